@@ -1,0 +1,102 @@
+#include "app/servo_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace kelvo {
+
+namespace {
+
+FileResult failure(const std::string& what, const std::string& path, int err) {
+    return {false, what + " " + path + ": " + std::strerror(err)};
+}
+
+// Writes all of data, retrying short writes; false with errno set otherwise.
+bool write_all(int fd, const uint8_t* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+FileResult read_servo_file(const std::string& path, ConfigBlock& block) {
+    block.fill(0);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return failure("cannot open", path, errno);
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return failure("cannot read", path, EISDIR);
+    }
+    size_t got = 0;
+    while (got < block.size()) {
+        const ssize_t n = ::read(fd, block.data() + got, block.size() - got);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int err = errno;
+            ::close(fd);
+            block.fill(0);
+            return failure("cannot read", path, err);
+        }
+        if (n == 0) break;
+        got += size_t(n);
+    }
+    ::close(fd);
+    return {true, {}};
+}
+
+FileResult write_servo_file(const std::string& path, const ConfigBlock& block) {
+    // Open without truncating, so that a longer file keeps what follows the
+    // block; create it when it does not exist.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return failure("cannot write", path, errno);
+    if (!write_all(fd, block.data(), block.size())) {
+        const int err = errno;
+        ::close(fd);
+        return failure("cannot write", path, err);
+    }
+    if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) {
+        const int err = errno;
+        ::close(fd);
+        return failure("cannot write", path, err);
+    }
+    if (::close(fd) != 0) return failure("cannot write", path, errno);
+    return {true, {}};
+}
+
+FileResult replace_servo_file(const std::string& path, const ConfigBlock& block) {
+    std::string tmp = path + ".XXXXXX";
+    const int fd = ::mkstemp(tmp.data());
+    if (fd < 0) return failure("cannot write", path, errno);
+    ::fchmod(fd, 0644);
+    const bool written = write_all(fd, block.data(), block.size()) && ::fsync(fd) == 0;
+    const int err = errno;
+    if (::close(fd) != 0 || !written) {
+        ::unlink(tmp.c_str());
+        return failure("cannot write", path, written ? EIO : err);
+    }
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+        const int rename_err = errno;
+        ::unlink(tmp.c_str());
+        return failure("cannot write", path, rename_err);
+    }
+    return {true, {}};
+}
+
+}  // namespace kelvo

@@ -1,0 +1,40 @@
+// The three configuration transfers: Read config, Write config and
+// Initialize, as toolkit-free operations on the editor and the port.
+//
+// Each runs to its end (blocking for up to tens of seconds in the worst
+// case) and returns the ResultKind with a short English reason naming the
+// step that failed. The window shows the kind in its result dialog; the
+// command-line tool prints the reason.
+#pragma once
+
+#include <string>
+
+#include "editor/config_block.h"
+
+namespace kelvo {
+
+struct Editor;
+class Port;
+
+enum ResultKind : int { ResultFailure = 0, ResultSuccess = 1 };
+
+struct TransferResult {
+    ResultKind kind = ResultFailure;
+    std::string reason;  // empty on success
+};
+
+// Reads the servo's block and, when the adapter binding allows it, decodes
+// it into the editor. A failed Read leaves the editor as it was. When
+// read_block is given, it receives the block exactly as read (byte 0 as 0).
+TransferResult ReadConfig(Editor& ed, Port& port, ConfigBlock* read_block = nullptr);
+
+// Encodes the editor, keeps the servo's own protection settings and
+// reserved bits, binds the servo to the adapter and writes bytes 1 to 31
+// with a read-back check.
+TransferResult WriteConfig(Editor& ed, Port& port);
+
+// Encodes the editor and sends the whole block as one initialisation
+// message, binding the servo to the adapter in use.
+TransferResult InitConfig(Editor& ed, Port& port);
+
+}  // namespace kelvo

@@ -1,0 +1,22 @@
+// The codec between the editor's controls and a ConfigBlock.
+//
+// EncodeBlock reads the texts, list indexes and check boxes (putting an edit
+// right where it disagrees with its spinner on the way) and never fails:
+// texts that do not parse give fixed defaults. DecodeBlock writes texts,
+// indexes, flags and spinner positions, and the editor's change handlers run
+// as it does so. The radio buttons, not ServoKind, decide the kind encoded.
+#pragma once
+
+#include "editor/config_block.h"
+
+namespace kelvo {
+
+struct Editor;
+
+// Fills block from the editor; all 32 bytes are set to 0 first.
+void EncodeBlock(Editor& ed, ConfigBlock& block);
+
+// Sets the editor from block; the block is only read.
+void DecodeBlock(Editor& ed, const ConfigBlock& block);
+
+}  // namespace kelvo

@@ -1,0 +1,132 @@
+// The editor's control kinds, as plain data with the behaviour the editor's
+// operations rely on. No windowing toolkit: a front end mirrors these.
+//
+// Change handlers run synchronously inside the setter that changed the text,
+// so handlers nest. All of it lives on one thread.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelvo {
+
+constexpr int KeyUp = 0x26;    // Up arrow key code
+constexpr int KeyDown = 0x28;  // Down arrow key code
+
+enum class PanelId { Work, Super };
+
+struct Spinner;
+
+struct Edit {
+    const char* name = "";
+    std::string text;
+    bool visible = true;
+    PanelId panel = PanelId::Work;
+    // Font: false = the parent's font, true = red (a pulse limit on the
+    // wrong side of neutral).
+    bool red = false;
+    // The spinner whose associated edit this is, if any: Up and Down keys
+    // that reach this edit step it.
+    Spinner* spinner = nullptr;
+
+    std::function<void()> on_change;
+    std::function<void()> on_exit;
+    // Key handlers receive the key code and may swallow it by setting it to 0.
+    std::function<void(int& key)> on_key_down;
+    std::function<void(int& key)> on_key_up;
+};
+
+// Replaces the text and runs the change handler, at once, only when the text
+// really differs.
+void set_text(Edit& e, std::string_view text);
+
+// Sets the text with the edit's change handler detached, so that the write
+// runs no handler.
+void set_text_detached(Edit& e, std::string_view text);
+
+// A key delivered to the edit: its key handler first, then, if the key is
+// still Up or Down, a user step of the associated spinner.
+void key_down(Edit& e, int& key);
+void key_up(Edit& e, int& key);
+
+struct Spinner {
+    const char* name = "";
+    int Min = 0;
+    int Max = 0;
+    int Increment = 1;
+    int Position = 0;
+    Edit* edit = nullptr;  // the associated edit (not owned)
+    bool visible = true;
+    PanelId panel = PanelId::Work;
+};
+
+// Parses the associated edit's text; a whole number within [Min, Max]
+// becomes the Position. Returns the Position.
+int query(Spinner& s);
+
+// Nothing when v equals query(s); otherwise Position := v clamped to
+// [Min, Max] and the edit's text := its decimal text.
+void set_position(Spinner& s, int v);
+
+// A click on an arrow: query, then Position +- Increment clamped, writing the
+// edit's text. direction > 0 steps up.
+void user_step(Spinner& s, int direction);
+
+struct ListBox {
+    const char* name = "";
+    std::vector<std::string> items;
+    int index = -1;  // -1 = no item selected
+    bool visible = true;
+    PanelId panel = PanelId::Work;
+};
+
+// The selected item's text, empty when no item is selected.
+std::string selected_text(const ListBox& l);
+
+struct CheckBox {
+    const char* name = "";
+    std::string caption;
+    bool checked = false;
+    bool visible = true;
+    PanelId panel = PanelId::Work;
+};
+
+struct RadioButton {
+    const char* name = "";
+    std::string caption;
+    int Tag = 0;
+    bool checked = false;
+    RadioButton* sibling = nullptr;  // the other button of the group
+    bool visible = true;
+    std::function<void()> on_click;
+};
+
+// Checking a button that was unchecked unchecks its sibling and then runs
+// its click handler; unchecking runs nothing.
+void set_checked(RadioButton& r, bool checked);
+
+// A user's click: checks the button (and unchecks the other), then runs the
+// click handler, also when it was already checked.
+void click(RadioButton& r);
+
+struct UnitLabel {
+    const char* name = "";
+    std::string caption;
+    int Tag = 0;
+    bool visible = true;
+    PanelId panel = PanelId::Work;
+    std::function<void()> on_click;
+};
+
+// A caption label; the range labels among them carry the range of their
+// field's spinner between the first "(" and the first ")".
+struct Label {
+    const char* name = "";
+    std::string caption;
+    bool visible = true;
+    PanelId panel = PanelId::Work;
+};
+
+}  // namespace kelvo

@@ -1,0 +1,80 @@
+// The editor's parameters by their block field names, for front ends that
+// work without the window (the command-line tool): which control carries
+// each field, the value the window shows for it, and setting it the way a
+// user would in the window.
+//
+// A value is text, exactly as the window shows it: an edit field's visible
+// text character for character; a list's selected item text (empty when no
+// item is selected); a check box's "0" or "1"; the servo kind's "servo" or
+// "gyro", from the radio button that is checked.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "editor/editor.h"
+
+namespace kelvo {
+
+enum class FieldControlKind { ServoKind, Edit, List, Check };
+
+// One field and the control that carries it. Exactly one of the member
+// pointers is set, matching kind; none for ServoKind (ServoSel / GyroSel).
+struct FieldControl {
+    const char* field;
+    FieldControlKind kind;
+    Edit Editor::*edit = nullptr;
+    ListBox Editor::*list = nullptr;
+    CheckBox Editor::*check = nullptr;
+};
+
+// Every field, in the order a listing shows them: servo_kind max_duty boost
+// stretch Soft_Start ... prot_pwm_err spd. max_duty stands for MDEdit.
+std::span<const FieldControl> field_controls();
+
+// The field of that name (exact, case-sensitive); nullptr when none.
+const FieldControl* find_field_control(std::string_view field);
+
+// The name of the control that carries the field ("ServoSel" for the kind).
+const char* field_control_name(const Editor& ed, const FieldControl& f);
+
+// The field's value as the window shows it.
+std::string field_value(const Editor& ed, const FieldControl& f);
+
+struct FieldLine {
+    std::string field;
+    std::string value;
+};
+
+// Every field with its value, in the order of field_controls().
+std::vector<FieldLine> field_lines(const Editor& ed);
+
+// One FIELD=VALUE, checked and resolved, ready to apply.
+struct FieldAssignment {
+    const FieldControl* field = nullptr;
+    std::string value;    // the text after the first '='
+    int list_index = -1;  // List: the item whose text is value
+    bool on = false;      // Check: value "1"; ServoKind: value "gyro"
+};
+
+struct AssignmentCheck {
+    bool ok = false;
+    std::string reason;  // when not ok: one line naming the fault
+    FieldAssignment assignment;
+};
+
+// Splits text at its first '=' and checks it: the field must exist; a list
+// value must be one of the list's item texts; a check box takes "0" or "1";
+// servo_kind takes "servo" or "gyro". Any text is a valid edit value. The
+// list items are looked up in ed; nothing in it changes.
+AssignmentCheck check_assignment(const Editor& ed, std::string_view text);
+
+// Sets the field as a user would in the window: for the kind, a click on
+// ServoSel or GyroSel; for an edit, the whole value pasted into the visible
+// edit in one change and the focus then leaving it (so its exit handler
+// runs); for a list, the item selected; for a check box, the flag set.
+void apply_assignment(Editor& ed, const FieldAssignment& a);
+
+}  // namespace kelvo

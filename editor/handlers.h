@@ -1,0 +1,24 @@
+// The editor's input coupling and its servo-kind switch.
+//
+// bind_handlers attaches every change, exit, key and click handler to its
+// control; the Editor constructor calls it. The handlers keep each visible
+// edit, its spinner and its hidden tenths edit in step, pull values back into
+// range, and mark pulse limits on the wrong side of neutral in red.
+#pragma once
+
+namespace kelvo {
+
+struct Editor;
+
+void bind_handlers(Editor& ed);
+
+// The servo-kind switch, run by a click on ServoSel or GyroSel: when the
+// checked button names the other kind, the kind-dependent texts are
+// converted (halved to gyro, doubled to ordinary) and the ranges rescaled.
+void FqBoxSelect(Editor& ed);
+
+// Extended-precision helpers shared by the handlers and the codec.
+long double RoundTo1(long double x);   // RNE(x * 10) * 0.1
+long double RoundTo11(long double x);  // RNE(x * 1e11) * 1e-11
+
+}  // namespace kelvo

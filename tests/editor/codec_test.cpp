@@ -1,0 +1,262 @@
+#include "editor/codec.h"
+
+#include <gtest/gtest.h>
+
+#include "editor/editor.h"
+
+namespace kelvo {
+namespace {
+
+ConfigBlock encode(Editor& ed) {
+    ConfigBlock b;
+    b.fill(0xEE);
+    EncodeBlock(ed, b);
+    return b;
+}
+
+// A block that holds the reference block with one field replaced.
+ConfigBlock with(const FieldDef& f, uint32_t v, bool gyro = false) {
+    ConfigBlock b = ReferenceBlock;
+    set_field(b, f, v);
+    if (gyro) set_field(b, field::servo_kind, 1);
+    return b;
+}
+
+void paste(Editor& ed, Edit& e, const char* text) { paste_text(ed, e, text, false); }
+
+TEST(EncodeBlock, DesignedDefaultsGiveTheReferenceBlock) {
+    Editor ed;
+    EXPECT_EQ(encode(ed), ReferenceBlock);
+}
+
+TEST(EncodeBlock, NeverWritesTheReservedBytesWhateverTheEditorHolds) {
+    Editor ed;
+    for (CheckBox* c : ed.checks) c->checked = true;
+    ed.RSTBox.index = 1;
+    click(ed.GyroSel);
+    const ConfigBlock b = encode(ed);
+    EXPECT_EQ(b[0], 0);
+    EXPECT_EQ(b[4] & 0x30, 0);
+    EXPECT_EQ(b[6], 0x04);
+    EXPECT_EQ(b[10] & 0xA0, 0);
+    EXPECT_EQ(b[15], 0);
+    EXPECT_EQ(b[18] & 0x27, 0);
+    EXPECT_EQ(b[29], 0);
+    EXPECT_EQ(b[30], 0);
+    EXPECT_EQ(b[31], 0x01);
+    EXPECT_EQ(b[1], b[2]);
+}
+
+TEST(Codec, MaxDutyRoundTrips) {
+    const std::pair<const char*, uint8_t> cases[] = {{"0", 0}, {"1", 3}, {"82", 209}, {"98", 250}};
+    for (auto [text, code] : cases) {
+        Editor ed;
+        paste(ed, ed.MDEdit, text);
+        const ConfigBlock b = encode(ed);
+        EXPECT_EQ(b[1], code) << text;
+        EXPECT_EQ(b[2], code) << text;
+        Editor back;
+        DecodeBlock(back, b);
+        EXPECT_EQ(back.MDEdit.text, text);
+    }
+}
+
+TEST(Codec, MaxDutyOutOfRangeReturnsToTheSpinnerOnTheNextEncode) {
+    Editor ed;
+    DecodeBlock(ed, with(field::max_duty_2, 255));
+    EXPECT_EQ(ed.MDEdit.text, "100");
+    const ConfigBlock b = encode(ed);
+    EXPECT_EQ(ed.MDEdit.text, "82");
+    EXPECT_EQ(b[2], 209);
+}
+
+TEST(Codec, DecoderReadsByteTwoNotByteOne) {
+    Editor ed;
+    ConfigBlock b = ReferenceBlock;
+    b[1] = 0;
+    b[2] = 250;
+    DecodeBlock(ed, b);
+    EXPECT_EQ(ed.MDEdit.text, "98");
+}
+
+TEST(Codec, ProtectionOutputRoundTrips) {
+    const std::pair<const char*, uint8_t> cases[] = {
+        {"1", 3}, {"2", 5}, {"3", 8}, {"50", 131}, {"96", 252}, {"97", 255}};
+    for (auto [text, code] : cases) {
+        Editor ed;
+        paste(ed, ed.prot1_pwmEdit, text);
+        const ConfigBlock b = encode(ed);
+        EXPECT_EQ(b[21], code) << text;
+        Editor back;
+        DecodeBlock(back, b);
+        EXPECT_EQ(back.prot1_pwmEdit.text, text);
+    }
+}
+
+TEST(Codec, ProtectionOutputAboveRangeEncodesAsTheTop) {
+    Editor ed;
+    paste(ed, ed.prot1_pwmEdit, "150");
+    EXPECT_EQ(encode(ed)[21], 255);
+    // Also when the spinner already stood at 97 and the text stays "150".
+    set_position(ed.prot1_pwmUpDown, 97);
+    paste(ed, ed.prot1_pwmEdit, "150");
+    EXPECT_EQ(encode(ed)[21], 255);
+}
+
+TEST(Codec, ProtectionTimeCodeZeroComesBackAsTheSpinnersMinimum) {
+    Editor ed;
+    DecodeBlock(ed, with(field::prot1_time, 25));
+    EXPECT_EQ(ed.prot1_timeEdit.text, "2.5");
+    DecodeBlock(ed, with(field::prot1_time, 0));
+    EXPECT_EQ(ed.prot1_timeEdit.text, "0.1");
+    EXPECT_EQ(ed.Edit3.text, "1");
+    EXPECT_EQ(get_field(encode(ed), field::prot1_time), 1u);
+}
+
+TEST(Codec, ProtectionTimeIsLimitedToItsRange) {
+    const std::pair<const char*, uint32_t> cases[] = {{"150", 1000}, {"-3", 1}, {"12.3", 123}};
+    for (auto [text, code] : cases) {
+        Editor ed;
+        paste(ed, ed.prot1_timeEdit, text);
+        EXPECT_EQ(get_field(encode(ed), field::prot1_time), code) << text;
+    }
+}
+
+TEST(Codec, OrdinaryBoost) {
+    const std::pair<const char*, uint8_t> enc[] = {{"1000", 76}, {"1010", 77}};
+    for (auto [text, code] : enc) {
+        Editor ed;
+        paste(ed, ed.BTEdit, text);
+        EXPECT_EQ(encode(ed)[3], code) << text;
+    }
+    const std::pair<uint8_t, const char*> dec[] = {{76, "1000"}, {77, "1012"}, {1, "62"}, {3, "88"}};
+    for (auto [code, text] : dec) {
+        Editor ed;
+        DecodeBlock(ed, with(field::boost, code));
+        EXPECT_EQ(ed.BTEdit.text, text) << int(code);
+    }
+}
+
+TEST(Codec, GyroDeadBandEveryTenthRoundTrips) {
+    for (int tenths = 2; tenths <= 65; ++tenths) {
+        Editor ed;
+        click(ed.GyroSel);
+        const std::string text = std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+        paste(ed, ed.DBEdit, text.c_str());
+        const ConfigBlock b = encode(ed);
+        ASSERT_EQ(get_field(b, field::dead_band), uint32_t(65 - tenths)) << text;
+        Editor back;
+        DecodeBlock(back, b);
+        // A fresh spinner stands at 60 tenths already: the decoded 6 then
+        // keeps its general text instead of the spinner's fixed one.
+        EXPECT_EQ(back.DBEdit.text, tenths == 60 ? "6" : text);
+    }
+}
+
+TEST(Codec, OrdinaryDeadBand) {
+    for (int tenths = 4; tenths <= 130; tenths += 2) {
+        Editor ed;
+        const std::string text = std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+        paste(ed, ed.DBEdit, text.c_str());
+        const ConfigBlock b = encode(ed);
+        ASSERT_EQ(get_field(b, field::dead_band), uint32_t((130 - tenths) / 2)) << text;
+        Editor back;
+        DecodeBlock(back, b);
+        EXPECT_EQ(back.DBEdit.text, tenths == 60 ? "6" : text);
+    }
+    // Odd tenths lie between two codes; the extended arithmetic decides.
+    // DBEditChange would pull a typed 0.3 up to the spinner's 0.4, so the
+    // text is put in as it can stand when the spinner is already at its
+    // minimum.
+    const std::pair<const char*, uint32_t> odd[] = {{"0.3", 63}, {"0.9", 61}};
+    for (auto [text, code] : odd) {
+        Editor ed;
+        ed.DBEdit.text = text;  // as it stands after typing, whatever the spinner did
+        EXPECT_EQ(get_field(encode(ed), field::dead_band), code) << text;
+    }
+}
+
+TEST(Codec, DeadBandTooNarrowStoresTheNarrowestCode) {
+    // Below 0.4 us (ordinary) or 0.2 us (gyro) the code passes 63; cutting it
+    // to 6 bits would store the widest dead band.
+    struct Case {
+        bool gyro;
+        const char* text;
+    } cases[] = {{false, "0.2"}, {false, "0"}, {false, "-5"}, {true, "0.1"}, {true, "0"}};
+    for (const Case& c : cases) {
+        Editor ed;
+        if (c.gyro) click(ed.GyroSel);
+        ed.DBEdit.text = c.text;
+        EXPECT_EQ(get_field(encode(ed), field::dead_band), 63u) << c.text;
+    }
+}
+
+TEST(Codec, CodesThatDoNotFitTheirFieldSaturate) {
+    struct Case {
+        const char* edit;
+        const char* text;
+        const FieldDef* f;
+        uint32_t code;
+    } cases[] = {
+        {"BTEdit", "10", &field::boost, 0},           // would wrap to 3212 us
+        {"BTEdit", "99999", &field::boost, 255},
+        {"NeuEdit", "3000", &field::neutral, 8191},
+        {"NeuEdit", "100", &field::neutral, 0},
+        {"SRUEdit", "4000", &field::pulse_upper, 4095},  // would wrap below neutral
+        {"SRLEdit", "-5", &field::pulse_lower, 0},
+    };
+    for (const Case& c : cases) {
+        Editor ed;
+        Edit* e = find_edit(ed, c.edit);
+        ASSERT_NE(e, nullptr);
+        paste(ed, *e, c.text);  // as typed, before any exit handler ran
+        EXPECT_EQ(get_field(encode(ed), *c.f), c.code) << c.edit << "=" << c.text;
+    }
+}
+
+}  // namespace
+}  // namespace kelvo
+
+namespace kelvo {
+namespace {
+
+TEST(Codec, UnparsableTextsEncodeTheirDefaults) {
+    struct Case {
+        bool gyro;
+        const char* edit;
+        const FieldDef* f;
+        uint32_t code;
+    } cases[] = {
+        {false, "DBEdit", &field::dead_band, 35},          // 6.0 us
+        {true, "DBEdit", &field::dead_band, 35},           // 3.0 us
+        {false, "uncontimeEdit", &field::uncontrolled_time, 20},  // 2.0 s
+        {true, "uncontimeEdit", &field::uncontrolled_time, 20},   // 1.0 s
+        {false, "BTEdit", &field::boost, 76},
+        {false, "poslEdit", &field::left_angle, 128},
+    };
+    for (const Case& c : cases) {
+        Editor ed;
+        if (c.gyro) click(ed.GyroSel);
+        // Set directly: typed, DBEditChange would have rewritten the text
+        // from its own default first.
+        find_edit(ed, c.edit)->text = "abc";
+        EXPECT_EQ(get_field(encode(ed), *c.f), c.code) << c.edit << (c.gyro ? " gyro" : "");
+    }
+}
+
+TEST(Codec, PulseLimitsOnTheWrongSideOfNeutralEncodeFromNeutral) {
+    Editor ed;
+    paste(ed, ed.SRLEdit, "1600");
+    paste(ed, ed.SRUEdit, "1400");
+    const ConfigBlock b = encode(ed);
+    EXPECT_EQ(get_field(b, field::pulse_lower), 1875u);  // 1500 us
+    EXPECT_EQ(get_field(b, field::pulse_upper), 1875u);
+    Editor gyro;
+    click(gyro.GyroSel);
+    paste(gyro, gyro.SRLEdit, "800");
+    EXPECT_EQ(get_field(encode(gyro), field::pulse_lower), 1875u);  // 750 us
+    EXPECT_EQ(get_field(encode(gyro), field::neutral), 3456u);
+}
+
+}  // namespace
+}  // namespace kelvo

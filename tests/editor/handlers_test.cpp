@@ -1,0 +1,220 @@
+// The input coupling: visible edits, spinners and hidden tenths edits
+// keeping each other in step as the user types, steps and leaves fields.
+#include "editor/handlers.h"
+
+#include <gtest/gtest.h>
+
+#include "editor/codec.h"
+#include "editor/editor.h"
+
+namespace kelvo {
+namespace {
+
+void press(Edit& e, int key) {
+    int k = key;
+    key_down(e, k);
+    k = key;
+    key_up(e, k);
+}
+
+TEST(DeadBand, TypedValueGoesThroughTheSpinnerAndComesBackFixed) {
+    struct Case {
+        const char* typed;
+        int position;
+        const char* tenths;
+        const char* shown;
+    } cases[] = {
+        {"5", 50, "50", "5.0"},
+        {"20", 130, "130", "13.0"},  // clamped by the spinner
+        {"6.66", 67, "67", "6.7"},
+        {"abc", 60, "60", "abc"},    // default 6.0 equals the position: nothing moves
+    };
+    for (const Case& c : cases) {
+        Editor ed;
+        paste_text(ed, ed.DBEdit, c.typed, false);
+        EXPECT_EQ(ed.DBUpDown.Position, c.position) << c.typed;
+        EXPECT_EQ(ed.Edit1.text, c.tenths) << c.typed;
+        EXPECT_EQ(ed.DBEdit.text, c.shown) << c.typed;
+    }
+}
+
+TEST(DeadBand, BelowTheMinimumStaysWhenTheSpinnerIsAlreadyThere) {
+    Editor ed;
+    paste_text(ed, ed.DBEdit, "0.4", false);
+    ASSERT_EQ(ed.DBUpDown.Position, 4);
+    paste_text(ed, ed.DBEdit, "0.1", false);
+    EXPECT_EQ(ed.DBUpDown.Position, 4);
+    EXPECT_EQ(ed.DBEdit.text, "0.1");
+}
+
+TEST(DeadBand, ArrowKeysStepTheHiddenSpinnerInBothKinds) {
+    Editor ed;
+    int key = KeyUp;
+    key_down(ed.DBEdit, key);
+    EXPECT_EQ(key, 0) << "the visible edit must not see the arrow";
+    EXPECT_EQ(ed.DBEdit.text, "6.2");
+    press(ed.DBEdit, KeyDown);
+    press(ed.DBEdit, KeyDown);
+    EXPECT_EQ(ed.DBEdit.text, "5.8");
+
+    Editor gyro;
+    click(gyro.GyroSel);
+    ASSERT_EQ(gyro.DBEdit.text, "3.0");
+    press(gyro.DBEdit, KeyUp);
+    EXPECT_EQ(gyro.DBEdit.text, "3.1");
+}
+
+TEST(UncontrolledTime, TypedSecondsReachTheTenthsEditWithoutClamping) {
+    Editor ed;
+    type_text(ed, ed.uncontimeEdit, "30", false);
+    EXPECT_EQ(ed.Edit2.text, "300");
+    EXPECT_EQ(query(ed.uncontimeUpDown), 20);  // 300 is out of range
+    EXPECT_EQ(ed.uncontimeEdit.text, "30");
+    press(ed.uncontimeEdit, KeyUp);
+    EXPECT_EQ(ed.uncontimeEdit.text, "2.2");
+}
+
+TEST(ProtectionTime, HiddenTenthsEditAndExitHandler) {
+    Editor ed;
+    paste_text(ed, ed.prot1_timeEdit, "150", false);
+    EXPECT_EQ(ed.Edit3.text, "1500");
+    EXPECT_EQ(ed.prot1_timeUpDown.Position, 1);
+    leave(ed, ed.prot1_timeEdit);
+    EXPECT_EQ(ed.prot1_timeUpDown.Position, 1000);
+    EXPECT_EQ(ed.prot1_timeEdit.text, "100");
+
+    struct Case {
+        const char* typed;
+        int position;
+        const char* shown;
+    } cases[] = {{"0", 1, "0.1"}, {"0.5", 5, "0.5"}, {"1", 10, "1"}, {"xyz", 10, "1"}, {"-2", 1, "0.1"}};
+    for (const Case& c : cases) {
+        Editor e2;
+        paste_text(e2, e2.prot1_timeEdit, c.typed, true);
+        EXPECT_EQ(e2.prot1_timeUpDown.Position, c.position) << c.typed;
+        EXPECT_EQ(e2.prot1_timeEdit.text, c.shown) << c.typed;
+    }
+}
+
+TEST(ExitHandlers, PullValuesBackIntoRange) {
+    struct Case {
+        bool gyro;
+        const char* edit;
+        const char* typed;
+        const char* after;
+    } cases[] = {
+        {false, "BTEdit", "1234", "1230"},
+        {true, "BTEdit", "1234", "1230"},
+        {true, "BTEdit", "1237", "1235"},
+        {false, "BTEdit", "4000", "3000"},
+        {false, "BTEdit", "abc", "50"},  // default 10, clamped to the minimum
+        {false, "unconposEdit", "3000", "2500"},
+        {false, "unconposEdit", "499", "500"},
+        {false, "unconposEdit", "777", "777"},
+        {true, "unconposEdit", "1300", "1250"},
+        {false, "MDEdit", "120", "82"},
+        {false, "MDEdit", "abc", "abc"},  // the default 82 equals the position
+        {false, "MDEdit", "50", "50"},
+    };
+    for (const Case& c : cases) {
+        Editor ed;
+        if (c.gyro) click(ed.GyroSel);
+        Edit& e = *find_edit(ed, c.edit);
+        paste_text(ed, e, c.typed, true);
+        EXPECT_EQ(e.text, c.after) << c.edit << " " << c.typed << (c.gyro ? " gyro" : "");
+    }
+}
+
+TEST(MaxDuty, SpinnerRemembersTheLastValidText) {
+    Editor ed;
+    paste_text(ed, ed.MDEdit, "50", true);
+    paste_text(ed, ed.MDEdit, "abc", false);
+    EXPECT_EQ(query(ed.MDUpDown), 50);
+    EXPECT_EQ(ed.MDEdit.text, "abc");
+    press(ed.MDEdit, KeyUp);
+    EXPECT_EQ(ed.MDEdit.text, "51");
+}
+
+TEST(WholeNumberEdits, HoldTheirSpinnersRangeAsTheUserTypes) {
+    Editor ed;
+    std::vector<std::string> seen;
+    auto handler = ed.pot_sam_timesEdit.on_change;
+    ed.pot_sam_timesEdit.on_change = [&] {
+        seen.push_back(ed.pot_sam_timesEdit.text);
+        handler();
+    };
+    type_text(ed, ed.pot_sam_timesEdit, "300", false);
+    EXPECT_EQ(ed.pot_sam_timesEdit.text, "255");
+    // "3", "30", "300" typed, then the nested rewrite to "255".
+    EXPECT_EQ(seen, (std::vector<std::string>{"3", "30", "300", "255"}));
+
+    paste_text(ed, ed.pot_sam_timesEdit, "12.5", false);
+    EXPECT_EQ(ed.pot_sam_timesEdit.text, "0");
+    type_text(ed, ed.spdEdit, "150", false);
+    EXPECT_EQ(ed.spdEdit.text, "100");
+}
+
+TEST(PulseLimits, RedAndMovingLimitsFollowNeutral) {
+    Editor ed;
+    paste_text(ed, ed.SRUEdit, "1500", false);
+    EXPECT_FALSE(ed.SRUEdit.red);
+    paste_text(ed, ed.NeuEdit, "1600", false);
+    EXPECT_TRUE(ed.SRUEdit.red);
+    EXPECT_FALSE(ed.SRLEdit.red);
+    EXPECT_EQ(ed.SRUUpDown.Min, 1600);
+    EXPECT_EQ(ed.SRLUpDown.Max, 1600);
+    EXPECT_EQ(ed.SRULabel.caption, "脉冲上限(1600-2500)：");
+    EXPECT_EQ(ed.SRLLabel.caption, "脉冲下限(500-1600)：");
+    paste_text(ed, ed.SRLEdit, "1700", false);
+    EXPECT_TRUE(ed.SRLEdit.red);
+    paste_text(ed, ed.NeuEdit, "1700", false);
+    EXPECT_FALSE(ed.SRLEdit.red);
+    EXPECT_TRUE(ed.SRUEdit.red);  // 1500 is still below neutral
+}
+
+TEST(UnitLabels, ClickFocusesTheEditOfTheFocusTable) {
+    Editor ed;
+    std::vector<std::string> requested;
+    ed.on_focus_request = [&](Edit& e) { requested.push_back(e.name); };
+    paste_text(ed, ed.MDEdit, "120", false);  // focused, holding an invalid value
+    ed.StaticText1.on_click();                // "μs": Tag 0
+    EXPECT_EQ(ed.focused, &ed.DBEdit);
+    EXPECT_EQ(ed.MDEdit.text, "82") << "leaving MDEdit runs its exit handler";
+    ed.StaticText13.on_click();  // "%": Tag 2
+    EXPECT_EQ(ed.focused, &ed.MDEdit);
+    EXPECT_EQ(requested, (std::vector<std::string>{"MDEdit", "DBEdit", "MDEdit"}));
+}
+
+TEST(Spinner, PositionQueryAndSet) {
+    Editor ed;
+    ed.MDEdit.text = "120";
+    EXPECT_EQ(query(ed.MDUpDown), 82);
+    ed.MDEdit.text = "abc";
+    EXPECT_EQ(query(ed.MDUpDown), 82);
+    EXPECT_EQ(ed.MDEdit.text, "abc");
+    // Setting the position it already has leaves even an invalid text alone.
+    set_position(ed.MDUpDown, 82);
+    EXPECT_EQ(ed.MDEdit.text, "abc");
+    set_position(ed.prot1_timeUpDown, 0);
+    EXPECT_EQ(ed.prot1_timeUpDown.Position, 1);
+    EXPECT_EQ(ed.Edit3.text, "1");
+}
+
+TEST(Edit, SameTextRunsNoHandlerAndHandlersNest) {
+    Editor ed;
+    int runs = 0;
+    ed.poslEdit.on_change = [&] { ++runs; };
+    set_text(ed.poslEdit, "128");
+    EXPECT_EQ(runs, 0);
+    set_text(ed.poslEdit, "100");
+    EXPECT_EQ(runs, 1);
+
+    // Edit1 -> DBEdit -> DBUpDown -> Edit1 again, all inside one setter.
+    set_text(ed.Edit1, "33");
+    EXPECT_EQ(ed.DBEdit.text, "3.3");
+    EXPECT_EQ(ed.DBUpDown.Position, 33);  // the nested query took the new text
+    EXPECT_EQ(ed.Edit1.text, "33");
+}
+
+}  // namespace
+}  // namespace kelvo

@@ -1,0 +1,303 @@
+// The servo-kind switch and the decoder's kind handling.
+#include <gtest/gtest.h>
+
+#include "editor/codec.h"
+#include "editor/editor.h"
+#include "editor/handlers.h"
+
+namespace kelvo {
+namespace {
+
+struct Range {
+    int min, max, inc;
+};
+
+Range range(const Spinner& s) { return {s.Min, s.Max, s.Increment}; }
+bool operator==(Range a, Range b) { return a.min == b.min && a.max == b.max && a.inc == b.inc; }
+std::ostream& operator<<(std::ostream& o, Range r) {
+    return o << r.min << ".." << r.max << " step " << r.inc;
+}
+
+struct Visible {
+    std::string db, bt, sru, srl, neu, unconpos;
+};
+
+Visible visible(const Editor& ed) {
+    return {ed.DBEdit.text, ed.BTEdit.text, ed.SRUEdit.text,
+            ed.SRLEdit.text, ed.NeuEdit.text, ed.unconposEdit.text};
+}
+
+void expect_ordinary_ranges(Editor& ed) {
+    EXPECT_EQ(range(ed.DBUpDown), (Range{4, 130, 2}));
+    EXPECT_EQ(range(ed.BTUpDown), (Range{50, 3000, 10}));
+    EXPECT_EQ(range(ed.NeuUpDown), (Range{1360, 1640, 20}));
+    EXPECT_EQ(ed.SRLUpDown.Min, 500);
+    EXPECT_EQ(ed.SRLUpDown.Increment, 10);
+    EXPECT_EQ(ed.SRUUpDown.Max, 2500);
+    EXPECT_EQ(ed.SRUUpDown.Increment, 10);
+    EXPECT_EQ(range(ed.uncontimeUpDown), (Range{4, 130, 2}));
+    EXPECT_EQ(range(ed.unconposUpDown), (Range{500, 2500, 1}));
+}
+
+TEST(KindSwitch, StartUpClickOnServoChangesNothing) {
+    Editor ed;
+    click(ed.ServoSel);
+    EXPECT_EQ(ed.ServoKind, 2);
+    EXPECT_EQ(visible(ed).db, "6.0");
+    expect_ordinary_ranges(ed);
+}
+
+TEST(KindSwitch, ToGyroAndBack) {
+    Editor ed;
+    click(ed.GyroSel);
+    EXPECT_EQ(ed.ServoKind, 1);
+    EXPECT_TRUE(ed.GyroSel.checked);
+    EXPECT_FALSE(ed.ServoSel.checked);
+    const Visible g = visible(ed);
+    EXPECT_EQ(g.db, "3.0");
+    EXPECT_EQ(g.bt, "500");
+    EXPECT_EQ(g.sru, "1000");
+    EXPECT_EQ(g.srl, "500");
+    EXPECT_EQ(g.neu, "750");
+    EXPECT_EQ(g.unconpos, "250");
+    EXPECT_EQ(range(ed.DBUpDown), (Range{2, 65, 1}));
+    EXPECT_EQ(range(ed.BTUpDown), (Range{25, 1500, 5}));
+    EXPECT_EQ(range(ed.NeuUpDown), (Range{680, 820, 10}));
+    EXPECT_EQ(ed.SRLUpDown.Min, 250);
+    EXPECT_EQ(ed.SRUUpDown.Max, 1250);
+    EXPECT_EQ(range(ed.uncontimeUpDown), (Range{4, 65, 1}));
+    EXPECT_EQ(range(ed.unconposUpDown), (Range{250, 1250, 1}));
+    EXPECT_EQ(ed.DBLabel.caption, "死区(0.2-6.5)：");
+    EXPECT_EQ(ed.BTLabel.caption, "步长(25-1500)：");
+    EXPECT_EQ(ed.uncontimeLabel.caption, "失控时间(0.4-6.5)：");
+    EXPECT_EQ(ed.uncontimeEdit.text, "2") << "seconds are not converted";
+    EXPECT_FALSE(ed.SRUEdit.red);
+
+    click(ed.ServoSel);
+    EXPECT_EQ(ed.ServoKind, 0);
+    const Visible o = visible(ed);
+    EXPECT_EQ(o.db, "6.0");
+    EXPECT_EQ(o.bt, "1000");
+    EXPECT_EQ(o.sru, "2000");
+    EXPECT_EQ(o.srl, "1000");
+    EXPECT_EQ(o.neu, "1500");
+    EXPECT_EQ(o.unconpos, "500");
+    expect_ordinary_ranges(ed);
+    EXPECT_EQ(ed.DBLabel.caption, "死区(0.4-13)：");
+}
+
+TEST(KindSwitch, ConvertedTextsPassTheOldKindsSpinners) {
+    struct Case {
+        bool to_gyro;
+        const char* edit;
+        const char* before;
+        const char* after;
+    } cases[] = {
+        {false, "DBEdit", "3.2", "6.0"},  // 6.4 rounded to a whole number
+        {false, "DBEdit", "5.0", "6.5"},  // 10 clamped by the gyro range first
+        {true, "DBEdit", "0.6", "0.4"},
+        {true, "DBEdit", "6.5", "3.2"},   // 3.25: 32.5 tenths, tie to even
+        {true, "BTEdit", "75", "38"},     // 37.5, tie to even
+        {true, "unconposEdit", "x", "1"},
+        {false, "unconposEdit", "x", "4"},
+    };
+    for (const Case& c : cases) {
+        Editor ed;
+        if (!c.to_gyro) click(ed.GyroSel);
+        Edit& e = *find_edit(ed, c.edit);
+        e.text = c.before;  // as it stands before the click
+        click(c.to_gyro ? ed.GyroSel : ed.ServoSel);
+        EXPECT_EQ(e.text, c.after) << c.edit << " " << c.before;
+    }
+}
+
+TEST(KindSwitch, TheUnconvertedDeadBandTextIsTheRoundedHalf) {
+    // Before DBEditChange rewrites it, the halved text is written in general
+    // form: seen from a handler that records every text DBEdit receives.
+    Editor ed;
+    ed.DBEdit.text = "6.5";
+    std::vector<std::string> seen;
+    auto handler = ed.DBEdit.on_change;
+    ed.DBEdit.on_change = [&] {
+        seen.push_back(ed.DBEdit.text);
+        handler();
+    };
+    click(ed.GyroSel);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front(), "3.25");
+}
+
+TEST(DecodeBlock, GyroBlockWhileOrdinaryIsShown) {
+    Editor ed;
+    ConfigBlock b = ReferenceBlock;
+    set_field(b, field::servo_kind, 1);
+    set_field(b, field::dead_band, 35);  // 6.5 - 3.5 = 3.0 us
+    set_field(b, field::boost, 76);
+    set_field(b, field::pulse_lower, 2500);   // 1000 us
+    set_field(b, field::pulse_upper, 5000 & 0xFFF);
+    set_field(b, field::neutral, 3456);
+    set_field(b, field::uncontrolled_pos, 1250);  // 500 us
+    set_field(b, field::uncontrolled_time, 50);   // 2.5 s
+    int switches = 0;
+    auto handler = ed.GyroSel.on_click;
+    ed.GyroSel.on_click = [&] {
+        ++switches;
+        // The ranges are halved before any field is written.
+        EXPECT_EQ(ed.DBUpDown.Max, 65);
+        EXPECT_EQ(ed.BTEdit.text, "1000");
+        handler();
+    };
+    DecodeBlock(ed, b);
+    EXPECT_EQ(switches, 1);
+    EXPECT_EQ(ed.ServoKind, 1);
+    EXPECT_TRUE(ed.GyroSel.checked);
+    EXPECT_FALSE(ed.ServoSel.checked);
+    EXPECT_EQ(ed.DBEdit.text, "3.0");
+    EXPECT_EQ(ed.BTEdit.text, "500");
+    EXPECT_EQ(ed.SRLEdit.text, "1000");
+    EXPECT_EQ(ed.NeuEdit.text, "750");
+    EXPECT_EQ(ed.unconposEdit.text, "500");
+    EXPECT_EQ(ed.uncontimeEdit.text, "2.5");
+    EXPECT_EQ(ed.Edit2.text, "25");
+    EXPECT_EQ(ed.DBLabel.caption, "死区(0.2-6.5)：");
+}
+
+TEST(DecodeBlock, OrdinaryBlockWhileGyroIsShown) {
+    Editor ed;
+    click(ed.GyroSel);
+    DecodeBlock(ed, ReferenceBlock);
+    EXPECT_EQ(ed.ServoKind, 0);
+    EXPECT_TRUE(ed.ServoSel.checked);
+    EXPECT_FALSE(ed.GyroSel.checked);
+    EXPECT_EQ(ed.DBEdit.text, "6.0");
+    EXPECT_EQ(ed.BTEdit.text, "1000");
+    EXPECT_EQ(ed.NeuEdit.text, "1500");
+    // Edit2 already held the decoded 20 tenths: no change, so the seconds
+    // edit keeps its text.
+    EXPECT_EQ(ed.uncontimeEdit.text, "2");
+    expect_ordinary_ranges(ed);
+}
+
+TEST(DecodeBlock, KindCodesTwoAndThreeReadAsOrdinary) {
+    struct Case {
+        bool start_gyro;
+        uint32_t code;
+        int servo_kind_after;
+    } cases[] = {{false, 2, 2}, {false, 3, 2}, {true, 2, 2}, {true, 3, 2}, {true, 0, 0}};
+    for (const Case& c : cases) {
+        Editor ed;
+        if (c.start_gyro) click(ed.GyroSel);
+        else click(ed.GyroSel), click(ed.ServoSel);  // ServoKind 0
+        DecodeBlock(ed, [&] {
+            ConfigBlock b = ReferenceBlock;
+            set_field(b, field::servo_kind, c.code);
+            return b;
+        }());
+        EXPECT_EQ(ed.ServoKind, c.start_gyro ? c.servo_kind_after : 0) << c.code;
+        EXPECT_TRUE(ed.ServoSel.checked);
+        ConfigBlock out;
+        EncodeBlock(ed, out);
+        EXPECT_EQ(get_field(out, field::servo_kind), 0u);
+    }
+}
+
+TEST(DecodeBlock, FieldEdgeCases) {
+    struct Case {
+        const FieldDef* f;
+        uint32_t code;
+        bool gyro;
+        const char* edit;   // edit whose text is checked, or the list below
+        const char* shown;
+    } cases[] = {
+        {&field::neutral, 3451, false, "NeuEdit", "1499"},
+        {&field::neutral, 3455, false, "NeuEdit", "1500"},
+        {&field::neutral, 3455, true, "NeuEdit", "750"},
+        {&field::neutral, 0, false, "NeuEdit", "809"},
+        {&field::spd, 1005, false, "spdEdit", "100"},
+        {&field::uncontrolled_time, 3, true, "uncontimeEdit", "0.4"},
+        {&field::uncontrolled_time, 20, true, "uncontimeEdit", "1.0"},
+        {&field::uncontrolled_time, 130, false, "uncontimeEdit", "13.0"},
+        {&field::dead_band, 0, false, "DBEdit", "13.0"},
+        {&field::dead_band, 63, false, "DBEdit", "0.4"},
+        {&field::dead_band, 63, true, "DBEdit", "0.2"},
+        {&field::pot_sam_times, 200, false, "pot_sam_timesEdit", "200"},
+        {&field::prot1_time, 1023, false, "prot1_timeEdit", "100.0"},
+    };
+    for (const Case& c : cases) {
+        Editor ed;
+        ConfigBlock b = ReferenceBlock;
+        set_field(b, *c.f, c.code);
+        if (c.gyro) set_field(b, field::servo_kind, 1);
+        DecodeBlock(ed, b);
+        EXPECT_EQ(find_edit(ed, c.edit)->text, c.shown) << c.f->name << "=" << c.code;
+    }
+}
+
+TEST(DecodeBlock, ListIndexes) {
+    struct Case {
+        const FieldDef* f;
+        uint32_t code;
+        ListBox Editor::*list;
+        int index;
+    } cases[] = {
+        {&field::prot_pot_err, 0x1FFF, &Editor::prot_pot_errBox, 0},
+        {&field::prot_pot_err, 0x0FFF, &Editor::prot_pot_errBox, 12},
+        {&field::prot_pot_err, 0b101, &Editor::prot_pot_errBox, 1},
+        {&field::prot_pwm_err, 0xFF, &Editor::prot_pwm_errBox, 8},
+        {&field::prot_pwm_err, 0x00, &Editor::prot_pwm_errBox, 0},
+        {&field::prot_pwm_err, 0x07, &Editor::prot_pwm_errBox, 3},
+        {&field::stretch, 5, &Editor::STBox, 5},
+        {&field::stretch, 6, &Editor::STBox, -1},
+        {&field::stretch, 7, &Editor::STBox, -1},
+        {&field::lock, 1, &Editor::RSTBox, 1},
+    };
+    for (const Case& c : cases) {
+        Editor ed;
+        ConfigBlock b = ReferenceBlock;
+        set_field(b, *c.f, c.code);
+        DecodeBlock(ed, b);
+        EXPECT_EQ((ed.*c.list).index, c.index) << c.f->name << "=" << c.code;
+    }
+    // No stretch item selected encodes as 7.
+    Editor ed;
+    ConfigBlock b = ReferenceBlock;
+    set_field(b, field::stretch, 6);
+    DecodeBlock(ed, b);
+    ConfigBlock out;
+    EncodeBlock(ed, out);
+    EXPECT_EQ(get_field(out, field::stretch), 7u);
+}
+
+TEST(Codec, EveryByteOfAnEncodedBlockSurvivesDecodeAndEncodeForBothKinds) {
+    // Editor values that sit on their fields' steps come back to the same
+    // block.
+    for (bool gyro : {false, true}) {
+        Editor ed;
+        if (gyro) click(ed.GyroSel);
+        paste_text(ed, ed.BTEdit, gyro ? "600" : "1200", true);
+        paste_text(ed, ed.DBEdit, gyro ? "2.5" : "3.0", true);
+        paste_text(ed, ed.NeuEdit, gyro ? "760" : "1520", true);
+        paste_text(ed, ed.SRLEdit, gyro ? "400" : "800", true);
+        paste_text(ed, ed.SRUEdit, gyro ? "1100" : "2200", true);
+        paste_text(ed, ed.unconposEdit, gyro ? "300" : "600", true);
+        paste_text(ed, ed.uncontimeEdit, "3.5", true);
+        paste_text(ed, ed.spdEdit, "42", true);
+        paste_text(ed, ed.MDEdit, "60", true);
+        paste_text(ed, ed.poslEdit, "17", true);
+        ed.eedirCheck.checked = ed.k20_selCheck.checked = true;
+        ed.STBox.index = 4;
+        ed.RSTBox.index = 1;
+        ConfigBlock first;
+        EncodeBlock(ed, first);
+        Editor back;
+        DecodeBlock(back, first);
+        ConfigBlock second;
+        EncodeBlock(back, second);
+        EXPECT_EQ(first, second) << (gyro ? "gyro" : "ordinary");
+        EXPECT_EQ(back.BTEdit.text, gyro ? "600" : "1200");
+        EXPECT_EQ(back.spdEdit.text, "42");
+    }
+}
+
+}  // namespace
+}  // namespace kelvo
