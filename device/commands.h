@@ -1,0 +1,61 @@
+// The adapter's command set: status, byte read, byte write with read-back,
+// adapter identity, and the CRC-guarded initialisation message.
+//
+// Every command is one 4-byte message 22 <code> <index> <value> sent through
+// Port::LinkSend; every reply is the 5-byte CommandReply
+// 23 xx <status> <data> xx through Port::LinkReceive, accepted when byte 0
+// is 0x23 and bit 1 of the status is set. Commands are strictly sequential
+// and block the calling thread (3 ms pause plus up to 100 ms per reply).
+//
+// Every operation returns true on success and stops at its first failing
+// step. When why is given, a failure writes a short English phrase there
+// naming the exchange that failed ("no reply to the read of byte 7").
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+namespace kelvo {
+
+class Port;
+
+constexpr std::chrono::milliseconds CommandDelay{3};  // after each 4-byte command
+constexpr std::chrono::milliseconds InitDelay{150};   // after the initialisation message
+
+constexpr uint8_t CmdLead = 0x22;
+constexpr uint8_t CmdStatus = 0x10;
+constexpr uint8_t CmdReadByte = 0x20;
+constexpr uint8_t CmdWriteByte = 0x21;
+constexpr uint8_t CmdInitBlock = 0x31;
+constexpr uint8_t CmdReadAdapterId = 0x32;
+constexpr uint8_t ReplyLead = 0x23;
+constexpr int CommandReplySize = 5;
+constexpr int InitDataSize = 33;  // the 32-byte block and one 0x00
+
+// Receives and checks one CommandReply. A well-formed reply stores byte 3 in
+// data (if given) before the status test; an accepted one sets
+// LinkConfirmed; no reply or a malformed one clears it.
+bool CheckReply(Port& port, uint8_t* data = nullptr, std::string* why = nullptr);
+// The same for the initialisation message's acknowledgement, except that an
+// accepted reply leaves LinkConfirmed as it was.
+bool CheckAck(Port& port, std::string* why = nullptr);
+
+bool QueryStatus(Port& port, std::string* why = nullptr);
+// Reads bytes 1 .. count-1 of the servo's block into the same positions of
+// block; block[0] is left alone. count <= 1 sends nothing and succeeds.
+bool ReadBlock(Port& port, uint8_t* block, int count, std::string* why = nullptr);
+// Writes bytes 1 .. count-1 of block, then reads every one back and compares.
+// Starts with a status query when LinkConfirmed is false.
+bool WriteBlock(Port& port, const uint8_t* block, int count, std::string* why = nullptr);
+// Sends 22 31, the length data bytes, and the CRC-16 of the first length-1
+// of them (low byte first) as one message, then waits for its acknowledgement.
+bool SendInitMessage(Port& port, const uint8_t* data, int length, std::string* why = nullptr);
+// Reads AdapterId; on failure id is left unchanged.
+bool ReadAdapterId(Port& port, uint8_t& id, std::string* why = nullptr);
+// A quick check that the adapter answers: a read of byte 1, else a status query.
+bool ProbeDevice(Port& port, std::string* why = nullptr);
+// ReadBlock over the whole 32-byte block, up to 3 attempts.
+bool ReadBlockRetry(Port& port, uint8_t* block, std::string* why = nullptr);
+
+}  // namespace kelvo

@@ -1,0 +1,387 @@
+#include "link/posix_serial.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace kelvo {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string errno_text(int e) { return std::strerror(e); }
+
+OpenError classify_open_errno(int e) {
+    switch (e) {
+        case ENOENT:
+        case ENODEV:
+        case ENXIO:
+        case ENOTDIR:
+            return OpenError::NoSuchDevice;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return OpenError::PermissionDenied;
+        case EBUSY:
+        case EWOULDBLOCK:
+            return OpenError::Busy;
+        default:
+            return OpenError::Other;
+    }
+}
+
+// Name of the group owning path, or "" when it cannot be found.
+std::string owning_group(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return {};
+    char buf[1024];
+    struct group gr {};
+    struct group* found = nullptr;
+    if (::getgrgid_r(st.st_gid, &gr, buf, sizeof buf, &found) != 0 || found == nullptr) return {};
+    return found->gr_name;
+}
+
+OpenResult failure(OpenError error, std::string message) {
+    OpenResult r;
+    r.error = error;
+    r.message = std::move(message);
+    return r;
+}
+
+OpenResult failure_from_errno(int e, const std::string& path) {
+    OpenError error = classify_open_errno(e);
+    std::string message = errno_text(e);
+    if (error == OpenError::PermissionDenied) {
+        std::string group = owning_group(path);
+        message += "; the user must be in the group that owns " + path + " (" +
+                   (group.empty() ? std::string("usually dialout") : group) + ")";
+    }
+    return failure(error, message);
+}
+
+bool is_device_lost_errno(int e) { return e == EIO || e == ENXIO || e == ENODEV || e == EPIPE || e == EBADF; }
+
+}  // namespace
+
+PosixSerial::~PosixSerial() { close(); }
+
+OpenResult PosixSerial::open(const std::string& path) {
+    close();
+
+    int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return failure_from_errno(errno, path);
+
+    // flock refuses a second opener even for root, which TIOCEXCL does not.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        int e = errno;
+        ::close(fd);
+        if (e == EWOULDBLOCK) return failure(OpenError::Busy, "the port is in use by another program");
+        return failure_from_errno(e, path);
+    }
+
+    struct termios tio {};
+    if (::tcgetattr(fd, &tio) != 0) {
+        int e = errno;
+        ::close(fd);
+        if (e == ENOTTY || e == EINVAL) return failure(OpenError::Other, path + " is not a serial device");
+        return failure_from_errno(e, path);
+    }
+    ::cfmakeraw(&tio);
+    tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS);
+    tio.c_cflag |= CS8 | CLOCAL | CREAD;
+    tio.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
+    // VMIN 1 makes a non-blocking read with nothing waiting fail with EAGAIN,
+    // so a read of 0 bytes means the line hung up.
+    tio.c_cc[VMIN] = 1;
+    tio.c_cc[VTIME] = 0;
+    if (::cfsetispeed(&tio, B115200) != 0 || ::cfsetospeed(&tio, B115200) != 0 ||
+        ::tcsetattr(fd, TCSANOW, &tio) != 0) {
+        int e = errno;
+        ::close(fd);
+        return failure(OpenError::Other, "the port refused 115200 8N1: " + errno_text(e));
+    }
+
+    // Pseudo-terminals have no modem lines; their refusal is harmless.
+    int lines = TIOCM_DTR | TIOCM_RTS;
+    (void)::ioctl(fd, TIOCMBIS, &lines);
+
+    int stop_fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (stop_fd < 0) {
+        int e = errno;
+        ::close(fd);
+        return failure(OpenError::Other, "cannot create the wake-up descriptor: " + errno_text(e));
+    }
+
+    if (::ioctl(fd, TIOCEXCL) != 0) {
+        int e = errno;
+        ::close(stop_fd);
+        ::close(fd);
+        return failure(OpenError::Other, "cannot take the port exclusively: " + errno_text(e));
+    }
+    ::tcflush(fd, TCIOFLUSH);
+
+    fd_ = fd;
+    stop_fd_ = stop_fd;
+    path_ = path;
+    in_head_ = in_count_ = 0;
+    out_head_ = out_count_ = 0;
+    stopping_ = false;
+    gone_ = false;
+    open_ = true;
+    reader_ = std::thread(&PosixSerial::reader_loop, this);
+    writer_ = std::thread(&PosixSerial::writer_loop, this);
+    return {};
+}
+
+void PosixSerial::close() {
+    if (fd_ < 0) return;
+    {
+        std::lock_guard<std::mutex> in_lock(in_mutex_);
+        std::lock_guard<std::mutex> out_lock(out_mutex_);
+        stopping_ = true;
+        open_ = false;
+    }
+    uint64_t one = 1;
+    (void)!::write(stop_fd_, &one, sizeof one);
+    in_ready_.notify_all();
+    in_space_.notify_all();
+    out_pending_.notify_all();
+    out_empty_.notify_all();
+    if (reader_.joinable()) reader_.join();
+    if (writer_.joinable()) writer_.join();
+
+    // Unsent output would make close() wait in the driver for it to go out.
+    ::tcflush(fd_, TCIOFLUSH);
+    // The exclusive flag outlives this descriptor on a pseudo-terminal; clear
+    // it so the port can be opened again.
+    (void)::ioctl(fd_, TIOCNXCL);
+    ::close(fd_);
+    ::close(stop_fd_);
+    fd_ = -1;
+    stop_fd_ = -1;
+    path_.clear();
+    in_head_ = in_count_ = 0;
+    out_head_ = out_count_ = 0;
+    gone_ = false;
+    stopping_ = false;
+}
+
+bool PosixSerial::is_open() const { return open_; }
+
+bool PosixSerial::gone() const { return gone_; }
+
+void PosixSerial::mark_gone() {
+    gone_ = true;
+    { std::lock_guard<std::mutex> lock(in_mutex_); }
+    in_ready_.notify_all();
+    in_space_.notify_all();
+    {
+        std::lock_guard<std::mutex> lock(out_mutex_);
+        out_head_ = out_count_ = 0;
+    }
+    out_empty_.notify_all();
+    out_pending_.notify_all();
+}
+
+int PosixSerial::write(const uint8_t* data, int count) {
+    if (data == nullptr || count <= 0 || !open_ || gone_) return 0;
+    int taken = 0;
+    {
+        std::lock_guard<std::mutex> lock(out_mutex_);
+        taken = std::min(count, SerialQueueSize - out_count_);
+        for (int i = 0; i < taken; ++i) out_ring_[(out_head_ + out_count_ + i) % SerialQueueSize] = data[i];
+        out_count_ += taken;
+    }
+    if (taken > 0) out_pending_.notify_one();
+    return taken;
+}
+
+int PosixSerial::read(uint8_t* dest, int count) {
+    if (dest == nullptr || count <= 0) return 0;
+    int taken = 0;
+    {
+        std::lock_guard<std::mutex> lock(in_mutex_);
+        taken = std::min(count, in_count_);
+        for (int i = 0; i < taken; ++i) dest[i] = in_ring_[(in_head_ + i) % SerialQueueSize];
+        in_head_ = (in_head_ + taken) % SerialQueueSize;
+        in_count_ -= taken;
+    }
+    if (taken > 0) in_space_.notify_one();
+    return taken;
+}
+
+int PosixSerial::bytes_waiting() const {
+    std::lock_guard<std::mutex> lock(in_mutex_);
+    return in_count_;
+}
+
+void PosixSerial::purge_input() {
+    {
+        std::lock_guard<std::mutex> lock(in_mutex_);
+        if (fd_ >= 0) ::tcflush(fd_, TCIFLUSH);
+        in_head_ = in_count_ = 0;
+    }
+    in_space_.notify_one();
+}
+
+void PosixSerial::purge_output() {
+    {
+        std::lock_guard<std::mutex> lock(out_mutex_);
+        out_head_ = out_count_ = 0;
+        if (fd_ >= 0) ::tcflush(fd_, TCOFLUSH);
+    }
+    out_empty_.notify_all();
+}
+
+bool PosixSerial::drain() {
+    if (!open_ || gone_) return false;
+    int driver_queued = 0;
+    if (::ioctl(fd_, TIOCOUTQ, &driver_queued) != 0) driver_queued = 0;
+    int queued = 0;
+    {
+        std::lock_guard<std::mutex> lock(out_mutex_);
+        queued = out_count_;
+    }
+    // 10 bit times per byte at 115200 baud, plus a second of slack.
+    const long long bytes = static_cast<long long>(queued) + std::max(driver_queued, 0);
+    const auto deadline = Clock::now() + std::chrono::microseconds(bytes * 10 * 1000000LL / SerialBaud) +
+                          std::chrono::seconds(1);
+    {
+        std::unique_lock<std::mutex> lock(out_mutex_);
+        bool settled = out_empty_.wait_until(lock, deadline, [this] { return out_count_ == 0 || gone_ || stopping_; });
+        if (!settled || gone_ || stopping_) return false;
+    }
+    // The writer has handed everything to the driver; wait for the driver's
+    // own queue, checking it now and then rather than trusting tcdrain, which
+    // can hang on an unplugged USB adapter.
+    for (;;) {
+        int pending = 0;
+        if (::ioctl(fd_, TIOCOUTQ, &pending) != 0) {
+            if (is_device_lost_errno(errno)) {
+                mark_gone();
+                return false;
+            }
+            return true;  // no such query on this terminal: the queue was all we could see
+        }
+        if (pending <= 0) return true;
+        if (gone_) return false;
+        const auto now = Clock::now();
+        if (now >= deadline) return false;
+        auto step = std::chrono::microseconds(static_cast<long long>(pending) * 10 * 1000000LL / SerialBaud);
+        step = std::clamp(step, std::chrono::microseconds(20), std::chrono::microseconds(2000));
+        std::this_thread::sleep_for(std::min<Clock::duration>(step, deadline - now));
+    }
+}
+
+bool PosixSerial::wait_for_input(std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock<std::mutex> lock(in_mutex_);
+    in_ready_.wait_until(lock, deadline, [this] { return in_count_ > 0 || gone_ || !open_ || stopping_; });
+    return in_count_ > 0;
+}
+
+void PosixSerial::reader_loop() {
+    uint8_t chunk[1024];
+    while (!stopping_) {
+        {
+            // A full ring is left to fill the driver's buffer until the user
+            // interface takes or purges bytes.
+            std::unique_lock<std::mutex> lock(in_mutex_);
+            in_space_.wait_for(lock, std::chrono::milliseconds(200),
+                               [this] { return stopping_ || gone_ || in_count_ < SerialQueueSize; });
+            if (stopping_ || gone_) break;
+            if (in_count_ >= SerialQueueSize) continue;
+        }
+        struct pollfd fds[2] = {{fd_, POLLIN, 0}, {stop_fd_, POLLIN, 0}};
+        int r = ::poll(fds, 2, 500);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            mark_gone();
+            break;
+        }
+        if (r == 0) continue;
+        if (fds[1].revents != 0) break;
+        const short events = fds[0].revents;
+        if (events & POLLNVAL) {
+            mark_gone();
+            break;
+        }
+        if ((events & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
+
+        bool lost = false;
+        bool arrived = false;
+        {
+            std::lock_guard<std::mutex> lock(in_mutex_);
+            const int room = std::min<int>(SerialQueueSize - in_count_, sizeof chunk);
+            ssize_t n = ::read(fd_, chunk, static_cast<size_t>(room));
+            if (n > 0) {
+                for (ssize_t i = 0; i < n; ++i)
+                    in_ring_[(in_head_ + in_count_ + static_cast<int>(i)) % SerialQueueSize] = chunk[i];
+                in_count_ += static_cast<int>(n);
+                arrived = true;
+            } else if (n == 0) {
+                lost = true;  // end of file: the line hung up
+            } else if (errno == EAGAIN || errno == EINTR) {
+                lost = (events & (POLLHUP | POLLERR)) != 0;
+            } else {
+                lost = true;
+            }
+        }
+        if (arrived) in_ready_.notify_all();
+        if (lost) {
+            mark_gone();
+            break;
+        }
+    }
+}
+
+void PosixSerial::writer_loop() {
+    std::unique_lock<std::mutex> lock(out_mutex_);
+    while (!stopping_) {
+        if (out_count_ == 0) {
+            out_pending_.wait_for(lock, std::chrono::milliseconds(500),
+                                  [this] { return stopping_ || gone_ || out_count_ > 0; });
+            if (gone_) break;
+            continue;
+        }
+        const int run = std::min(out_count_, SerialQueueSize - out_head_);
+        ssize_t n = ::write(fd_, &out_ring_[out_head_], static_cast<size_t>(run));
+        if (n > 0) {
+            out_head_ = (out_head_ + static_cast<int>(n)) % SerialQueueSize;
+            out_count_ -= static_cast<int>(n);
+            if (out_count_ == 0) {
+                out_head_ = 0;
+                out_empty_.notify_all();
+            }
+            continue;
+        }
+        const int e = errno;
+        if (n < 0 && (e == EAGAIN || e == EINTR)) {
+            lock.unlock();
+            struct pollfd fds[2] = {{fd_, POLLOUT, 0}, {stop_fd_, POLLIN, 0}};
+            int r = ::poll(fds, 2, 200);
+            const bool hung_up = r > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+            if (hung_up) {
+                mark_gone();
+                return;
+            }
+            lock.lock();
+            continue;
+        }
+        lock.unlock();
+        mark_gone();
+        return;
+    }
+}
+
+}  // namespace kelvo

@@ -1,0 +1,53 @@
+// Request and reply frames over a SerialDevice: the link's one 64-byte
+// buffer and the three frame operations. Used from one thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "link/frame.h"
+#include "link/serial_device.h"
+
+namespace kelvo {
+
+class SerialMod {
+public:
+    // comm must outlive this object.
+    explicit SerialMod(SerialDevice& comm) : SerialComm(comm) {}
+
+    // Discards earlier input, frames length message bytes (3 to 40) under
+    // mode and writes the frame. True when the whole frame was taken and has
+    // left the port; false when the length is out of range (nothing written),
+    // the device took fewer bytes (the rest is purged) or the drain failed.
+    bool SendFrame(int mode, const uint8_t* data, int length);
+
+    // One receive attempt on at most 64 waiting bytes, taken whatever
+    // follows. Returns the count of data bytes copied to dest (at most
+    // capacity), 0 when nothing was waiting or the frame carried no data, -1
+    // when the bytes taken are not exactly one reply frame for mode.
+    int ReceiveFrame(int mode, uint8_t* dest, int capacity);
+
+    // Receive attempts until one yields a positive count, which is returned,
+    // or until timeout_ms milliseconds have passed: -1. The first attempt is
+    // made at once; between attempts the call sleeps until input arrives.
+    // Bytes that are a proper beginning of a reply frame are kept and
+    // completed by the next attempts of the same call. Returns -1 early when
+    // the device is closed or gone and nothing is waiting.
+    int PollFrame(int mode, uint8_t* dest, int capacity, int timeout_ms);
+
+    SerialDevice& SerialComm;
+
+private:
+    // One attempt; with carry, a proper beginning of a frame stays in
+    // LinkBuffer (pending_ bytes) for the next attempt.
+    int receive_attempt(int mode, uint8_t* dest, int capacity, bool carry);
+
+    uint8_t LinkBuffer[LinkBufferSize] = {};
+    int pending_ = 0;  // bytes of an unfinished reply at the front of LinkBuffer
+};
+
+// True when count bytes at raw could be the start of a reply frame for mode
+// that is not complete yet and would fit in the 64-byte buffer: FE, FE AC,
+// FE AC mode, or FE AC mode N with fewer than N + 6 bytes (N <= 58).
+bool is_frame_prefix(int mode, const uint8_t* raw, int count);
+
+}  // namespace kelvo

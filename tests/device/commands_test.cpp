@@ -1,0 +1,201 @@
+#include "device/commands.h"
+
+#include <gtest/gtest.h>
+
+#include "fake_adapter.h"
+
+namespace kelvo {
+namespace {
+
+using testing::Bytes;
+using testing::FakeAdapter;
+using Answer = FakeAdapter::Answer;
+
+TEST(Commands, ReadBlockAsksForBytesOneToThirtyOneInOrder) {
+    FakeAdapter a;
+    ASSERT_TRUE(a.open());
+    uint8_t block[32];
+    std::fill(block, block + 32, 0xAA);
+    ASSERT_TRUE(ReadBlock(*a.port, block, 32));
+    EXPECT_EQ(a.requests, testing::commands(0x20, 1, 31));
+    EXPECT_EQ(block[0], 0xAA) << "byte 0 is never read";
+    for (int i = 1; i < 32; ++i) EXPECT_EQ(block[i], a.servo[size_t(i)]) << i;
+    EXPECT_TRUE(a.port->LinkConfirmed);
+
+    a.requests.clear();
+    EXPECT_TRUE(ReadBlock(*a.port, block, 1));
+    EXPECT_TRUE(a.requests.empty());
+    EXPECT_TRUE(ReadBlock(*a.port, block, 2));
+    EXPECT_EQ(a.requests, (std::vector<Bytes>{{0x22, 0x20, 0x01, 0x00}}));
+}
+
+TEST(Commands, ReplyChecks) {
+    struct Case {
+        Bytes reply;  // the 5 (or 4) reply bytes as the adapter sends them
+        bool confirmed_before;
+        bool ok;
+        bool confirmed_after;
+        int data;  // stored byte, -1 when the destination stays untouched
+    } cases[] = {
+        {{0x23, 0x00, 0x02, 0x5A, 0x00}, false, true, true, 0x5A},
+        {{0x23, 0x00, 0xFF, 0x5A, 0x00}, false, true, true, 0x5A},
+        {{0x23, 0x00, 0x00, 0x5A, 0x00}, true, false, true, 0x5A},   // refused: stored anyway
+        {{0x23, 0x00, 0x00, 0x5A, 0x00}, false, false, false, 0x5A},
+        {{0x23, 0x00, 0x02, 0x5A}, true, false, false, -1},          // short
+        {{0x24, 0x00, 0x02, 0x5A, 0x00}, true, false, false, -1},    // wrong lead byte
+        {{}, true, false, false, -1},                                // silence
+    };
+    for (const Case& c : cases) {
+        AppSettings settings;
+        auto fake = std::make_unique<FakeSerial>();
+        FakeSerial* dev = fake.get();
+        Port port(settings, std::move(fake), "/nonexistent");
+        port.set_device_path("/dev/fake");
+        ASSERT_TRUE(port.PollConnection());
+        if (!c.reply.empty()) {
+            uint8_t frame[64];
+            dev->feed(frame, BuildFrame(1, c.reply.data(), int(c.reply.size()), frame));
+        }
+        port.LinkConfirmed = c.confirmed_before;
+        uint8_t data = 0x11;
+        std::string why;
+        EXPECT_EQ(CheckReply(port, &data, &why), c.ok) << why;
+        EXPECT_EQ(port.LinkConfirmed, c.confirmed_after);
+        EXPECT_EQ(data, c.data < 0 ? 0x11 : c.data);
+        EXPECT_EQ(why.empty(), c.ok);
+    }
+}
+
+TEST(Commands, WriteBlockStartsWithStatusWhenUnconfirmedAndGoesOnIfItFails) {
+    FakeAdapter a;
+    ASSERT_TRUE(a.open());
+    a.answer = [](int index, const Bytes&) { return index == 0 ? Answer::Silent : Answer::Normal; };
+    ConfigBlock block = ReferenceBlock;
+    block[5] = 0x2A;
+    ASSERT_FALSE(a.port->LinkConfirmed);
+    ASSERT_TRUE(WriteBlock(*a.port, block.data(), 32));
+    ASSERT_EQ(a.requests.size(), 1u + 31 + 31);
+    EXPECT_EQ(a.requests[0], (Bytes{0x22, 0x10, 0x00, 0x00}));
+    const std::vector<Bytes> writes(a.requests.begin() + 1, a.requests.begin() + 32);
+    EXPECT_EQ(writes, testing::commands(0x21, 1, 31, [&](int i) { return block[size_t(i)]; }));
+    const std::vector<Bytes> reads(a.requests.begin() + 32, a.requests.end());
+    EXPECT_EQ(reads, testing::commands(0x20, 1, 31));
+    EXPECT_EQ(a.servo[5], 0x2A);
+
+    // Confirmed now: the next write has no status query.
+    a.requests.clear();
+    a.answer = nullptr;
+    ASSERT_TRUE(WriteBlock(*a.port, block.data(), 32));
+    EXPECT_EQ(a.requests.size(), 62u);
+}
+
+TEST(Commands, WriteBlockFailsOnTheFirstDifferingReadBack) {
+    FakeAdapter a;
+    ASSERT_TRUE(a.open());
+    a.corrupt_readback = 7;
+    ConfigBlock block = ReferenceBlock;
+    block[7] = 0x5A;
+    std::string why;
+    EXPECT_FALSE(WriteBlock(*a.port, block.data(), 32, &why));
+    EXPECT_EQ(a.of(0x21).size(), 31u);
+    EXPECT_EQ(a.of(0x20).size(), 7u);
+    EXPECT_EQ(why, "read-back of byte 7 gave 5B after writing 5A");
+    EXPECT_EQ(a.servo[7], 0x5A) << "nothing is undone";
+}
+
+TEST(Commands, InitMessageCarriesTheBlockAndItsCrcLowByteFirst) {
+    FakeAdapter a;
+    ASSERT_TRUE(a.open());
+    uint8_t data[33];
+    for (int i = 0; i < 33; ++i) data[i] = uint8_t(0x40 + i);
+    ASSERT_TRUE(SendInitMessage(*a.port, data, 33));
+    ASSERT_EQ(a.requests.size(), 1u);
+    const Bytes m = a.requests[0];
+    ASSERT_EQ(m.size(), 37u);
+    EXPECT_EQ(m[0], 0x22);
+    EXPECT_EQ(m[1], 0x31);
+    EXPECT_TRUE(std::equal(data, data + 33, m.begin() + 2));
+    const uint16_t crc = Crc16(0, data, 32);
+    EXPECT_EQ(m[35], crc & 0xFF);
+    EXPECT_EQ(m[36], crc >> 8);
+    // The last data byte is not covered.
+    data[32] = 0xFF;
+    ASSERT_TRUE(SendInitMessage(*a.port, data, 33));
+    EXPECT_EQ(a.requests[1][35], m[35]);
+    EXPECT_EQ(a.requests[1][36], m[36]);
+    // An all-zero block ends 00 00 00.
+    uint8_t zeros[33] = {};
+    ASSERT_TRUE(SendInitMessage(*a.port, zeros, 33));
+    EXPECT_EQ(Bytes(a.requests[2].end() - 3, a.requests[2].end()), (Bytes{0, 0, 0}));
+}
+
+TEST(Commands, InitMessageIsNotSentInCanMode) {
+    FakeAdapter a;
+    a.settings.BoardIndex = 2;
+    ASSERT_TRUE(a.open());
+    uint8_t data[33] = {};
+    std::string why;
+    EXPECT_FALSE(SendInitMessage(*a.port, data, 33, &why));
+    EXPECT_TRUE(a.device->written().empty());
+    EXPECT_EQ(why, "the initialisation message does not fit the CAN envelope (37 bytes)");
+}
+
+TEST(Commands, AdapterIdAndProbe) {
+    FakeAdapter a;
+    ASSERT_TRUE(a.open());
+    uint8_t id = 0x77;
+    a.answer = [](int, const Bytes&) { return Answer::Refuse; };
+    std::string why;
+    EXPECT_FALSE(ReadAdapterId(*a.port, id, &why));
+    EXPECT_EQ(id, 0x77);
+    EXPECT_EQ(why, "the adapter refused the identity request");
+    a.answer = nullptr;
+    EXPECT_TRUE(ReadAdapterId(*a.port, id));
+    EXPECT_EQ(id, 0x05);
+
+    a.requests.clear();
+    EXPECT_TRUE(ProbeDevice(*a.port));
+    EXPECT_EQ(a.requests, (std::vector<Bytes>{{0x22, 0x20, 0x01, 0x00}}));
+
+    // Byte 1 unreadable: the probe is one status exchange, whatever it says.
+    for (Answer status : {Answer::Normal, Answer::Silent}) {
+        a.requests.clear();
+        a.answer = [status](int index, const Bytes&) { return index == 0 ? Answer::Refuse : status; };
+        EXPECT_EQ(ProbeDevice(*a.port), status == Answer::Normal);
+        ASSERT_EQ(a.requests.size(), 2u);
+        EXPECT_EQ(a.requests[1], (Bytes{0x22, 0x10, 0x00, 0x00}));
+    }
+}
+
+TEST(Commands, ReadBlockRetryStartsAgainAtByteOne) {
+    FakeAdapter a;
+    ASSERT_TRUE(a.open());
+    // The first two attempts fail at their last byte.
+    a.answer = [](int index, const Bytes&) {
+        return (index == 30 || index == 61) ? Answer::BadLead : Answer::Normal;
+    };
+    ConfigBlock block{};
+    EXPECT_TRUE(ReadBlockRetry(*a.port, block.data()));
+    EXPECT_EQ(a.requests.size(), 93u);
+    EXPECT_EQ(a.requests[31], (Bytes{0x22, 0x20, 0x01, 0x00}));
+
+    a.requests.clear();
+    a.answer = [](int, const Bytes&) { return Answer::Silent; };
+    std::string why;
+    EXPECT_FALSE(ReadBlockRetry(*a.port, block.data(), &why));
+    EXPECT_EQ(a.requests.size(), 3u);
+    EXPECT_EQ(why, "reading the servo's block failed three times (last: no reply to the read of byte 1)");
+}
+
+TEST(Commands, ClosedPortFailsAtOnceWithoutWaiting) {
+    FakeAdapter a;
+    const auto start = std::chrono::steady_clock::now();
+    std::string why;
+    EXPECT_FALSE(QueryStatus(*a.port, &why));
+    EXPECT_EQ(why, "the port is not open");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+    EXPECT_TRUE(a.device->written().empty());
+}
+
+}  // namespace
+}  // namespace kelvo

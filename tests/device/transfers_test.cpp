@@ -1,0 +1,250 @@
+#include "device/transfers.h"
+
+#include <gtest/gtest.h>
+
+#include "device/commands.h"
+#include "editor/codec.h"
+#include "editor/editor.h"
+#include "fake_adapter.h"
+
+namespace kelvo {
+namespace {
+
+using testing::Bytes;
+using testing::FakeAdapter;
+using Answer = FakeAdapter::Answer;
+
+ConfigBlock editor_block(Editor& ed) {
+    ConfigBlock b;
+    EncodeBlock(ed, b);
+    return b;
+}
+
+TEST(ReadConfig, IsProbeThenBlockThenIdentityThenDecode) {
+    FakeAdapter a;
+    ASSERT_TRUE(a.open());
+    set_field(a.servo, field::boost, 77);
+    a.servo[29] = 0xFF;
+    Editor ed;
+    ConfigBlock read{};
+    const TransferResult r = ReadConfig(ed, *a.port, &read);
+    ASSERT_EQ(r.kind, ResultSuccess) << r.reason;
+    std::vector<Bytes> expected = {{0x22, 0x20, 0x01, 0x00}};
+    for (const Bytes& m : testing::commands(0x20, 1, 31)) expected.push_back(m);
+    expected.push_back({0x22, 0x32, 0x00, 0x00});
+    EXPECT_EQ(a.requests, expected);
+    EXPECT_EQ(ed.BTEdit.text, "1012");
+    ConfigBlock servo_without_byte0 = a.servo;
+    servo_without_byte0[0] = 0;
+    EXPECT_EQ(read, servo_without_byte0);
+}
+
+TEST(Transfers, Binding) {
+    struct Case {
+        uint8_t servo_id, adapter_id;
+        bool read_ok, write_ok, init_ok;
+        uint8_t id_after_write, id_after_init;
+        const char* reason;  // of the failed Read, if any
+    } cases[] = {
+        {0xFF, 0x05, true, true, true, 0x05, 0x05, ""},
+        {0x00, 0x05, true, true, true, 0x05, 0x05, ""},
+        {0x05, 0x05, true, true, true, 0x05, 0x05, ""},
+        {0x07, 0x05, false, false, true, 0x07, 0x05, "servo is bound to adapter 07, this adapter is 05"},
+        {0xFF, 0x00, false, false, true, 0xFF, 0x00, "the adapter has no identity (00)"},
+        {0x05, 0xFF, false, false, true, 0x05, 0xFF, "the adapter has no identity (FF)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.servo_id) + "/" + std::to_string(c.adapter_id));
+        for (int which = 0; which < 3; ++which) {
+            FakeAdapter a;
+            ASSERT_TRUE(a.open());
+            a.servo[29] = c.servo_id;
+            a.adapter_id = c.adapter_id;
+            Editor ed;
+            paste_text(ed, ed.BTEdit, "1500", true);
+            if (which == 0) {
+                const TransferResult r = ReadConfig(ed, *a.port);
+                EXPECT_EQ(r.kind == ResultSuccess, c.read_ok);
+                EXPECT_EQ(r.reason, c.reason);
+                EXPECT_EQ(ed.BTEdit.text, c.read_ok ? "1000" : "1500") << "a failed Read leaves the editor";
+            } else if (which == 1) {
+                const TransferResult r = WriteConfig(ed, *a.port);
+                EXPECT_EQ(r.kind == ResultSuccess, c.write_ok) << r.reason;
+                EXPECT_EQ(a.servo[29], c.id_after_write);
+                if (!c.write_ok) {
+                    EXPECT_TRUE(a.of(0x21).empty()) << "nothing may be written";
+                    EXPECT_EQ(a.servo[3], ReferenceBlock[3]);
+                }
+            } else {
+                const TransferResult r = InitConfig(ed, *a.port);
+                EXPECT_EQ(r.kind == ResultSuccess, c.init_ok) << r.reason;
+                EXPECT_EQ(a.servo[29], c.id_after_init);
+            }
+        }
+    }
+}
+
+TEST(WriteConfig, IsProbeIdentityReadWriteReadBack) {
+    FakeAdapter a;
+    ASSERT_TRUE(a.open());
+    Editor ed;
+    const TransferResult r = WriteConfig(ed, *a.port);
+    ASSERT_EQ(r.kind, ResultSuccess) << r.reason;
+    // Probe, identity, 31 reads, 31 writes, 31 read-backs: LinkConfirmed is
+    // true from the reads, so no status query.
+    ASSERT_EQ(a.requests.size(), 95u);
+    EXPECT_EQ(a.requests[0], (Bytes{0x22, 0x20, 0x01, 0x00}));
+    EXPECT_EQ(a.requests[1], (Bytes{0x22, 0x32, 0x00, 0x00}));
+    EXPECT_EQ(std::vector<Bytes>(a.requests.begin() + 2, a.requests.begin() + 33),
+              testing::commands(0x20, 1, 31));
+    ConfigBlock expected = editor_block(ed);
+    expected[29] = 0x05;
+    EXPECT_EQ(std::vector<Bytes>(a.requests.begin() + 33, a.requests.begin() + 64),
+              testing::commands(0x21, 1, 31, [&](int i) { return expected[size_t(i)]; }));
+    EXPECT_EQ(std::vector<Bytes>(a.requests.begin() + 64, a.requests.end()),
+              testing::commands(0x20, 1, 31));
+}
+
+TEST(WriteConfig, KeepsTheServosProtectionAndReservedBits) {
+    FakeAdapter a;
+    ASSERT_TRUE(a.open());
+    ConfigBlock servo = ReferenceBlock;
+    servo[4] |= 0x30;          // reserved: cleared by the write
+    servo[10] |= 0xA0;         // bit 7 cleared; bit 5 comes from the editor (0)
+    set_field(servo, field::prot1_time, 0x2AB);
+    set_field(servo, field::prot2_time, 0x155);
+    servo[15] = 0x99;          // reserved: kept
+    servo[18] = 0xFF;          // prot1 bits kept, prot2 and reserved cleared
+    servo[21] = 0x31;
+    servo[22] = 0x32;
+    servo[23] = 0x33;
+    servo[24] = 0xFF;          // bits 0-6 kept, bit 7 cleared
+    servo[25] = 0x35;
+    servo[26] = 0x36;
+    servo[28] |= 0xA0;         // reserved high nibble: kept
+    servo[30] = 0x77;          // from the editor: 0
+    a.servo = servo;
+
+    Editor ed;
+    paste_text(ed, ed.prot1_timeEdit, "7", true);
+    paste_text(ed, ed.prot1_pwmEdit, "50", true);
+    paste_text(ed, ed.pot_sam_timesEdit, "9", true);
+    ed.prot2enCheck.checked = true;
+    ed.prot1enCheck.checked = false;
+    paste_text(ed, ed.BTEdit, "1200", true);
+    const TransferResult r = WriteConfig(ed, *a.port);
+    ASSERT_EQ(r.kind, ResultSuccess) << r.reason;
+
+    const ConfigBlock& s = a.servo;
+    EXPECT_EQ(s[4] & 0x30, 0);
+    EXPECT_EQ(s[6], 0x04);
+    EXPECT_EQ(s[10] & 0xA0, 0);
+    EXPECT_EQ(get_field(s, field::prot1_time), 0x2ABu);
+    EXPECT_EQ(get_field(s, field::prot2_time), 0x155u);
+    EXPECT_EQ(s[15], 0x99);
+    EXPECT_EQ(s[18], 0x48);
+    EXPECT_EQ(s[21], 0x31);
+    EXPECT_EQ(s[22], 0x32);
+    EXPECT_EQ(s[23], 0x33);
+    EXPECT_EQ(s[24], 0x7F);
+    EXPECT_EQ(s[25], 0x35);
+    EXPECT_EQ(s[26], 0x36);
+    EXPECT_EQ(s[28] & 0xF0, 0xA0);
+    EXPECT_EQ(s[30], 0x00);
+    EXPECT_EQ(s[29], 0x05);
+    EXPECT_EQ(get_field(s, field::boost), 92u) << "the editor's own fields are written";
+}
+
+TEST(WriteConfig, RetriesWithAStatusQueryAfterAMissingReply) {
+    FakeAdapter a;
+    ASSERT_TRUE(a.open());
+    // Request 40 is the 8th write of the first attempt.
+    a.answer = [](int index, const Bytes&) { return index == 40 ? Answer::Silent : Answer::Normal; };
+    Editor ed;
+    const TransferResult r = WriteConfig(ed, *a.port);
+    ASSERT_EQ(r.kind, ResultSuccess) << r.reason;
+    EXPECT_EQ(a.requests[41], (Bytes{0x22, 0x10, 0x00, 0x00}));
+    EXPECT_EQ(a.requests[42], (Bytes{0x22, 0x21, 0x01, a.requests[33][3]}));
+    EXPECT_EQ(a.requests.size(), 33u + 8 + 1 + 62);
+}
+
+TEST(Transfers, FailureReasonsNameTheStep) {
+    struct Case {
+        int which;  // 0 read, 1 write, 2 init
+        std::function<Answer(int, const Bytes&)> answer;
+        const char* reason;
+    } cases[] = {
+        {0, [](int, const Bytes&) { return Answer::Silent; },
+         "the adapter does not answer: no reply to the status request"},
+        {2, [](int, const Bytes&) { return Answer::Silent; }, "no reply to the identity request"},
+        {2, [](int, const Bytes& m) { return m[1] == 0x31 ? Answer::Refuse : Answer::Normal; },
+         "the initialisation failed three times (last: the adapter refused the initialisation message)"},
+        {1, [](int, const Bytes& m) { return m[1] == 0x21 && m[2] == 9 ? Answer::Short : Answer::Normal; },
+         "writing the block failed three times (last: a short reply (4 bytes) to the write of byte 9)"},
+        {0, [](int i, const Bytes& m) { return i > 0 && m[2] == 12 ? Answer::BadLead : Answer::Normal; },
+         "reading the servo's block failed three times (last: a malformed reply (24 instead of 23) to "
+         "the read of byte 12)"},
+    };
+    for (const Case& c : cases) {
+        FakeAdapter a;
+        ASSERT_TRUE(a.open());
+        a.answer = c.answer;
+        Editor ed;
+        const TransferResult r = c.which == 0 ? ReadConfig(ed, *a.port)
+                                 : c.which == 1 ? WriteConfig(ed, *a.port)
+                                                : InitConfig(ed, *a.port);
+        EXPECT_EQ(r.kind, ResultFailure);
+        EXPECT_EQ(r.reason, c.reason);
+    }
+}
+
+TEST(InitConfig, IsIdentityThenOneMessageWithTheEditorsBlock) {
+    FakeAdapter a;
+    ASSERT_TRUE(a.open());
+    Editor ed;
+    paste_text(ed, ed.prot1_timeEdit, "2.5", true);
+    ed.prot2enCheck.checked = true;
+    const TransferResult r = InitConfig(ed, *a.port);
+    ASSERT_EQ(r.kind, ResultSuccess) << r.reason;
+    ASSERT_EQ(a.requests.size(), 2u);
+    EXPECT_EQ(a.requests[0], (Bytes{0x22, 0x32, 0x00, 0x00}));
+    ConfigBlock expected = editor_block(ed);
+    expected[29] = 0x05;
+    EXPECT_EQ(a.servo, expected);
+    EXPECT_EQ(a.servo[0], 0);
+    EXPECT_EQ(a.servo[15], 0);
+    EXPECT_EQ(a.servo[30], 0);
+    EXPECT_EQ(get_field(a.servo, field::prot1_time), 25u) << "protection goes as the editor holds it";
+    EXPECT_EQ(get_field(a.servo, field::prot2en), 1u);
+    EXPECT_EQ(a.requests[1][34], 0x00);
+}
+
+TEST(Transfers, ClosedPortFailsAtOnce) {
+    FakeAdapter a;  // never opened
+    Editor ed;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto* run : {&WriteConfig, &InitConfig}) {
+        const TransferResult r = run(ed, *a.port);
+        EXPECT_EQ(r.kind, ResultFailure);
+    }
+    EXPECT_EQ(ReadConfig(ed, *a.port).reason, "the adapter does not answer: the port is not open");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+}
+
+TEST(Transfers, CanModeReadsAndWritesButCannotInitialize) {
+    FakeAdapter a;
+    a.settings.BoardIndex = 2;
+    a.settings.NodeAddress = 0x25;
+    ASSERT_TRUE(a.open());
+    Editor ed;
+    EXPECT_EQ(ReadConfig(ed, *a.port).kind, ResultSuccess);
+    EXPECT_EQ(WriteConfig(ed, *a.port).kind, ResultSuccess);
+    const size_t before = a.requests.size();
+    const TransferResult r = InitConfig(ed, *a.port);
+    EXPECT_EQ(r.kind, ResultFailure);
+    EXPECT_EQ(a.requests.size(), before + 1) << "only the identity request went out";
+    EXPECT_NE(r.reason.find("does not fit the CAN envelope"), std::string::npos) << r.reason;
+}
+
+}  // namespace
+}  // namespace kelvo

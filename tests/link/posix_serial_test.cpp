@@ -1,0 +1,348 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "link/frame.h"
+#include "link/port.h"
+#include "link/posix_serial.h"
+#include "link/serial_mod.h"
+
+namespace kelvo {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+// A pseudo-terminal; the test plays the adapter on the master side.
+struct Pty {
+    Pty() {
+        char name[256] = {};
+        if (::openpty(&master, &slave, name, nullptr, nullptr) != 0) return;
+        path = name;
+        ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    }
+    ~Pty() {
+        close_slave();
+        close_master();
+    }
+    bool ok() const { return master >= 0 && !path.empty(); }
+    // The test's own slave descriptor only keeps the pty alive until the
+    // device has opened it.
+    void close_slave() {
+        if (slave >= 0) ::close(slave);
+        slave = -1;
+    }
+    void close_master() {
+        if (master >= 0) ::close(master);
+        master = -1;
+    }
+    void send(const Bytes& bytes) const {
+        size_t done = 0;
+        while (done < bytes.size()) {
+            ssize_t n = ::write(master, bytes.data() + done, bytes.size() - done);
+            if (n > 0) {
+                done += static_cast<size_t>(n);
+            } else {
+                struct pollfd p = {master, POLLOUT, 0};
+                if (::poll(&p, 1, 2000) <= 0) return;
+            }
+        }
+    }
+    // Reads up to count bytes, waiting at most timeout for each piece.
+    Bytes receive(size_t count, std::chrono::milliseconds timeout = std::chrono::milliseconds(2000)) const {
+        Bytes out;
+        uint8_t buf[4096];
+        while (out.size() < count) {
+            struct pollfd p = {master, POLLIN, 0};
+            if (::poll(&p, 1, static_cast<int>(timeout.count())) <= 0) break;
+            ssize_t n = ::read(master, buf, std::min(sizeof buf, count - out.size()));
+            if (n <= 0) break;
+            out.insert(out.end(), buf, buf + n);
+        }
+        return out;
+    }
+    int master = -1;
+    int slave = -1;
+    std::string path;
+};
+
+Bytes reply(int mode, const Bytes& data) {
+    Bytes out(data.size() + FrameOverhead);
+    out[0] = FrameHeader1;
+    out[1] = FrameHeader2;
+    out[2] = static_cast<uint8_t>(mode);
+    out[3] = static_cast<uint8_t>(data.size());
+    std::copy(data.begin(), data.end(), out.begin() + 4);
+    out.resize(data.size() + 4);
+    out.push_back(static_cast<uint8_t>(FrameSum(data.data(), static_cast<int>(data.size())) & 0xFF));
+    out.push_back(FrameTerminator);
+    return out;
+}
+
+Bytes read_all(SerialDevice& dev, size_t count) {
+    Bytes out;
+    const auto deadline = Clock::now() + std::chrono::seconds(3);
+    while (out.size() < count && dev.wait_for_input(deadline)) {
+        uint8_t buf[SerialQueueSize];
+        const int n = dev.read(buf, static_cast<int>(std::min(sizeof buf, count - out.size())));
+        out.insert(out.end(), buf, buf + n);
+    }
+    return out;
+}
+
+class PosixSerialTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(pty.ok()) << "no pseudo-terminal available";
+        const OpenResult r = dev.open(pty.path);
+        ASSERT_TRUE(r.ok()) << open_error_text(r.error) << ": " << r.message;
+    }
+    Pty pty;
+    PosixSerial dev;
+};
+
+TEST_F(PosixSerialTest, OpensRaw115200AndMovesBytesBothWays) {
+    EXPECT_TRUE(dev.is_open());
+    EXPECT_FALSE(dev.gone());
+    EXPECT_EQ(dev.path(), pty.path);
+
+    struct termios tio {};
+    ASSERT_EQ(::tcgetattr(pty.slave, &tio), 0);
+    EXPECT_EQ(::cfgetospeed(&tio), static_cast<speed_t>(B115200));
+    EXPECT_EQ(::cfgetispeed(&tio), static_cast<speed_t>(B115200));
+    EXPECT_EQ(tio.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+    EXPECT_EQ(tio.c_cflag & (PARENB | CSTOPB | CRTSCTS), 0u);
+    EXPECT_EQ(tio.c_cflag & (CLOCAL | CREAD), static_cast<tcflag_t>(CLOCAL | CREAD));
+    EXPECT_EQ(tio.c_lflag & (ICANON | ECHO | ISIG), 0u);
+    EXPECT_EQ(tio.c_iflag & (IXON | IXOFF | ICRNL), 0u);
+    EXPECT_EQ(tio.c_oflag & OPOST, 0u);
+
+    // Bytes that a terminal would otherwise translate pass unchanged.
+    const Bytes request = {0xFE, 0xAC, 0x01, 0x03, 0x0D, 0x0A, 0x03, 0x1A, 0x0A};
+    EXPECT_EQ(dev.write(request.data(), static_cast<int>(request.size())), 9);
+    EXPECT_TRUE(dev.drain());
+    EXPECT_EQ(pty.receive(request.size()), request);
+
+    const Bytes answer = {0x11, 0x0D, 0x0A, 0x13, 0x03, 0x7F, 0xFF};
+    pty.send(answer);
+    EXPECT_EQ(read_all(dev, answer.size()), answer);
+    EXPECT_EQ(dev.bytes_waiting(), 0);
+
+    dev.close();
+    EXPECT_FALSE(dev.is_open());
+    EXPECT_EQ(dev.write(request.data(), 9), 0);
+    EXPECT_FALSE(dev.drain());
+    EXPECT_FALSE(dev.wait_for_input(Clock::now() + std::chrono::seconds(5)));
+    // Closing gives the port up completely: it opens again.
+    EXPECT_TRUE(dev.open(pty.path).ok());
+}
+
+TEST_F(PosixSerialTest, SecondOpenerIsRefusedAsBusy) {
+    PosixSerial other;
+    const OpenResult r = other.open(pty.path);
+    EXPECT_EQ(r.error, OpenError::Busy) << r.message;
+    EXPECT_FALSE(other.is_open());
+    dev.close();
+    EXPECT_TRUE(other.open(pty.path).ok()) << "free again once the first one closed";
+}
+
+TEST(PosixSerialOpen, ReasonsForFailure) {
+    PosixSerial dev;
+    OpenResult r = dev.open("/nonexistent/kelvo/ttyUSB0");
+    EXPECT_EQ(r.error, OpenError::NoSuchDevice);
+    EXPECT_FALSE(r.message.empty());
+    EXPECT_FALSE(dev.is_open());
+
+    char pattern[] = "/tmp/kelvo-notatty-XXXXXX";
+    const int fd = ::mkstemp(pattern);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    r = dev.open(pattern);
+    EXPECT_EQ(r.error, OpenError::Other) << "a plain file is no serial device";
+    EXPECT_FALSE(dev.is_open());
+
+    if (::geteuid() != 0) {
+        ::chmod(pattern, 0);
+        r = dev.open(pattern);
+        EXPECT_EQ(r.error, OpenError::PermissionDenied);
+        EXPECT_NE(r.message.find("group"), std::string::npos) << r.message;
+    }
+    ::unlink(pattern);
+}
+
+TEST_F(PosixSerialTest, PurgeDropsEverythingReceivedBefore) {
+    pty.send({1, 2, 3, 4, 5});
+    ASSERT_TRUE(dev.wait_for_input(Clock::now() + std::chrono::seconds(2)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // let the rest arrive
+    dev.purge_input();
+    EXPECT_EQ(dev.bytes_waiting(), 0);
+    pty.send({9, 8});
+    EXPECT_EQ(read_all(dev, 2), (Bytes{9, 8}));
+}
+
+TEST_F(PosixSerialTest, WriteTakesAtMostTheQueueSize) {
+    const Bytes big(SerialQueueSize + 1000, 0x55);
+    EXPECT_EQ(dev.write(big.data(), static_cast<int>(big.size())), SerialQueueSize);
+    EXPECT_EQ(dev.write(big.data(), 0), 0);
+    EXPECT_EQ(pty.receive(SerialQueueSize).size(), static_cast<size_t>(SerialQueueSize));
+}
+
+TEST_F(PosixSerialTest, NothingIsLostWhenTheInputRingFills) {
+    Bytes data(SerialQueueSize + 3000);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7);
+    std::thread peer([&] { pty.send(data); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_LE(dev.bytes_waiting(), SerialQueueSize);
+    EXPECT_EQ(read_all(dev, data.size()), data);
+    peer.join();
+}
+
+TEST_F(PosixSerialTest, DrainIsBoundedWhenThePeerStopsReading) {
+    const Bytes block(SerialQueueSize, 0xA5);
+    bool drained = true;
+    size_t queued = 0;
+    const auto start = Clock::now();
+    // Fill the pseudo-terminal until it stops taking bytes.
+    for (int i = 0; i < 64 && drained; ++i) {
+        queued += static_cast<size_t>(dev.write(block.data(), static_cast<int>(block.size())));
+        drained = dev.drain();
+    }
+    const auto elapsed = Clock::now() - start;
+    ASSERT_FALSE(drained) << "the pseudo-terminal never filled";
+    EXPECT_LT(elapsed, std::chrono::seconds(10));
+    EXPECT_FALSE(dev.gone()) << "a stalled peer is not a gone device";
+
+    // Once the peer reads again, the output goes out.
+    std::thread peer([&] { pty.receive(queued, std::chrono::milliseconds(3000)); });
+    bool later = false;
+    for (int i = 0; i < 5 && !later; ++i) later = dev.drain();
+    EXPECT_TRUE(later);
+    peer.join();
+}
+
+TEST_F(PosixSerialTest, PurgeOutputDropsUnsentBytes) {
+    const Bytes block(SerialQueueSize, 0x11);
+    // Fill the terminal so the queue cannot empty, then purge it.
+    for (int i = 0; i < 64; ++i) {
+        dev.write(block.data(), static_cast<int>(block.size()));
+        if (!dev.drain()) break;
+    }
+    dev.purge_output();
+    const auto start = Clock::now();
+    EXPECT_TRUE(dev.drain());
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+}
+
+TEST_F(PosixSerialTest, PeerClosingMidExchangeFailsQuicklyAndReportsGone) {
+    pty.close_slave();
+    SerialMod link(dev);
+    std::thread peer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        pty.close_master();
+    });
+    const uint8_t message[] = {0x22, 0x10, 0x00, 0x00};
+    ASSERT_TRUE(link.SendFrame(1, message, 4));
+    uint8_t dest[8];
+    const auto start = Clock::now();
+    EXPECT_EQ(link.PollFrame(1, dest, 8, 20000), -1);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+    peer.join();
+    EXPECT_TRUE(dev.gone());
+    EXPECT_EQ(dev.write(message, 4), 0);
+    EXPECT_FALSE(dev.drain());
+    EXPECT_FALSE(link.SendFrame(1, message, 4));
+    dev.close();
+    EXPECT_FALSE(dev.gone());
+}
+
+TEST(PosixPort, RequestAndReplyOverAPseudoTerminal) {
+    Pty pty;
+    ASSERT_TRUE(pty.ok());
+    AppSettings settings;
+    Port port(settings, std::make_unique<PosixSerial>(), "/nonexistent");
+    port.set_device_path(pty.path);
+    ASSERT_TRUE(port.PollConnection()) << port.last_open_error();
+    pty.close_slave();
+
+    const Bytes request = {0x22, 0x10, 0x00, 0x00};
+    // The adapter answers each request in two pieces.
+    std::thread adapter([&] {
+        const Bytes got = pty.receive(10);
+        if (got.size() != 10) return;
+        const Bytes answer = reply(got[2], {0x01, 0x42});
+        pty.send(Bytes(answer.begin(), answer.begin() + 3));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        pty.send(Bytes(answer.begin() + 3, answer.end()));
+    });
+    ASSERT_TRUE(port.LinkSend(request.data(), 4));
+    uint8_t buffer[4] = {};
+    EXPECT_EQ(port.LinkReceive(buffer, 4), 2);
+    EXPECT_EQ(buffer[1], 0x42);
+    adapter.join();
+}
+
+TEST(PosixPort, UnpluggedAdapterClosesThePortAndComesBack) {
+    char pattern[] = "/tmp/kelvo-ports-XXXXXX";
+    const fs::path dir = ::mkdtemp(pattern);
+    fs::create_directories(dir / "ports");
+    auto first = std::make_unique<Pty>();
+    ASSERT_TRUE(first->ok());
+    fs::create_symlink(first->path, dir / "ports" / "COM2");
+
+    AppSettings settings;
+    settings.PortIndex = 1;
+    Port port(settings, std::make_unique<PosixSerial>(), dir);
+    bool LastConnected = false;
+    ASSERT_TRUE(Timer1Timer(port, LastConnected).connected) << port.last_open_error();
+    first->close_slave();
+
+    // A second program cannot take the same port.
+    {
+        AppSettings other_settings;
+        other_settings.PortIndex = 1;
+        Port other(other_settings, std::make_unique<PosixSerial>(), dir);
+        EXPECT_EQ(other.OpenPort(), 255);
+        EXPECT_EQ(other.last_open_reason(), OpenError::Busy) << other.last_open_error();
+    }
+
+    port.LinkConfirmed = true;
+    first.reset();  // unplugged
+    const auto deadline = Clock::now() + std::chrono::seconds(3);
+    while (!port.device().gone() && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ConnectionChange change = Timer1Timer(port, LastConnected);
+    EXPECT_TRUE(change.changed);
+    EXPECT_FALSE(change.connected);
+    EXPECT_FALSE(port.LinkConfirmed);
+    EXPECT_FALSE(Timer1Timer(port, LastConnected).connected);
+    EXPECT_EQ(port.last_open_reason(), OpenError::NoSuchDevice) << port.last_open_error();
+
+    // Plugged in again (here: a new terminal behind the same COM name).
+    Pty second;
+    ASSERT_TRUE(second.ok());
+    fs::remove(dir / "ports" / "COM2");
+    fs::create_symlink(second.path, dir / "ports" / "COM2");
+    change = Timer1Timer(port, LastConnected);
+    EXPECT_TRUE(change.changed);
+    EXPECT_TRUE(change.connected) << port.last_open_error();
+    port.ClosePort();
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace kelvo

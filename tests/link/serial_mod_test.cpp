@@ -1,0 +1,291 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "link/fake_serial.h"
+#include "link/frame.h"
+#include "link/serial_mod.h"
+
+namespace kelvo {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using Clock = std::chrono::steady_clock;
+
+Bytes reply(int mode, const Bytes& data) {
+    Bytes out(data.size() + FrameOverhead);
+    out[0] = FrameHeader1;
+    out[1] = FrameHeader2;
+    out[2] = static_cast<uint8_t>(mode);
+    out[3] = static_cast<uint8_t>(data.size());
+    std::copy(data.begin(), data.end(), out.begin() + 4);
+    out.resize(data.size() + 4);
+    out.push_back(static_cast<uint8_t>(FrameSum(data.data(), static_cast<int>(data.size())) & 0xFF));
+    out.push_back(FrameTerminator);
+    return out;
+}
+
+const Bytes kMessage = {0x22, 0x10, 0x00, 0x00};
+
+// Counts how often the link looks at the device, to catch a busy wait.
+class CountingDevice final : public SerialDevice {
+public:
+    explicit CountingDevice(FakeSerial& inner) : inner_(inner) {}
+    OpenResult open(const std::string& path) override { return inner_.open(path); }
+    void close() override { inner_.close(); }
+    bool is_open() const override { return inner_.is_open(); }
+    int write(const uint8_t* d, int n) override { return inner_.write(d, n); }
+    int read(uint8_t* d, int n) override {
+        ++looks;
+        return inner_.read(d, n);
+    }
+    int bytes_waiting() const override {
+        ++looks;
+        return inner_.bytes_waiting();
+    }
+    void purge_input() override { inner_.purge_input(); }
+    void purge_output() override { inner_.purge_output(); }
+    bool drain() override { return inner_.drain(); }
+    bool wait_for_input(Clock::time_point deadline) override { return inner_.wait_for_input(deadline); }
+    bool gone() const override { return inner_.gone(); }
+    mutable std::atomic<int> looks{0};
+
+private:
+    FakeSerial& inner_;
+};
+
+class SerialModTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(fake.open("fake").ok()); }
+    FakeSerial fake;
+    SerialMod link{fake};
+    uint8_t dest[64] = {};
+};
+
+TEST_F(SerialModTest, SendFrameWritesTheFrameAfterDiscardingEarlierInput) {
+    fake.feed({0xFE, 0xAC, 0x01, 0x01, 0x07, 0x07, 0x0A});  // a stale reply
+    ASSERT_TRUE(link.SendFrame(1, kMessage.data(), 4));
+    EXPECT_EQ(fake.writes(), (std::vector<Bytes>{{0xFE, 0xAC, 0x01, 0x04, 0x22, 0x10, 0x00, 0x00, 0x32, 0x0A}}));
+    EXPECT_EQ(fake.bytes_waiting(), 0) << "the stale reply must not survive the request";
+    EXPECT_EQ(fake.drain_count(), 1);
+    EXPECT_EQ(link.PollFrame(1, dest, 64, 20), -1);
+}
+
+TEST_F(SerialModTest, SendFrameTakesOnlyTheReplyArrivingAfterTheRequest) {
+    fake.feed(reply(1, {0x99}));
+    fake.set_responder([](FakeSerial& dev, const Bytes&) { dev.feed(reply(1, {0x42})); });
+    ASSERT_TRUE(link.SendFrame(1, kMessage.data(), 4));
+    EXPECT_EQ(link.PollFrame(1, dest, 64, 1000), 1);
+    EXPECT_EQ(dest[0], 0x42);
+}
+
+TEST_F(SerialModTest, SendFrameRefusesLengthsOutsideThreeToForty) {
+    const Bytes data(41, 0x01);
+    EXPECT_FALSE(link.SendFrame(1, data.data(), 2));
+    EXPECT_FALSE(link.SendFrame(1, data.data(), 41));
+    EXPECT_TRUE(fake.writes().empty());
+    EXPECT_TRUE(link.SendFrame(1, data.data(), 40));
+    EXPECT_EQ(fake.written().size(), 46u);
+}
+
+TEST_F(SerialModTest, SendFrameFailsAndPurgesWhenTheDeviceTakesTooLittleOrCannotDrain) {
+    fake.set_write_limit(5);
+    EXPECT_FALSE(link.SendFrame(1, kMessage.data(), 4));
+    EXPECT_EQ(fake.purge_output_count(), 1);
+
+    fake.set_write_limit(0);
+    EXPECT_FALSE(link.SendFrame(1, kMessage.data(), 4));
+    EXPECT_EQ(fake.purge_output_count(), 2);
+
+    fake.set_write_limit(-1);
+    fake.set_drain_fails(true);
+    EXPECT_FALSE(link.SendFrame(1, kMessage.data(), 4));
+    EXPECT_EQ(fake.purge_output_count(), 3);
+
+    fake.set_drain_fails(false);
+    EXPECT_TRUE(link.SendFrame(1, kMessage.data(), 4));
+    EXPECT_EQ(fake.purge_output_count(), 3);
+}
+
+TEST_F(SerialModTest, ReceiveFrameJudgesEachChunkByItself) {
+    EXPECT_EQ(link.ReceiveFrame(1, dest, 64), 0) << "nothing waiting";
+
+    fake.feed(reply(1, {}));
+    EXPECT_EQ(link.ReceiveFrame(1, dest, 64), 0) << "a frame without data";
+    EXPECT_EQ(fake.bytes_waiting(), 0);
+
+    Bytes frame = reply(1, {5, 6, 7});
+    frame.push_back(0x0A);
+    fake.feed(frame);
+    EXPECT_EQ(link.ReceiveFrame(1, dest, 64), -1) << "a byte after the frame";
+    EXPECT_EQ(fake.bytes_waiting(), 0) << "rejected bytes are consumed";
+
+    // Without polling there is no reassembly: both halves are rejected.
+    const Bytes whole = reply(1, kMessage);
+    fake.feed(Bytes(whole.begin(), whole.begin() + 4));
+    EXPECT_EQ(link.ReceiveFrame(1, dest, 64), -1);
+    fake.feed(Bytes(whole.begin() + 4, whole.end()));
+    EXPECT_EQ(link.ReceiveFrame(1, dest, 64), -1);
+
+    fake.feed(reply(1, {1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(link.ReceiveFrame(1, dest, 5), 5);
+}
+
+TEST_F(SerialModTest, ReceiveFrameTakesAtMost64Bytes) {
+    Bytes noise(70, 0x00);
+    fake.feed(noise);
+    EXPECT_EQ(link.ReceiveFrame(1, dest, 64), -1);
+    EXPECT_EQ(fake.bytes_waiting(), 6);
+    EXPECT_EQ(link.ReceiveFrame(1, dest, 64), -1);
+    EXPECT_EQ(fake.bytes_waiting(), 0);
+
+    // A valid 10-byte reply behind 64 bytes of noise is found by the poll.
+    fake.feed(Bytes(64, 0x00));
+    fake.feed(reply(1, kMessage));
+    EXPECT_EQ(link.PollFrame(1, dest, 64, 1000), 4);
+    EXPECT_EQ(Bytes(dest, dest + 4), kMessage);
+}
+
+TEST_F(SerialModTest, PollFrameCompletesAReplyArrivingInPieces) {
+    const Bytes whole = reply(1, kMessage);
+    // Every proper beginning, including FE alone, FE AC and FE AC mode.
+    for (int cut : {1, 2, 3, 4, 5, 9}) {
+        fake.purge_input();
+        std::thread peer([&] {
+            fake.feed(Bytes(whole.begin(), whole.begin() + cut));
+            std::this_thread::sleep_for(std::chrono::milliseconds(15));
+            fake.feed(Bytes(whole.begin() + cut, whole.end()));
+        });
+        std::fill(std::begin(dest), std::end(dest), 0);
+        EXPECT_EQ(link.PollFrame(1, dest, 64, 2000), 4) << "cut after " << cut;
+        EXPECT_EQ(Bytes(dest, dest + 4), kMessage);
+        peer.join();
+    }
+}
+
+TEST_F(SerialModTest, PollFrameCompletesAReplyInManyPieces) {
+    const Bytes whole = reply(2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+    std::thread peer([&] {
+        for (uint8_t b : whole) {
+            fake.feed(&b, 1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    EXPECT_EQ(link.PollFrame(2, dest, 64, 2000), 12);
+    peer.join();
+    EXPECT_EQ(dest[11], 12);
+}
+
+TEST_F(SerialModTest, PollFrameStillRejectsWhatIsNoBeginning) {
+    const Bytes whole = reply(1, kMessage);
+    struct Case {
+        const char* what;
+        Bytes first;
+        Bytes second;
+    } cases[] = {
+        {"completed with one byte too many", Bytes(whole.begin(), whole.begin() + 5),
+         [&] { Bytes b(whole.begin() + 5, whole.end()); b.push_back(0x0A); return b; }()},
+        {"wrong mode in the first piece", {0xFE, 0xAC, 0x03}, Bytes(whole.begin() + 3, whole.end())},
+        {"wrong second header byte", {0xFE, 0xAD}, Bytes(whole.begin() + 2, whole.end())},
+        {"bad checksum once completed", Bytes(whole.begin(), whole.begin() + 6), {0x00, 0x00, 0x33, 0x0A}},
+        {"header byte missing", {0xAC, 0x01}, Bytes(whole.begin() + 3, whole.end())},
+    };
+    for (const auto& c : cases) {
+        fake.purge_input();
+        fake.feed(c.first);
+        std::thread peer([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(15));
+            fake.feed(c.second);
+        });
+        EXPECT_EQ(link.PollFrame(1, dest, 64, 150), -1) << c.what;
+        peer.join();
+    }
+}
+
+TEST_F(SerialModTest, PollFrameAfterARejectedChunkTakesALaterGoodReply) {
+    fake.feed({0xFE, 0xAC, 0x03, 0x01, 0x01, 0x01, 0x0A});  // wrong mode
+    std::thread peer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        fake.feed(reply(1, {0x77}));
+    });
+    EXPECT_EQ(link.PollFrame(1, dest, 64, 2000), 1);
+    EXPECT_EQ(dest[0], 0x77);
+    peer.join();
+}
+
+TEST_F(SerialModTest, PollFrameTimesOutOnSilenceEmptyFramesAndWrongModes) {
+    struct Case {
+        const char* what;
+        Bytes input;
+    } cases[] = {
+        {"silence", {}},
+        {"frame without data", reply(1, {})},
+        {"mode 3 reply to a mode 1 request", reply(3, kMessage)},
+    };
+    for (const auto& c : cases) {
+        fake.purge_input();
+        fake.feed(c.input);
+        const auto start = Clock::now();
+        EXPECT_EQ(link.PollFrame(1, dest, 64, 60), -1) << c.what;
+        const auto elapsed = Clock::now() - start;
+        EXPECT_GE(elapsed, std::chrono::milliseconds(60)) << c.what << ": gave up before the time limit";
+        EXPECT_LT(elapsed, std::chrono::seconds(2)) << c.what;
+    }
+}
+
+TEST_F(SerialModTest, PollFrameMakesOneAttemptEvenWithNoTime) {
+    fake.feed(reply(1, kMessage));
+    EXPECT_EQ(link.PollFrame(1, dest, 64, 0), 4);
+    EXPECT_EQ(link.PollFrame(1, dest, 64, 0), -1);
+    EXPECT_EQ(link.PollFrame(1, dest, 64, -10), -1);
+}
+
+TEST_F(SerialModTest, PollFrameReturnsAsSoonAsTheReplyArrives) {
+    std::thread peer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        fake.feed(reply(1, kMessage));
+    });
+    const auto start = Clock::now();
+    EXPECT_EQ(link.PollFrame(1, dest, 64, 5000), 4);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+    peer.join();
+}
+
+TEST(SerialModWait, PollFrameSleepsInsteadOfSpinning) {
+    FakeSerial fake;
+    ASSERT_TRUE(fake.open("fake").ok());
+    CountingDevice counting(fake);
+    SerialMod link(counting);
+    uint8_t dest[8];
+    EXPECT_EQ(link.PollFrame(1, dest, 8, 200), -1);
+    // A spinning poll looks thousands of times in 200 ms.
+    EXPECT_LT(counting.looks.load(), 20);
+}
+
+TEST(SerialModWait, PollFrameEndsAtOnceOnAGoneOrClosedDevice) {
+    FakeSerial fake;
+    ASSERT_TRUE(fake.open("fake").ok());
+    SerialMod link(fake);
+    uint8_t dest[8];
+    std::thread unplug([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        fake.unplug();
+    });
+    auto start = Clock::now();
+    EXPECT_EQ(link.PollFrame(1, dest, 8, 10000), -1);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+    unplug.join();
+    EXPECT_TRUE(fake.gone());
+
+    fake.close();
+    start = Clock::now();
+    EXPECT_EQ(link.PollFrame(1, dest, 8, 10000), -1);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+}
+
+}  // namespace
+}  // namespace kelvo

@@ -1,0 +1,87 @@
+// How close Read config, Write config and Initialize come to the floor set
+// by the protocol's own pauses: exchanges x CommandDelay (and InitDelay for
+// the initialisation message). Runs against kelvo-adapter-sim on a
+// pseudo-terminal; prints wall time, its ratio to the floor, and the CPU time
+// this process used as a share of the wall time.
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "device/commands.h"
+#include "device/transfers.h"
+#include "editor/editor.h"
+#include "link/port.h"
+#include "link/posix_serial.h"
+#include "sim_process.h"
+
+using namespace kelvo;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double cpu_seconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+struct Row {
+    const char* name;
+    double floor_ms;
+    std::function<TransferResult(Editor&, Port&)> run;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    test::SimProcess sim;
+    if (!sim.start({})) {
+        std::fprintf(stderr, "cannot start the simulator: %s\n", sim.error.c_str());
+        return 2;
+    }
+    AppSettings settings;
+    Port port(settings, std::make_unique<PosixSerial>(), "/nonexistent");
+    port.set_device_path(sim.slave_path);
+    if (!port.PollConnection()) {
+        std::fprintf(stderr, "cannot open %s: %s\n", sim.slave_path.c_str(), port.last_open_error().c_str());
+        return 2;
+    }
+    const double cmd = double(CommandDelay.count());
+    const Row rows[] = {
+        {"Read", 33 * cmd, [](Editor& ed, Port& p) { return ReadConfig(ed, p); }},
+        {"Write", 95 * cmd, [](Editor& ed, Port& p) { return WriteConfig(ed, p); }},
+        {"Initialize", cmd + double(InitDelay.count()), [](Editor& ed, Port& p) { return InitConfig(ed, p); }},
+    };
+    std::printf("%-11s %8s %10s %10s %7s %6s\n", "transfer", "floor", "median", "ratio", "worst", "cpu");
+    for (const Row& row : rows) {
+        std::vector<double> wall;
+        double cpu = 0, total = 0;
+        for (int i = 0; i < runs; ++i) {
+            Editor ed;
+            const double c0 = cpu_seconds();
+            const auto t0 = Clock::now();
+            const TransferResult r = row.run(ed, port);
+            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+            cpu += (cpu_seconds() - c0) * 1000.0;
+            total += ms;
+            if (r.kind != ResultSuccess) {
+                std::fprintf(stderr, "%s failed: %s\n", row.name, r.reason.c_str());
+                return 1;
+            }
+            wall.push_back(ms);
+        }
+        std::sort(wall.begin(), wall.end());
+        const double median = wall[wall.size() / 2];
+        std::printf("%-11s %6.1fms %8.1fms %10.3f %5.1fms %5.1f%%\n", row.name, row.floor_ms, median,
+                    median / row.floor_ms, wall.back(), 100.0 * cpu / total);
+    }
+    return 0;
+}

@@ -1,0 +1,396 @@
+#include "tools/adapter_sim_core.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+
+#include "device/crc16.h"
+#include "link/frame.h"
+
+namespace kelvo::sim {
+
+namespace {
+
+constexpr int DefaultSplitGapMs = 5;
+constexpr int MaxFaultDelayMs = 60000;
+
+// Stray bytes of the noise fault: nothing that starts a frame.
+constexpr uint8_t NoiseBytes[] = {0x00, 0xFE, 0x55};
+
+bool parse_int(std::string_view text, int& out) {
+    if (text.empty()) return false;
+    int value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size()) return false;
+    out = value;
+    return true;
+}
+
+std::string hex2(uint8_t b) {
+    char text[4];
+    std::snprintf(text, sizeof text, "%02X", b);
+    return text;
+}
+
+bool valid_index(uint8_t i) { return i >= 1 && i < BlockSize; }
+
+std::array<uint8_t, 5> make_reply(uint8_t code, bool accepted, uint8_t data) {
+    return {ReplyLead, code, accepted ? StatusAccepted : StatusRefused, data, 0x00};
+}
+
+// The command's code, for the fault filter and the log; 0 when the message
+// is too short to have one.
+uint8_t command_code(const uint8_t* message, size_t length) {
+    return length >= 2 ? message[1] : 0x00;
+}
+
+std::array<uint8_t, 5> run_command_noted(AdapterState& state, const uint8_t* message, size_t length,
+                                         std::string& note) {
+    const uint8_t code = command_code(message, length);
+    if (length < 2 || message[0] != CommandLead) {
+        note = "not a command, refused";
+        return make_reply(code, false, 0);
+    }
+    if (code == CmdInitBlockCode) {
+        if (length != static_cast<size_t>(InitMessageLength)) {
+            note = "init message of " + std::to_string(length) + " bytes (not 37), refused";
+            return make_reply(code, false, 0);
+        }
+        const uint16_t crc = Crc16(0, message + 2, BlockSize);
+        const uint16_t carried = static_cast<uint16_t>(message[35] | (message[36] << 8));
+        if (crc != carried) {
+            char text[80];
+            std::snprintf(text, sizeof text, "init block, CRC %04X but block gives %04X, refused", carried, crc);
+            note = text;
+            return make_reply(code, false, 0);
+        }
+        std::copy(message + 2, message + 2 + BlockSize, state.block.begin());
+        state.written.fill(true);
+        note = "init block taken";
+        return make_reply(code, true, 0);
+    }
+    if (length < 4) {
+        note = "command " + hex2(code) + " shorter than 4 bytes, refused";
+        return make_reply(code, false, 0);
+    }
+    const uint8_t index = message[2];
+    const uint8_t value = message[3];
+    switch (code) {
+        case CmdStatusCode:
+            note = "status";
+            return make_reply(code, true, 0);
+        case CmdReadByteCode:
+            if (!valid_index(index)) {
+                note = "read byte " + std::to_string(index) + ", no such byte, refused";
+                return make_reply(code, false, 0);
+            }
+            note = "read byte " + std::to_string(index) + " -> " + hex2(state.block[index]);
+            return make_reply(code, true, state.block[index]);
+        case CmdWriteByteCode:
+            if (!valid_index(index)) {
+                note = "write byte " + std::to_string(index) + ", no such byte, refused";
+                return make_reply(code, false, 0);
+            }
+            state.block[index] = value;
+            state.written[index] = true;
+            note = "write byte " + std::to_string(index) + " = " + hex2(value);
+            return make_reply(code, true, 0);
+        case CmdReadAdapterIdCode:
+            note = "adapter id -> " + hex2(state.adapter_id);
+            return make_reply(code, true, state.adapter_id);
+        default:
+            note = "unknown command " + hex2(code) + ", refused";
+            return make_reply(code, false, 0);
+    }
+}
+
+// The faults that act on one request.
+struct ActiveFaults {
+    bool silent = false;
+    bool refuse = false;
+    bool split = false;
+    int split_gap_ms = DefaultSplitGapMs;
+    bool bad_sum = false;
+    bool bad_mode = false;
+    bool late = false;
+    int late_ms = 0;
+    bool readback = false;
+    bool noise = false;
+    bool any() const { return silent || refuse || split || bad_sum || bad_mode || late || readback || noise; }
+};
+
+ActiveFaults select_faults(const AdapterState& state, const FaultPlan& plan, const uint8_t* message,
+                           size_t length) {
+    ActiveFaults active;
+    if (plan.faults.empty()) return active;
+    if (plan.first >= 0 && state.faulted_requests >= plan.first) return active;
+    const uint8_t code = command_code(message, length);
+    if (!plan.only_commands.empty() &&
+        std::find(plan.only_commands.begin(), plan.only_commands.end(), code) == plan.only_commands.end())
+        return active;
+    for (const Fault& f : plan.faults) {
+        switch (f.kind) {
+            case FaultKind::Silent: active.silent = true; break;
+            case FaultKind::Refuse: active.refuse = true; break;
+            case FaultKind::Split:
+                active.split = true;
+                active.split_gap_ms = f.value;
+                break;
+            case FaultKind::BadSum: active.bad_sum = true; break;
+            case FaultKind::BadMode: active.bad_mode = true; break;
+            case FaultKind::Late:
+                active.late = true;
+                active.late_ms = f.value;
+                break;
+            case FaultKind::Readback:
+                // Only a read of that byte, and only once it has been stored:
+                // the servo's memory, not the line, is at fault.
+                if (code == CmdReadByteCode && length >= 4 && message[0] == CommandLead &&
+                    message[2] == f.value && valid_index(message[2]) && state.written[message[2]])
+                    active.readback = true;
+                break;
+            case FaultKind::RefuseInit:
+                if (code == CmdInitBlockCode) active.refuse = true;
+                break;
+            case FaultKind::Noise: active.noise = true; break;
+        }
+    }
+    return active;
+}
+
+void append_fault_notes(const ActiveFaults& a, std::string& note) {
+    std::string list;
+    auto add = [&list](const std::string& word) {
+        if (!list.empty()) list += ",";
+        list += word;
+    };
+    if (a.silent) add("silent");
+    if (a.refuse) add("refuse");
+    if (a.readback) add("readback");
+    if (a.bad_sum) add("badsum");
+    if (a.bad_mode) add("badmode");
+    if (a.noise) add("noise");
+    if (a.late) add("late:" + std::to_string(a.late_ms));
+    if (a.split) add("split:" + std::to_string(a.split_gap_ms));
+    if (!list.empty()) note += " [fault " + list + "]";
+}
+
+void drop_front(StreamAssembler& assembler, size_t count, std::vector<uint8_t>* discarded) {
+    count = std::min(count, assembler.pending.size());
+    if (count == 0) return;
+    if (discarded)
+        discarded->insert(discarded->end(), assembler.pending.begin(), assembler.pending.begin() + count);
+    assembler.pending.erase(assembler.pending.begin(), assembler.pending.begin() + count);
+}
+
+bool plausible_length(uint8_t n) { return n >= MinRequestData && n <= MaxRequestData; }
+
+}  // namespace
+
+bool parse_fault(std::string_view text, Fault& out, std::string& error) {
+    const size_t colon = text.find(':');
+    const std::string_view word = text.substr(0, colon);
+    const bool has_value = colon != std::string_view::npos;
+    const std::string_view value_text = has_value ? text.substr(colon + 1) : std::string_view{};
+
+    struct Simple {
+        const char* word;
+        FaultKind kind;
+    };
+    static constexpr Simple simple[] = {
+        {"silent", FaultKind::Silent},   {"refuse", FaultKind::Refuse},
+        {"badsum", FaultKind::BadSum},   {"badmode", FaultKind::BadMode},
+        {"refuse-init", FaultKind::RefuseInit}, {"noise", FaultKind::Noise},
+    };
+    for (const Simple& s : simple) {
+        if (word == s.word) {
+            if (has_value) {
+                error = "fault '" + std::string(word) + "' takes no value";
+                return false;
+            }
+            out = Fault{s.kind, 0};
+            return true;
+        }
+    }
+
+    int value = 0;
+    if (word == "split") {
+        if (!has_value) {
+            out = Fault{FaultKind::Split, DefaultSplitGapMs};
+            return true;
+        }
+        if (!parse_int(value_text, value) || value < 0 || value > MaxFaultDelayMs) {
+            error = "split:MS needs a gap of 0 to 60000 ms";
+            return false;
+        }
+        out = Fault{FaultKind::Split, value};
+        return true;
+    }
+    if (word == "late") {
+        if (!has_value || !parse_int(value_text, value) || value < 0 || value > MaxFaultDelayMs) {
+            error = "late:MS needs a delay of 0 to 60000 ms";
+            return false;
+        }
+        out = Fault{FaultKind::Late, value};
+        return true;
+    }
+    if (word == "readback") {
+        if (!has_value || !parse_int(value_text, value) || value < 1 || value >= BlockSize) {
+            error = "readback:I needs a byte index of 1 to 31";
+            return false;
+        }
+        out = Fault{FaultKind::Readback, value};
+        return true;
+    }
+    error = "unknown fault '" + std::string(text) + "'";
+    return false;
+}
+
+const char* fault_help() {
+    return "  silent       no reply at all (the request is lost, nothing is carried out)\n"
+           "  refuse       reply with status bit 1 clear (nothing is carried out)\n"
+           "  split[:MS]   reply written in two pieces MS ms apart (default 5)\n"
+           "  badsum       reply with a wrong checksum byte\n"
+           "  badmode      reply with another mode byte than the request's\n"
+           "  late:MS      reply only MS ms after the request\n"
+           "  readback:I   a read of byte I, once written, returns the value XOR 01\n"
+           "  refuse-init  refuse initialisation messages (a good CRC too)\n"
+           "  noise        three stray bytes (00 FE 55) just before the reply\n";
+}
+
+std::array<uint8_t, 5> run_command(AdapterState& state, const uint8_t* message, size_t length) {
+    std::string note;
+    return run_command_noted(state, message, length, note);
+}
+
+ReplyPlan answer_request(AdapterState& state, const FaultPlan& plan, const Request& request) {
+    ++state.requests;
+    ReplyPlan reply;
+    const int mode = request.mode;
+    if (mode != 1 && mode != 2 && mode != 3) {
+        reply.note = "mode " + hex2(request.mode) + " is no board path, no reply";
+        return reply;
+    }
+
+    const bool can = mode == CanModeByte;
+    std::array<uint8_t, 4> word{};
+    const uint8_t* message = request.data.data();
+    size_t length = request.data.size();
+    if (can) {
+        const size_t word_bytes = std::min<size_t>(4, length);
+        std::copy(request.data.begin(), request.data.begin() + static_cast<std::ptrdiff_t>(word_bytes), word.begin());
+        message += word_bytes;
+        length -= word_bytes;
+    }
+
+    const ActiveFaults faults = select_faults(state, plan, message, length);
+    if (faults.any()) ++state.faulted_requests;
+
+    std::array<uint8_t, 5> bare{};
+    if (faults.silent) {
+        reply.note = "request lost";
+        append_fault_notes(faults, reply.note);
+        return reply;
+    }
+    if (faults.refuse) {
+        bare = make_reply(command_code(message, length), false, 0);
+        reply.note = "refused";
+    } else {
+        bare = run_command_noted(state, message, length, reply.note);
+        if (faults.readback) bare[3] = static_cast<uint8_t>(bare[3] ^ 0x01);
+    }
+    if (can) {
+        char text[40];
+        std::snprintf(text, sizeof text, "CAN id word %02X %02X %02X %02X: ", word[0], word[1], word[2], word[3]);
+        reply.note = text + reply.note;
+    }
+    append_fault_notes(faults, reply.note);
+
+    uint8_t payload[9];
+    int payload_length = 0;
+    if (can) {
+        std::copy(word.begin(), word.end(), payload);
+        payload_length = 4;
+    }
+    std::copy(bare.begin(), bare.end(), payload + payload_length);
+    payload_length += 5;
+
+    uint8_t frame[LinkBufferSize];
+    const int frame_length = BuildFrame(mode, payload, payload_length, frame);
+    if (faults.bad_sum) frame[4 + payload_length] = static_cast<uint8_t>(frame[4 + payload_length] ^ 0xFF);
+    if (faults.bad_mode) frame[2] = static_cast<uint8_t>(mode % 3 + 1);
+
+    if (faults.noise) reply.bytes.assign(std::begin(NoiseBytes), std::end(NoiseBytes));
+    reply.bytes.insert(reply.bytes.end(), frame, frame + frame_length);
+    reply.send = true;
+    if (faults.late) reply.delay_ms = faults.late_ms;
+    if (faults.split) {
+        reply.split_at = reply.bytes.size() - static_cast<size_t>(frame_length) / 2;
+        reply.split_gap_ms = faults.split_gap_ms;
+    }
+    return reply;
+}
+
+void feed_bytes(StreamAssembler& assembler, const uint8_t* bytes, size_t count) {
+    if (bytes == nullptr || count == 0) return;
+    assembler.pending.insert(assembler.pending.end(), bytes, bytes + count);
+}
+
+bool take_request(StreamAssembler& assembler, Request& out, std::vector<uint8_t>* discarded) {
+    std::vector<uint8_t>& p = assembler.pending;
+    for (;;) {
+        // Skip everything that cannot be the start of a request frame. A
+        // header cut short at the end of what has arrived is kept.
+        size_t start = 0;
+        while (start < p.size()) {
+            if (p[start] != FrameHeader1) { ++start; continue; }
+            if (start + 1 < p.size() && p[start + 1] != FrameHeader2) { ++start; continue; }
+            if (start + 3 < p.size() && !plausible_length(p[start + 3])) { ++start; continue; }
+            break;
+        }
+        drop_front(assembler, start, discarded);
+        if (p.size() < 4) return false;
+
+        const int n = p[3];
+        const size_t total = static_cast<size_t>(n) + FrameOverhead;
+        if (p.size() < total) return false;
+        if ((FrameSum(p.data() + 4, n) & 0xFF) != p[4 + n]) {
+            // Not a frame after all; look again from the next byte.
+            drop_front(assembler, 1, discarded);
+            continue;
+        }
+        out.mode = p[2];
+        out.data.assign(p.begin() + 4, p.begin() + 4 + n);
+        out.raw.assign(p.begin(), p.begin() + static_cast<std::ptrdiff_t>(total));
+        p.erase(p.begin(), p.begin() + static_cast<std::ptrdiff_t>(total));
+        return true;
+    }
+}
+
+bool has_partial(const StreamAssembler& assembler) { return !assembler.pending.empty(); }
+
+void drop_stale(StreamAssembler& assembler, std::vector<uint8_t>* discarded) {
+    drop_front(assembler, 1, discarded);
+}
+
+std::string hex_bytes(const uint8_t* bytes, size_t count) {
+    std::string text;
+    text.reserve(count * 3);
+    for (size_t i = 0; i < count; ++i) {
+        if (i) text += ' ';
+        text += hex2(bytes[i]);
+    }
+    return text;
+}
+
+bool parse_hex_byte(std::string_view text, uint8_t& out) {
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text.remove_prefix(2);
+    if (text.empty() || text.size() > 2) return false;
+    unsigned value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
+    if (ec != std::errc() || end != text.data() + text.size()) return false;
+    out = static_cast<uint8_t>(value);
+    return true;
+}
+
+}  // namespace kelvo::sim

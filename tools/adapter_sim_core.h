@@ -1,0 +1,138 @@
+// The simulated programming adapter without any port: the servo's block, the
+// answer to each request, the faults it can be told to show, and the
+// reassembly of the byte stream into request frames. adapter_sim.cpp puts a
+// pseudo-terminal and a clock around it.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "editor/config_block.h"
+
+namespace kelvo::sim {
+
+// Command codes (byte 1 of a command message).
+constexpr uint8_t CommandLead = 0x22;
+constexpr uint8_t ReplyLead = 0x23;
+constexpr uint8_t CmdStatusCode = 0x10;
+constexpr uint8_t CmdReadByteCode = 0x20;
+constexpr uint8_t CmdWriteByteCode = 0x21;
+constexpr uint8_t CmdInitBlockCode = 0x31;
+constexpr uint8_t CmdReadAdapterIdCode = 0x32;
+
+constexpr uint8_t StatusAccepted = 0x02;
+constexpr uint8_t StatusRefused = 0x00;
+
+constexpr int InitMessageLength = 37;  // 22 31, 32 block bytes, 00, CRC low, CRC high
+constexpr int CanModeByte = 2;
+
+// What the adapter can be told to do wrong.
+enum class FaultKind {
+    Silent,      // no reply at all; the request is lost and not carried out
+    Refuse,      // status bit 1 clear; the request is not carried out
+    Split,       // reply written in two pieces, value = gap in ms
+    BadSum,      // reply checksum byte wrong
+    BadMode,     // reply carries another mode byte than its request
+    Late,        // reply held back, value = delay in ms
+    Readback,    // a read of byte value, once it has been written, returns it XOR 0x01
+    RefuseInit,  // initialisation messages are refused
+    Noise,       // a few stray bytes written just before the reply
+};
+
+struct Fault {
+    FaultKind kind = FaultKind::Silent;
+    int value = 0;
+};
+
+struct FaultPlan {
+    std::vector<Fault> faults;
+    // Faults take effect on at most this many requests, then the adapter
+    // behaves; negative means on every request.
+    int first = -1;
+    // Command codes the faults are limited to; empty means every command.
+    std::vector<uint8_t> only_commands;
+};
+
+// Parses one --fault word ("silent", "late:200", "readback:7", ...). On
+// failure returns false and puts the reason in error.
+bool parse_fault(std::string_view text, Fault& out, std::string& error);
+
+// The fault words, for the help text.
+const char* fault_help();
+
+// The adapter and the servo behind it.
+struct AdapterState {
+    ConfigBlock block = ReferenceBlock;
+    uint8_t adapter_id = 0x05;
+    // Bytes stored by a write or an initialisation since start; the readback
+    // fault only acts on these.
+    std::array<bool, BlockSize> written{};
+    // Requests on which a fault has taken effect, counted against
+    // FaultPlan::first.
+    int faulted_requests = 0;
+    int requests = 0;
+};
+
+// One request frame as it came off the line.
+struct Request {
+    uint8_t mode = 0;
+    std::vector<uint8_t> data;  // the frame's data field (envelope included in CAN mode)
+    std::vector<uint8_t> raw;   // the whole frame as received, for the log
+};
+
+// What to put on the line in answer to one request.
+struct ReplyPlan {
+    bool send = false;             // false: stay silent
+    std::vector<uint8_t> bytes;    // everything to write, in order
+    int delay_ms = 0;              // wait before the first byte
+    size_t split_at = 0;           // > 0: write bytes[0, split_at) first ...
+    int split_gap_ms = 0;          // ... and the rest this much later
+    std::string note;              // what was asked and done, for the log
+};
+
+// Carries out one request on state and says what to answer. Replies repeat
+// the request's mode byte; in CAN mode (2) the request's data is a 4-byte
+// identifier word and the command, and the reply echoes that word before
+// its 5 bytes. Requests with another mode byte get no reply.
+ReplyPlan answer_request(AdapterState& state, const FaultPlan& plan, const Request& request);
+
+// The bare 5-byte reply to a command message, with no faults applied: what
+// a well-behaved adapter answers. Changes state for writes and
+// initialisation.
+std::array<uint8_t, 5> run_command(AdapterState& state, const uint8_t* message, size_t length);
+
+// Reassembles request frames from a byte stream that may arrive in any
+// pieces and carry garbage. A frame starts at FE AC, has a mode byte and a
+// length 3..40, then the data, checksum and terminator (not examined).
+// Anything that cannot start such a frame, or whose checksum is wrong, is
+// dropped one byte at a time until the stream lines up again.
+struct StreamAssembler {
+    std::vector<uint8_t> pending;
+};
+
+void feed_bytes(StreamAssembler& assembler, const uint8_t* bytes, size_t count);
+
+// Takes the next complete request frame out of the stream. Returns false when
+// no complete frame is waiting. Dropped bytes are appended to discarded when
+// it is given.
+bool take_request(StreamAssembler& assembler, Request& out, std::vector<uint8_t>* discarded = nullptr);
+
+// True while bytes wait that may still become a frame.
+bool has_partial(const StreamAssembler& assembler);
+
+// Gives up on the partial frame at the front (its header was garbage whose
+// length claimed more bytes than ever came) so that later bytes get their
+// chance. Call when no byte has arrived for a while.
+void drop_stale(StreamAssembler& assembler, std::vector<uint8_t>* discarded = nullptr);
+
+// "FE AC 01 ..." for the log.
+std::string hex_bytes(const uint8_t* bytes, size_t count);
+
+// Parses a byte written in hexadecimal ("05", "0x3C", "ff").
+bool parse_hex_byte(std::string_view text, uint8_t& out);
+
+}  // namespace kelvo::sim
