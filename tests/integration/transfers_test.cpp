@@ -212,7 +212,9 @@ TEST(Faults, EachKindEndsInFailureAndLeavesTheEditor) {
                                                 : InitConfig(ed, *bench.port);
         EXPECT_EQ(r.kind, ResultFailure);
         EXPECT_NE(r.reason.find(c.reason_part), std::string::npos) << r.reason;
-        if (c.which == 0) EXPECT_EQ(texts(ed), before);
+        if (c.which == 0) {
+            EXPECT_EQ(texts(ed), before);
+        }
     }
 }
 
