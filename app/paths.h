@@ -1,0 +1,23 @@
+// Where the program finds itself: the settings file and the ports/ folder
+// sit beside the executable.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace kelvo {
+
+// The running executable's full path, from /proc/self/exe (a " (deleted)"
+// suffix, left by a rebuild while running, is dropped). Empty with error set
+// when it cannot be found.
+std::filesystem::path executable_path(std::string* error = nullptr);
+
+// The settings file of an executable: its path with the extension replaced
+// by ".dat" ("/opt/kelvo/kelvo" -> "/opt/kelvo/kelvo.dat").
+std::filesystem::path settings_file_path(const std::filesystem::path& executable);
+
+// The name of the group that owns a device file (for example "dialout"), or
+// "" when it cannot be told.
+std::string device_group_name(const std::filesystem::path& device);
+
+}  // namespace kelvo

@@ -1,0 +1,108 @@
+// show, encode and diff: servo files through the editor, no device.
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "app/servo_file.h"
+#include "cli/commands.h"
+#include "cli/common.h"
+#include "editor/codec.h"
+#include "editor/editor.h"
+#include "editor/field_values.h"
+
+namespace kelvo::cli {
+
+void print_error(const std::string& message) { std::fprintf(stderr, "kelvo-cli: %s\n", message.c_str()); }
+
+int Output::finish() {
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) failed_ = true;
+    if (!failed_) return ExitOk;
+    const int err = errno;
+    print_error(std::string("cannot write to standard output") + (err != 0 ? std::string(": ") + std::strerror(err) : ""));
+    return ExitUsage;
+}
+
+bool open_into_editor(const std::string& path, Editor& ed, ConfigBlock& block) {
+    const FileResult read = read_servo_file(path, block);
+    if (!read.ok) {
+        print_error(read.reason);
+        return false;
+    }
+    DecodeBlock(ed, block);
+    return true;
+}
+
+void print_fields(Output& out, const Editor& ed) {
+    for (const FieldLine& line : field_lines(ed)) out.line(line.field + "=" + line.value);
+}
+
+int run_show(const std::string& file) {
+    Editor ed;
+    ConfigBlock block{};
+    if (!open_into_editor(file, ed, block)) return ExitUsage;
+    Output out;
+    print_fields(out, ed);
+    return out.finish();
+}
+
+int run_encode(const std::string* from, const std::vector<std::string>& assignments, const std::string& out_path) {
+    Editor ed;
+    // Every assignment is checked before the first is applied, so a typo in
+    // the last one leaves nothing half done.
+    std::vector<FieldAssignment> resolved;
+    resolved.reserve(assignments.size());
+    for (const std::string& text : assignments) {
+        AssignmentCheck check = check_assignment(ed, text);
+        if (!check.ok) {
+            print_error(check.reason);
+            return ExitUsage;
+        }
+        resolved.push_back(std::move(check.assignment));
+    }
+
+    if (from != nullptr) {
+        ConfigBlock start{};
+        if (!open_into_editor(*from, ed, start)) return ExitUsage;
+    }
+    for (const FieldAssignment& a : resolved) apply_assignment(ed, a);
+
+    ConfigBlock block{};
+    EncodeBlock(ed, block);
+    const FileResult written = replace_servo_file(out_path, block);
+    if (!written.ok) {
+        print_error(written.reason);
+        return ExitUsage;
+    }
+    return ExitOk;
+}
+
+int run_diff(const std::string& a, const std::string& b) {
+    Editor ed_a, ed_b;
+    ConfigBlock block_a{}, block_b{};
+    if (!open_into_editor(a, ed_a, block_a)) return ExitUsage;
+    if (!open_into_editor(b, ed_b, block_b)) return ExitUsage;
+
+    Output out;
+    bool differs = false;
+    const std::vector<FieldLine> lines_a = field_lines(ed_a);
+    const std::vector<FieldLine> lines_b = field_lines(ed_b);
+    for (size_t i = 0; i < lines_a.size() && i < lines_b.size(); ++i) {
+        if (lines_a[i].value == lines_b[i].value) continue;
+        differs = true;
+        out.line(lines_a[i].field + ": " + lines_a[i].value + " -> " + lines_b[i].value);
+    }
+    for (int i = 0; i < BlockSize; ++i) {
+        if (block_a[i] == block_b[i]) continue;
+        differs = true;
+        char text[32];
+        std::snprintf(text, sizeof text, "byte %d: %02X -> %02X", i, block_a[i], block_b[i]);
+        out.line(text);
+    }
+    const int status = out.finish();
+    if (status != ExitOk) return status;
+    return differs ? ExitFailed : ExitOk;
+}
+
+}  // namespace kelvo::cli

@@ -1,0 +1,205 @@
+// kelvo-cli: the servo files and the three transfers from the command line,
+// over the same editor, codec, link and transfers as the window.
+//
+// Every command starts from a fresh editor, exactly as the window has it
+// after start-up. Numbers are always read and written with '.', whatever the
+// locale, so scripts get the same results everywhere.
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+
+namespace kelvo::cli {
+namespace {
+
+const char* MainFooter =
+    "Fields (as show prints them, in this order):\n"
+    "  servo_kind max_duty boost stretch Soft_Start k20_sel spd_sel dead_band\n"
+    "  lock allow_uncontrolled pulse_lower pulse_upper neutral reversion\n"
+    "  uncontrolled_pos uncontrolled_time left_angle right_angle prot1_cancle\n"
+    "  prot2_cancle prot1en prot2en prot1_time prot2_time prot1_pwm prot2_pwm\n"
+    "  prot_pot_err pot_sam_times prot_pwm_err spd\n"
+    "\n"
+    "Every command starts from the window's defaults (ordinary servo). VALUE is\n"
+    "what the window shows: an edit field's text, a list's item text (empty when\n"
+    "none is selected), 0 or 1 for a check box, servo or gyro for servo_kind.\n"
+    "Decimal numbers always use '.' as the separator, whatever the locale.\n"
+    "\n"
+    "Exit status: 0 success; 1 a transfer failed or diff found differences;\n"
+    "2 a usage error, a file that cannot be read or written, or a port that\n"
+    "cannot be opened.\n"
+    "\n"
+    "Examples:\n"
+    "  kelvo-cli show bench.svo\n"
+    "  kelvo-cli encode --from bench.svo servo_kind=gyro boost=1235 -o gyro.svo\n"
+    "  kelvo-cli diff bench.svo gyro.svo\n"
+    "  kelvo-cli read --port COM3 -o servo.svo\n"
+    "  kelvo-cli write --device /dev/ttyUSB0 --board can --node 1A bench.svo\n";
+
+const char* EncodeFooter =
+    "Each FIELD=VALUE is applied in the order given, as a user would in the\n"
+    "window: servo_kind=servo|gyro clicks the radio button; an edit field gets\n"
+    "the whole VALUE pasted in at once and is then left, so the window's\n"
+    "handlers correct it (pot_sam_times=300 becomes 255, dead_band=20 becomes\n"
+    "13.0); a list selects the item whose text is VALUE; a check box takes 0\n"
+    "or 1. The result is saved as the window's Save does and replaces OUT as a\n"
+    "whole. Decimal numbers use '.', whatever the locale.\n";
+
+const char* PortFooter =
+    "The port is COMn through the same mapping as the window (ports/COMn beside\n"
+    "the program, else /dev/ttyUSB<n-1>, else /dev/ttyACM<n-1>), or a device\n"
+    "path. On failure the transfer's reason is printed on standard error and the\n"
+    "exit status is 1; a port that cannot be opened gives 2.\n";
+
+// COMn with n from 1 up: the number, or 0 when the text is not one.
+int com_number(const std::string& text) {
+    if (text.size() < 4 || (text.compare(0, 3, "COM") != 0 && text.compare(0, 3, "com") != 0)) return 0;
+    long long n = 0;
+    for (size_t i = 3; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9') return 0;
+        n = n * 10 + (text[i] - '0');
+        if (n > 0x7FFFFFFF) return 0;
+    }
+    return static_cast<int>(n);
+}
+
+bool is_hex_byte(const std::string& text) {
+    if (text.empty() || text.size() > 2) return false;
+    for (char c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'))) return false;
+    return true;
+}
+
+struct PortText {
+    std::string port;
+    std::string device;
+    std::string board = "pwm";
+    std::string node = "00";
+};
+
+void add_port_options(CLI::App* sub, PortText& text) {
+    CLI::Option_group* where = sub->add_option_group("adapter", "where the adapter is (one of)");
+    where
+        ->add_option("--port", text.port, "COM port number, through the window's mapping")
+        ->type_name("COMn")
+        ->check(CLI::Validator(
+            [](std::string& value) {
+                return com_number(value) > 0 ? std::string() : "takes COMn with n from 1 up, not '" + value + "'";
+            },
+            "", "COM port"));
+    where->add_option("--device", text.device, "serial device path")
+        ->type_name("PATH")
+        ->check(CLI::Validator(
+            [](std::string& value) { return value.empty() ? std::string("takes a path") : std::string(); },
+            "", "device path"));
+    where->require_option(1);
+    sub->add_option("--board", text.board, "board type (default pwm)")
+        ->type_name("BOARD")
+        ->transform(CLI::IsMember({"pwm", "rs485", "can"}, CLI::ignore_case));
+    sub->add_option("--node", text.node, "CAN node address, hex (default 00; used by --board can)")
+        ->type_name("HH")
+        ->check(CLI::Validator(
+            [](std::string& value) {
+                return is_hex_byte(value) ? std::string() : "takes a hex byte (00 to FF), not '" + value + "'";
+            },
+            "", "hex byte"));
+    sub->footer(PortFooter);
+}
+
+PortArgs port_args(const PortText& text) {
+    PortArgs args;
+    if (!text.port.empty()) args.com_number = com_number(text.port);
+    args.device = text.device;
+    args.board_index = text.board == "rs485" ? 1 : text.board == "can" ? 2 : 0;
+    args.node = text.node;
+    return args;
+}
+
+struct Args {
+    std::string file;
+    std::string from;
+    std::vector<std::string> assignments;
+    std::string out;
+    std::string a, b;
+    PortText port;
+};
+
+int run(int argc, char** argv) {
+    CLI::App app{"Kelvo servo configuration from the command line."};
+    app.name("kelvo-cli");
+    app.set_version_flag("--version", std::string("kelvo-cli ") + KELVO_VERSION);
+    app.require_subcommand(1);
+    app.footer(MainFooter);
+
+    Args args;
+
+    CLI::App* show = app.add_subcommand("show", "Print the fields of a servo file, one FIELD=VALUE a line.");
+    show->add_option("FILE", args.file, "servo file (.svo)")->required()->type_name("FILE.svo");
+
+    CLI::App* encode =
+        app.add_subcommand("encode", "Save a servo file from the defaults or a file, with fields changed.");
+    CLI::Option* from = encode->add_option("--from", args.from, "start from this servo file instead of the defaults")
+        ->type_name("FILE.svo");
+    encode->add_option("FIELD=VALUE", args.assignments, "fields to set, in order")->type_name("FIELD=VALUE");
+    encode->add_option("-o,--output", args.out, "servo file to write")->required()->type_name("OUT.svo");
+    encode->footer(EncodeFooter);
+
+    CLI::App* diff = app.add_subcommand(
+        "diff", "Show the fields and the bytes that differ between two servo files (exit status 1 if any).");
+    diff->add_option("A", args.a, "first servo file")->required()->type_name("A.svo");
+    diff->add_option("B", args.b, "second servo file")->required()->type_name("B.svo");
+
+    CLI::App* read = app.add_subcommand(
+        "read", "Read config: read the servo's block into OUT and print its fields as show does.");
+    add_port_options(read, args.port);
+    read->add_option("-o,--output", args.out, "servo file to write")->required()->type_name("OUT.svo");
+
+    CLI::App* write = app.add_subcommand(
+        "write", "Write config: open FILE as the window does and write it to the servo, with read-back.");
+    add_port_options(write, args.port);
+    write->add_option("FILE", args.file, "servo file (.svo)")->required()->type_name("FILE.svo");
+
+    CLI::App* init = app.add_subcommand(
+        "init", "Initialize: open FILE as the window does and send it to the servo as one block.");
+    add_port_options(init, args.port);
+    init->add_option("FILE", args.file, "servo file (.svo)")->required()->type_name("FILE.svo");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        app.exit(e);
+        return ExitUsage;
+    }
+
+    if (show->parsed()) return run_show(args.file);
+    if (encode->parsed()) return run_encode(from->count() > 0 ? &args.from : nullptr, args.assignments, args.out);
+    if (diff->parsed()) return run_diff(args.a, args.b);
+    if (read->parsed()) return run_read(port_args(args.port), args.out);
+    if (write->parsed()) return run_write(port_args(args.port), args.file);
+    if (init->parsed()) return run_init(port_args(args.port), args.file);
+    return ExitUsage;
+}
+
+}  // namespace
+}  // namespace kelvo::cli
+
+int main(int argc, char** argv) {
+    try {
+        return kelvo::cli::run(argc, argv);
+    } catch (const std::exception& e) {
+        kelvo::cli::print_error(std::string("unexpected error: ") + e.what());
+    } catch (...) {
+        kelvo::cli::print_error("unexpected error");
+    }
+    return kelvo::cli::ExitUsage;
+}

@@ -1,0 +1,540 @@
+// kelvo-cli as a program: the built binary run with arguments, its output,
+// its exit status and the files it leaves, with the simulated adapter on a
+// pseudo-terminal for the transfers.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "editor/config_block.h"
+#include "link/posix_serial.h"
+#include "tests/integration/sim_process.h"
+
+extern char** environ;
+
+namespace kelvo {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+using test::SimProcess;
+
+const std::string Cli = KELVO_BIN_DIR "/kelvo-cli";
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "kelvo-cli-XXXXXX").string();
+        if (::mkdtemp(pattern.data())) path = pattern;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+    std::string operator/(const std::string& name) const { return (path / name).string(); }
+};
+
+Bytes file_bytes(const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void write_bytes(const std::string& p, const Bytes& bytes) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string file_text(const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+Bytes block_bytes(const ConfigBlock& b) { return Bytes(b.begin(), b.end()); }
+
+struct CliRun {
+    int status = -1;  // exit code, or 128 + signal
+    std::string out;
+    std::string err;
+};
+
+// Runs kelvo-cli with args, stdout and stderr captured in files of dir. A
+// run that has not ended after 60 s is killed and reported as such.
+CliRun run_cli(const TempDir& dir, std::vector<std::string> args) {
+    CliRun r;
+    const std::string out_path = dir / ".stdout", err_path = dir / ".stderr";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    args.insert(args.begin(), Cli);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, Cli.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        r.err = "cannot start " + Cli;
+        return r;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int status = 0;
+    for (;;) {
+        const pid_t w = ::waitpid(pid, &status, WNOHANG);
+        if (w == pid) break;
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            r.err = "kelvo-cli did not end within 60 s\n";
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.out = file_text(out_path);
+    r.err += file_text(err_path);
+    return r;
+}
+
+const char* DefaultListing =
+    "servo_kind=servo\nmax_duty=82\nboost=1000\nstretch=4\nSoft_Start=0\nk20_sel=0\nspd_sel=0\n"
+    "dead_band=6\nlock=N\nallow_uncontrolled=0\npulse_lower=1000\npulse_upper=2000\nneutral=1500\n"
+    "reversion=0\nuncontrolled_pos=500\nuncontrolled_time=2\nleft_angle=128\nright_angle=128\n"
+    "prot1_cancle=0\nprot2_cancle=0\nprot1en=0\nprot2en=0\nprot1_time=0\nprot2_time=0\nprot1_pwm=0\n"
+    "prot2_pwm=0\nprot_pot_err=0\npot_sam_times=0\nprot_pwm_err=0\nspd=0\n";
+
+// The value of one field in a show listing, or "<missing>".
+std::string listed(const std::string& listing, const std::string& field) {
+    const std::string text = "\n" + listing;
+    const std::string key = "\n" + field + "=";
+    const size_t at = text.find(key);
+    if (at == std::string::npos) return "<missing>";
+    const size_t start = at + key.size();
+    return text.substr(start, text.find('\n', start) - start);
+}
+
+// ---- files ----------------------------------------------------------------
+
+TEST(CliFiles, DefaultsSaveTheReferenceBlockAndShowAsOpened) {
+    TempDir dir;
+    CliRun r = run_cli(dir, {"encode", "-o", dir / "def.svo"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(file_bytes(dir / "def.svo"), block_bytes(ReferenceBlock));
+
+    r = run_cli(dir, {"show", dir / "def.svo"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // Opening the defaults leaves DBEdit with the decoder's general text:
+    // DBUpDown already stands at 60, so no handler rewrites it.
+    EXPECT_EQ(r.out, DefaultListing);
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(CliFiles, EncodeThenShowRoundTripsBothKinds) {
+    struct Case {
+        std::vector<std::string> assignments;
+        std::vector<std::pair<std::string, std::string>> shown;
+    };
+    const Case cases[] = {
+        {{"boost=1500", "stretch=16", "lock=Y", "dead_band=2.4", "neutral=1400", "pulse_lower=900",
+          "pulse_upper=2300", "reversion=1", "Soft_Start=1", "prot1en=1", "prot1_time=12.5", "prot_pot_err=7",
+          "prot_pwm_err=3", "spd=42", "max_duty=50", "left_angle=10", "uncontrolled_pos=1200",
+          "uncontrolled_time=4.5", "allow_uncontrolled=1", "pot_sam_times=17", "prot1_pwm=50"},
+         {{"servo_kind", "servo"}, {"boost", "1500"}, {"stretch", "16"}, {"lock", "Y"}, {"dead_band", "2.4"},
+          {"neutral", "1400"}, {"pulse_lower", "900"}, {"pulse_upper", "2300"}, {"reversion", "1"},
+          {"Soft_Start", "1"}, {"prot1en", "1"}, {"prot1_time", "12.5"}, {"prot_pot_err", "7"},
+          {"prot_pwm_err", "3"}, {"spd", "42"}, {"max_duty", "50"}, {"left_angle", "10"},
+          {"uncontrolled_pos", "1200"}, {"uncontrolled_time", "4.5"}, {"allow_uncontrolled", "1"},
+          {"pot_sam_times", "17"}, {"prot1_pwm", "50"}, {"k20_sel", "0"}}},
+        {{"servo_kind=gyro", "boost=750", "dead_band=1.7", "neutral=760", "pulse_lower=400", "pulse_upper=1100",
+          "uncontrolled_pos=600", "uncontrolled_time=3.5", "k20_sel=1", "spd_sel=1", "prot2en=1",
+          "prot2_cancle=1", "prot2_time=0.5", "prot2_pwm=97"},
+         {{"servo_kind", "gyro"}, {"boost", "750"}, {"dead_band", "1.7"}, {"neutral", "760"},
+          {"pulse_lower", "400"}, {"pulse_upper", "1100"}, {"uncontrolled_pos", "600"},
+          {"uncontrolled_time", "3.5"}, {"k20_sel", "1"}, {"spd_sel", "1"}, {"prot2en", "1"},
+          {"prot2_cancle", "1"}, {"prot2_time", "0.5"}, {"prot2_pwm", "97"}, {"stretch", "4"}}},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        std::vector<std::string> args = {"encode"};
+        args.insert(args.end(), c.assignments.begin(), c.assignments.end());
+        args.insert(args.end(), {"-o", dir / "a.svo"});
+        CliRun r = run_cli(dir, args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_EQ(file_bytes(dir / "a.svo").size(), 32u);
+
+        r = run_cli(dir, {"show", dir / "a.svo"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        for (const auto& [field, value] : c.shown) EXPECT_EQ(listed(r.out, field), value) << field << "\n" << r.out;
+        const std::string listing = r.out;
+
+        // Opened and saved again unchanged: the same block, the same listing.
+        r = run_cli(dir, {"encode", "--from", dir / "a.svo", "-o", dir / "b.svo"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(file_bytes(dir / "b.svo"), file_bytes(dir / "a.svo"));
+        r = run_cli(dir, {"show", dir / "b.svo"});
+        EXPECT_EQ(r.out, listing);
+    }
+}
+
+TEST(CliFiles, EncodeRunsTheWindowsHandlers) {
+    struct Case {
+        std::vector<std::string> assignments;
+        int byte;
+        uint8_t code;
+        const char* field;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {{"pot_sam_times=300"}, 25, 255, "pot_sam_times", "255"},
+        {{"dead_band=20"}, 5, 0, "dead_band", "13.0"},
+        // BTEditExit: 1234 -> 1230 before encoding (1234 itself would be 95);
+        // code 94 decodes to 1225.
+        {{"boost=1234"}, 3, 94, "boost", "1225"},
+        // Gyro: 1237 -> 1235, code 194, which decodes to 1237.5 -> 1238.
+        {{"servo_kind=gyro", "boost=1237"}, 3, 194, "boost", "1238"},
+        // Gyro: 4000 is held at the spinner's 1500 (4000 itself would not fit).
+        {{"servo_kind=gyro", "boost=4000"}, 3, 236, "boost", "1500"},
+        // The switch halves the texts first; assignments follow in order.
+        {{"boost=2000", "servo_kind=gyro"}, 3, 156, "boost", "1000"},
+        {{"max_duty=120"}, 1, 0xD1, "max_duty", "82"},
+        {{"stretch=32"}, 4, 0x05, "stretch", "32"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        std::vector<std::string> args = {"encode"};
+        args.insert(args.end(), c.assignments.begin(), c.assignments.end());
+        args.insert(args.end(), {"-o", dir / "h.svo"});
+        CliRun r = run_cli(dir, args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const Bytes bytes = file_bytes(dir / "h.svo");
+        ASSERT_EQ(bytes.size(), 32u);
+        EXPECT_EQ(bytes[size_t(c.byte)], c.code) << c.assignments.back();
+        r = run_cli(dir, {"show", dir / "h.svo"});
+        EXPECT_EQ(listed(r.out, c.field), c.shown) << c.assignments.back();
+    }
+}
+
+TEST(CliFiles, BadAssignmentsWriteNothing) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"nosuch=1"},
+        {"boost=1500", "stretch=3"},
+        {"lock=1"},
+        {"prot1en=yes"},
+        {"servo_kind=gyro", "servo_kind=ordinary"},
+        {"dead_band=5", "dead_band"},
+        {"max_duty_1=50"},
+    };
+    for (const auto& assignments : cases) {
+        TempDir dir;
+        const Bytes before = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+                              22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40};
+        write_bytes(dir / "out.svo", before);
+        std::vector<std::string> args = {"encode"};
+        args.insert(args.end(), assignments.begin(), assignments.end());
+        args.insert(args.end(), {"-o", dir / "out.svo"});
+        const CliRun r = run_cli(dir, args);
+        EXPECT_EQ(r.status, 2) << assignments.back();
+        EXPECT_NE(r.err.find(assignments.back().substr(0, assignments.back().find('='))), std::string::npos)
+            << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(file_bytes(dir / "out.svo"), before);
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 3)
+            << "only out.svo and the captured output";
+    }
+}
+
+TEST(CliFiles, OutputReplacesALongerFileAsAWhole) {
+    TempDir dir;
+    write_bytes(dir / "out.svo", Bytes(40, 0xEE));
+    const CliRun r = run_cli(dir, {"encode", "-o", dir / "out.svo"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(file_bytes(dir / "out.svo"), block_bytes(ReferenceBlock));
+}
+
+TEST(CliFiles, ShortAndLongFilesOpenAsTheWindowOpensThem) {
+    TempDir dir;
+    // Five bytes: max_duty from byte 2 (0xD1 = 82 %), everything else 0.
+    write_bytes(dir / "short.svo", Bytes(ReferenceBlock.begin(), ReferenceBlock.begin() + 5));
+    CliRun r = run_cli(dir, {"show", dir / "short.svo"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(listed(r.out, "max_duty"), "82");
+    EXPECT_EQ(listed(r.out, "neutral"), "809");  // code 0: (0 - 3456) / 5 truncated + 1500
+
+    write_bytes(dir / "empty.svo", {});
+    r = run_cli(dir, {"show", dir / "empty.svo"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(listed(r.out, "max_duty"), "0");
+
+    Bytes longer = block_bytes(ReferenceBlock);
+    longer.resize(100, 0x55);
+    write_bytes(dir / "long.svo", longer);
+    r = run_cli(dir, {"show", dir / "long.svo"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, DefaultListing);
+}
+
+TEST(CliFiles, DiffListsFieldsThenBytes) {
+    TempDir dir;
+    ASSERT_EQ(run_cli(dir, {"encode", "-o", dir / "a.svo"}).status, 0);
+    ASSERT_EQ(run_cli(dir, {"encode", "lock=Y", "pot_sam_times=300", "-o", dir / "b.svo"}).status, 0);
+
+    CliRun r = run_cli(dir, {"diff", dir / "a.svo", dir / "a.svo"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+
+    r = run_cli(dir, {"diff", dir / "a.svo", dir / "b.svo"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out,
+              "lock: N -> Y\n"
+              "pot_sam_times: 0 -> 255\n"
+              "byte 5: 23 -> 63\n"
+              "byte 25: 00 -> FF\n");
+
+    // A byte no field reads still counts as a difference.
+    Bytes c = file_bytes(dir / "a.svo");
+    c[0] = 0xAB;
+    c[30] = 0x0C;
+    write_bytes(dir / "c.svo", c);
+    r = run_cli(dir, {"diff", dir / "a.svo", dir / "c.svo"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "byte 0: 00 -> AB\nbyte 30: 00 -> 0C\n");
+
+    r = run_cli(dir, {"diff", dir / "a.svo", dir / "missing.svo"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("missing.svo"), std::string::npos) << r.err;
+}
+
+TEST(CliFiles, UnreadableAndUnwritableFilesAreErrors) {
+    TempDir dir;
+    struct Case {
+        std::vector<std::string> args;
+        std::string in_message;
+    };
+    const Case cases[] = {
+        {{"show", dir / "missing.svo"}, "missing.svo"},
+        {{"show", dir.path.string()}, dir.path.string()},
+        {{"encode", "--from", dir / "missing.svo", "-o", dir / "out.svo"}, "missing.svo"},
+        {{"encode", "-o", dir / "no/such/folder.svo"}, "folder.svo"},
+        {{"encode", "-o", dir.path.string()}, dir.path.string()},
+    };
+    for (const Case& c : cases) {
+        const CliRun r = run_cli(dir, c.args);
+        EXPECT_EQ(r.status, 2) << c.args[1];
+        EXPECT_NE(r.err.find(c.in_message), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(dir / "out.svo"));
+    }
+}
+
+TEST(CliArguments, UsageErrorsExitWithTwo) {
+    TempDir dir;
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"bogus"},
+        {"show"},
+        {"show", "a.svo", "b.svo"},
+        {"encode", "boost=1000"},
+        {"encode", "-o"},
+        {"diff", "a.svo"},
+        {"read", "-o", "x.svo"},
+        {"read", "--port", "COM1", "--device", "/dev/null", "-o", "x.svo"},
+        {"read", "--port", "3", "-o", "x.svo"},
+        {"read", "--port", "COM0", "-o", "x.svo"},
+        {"read", "--device", "", "-o", "x.svo"},
+        {"read", "--port", "COM1", "--board", "usb", "-o", "x.svo"},
+        {"read", "--port", "COM1", "--node", "1FF", "-o", "x.svo"},
+        {"read", "--port", "COM1", "--node", "G1", "-o", "x.svo"},
+        {"read", "--port", "COM1"},
+        {"write", "--port", "COM1"},
+        {"init", "--device", "/dev/null", "a.svo", "b.svo"},
+        {"show", "--nope", "a.svo"},
+    };
+    for (const auto& args : cases) {
+        const CliRun r = run_cli(dir, args);
+        std::string joined;
+        for (const auto& a : args) joined += a + " ";
+        EXPECT_EQ(r.status, 2) << joined << "\n" << r.err;
+        EXPECT_FALSE(r.err.empty()) << joined;
+        EXPECT_FALSE(fs::exists(dir / "x.svo"));
+    }
+}
+
+TEST(CliArguments, HelpAndVersion) {
+    TempDir dir;
+    CliRun r = run_cli(dir, {"--version"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "kelvo-cli " KELVO_VERSION "\n");
+
+    r = run_cli(dir, {"--help"});
+    EXPECT_EQ(r.status, 0);
+    for (const char* word : {"show", "encode", "diff", "read", "write", "init", "'.'"})
+        EXPECT_NE(r.out.find(word), std::string::npos) << word;
+
+    for (const char* sub : {"show", "encode", "diff", "read", "write", "init"}) {
+        r = run_cli(dir, {sub, "--help"});
+        EXPECT_EQ(r.status, 0) << sub;
+        EXPECT_NE(r.out.find(std::string("kelvo-cli ") + sub), std::string::npos) << r.out;
+    }
+}
+
+// ---- transfers against the simulated adapter ---------------------------------
+
+Bytes with_byte(Bytes b, int index, uint8_t value) {
+    b[size_t(index)] = value;
+    return b;
+}
+
+TEST(CliTransfers, ReadSavesTheBlockAsReadAndPrintsItsFields) {
+    TempDir dir;
+    // A gyro block with a non-zero byte 0, which a read never fetches.
+    ASSERT_EQ(run_cli(dir, {"encode", "servo_kind=gyro", "boost=750", "lock=Y", "-o", dir / "servo.svo"}).status, 0);
+    const Bytes servo = with_byte(file_bytes(dir / "servo.svo"), 0, 0x5A);
+    write_bytes(dir / "servo.svo", servo);
+    const CliRun shown = run_cli(dir, {"show", dir / "servo.svo"});
+
+    for (const char* board : {"pwm", "rs485", "can"}) {
+        SimProcess sim;
+        ASSERT_TRUE(sim.start({"--block", dir / "servo.svo"})) << sim.error;
+        const CliRun r = run_cli(dir, {"read", "--device", sim.slave_path, "--board", board, "--node", "1a", "-o",
+                                    dir / "read.svo"});
+        ASSERT_EQ(r.status, 0) << board << ": " << r.err;
+        EXPECT_EQ(file_bytes(dir / "read.svo"), with_byte(servo, 0, 0x00)) << board;
+        EXPECT_EQ(r.out, shown.out) << board;
+        EXPECT_EQ(listed(r.out, "servo_kind"), "gyro");
+    }
+}
+
+TEST(CliTransfers, WriteAndInitReachTheServo) {
+    TempDir dir;
+    ASSERT_EQ(run_cli(dir, {"encode", "servo_kind=gyro", "boost=1500", "neutral=760", "stretch=8", "-o",
+                            dir / "new.svo"})
+                  .status,
+              0);
+    const Bytes wanted = with_byte(file_bytes(dir / "new.svo"), 29, 0x3C);  // bound to this adapter
+
+    struct Case {
+        const char* command;
+        const char* board;
+    };
+    // The initialisation message does not fit the CAN envelope.
+    for (const Case c : {Case{"write", "can"}, Case{"write", "pwm"}, Case{"init", "rs485"}, Case{"init", "pwm"}}) {
+        const char* command = c.command;
+        SimProcess sim;
+        ASSERT_TRUE(sim.start({"--adapter-id", "3C", "--block", dir / "servo.svo", "--save"})) << sim.error;
+        CliRun r = run_cli(dir, {command, "--device", sim.slave_path, "--board", c.board, "--node", "07", dir / "new.svo"});
+        ASSERT_EQ(r.status, 0) << command << ": " << r.err;
+        EXPECT_EQ(r.out, "");
+
+        r = run_cli(dir, {"read", "--device", sim.slave_path, "-o", dir / "back.svo"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(file_bytes(dir / "back.svo"), wanted) << command;
+        EXPECT_EQ(listed(r.out, "boost"), "1500");
+        EXPECT_EQ(sim.stop(), 0);
+        EXPECT_EQ(file_bytes(dir / "servo.svo"), wanted) << command;
+        fs::remove(dir / "servo.svo");
+    }
+}
+
+TEST(CliTransfers, FailuresGiveTheReasonAndStatusOne) {
+    TempDir dir;
+    ASSERT_EQ(run_cli(dir, {"encode", "-o", dir / "new.svo"}).status, 0);
+    struct Case {
+        std::vector<std::string> sim_args;
+        std::vector<std::string> cli_args;  // the device is added at the end
+        const char* reason_part;
+    };
+    const Case cases[] = {
+        {{"--fault", "silent"}, {"read", "-o", dir / "read.svo"}, "Read config failed: "},
+        {{"--bound", "3C"}, {"read", "-o", dir / "read.svo"}, "bound"},
+        {{"--bound", "3C"}, {"write", dir / "new.svo"}, "Write config failed: "},
+        {{"--fault", "refuse-init"}, {"init", dir / "new.svo"}, "Initialize failed: "},
+        {{"--fault", "readback:3"}, {"write", dir / "new.svo"}, "Write config failed: "},
+        {{}, {"init", "--board", "CAN", dir / "new.svo"}, "Initialize failed: "},
+    };
+    for (const Case& c : cases) {
+        SimProcess sim;
+        ASSERT_TRUE(sim.start(c.sim_args)) << sim.error;
+        std::vector<std::string> args = c.cli_args;
+        args.insert(args.end(), {"--device", sim.slave_path});
+        const CliRun r = run_cli(dir, args);
+        EXPECT_EQ(r.status, 1) << c.reason_part << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.reason_part), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_GT(r.err.size(), std::string("kelvo-cli: ").size() + std::string(c.reason_part).size() + 1)
+            << "the transfer's reason follows: " << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_FALSE(fs::exists(dir / "read.svo"));
+    }
+}
+
+TEST(CliTransfers, PortsThatCannotBeOpenedExitWithTwo) {
+    TempDir dir;
+    ASSERT_EQ(run_cli(dir, {"encode", "-o", dir / "new.svo"}).status, 0);
+
+    CliRun r = run_cli(dir, {"write", "--device", dir / "no-such-tty", dir / "new.svo"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("cannot open " + (dir / "no-such-tty") + ": no such device"), std::string::npos) << r.err;
+
+    r = run_cli(dir, {"read", "--device", dir / "new.svo", "-o", dir / "read.svo"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("not a serial device"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "read.svo"));
+
+    // Held by another program.
+    SimProcess sim;
+    ASSERT_TRUE(sim.start({})) << sim.error;
+    PosixSerial holder;
+    ASSERT_TRUE(holder.open(sim.slave_path).ok());
+    r = run_cli(dir, {"init", "--device", sim.slave_path, dir / "new.svo"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("busy"), std::string::npos) << r.err;
+
+    // A file that cannot be read is found before the port is touched.
+    r = run_cli(dir, {"write", "--device", sim.slave_path, dir / "missing.svo"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("missing.svo"), std::string::npos) << r.err;
+
+    // An output that cannot be written is found before the servo is read.
+    holder.close();
+    r = run_cli(dir, {"read", "--device", sim.slave_path, "-o", dir / "no/folder/read.svo"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("read.svo"), std::string::npos) << r.err;
+}
+
+TEST(CliTransfers, PortNumberGoesThroughThePortsFolder) {
+    TempDir dir;
+    const fs::path ports = fs::path(KELVO_BIN_DIR) / "ports";
+    std::error_code ec;
+    const bool made_ports = fs::create_directory(ports, ec);
+    ASSERT_TRUE(fs::is_directory(ports)) << ec.message();
+    // A number of its own, so that parallel runs do not meet.
+    const int n = 100 + static_cast<int>(::getpid() % 800);
+    const std::string com = "COM" + std::to_string(n);
+    {
+        SimProcess sim;
+        ASSERT_TRUE(sim.start({"--link", (ports / com).string()})) << sim.error;
+        const CliRun r = run_cli(dir, {"read", "--port", com, "-o", dir / "read.svo"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(file_bytes(dir / "read.svo"), block_bytes(ReferenceBlock));
+        EXPECT_EQ(r.out, DefaultListing);
+    }
+    if (made_ports) fs::remove(ports, ec);  // only when empty again
+}
+
+}  // namespace
+}  // namespace kelvo
