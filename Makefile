@@ -3,7 +3,7 @@ BUILD   ?= build
 ASAN    ?= build-asan
 JOBS    ?= $(shell nproc)
 
-.PHONY: all deps build run test test-fast asan bench screenshots clean
+.PHONY: all deps build run test test-fast bench screenshots clean
 
 all: build
 
@@ -32,6 +32,16 @@ test: build
 # Only the normal build's tests, for a quick loop while working.
 test-fast: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# Wall and CPU time of the transfers and of the reply path, against the
+# simulated adapter.
+bench: build
+	$(BUILD)/bin/transfer_bench 10
+	$(BUILD)/bin/link_bench 200
+
+# docs/kelvo-en.png and docs/kelvo-zh.png, drawn on a virtual X display.
+screenshots: build
+	./scripts/screenshots.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(ASAN)

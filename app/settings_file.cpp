@@ -1,0 +1,260 @@
+#include "app/settings_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <system_error>
+
+#include "editor/numtext.h"
+
+namespace kelvo {
+
+namespace {
+
+void append_utf8(std::string& out, uint32_t cp) {
+    if (cp < 0x80) {
+        out += char(cp);
+    } else if (cp < 0x800) {
+        out += char(0xC0 | (cp >> 6));
+        out += char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += char(0xE0 | (cp >> 12));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    } else {
+        out += char(0xF0 | (cp >> 18));
+        out += char(0x80 | ((cp >> 12) & 0x3F));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    }
+}
+
+// UTF-16 without its mark to UTF-8; a lone surrogate becomes U+FFFD and an
+// odd last byte is dropped.
+std::string utf16_to_utf8(std::string_view bytes, bool big_endian) {
+    std::string out;
+    out.reserve(bytes.size());
+    auto unit = [&](size_t i) -> uint32_t {
+        const auto a = static_cast<unsigned char>(bytes[i]);
+        const auto b = static_cast<unsigned char>(bytes[i + 1]);
+        return big_endian ? (uint32_t(a) << 8 | b) : (uint32_t(b) << 8 | a);
+    };
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const uint32_t u = unit(i);
+        if (u >= 0xD800 && u <= 0xDBFF && i + 3 < bytes.size()) {
+            const uint32_t low = unit(i + 2);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                append_utf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+                i += 2;
+                continue;
+            }
+        }
+        append_utf8(out, (u >= 0xD800 && u <= 0xDFFF) ? 0xFFFD : u);
+    }
+    return out;
+}
+
+// Hexadecimal digits only, at most a 32-bit value; nothing otherwise.
+bool parse_hex32(std::string_view text, uint32_t& value) {
+    if (text.empty()) return false;
+    uint64_t v = 0;
+    for (char c : text) {
+        int d;
+        if (c >= '0' && c <= '9') d = c - '0';
+        else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+        else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+        else return false;
+        v = v * 16 + unsigned(d);
+        if (v > 0xFFFFFFFFull) return false;
+    }
+    value = uint32_t(v);
+    return true;
+}
+
+std::string errno_text(int err) { return std::strerror(err); }
+
+bool write_all(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::vector<std::string> settings_lines(std::string_view bytes) {
+    std::string converted;
+    if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+        bytes.remove_prefix(3);
+    } else if (bytes.size() >= 2 && (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF")) {
+        converted = utf16_to_utf8(bytes.substr(2), bytes[0] == '\xFE');
+        bytes = converted;
+    }
+    std::vector<std::string> lines;
+    size_t start = 0;
+    size_t i = 0;
+    while (i < bytes.size()) {
+        const char c = bytes[i];
+        if (c != '\r' && c != '\n') {
+            ++i;
+            continue;
+        }
+        lines.emplace_back(bytes.substr(start, i - start));
+        i += (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ? 2 : 1;
+        start = i;
+    }
+    if (start < bytes.size()) lines.emplace_back(bytes.substr(start));
+    return lines;
+}
+
+void take_settings_lines(AppSettings& settings, const std::vector<std::string>& lines) {
+    if (lines.size() >= 5) {
+        settings.ReservedText1 = lines[1];
+        settings.ReservedText2 = lines[2];
+        settings.LanguageIndex = int_or(lines[3], 0);
+    }
+    if (lines.size() >= 8) {
+        settings.PortIndex = int_or(lines[4], 0);
+        settings.BoardIndex = int_or(lines[5], 0);
+        uint32_t node = 0;
+        settings.NodeAddress = parse_hex32(lines[6], node) ? uint8_t(node & 0xFF) : NodeAddressParseDefault;
+    }
+}
+
+std::string settings_file_text(const AppSettings& settings) {
+    char node[3];
+    std::snprintf(node, sizeof node, "%02X", unsigned(settings.NodeAddress));
+    const std::string lines[] = {std::string(SettingsHeader),
+                                 settings.ReservedText1,
+                                 settings.ReservedText2,
+                                 std::to_string(settings.LanguageIndex),
+                                 std::to_string(settings.PortIndex),
+                                 std::to_string(settings.BoardIndex),
+                                 node,
+                                 std::string(SettingsFooter)};
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line;
+        text += "\r\n";
+    }
+    return text;
+}
+
+SettingsLoadResult LoadSettings(AppSettings& settings, const std::filesystem::path& file) {
+    settings.SettingsDirty = false;
+    SettingsLoadResult result;
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return result;
+        result.existed = true;
+        result.error = "cannot read the settings file " + file.string() + ": " + errno_text(errno);
+        return result;
+    }
+    result.existed = true;
+    auto fail = [&](const std::string& why) {
+        result.error = "cannot read the settings file " + file.string() + ": " + why;
+        return result;
+    };
+    // Non-blocking, so that a FIFO in its place cannot hang the start.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return fail(errno_text(errno));
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return fail("not a regular file");
+    }
+    if (size_t(st.st_size) > SettingsFileMaxBytes) {
+        ::close(fd);
+        return fail("larger than " + std::to_string(SettingsFileMaxBytes) + " bytes");
+    }
+    std::string bytes;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int err = errno;
+            ::close(fd);
+            return fail(errno_text(err));
+        }
+        if (n == 0) break;
+        bytes.append(buffer, size_t(n));
+        if (bytes.size() > SettingsFileMaxBytes) {
+            ::close(fd);
+            return fail("larger than " + std::to_string(SettingsFileMaxBytes) + " bytes");
+        }
+    }
+    ::close(fd);
+    take_settings_lines(settings, settings_lines(bytes));
+    return result;
+}
+
+SettingsSaveResult SaveSettings(const AppSettings& settings, const std::filesystem::path& file) {
+    SettingsSaveResult result;
+    if (!settings.SettingsDirty) return result;
+
+    std::error_code ec;
+    std::filesystem::path target = file;
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(file, ec))) {
+        const std::filesystem::path resolved = std::filesystem::weakly_canonical(file, ec);
+        if (!ec) target = resolved;
+    }
+    auto fail = [&](int err) {
+        result.error = "cannot write the settings file " + file.string() + ": " + errno_text(err);
+        return result;
+    };
+
+    // Keep the mode of the file being replaced; a new one gets the usual
+    // mode under the user's umask.
+    mode_t mode = 0;
+    struct stat st {};
+    if (::stat(target.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) return fail(EISDIR);
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+
+    std::string temp = target.string() + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) return fail(errno);
+    const std::string text = settings_file_text(settings);
+    bool ok = ::fchmod(fd, mode) == 0 && write_all(fd, text.data(), text.size()) && ::fsync(fd) == 0;
+    int err = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok || ::rename(temp.c_str(), target.c_str()) != 0) {
+        if (ok) err = errno;
+        ::unlink(temp.c_str());
+        return fail(err);
+    }
+    // Make the rename itself durable; a folder that cannot be synced is no
+    // reason to report the settings as lost.
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    result.written = true;
+    return result;
+}
+
+}  // namespace kelvo

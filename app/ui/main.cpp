@@ -1,0 +1,93 @@
+// kelvo: the servo configuration window. Takes no arguments of its own; its
+// settings file (kelvo.dat) and the ports/ folder sit beside the executable.
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QSocketNotifier>
+#include <csignal>
+#include <cstdio>
+#include <exception>
+#include <pthread.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include "app/paths.h"
+#include "app/ui/usb_form.h"
+#include "app/ui/widgets.h"
+
+namespace {
+
+// An error escaping a handler is shown in the standard error box and the
+// event loop goes on.
+class KelvoApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::exception& e) {
+            QMessageBox::critical(nullptr, QStringLiteral("Kelvo"), QString::fromLocal8Bit(e.what()));
+        } catch (...) {
+            QMessageBox::critical(nullptr, QStringLiteral("Kelvo"), QString());
+        }
+        return false;
+    }
+};
+
+// SIGINT, SIGTERM and SIGHUP close the window as its close box would, so the
+// settings are saved and the port is closed. The signals are blocked in every
+// thread (call this before any thread starts) and read from a signalfd that
+// the event loop watches.
+int block_close_signals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        // A shell may have started the program with these ignored (a
+        // background job); an ignored signal would never reach the signalfd.
+        ::signal(sig, SIG_DFL);
+        sigaddset(&set, sig);
+    }
+    if (::pthread_sigmask(SIG_BLOCK, &set, nullptr) != 0) return -1;
+    return ::signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
+}
+
+void close_on_signals(int fd, QWidget& window) {
+    if (fd < 0) return;
+    auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, &window);
+    QObject::connect(notifier, &QSocketNotifier::activated, &window, [fd, &window] {
+        signalfd_siginfo info;
+        while (::read(fd, &info, sizeof info) == ssize_t(sizeof info)) {
+        }
+        window.close();
+        // Also ends a dialog's loop that may be running over the window.
+        QCoreApplication::quit();
+    });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int signal_fd = block_close_signals();
+    KelvoApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kelvo"));
+    QApplication::setFont(kelvo::ui::kelvo_font(12));
+    try {
+        std::string error;
+        const std::filesystem::path exe = kelvo::executable_path(&error);
+        if (exe.empty()) std::fprintf(stderr, "kelvo: %s\n", error.c_str());
+
+        kelvo::ui::UsbFormOptions options;
+        options.settings_file = exe.empty() ? std::filesystem::path("kelvo.dat") : kelvo::settings_file_path(exe);
+        options.ports_parent = exe.empty() ? std::filesystem::current_path() : exe.parent_path();
+        kelvo::ui::UsbForm window(std::move(options));
+        close_on_signals(signal_fd, window);
+        window.show();
+        app.exec();
+    } catch (const std::exception& e) {
+        QMessageBox::critical(nullptr, QStringLiteral("Kelvo"), QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        QMessageBox::critical(nullptr, QStringLiteral("Kelvo"), QString());
+    }
+    return 0;
+}

@@ -1,0 +1,108 @@
+// Small widgets the window is built from: an edit that hands its focus
+// changes and Up/Down keys to the editor model, the spinner's arrow pair, a
+// clickable unit label, the bevel line and the status bar with its panels.
+#pragma once
+
+#include <QFont>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStatusBar>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+namespace kelvo::ui {
+
+// The window's font: a CJK font from the system, so Chinese and Latin texts
+// share one face. pixel_size is the height in pixels.
+QFont kelvo_font(int pixel_size = 12);
+
+// An edit bound to a model edit. Up and Down never reach the line edit: they
+// go to on_key (key code, pressed) and are swallowed.
+class ModelLineEdit : public QLineEdit {
+public:
+    explicit ModelLineEdit(QWidget* parent = nullptr);
+
+    std::function<void()> on_focus_in;
+    std::function<void(Qt::FocusReason)> on_focus_out;
+    std::function<void(int key, bool pressed)> on_key;
+
+    // The red font of a pulse limit on the wrong side of neutral.
+    void set_red(bool red);
+    bool red() const { return red_; }
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+
+private:
+    bool red_ = false;
+};
+
+// The spinner: an up arrow over a down arrow beside its edit. A press on an
+// arrow steps once at once and again while held. Never takes the focus.
+class UpDownArrows : public QWidget {
+public:
+    explicit UpDownArrows(QWidget* parent = nullptr);
+
+    // +1 for the upper arrow, -1 for the lower one.
+    std::function<void(int direction)> on_step;
+
+    QSize sizeHint() const override { return {16, 22}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void step();
+    void stop();
+
+    int pressed_ = 0;  // the arrow held down, 0 for none
+    QTimer repeat_;
+};
+
+// A label that reports clicks (press and release inside it).
+class ClickLabel : public QLabel {
+public:
+    explicit ClickLabel(QWidget* parent = nullptr);
+    std::function<void()> on_click;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    bool pressed_ = false;
+};
+
+// A sunken line along the widget's bottom edge.
+class BevelLine : public QWidget {
+public:
+    explicit BevelLine(QWidget* parent = nullptr) : QWidget(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// A status bar that draws fixed-width sunken panels, left to right, with no
+// text of their own; labels are placed on it as children.
+class PanelStatusBar : public QStatusBar {
+public:
+    explicit PanelStatusBar(QWidget* parent = nullptr);
+    void set_panel_widths(std::vector<int> widths);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::vector<int> widths_;
+};
+
+}  // namespace kelvo::ui

@@ -1,0 +1,172 @@
+// Open and Save through the tool bar, with stand-ins for the file dialogs.
+
+#include <QLineEdit>
+#include <QtTest>
+#include <fstream>
+#include <sstream>
+
+#include "editor/codec.h"
+#include "harness.h"
+
+using kelvo::test::Harness;
+
+namespace {
+
+std::string read_file(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+QString text(kelvo::ui::UsbForm& form, const char* name) {
+    return qobject_cast<QLineEdit*>(form.view().widget(name))->text();
+}
+
+// Every edit's text, to compare an editor before and after.
+std::vector<std::string> texts(const kelvo::Editor& ed) {
+    std::vector<std::string> all;
+    for (const kelvo::Edit* e : ed.edits) all.push_back(e->text);
+    return all;
+}
+
+}  // namespace
+
+class ServoFilesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void the_dialogs_as_designed() {
+        Harness h;
+        auto& form = h.make();
+        QTest::mouseClick(form.OpenBtn, Qt::LeftButton);
+        QTest::mouseClick(form.SaveBtn, Qt::LeftButton);
+        QCOMPARE(h.dialogs_shown.size(), size_t(2));
+        const auto& open = h.dialogs_shown[0];
+        QCOMPARE(open.name, QStringLiteral("OpenDialog1"));
+        QVERIFY(!open.save);
+        QCOMPARE(open.filter, QStringLiteral("Servo files(*.svo)"));
+        QCOMPARE(open.default_suffix, QStringLiteral("svo"));
+        QCOMPARE(open.FileName, QStringLiteral("ervo.svo"));
+        const auto& save = h.dialogs_shown[1];
+        QCOMPARE(save.name, QStringLiteral("SaveDialog1"));
+        QVERIFY(save.save);
+        QCOMPARE(save.filter, QStringLiteral("Servo files(*.svo)"));
+        QCOMPARE(save.FileName, QStringLiteral("Servo"));
+        // Cancelled both times: nothing written, nothing shown.
+        QVERIFY(h.errors.empty());
+        QVERIFY(h.results.empty());
+    }
+
+    void save_then_open_for_both_kinds_data() {
+        QTest::addColumn<bool>("gyro");
+        QTest::newRow("ordinary") << false;
+        QTest::newRow("gyro") << true;
+    }
+
+    void save_then_open_for_both_kinds() {
+        QFETCH(bool, gyro);
+        Harness h;
+        auto& form = h.make();
+        if (gyro) QTest::mouseClick(form.view().widget("GyroSel"), Qt::LeftButton, {}, QPoint(8, 11));
+        auto& ed = form.editor();
+        kelvo::set_text(ed.NeuEdit, gyro ? "760" : "1520");
+        kelvo::set_text(ed.poslEdit, "99");
+        ed.STBox.index = 5;
+        ed.Soft_StartCheck.checked = true;
+        form.view().refresh();
+        const std::vector<std::string> saved_texts = texts(ed);
+        const QString file = QString::fromStdString((h.folder() / "bench.svo").string());
+
+        h.choices.push_back(file);
+        form.SaveBtnClick();
+        QVERIFY(h.errors.empty());
+        const std::string bytes = read_file(file.toStdString());
+        QCOMPARE(bytes.size(), size_t(32));
+        kelvo::ConfigBlock encoded{};
+        kelvo::EncodeBlock(ed, encoded);
+        QCOMPARE(bytes, std::string(encoded.begin(), encoded.end()));
+        // The next showing starts with the name chosen.
+        QCOMPARE(form.SaveDialog1.FileName, file);
+
+        // Back to the defaults in a new window, then open the file.
+        Harness h2;
+        auto& form2 = h2.make();
+        h2.choices.push_back(file);
+        form2.OpenBtnClick();
+        // The same values, within the codec's rounding: the editor encodes
+        // to the very block it was opened from.
+        kelvo::ConfigBlock reopened{};
+        kelvo::EncodeBlock(form2.editor(), reopened);
+        QCOMPARE(std::string(reopened.begin(), reopened.end()), bytes);
+        QCOMPARE(form2.editor().NeuEdit.text, saved_texts[6]);
+        QCOMPARE(form2.editor().GyroSel.checked, gyro);
+        QCOMPARE(form2.editor().STBox.index, 5);
+        QVERIFY(form2.editor().Soft_StartCheck.checked);
+        // The widgets show what the model holds.
+        QCOMPARE(text(form2, "NeuEdit"), QString::fromStdString(gyro ? "760" : "1520"));
+        QCOMPARE(text(form2, "poslEdit"), QStringLiteral("99"));
+        QCOMPARE(form2.OpenDialog1.FileName, file);
+    }
+
+    void a_forty_byte_file() {
+        Harness h;
+        auto& form = h.make();
+        const auto path = h.folder() / "forty.svo";
+        kelvo::ConfigBlock defaults{};
+        kelvo::EncodeBlock(form.editor(), defaults);
+        std::string forty(defaults.begin(), defaults.end());
+        forty[17] = char(200);  // a left angle of 200
+        forty += "TRAILING";
+        {
+            std::ofstream out(path, std::ios::binary);
+            out << forty;
+        }
+        h.choices.push_back(QString::fromStdString(path.string()));
+        form.OpenBtnClick();
+        kelvo::ConfigBlock opened{};
+        kelvo::EncodeBlock(form.editor(), opened);
+        QCOMPARE(std::string(opened.begin(), opened.end()), forty.substr(0, 32));
+
+        kelvo::set_text(form.editor().poshEdit, "7");
+        h.choices.push_back(QString::fromStdString(path.string()));
+        form.SaveBtnClick();
+        const std::string after = read_file(path);
+        QCOMPARE(after.size(), size_t(40));
+        QCOMPARE(after.substr(32), std::string("TRAILING"));
+        kelvo::ConfigBlock now{};
+        kelvo::EncodeBlock(form.editor(), now);
+        QCOMPARE(after.substr(0, 32), std::string(now.begin(), now.end()));
+    }
+
+    void a_file_that_cannot_be_opened_changes_nothing() {
+        Harness h;
+        auto& form = h.make();
+        const std::vector<std::string> before = texts(form.editor());
+        h.choices.push_back(QString::fromStdString((h.folder() / "missing.svo").string()));
+        form.OpenBtnClick();
+        QCOMPARE(texts(form.editor()), before);
+        QVERIFY(h.errors.empty());
+    }
+
+    void a_failed_save_is_reported_naming_the_file() {
+        Harness h;
+        auto& form = h.make();
+        h.choices.push_back(QStringLiteral("/dev/full"));
+        form.SaveBtnClick();
+        QCOMPARE(h.errors.size(), size_t(1));
+        QCOMPARE(h.errors[0].title, QStringLiteral("Warning"));
+        QVERIFY2(h.errors[0].text.contains(QStringLiteral("/dev/full")), qPrintable(h.errors[0].text));
+
+        const QString folder = QString::fromStdString((h.folder() / "a-folder.svo").string());
+        std::filesystem::create_directory(folder.toStdString());
+        h.choices.push_back(folder);
+        form.SaveBtnClick();
+        QCOMPARE(h.errors.size(), size_t(2));
+        QVERIFY(h.errors[1].text.contains(folder));
+        QVERIFY(h.results.empty());
+    }
+};
+
+QTEST_MAIN(ServoFilesTest)
+#include "servo_files_test.moc"
