@@ -2,6 +2,8 @@
 BUILD   ?= build
 ASAN    ?= build-asan
 JOBS    ?= $(shell nproc)
+# The unit test programs; the sanitizer build needs nothing else.
+UNIT_TESTS = editor_tests link_tests device_tests app_tests sim_tests
 
 .PHONY: all deps build run test test-fast bench screenshots clean
 
@@ -25,7 +27,7 @@ run: build
 # the core's unit tests again under ASan + UBSan.
 test: build
 	cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELVO_SANITIZE=ON -DKELVO_BUILD_GUI=OFF >/dev/null
-	cmake --build $(ASAN) -j $(JOBS)
+	cmake --build $(ASAN) -j $(JOBS) --target $(UNIT_TESTS)
 	cd $(ASAN) && ctest -L unit --output-on-failure -j $(JOBS)
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
