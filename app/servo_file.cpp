@@ -1,5 +1,7 @@
 #include "app/servo_file.h"
 
+#include "app/file_io.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,24 +15,6 @@ namespace {
 
 FileResult failure(const std::string& what, const std::string& path, int err) {
     return {false, what + " " + path + ": " + std::strerror(err)};
-}
-
-// Writes all of data, retrying short writes; false with errno set otherwise.
-bool write_all(int fd, const uint8_t* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (n == 0) {
-            errno = EIO;
-            return false;
-        }
-        data += n;
-        size -= size_t(n);
-    }
-    return true;
 }
 
 }  // namespace
@@ -81,21 +65,8 @@ FileResult write_servo_file(const std::string& path, const ConfigBlock& block) {
 }
 
 FileResult replace_servo_file(const std::string& path, const ConfigBlock& block) {
-    std::string tmp = path + ".XXXXXX";
-    const int fd = ::mkstemp(tmp.data());
-    if (fd < 0) return failure("cannot write", path, errno);
-    ::fchmod(fd, 0644);
-    const bool written = write_all(fd, block.data(), block.size()) && ::fsync(fd) == 0;
-    const int err = errno;
-    if (::close(fd) != 0 || !written) {
-        ::unlink(tmp.c_str());
-        return failure("cannot write", path, written ? EIO : err);
-    }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        const int rename_err = errno;
-        ::unlink(tmp.c_str());
-        return failure("cannot write", path, rename_err);
-    }
+    const int err = replace_file(path, std::string_view(reinterpret_cast<const char*>(block.data()), block.size()));
+    if (err != 0) return failure("cannot write", path, err);
     return {true, {}};
 }
 

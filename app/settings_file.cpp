@@ -9,6 +9,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "app/file_io.h"
 #include "editor/numtext.h"
 
 namespace kelvo {
@@ -76,23 +77,6 @@ bool parse_hex32(std::string_view text, uint32_t& value) {
 }
 
 std::string errno_text(int err) { return std::strerror(err); }
-
-bool write_all(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (n == 0) {
-            errno = EIO;
-            return false;
-        }
-        data += n;
-        size -= size_t(n);
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -206,52 +190,10 @@ SettingsSaveResult SaveSettings(const AppSettings& settings, const std::filesyst
     SettingsSaveResult result;
     if (!settings.SettingsDirty) return result;
 
-    std::error_code ec;
-    std::filesystem::path target = file;
-    if (std::filesystem::is_symlink(std::filesystem::symlink_status(file, ec))) {
-        const std::filesystem::path resolved = std::filesystem::weakly_canonical(file, ec);
-        if (!ec) target = resolved;
-    }
-    auto fail = [&](int err) {
+    const int err = replace_file(file, settings_file_text(settings));
+    if (err != 0) {
         result.error = "cannot write the settings file " + file.string() + ": " + errno_text(err);
         return result;
-    };
-
-    // Keep the mode of the file being replaced; a new one gets the usual
-    // mode under the user's umask.
-    mode_t mode = 0;
-    struct stat st {};
-    if (::stat(target.c_str(), &st) == 0) {
-        if (!S_ISREG(st.st_mode)) return fail(EISDIR);
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-
-    std::string temp = target.string() + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return fail(errno);
-    const std::string text = settings_file_text(settings);
-    bool ok = ::fchmod(fd, mode) == 0 && write_all(fd, text.data(), text.size()) && ::fsync(fd) == 0;
-    int err = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok || ::rename(temp.c_str(), target.c_str()) != 0) {
-        if (ok) err = errno;
-        ::unlink(temp.c_str());
-        return fail(err);
-    }
-    // Make the rename itself durable; a folder that cannot be synced is no
-    // reason to report the settings as lost.
-    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
     }
     result.written = true;
     return result;

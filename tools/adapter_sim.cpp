@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "app/servo_file.h"
 #include "tools/adapter_sim_core.h"
 
 namespace kelvo::sim {
@@ -196,38 +197,12 @@ bool load_block(const std::string& path, ConfigBlock& block, std::string& note, 
     return true;
 }
 
-// Writes through a temporary file in the same folder and renames it over the
-// target, so a crash never leaves a half-written servo file.
+// Replaces the file as a whole (temporary file renamed over it), so a crash
+// never leaves a half-written servo file.
 bool save_block(const std::string& path, const ConfigBlock& block, std::string& error) {
-    const std::string temp = path + ".tmp-" + std::to_string(::getpid());
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error = "cannot create " + temp + ": " + errno_text(errno);
-        return false;
-    }
-    size_t done = 0;
-    while (done < block.size()) {
-        const ssize_t n = ::write(fd, block.data() + done, block.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            error = "cannot write " + temp + ": " + errno_text(errno);
-            ::close(fd);
-            ::unlink(temp.c_str());
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        error = "cannot write " + temp + ": " + errno_text(errno);
-        ::unlink(temp.c_str());
-        return false;
-    }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        error = "cannot replace " + path + ": " + errno_text(errno);
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
+    const FileResult r = replace_servo_file(path, block);
+    if (!r.ok) error = r.reason;
+    return r.ok;
 }
 
 // ---- the terminal ---------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "link/frame.h"
+#include "reply_frame.h"
 #include "link/serial_mod.h"
 
 namespace kelvo {
@@ -18,19 +19,7 @@ Bytes build(int mode, const Bytes& data) {
     return out;
 }
 
-// A reply frame for any N, including those a request may not carry.
-Bytes reply(int mode, const Bytes& data) {
-    Bytes out(data.size() + FrameOverhead);
-    out[0] = FrameHeader1;
-    out[1] = FrameHeader2;
-    out[2] = static_cast<uint8_t>(mode);
-    out[3] = static_cast<uint8_t>(data.size());
-    std::copy(data.begin(), data.end(), out.begin() + 4);
-    out.resize(data.size() + 4);
-    out.push_back(static_cast<uint8_t>(FrameSum(data.data(), static_cast<int>(data.size())) & 0xFF));
-    out.push_back(FrameTerminator);
-    return out;
-}
+using testing::reply;
 
 TEST(FrameSum, SumsUnsignedBytesAndIgnoresNonPositiveCounts) {
     const uint8_t bytes[] = {0xFF, 0xFF, 0x02};

@@ -12,6 +12,7 @@
 
 #include "link/fake_serial.h"
 #include "link/frame.h"
+#include "reply_frame.h"
 #include "link/port.h"
 
 namespace kelvo {
@@ -20,18 +21,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 namespace fs = std::filesystem;
 
-Bytes reply(int mode, const Bytes& data) {
-    Bytes out(data.size() + FrameOverhead);
-    out[0] = FrameHeader1;
-    out[1] = FrameHeader2;
-    out[2] = static_cast<uint8_t>(mode);
-    out[3] = static_cast<uint8_t>(data.size());
-    std::copy(data.begin(), data.end(), out.begin() + 4);
-    out.resize(data.size() + 4);
-    out.push_back(static_cast<uint8_t>(FrameSum(data.data(), static_cast<int>(data.size())) & 0xFF));
-    out.push_back(FrameTerminator);
-    return out;
-}
+using testing::reply;
 
 const Bytes kMessage = {0x22, 0x10, 0x00, 0x00};
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "link/frame.h"
+#include "reply_frame.h"
 #include "link/port.h"
 #include "link/posix_serial.h"
 #include "link/serial_mod.h"
@@ -82,18 +83,7 @@ struct Pty {
     std::string path;
 };
 
-Bytes reply(int mode, const Bytes& data) {
-    Bytes out(data.size() + FrameOverhead);
-    out[0] = FrameHeader1;
-    out[1] = FrameHeader2;
-    out[2] = static_cast<uint8_t>(mode);
-    out[3] = static_cast<uint8_t>(data.size());
-    std::copy(data.begin(), data.end(), out.begin() + 4);
-    out.resize(data.size() + 4);
-    out.push_back(static_cast<uint8_t>(FrameSum(data.data(), static_cast<int>(data.size())) & 0xFF));
-    out.push_back(FrameTerminator);
-    return out;
-}
+using testing::reply;
 
 Bytes read_all(SerialDevice& dev, size_t count) {
     Bytes out;
