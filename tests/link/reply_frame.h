@@ -12,10 +12,14 @@ namespace kelvo::testing {
 using Bytes = std::vector<uint8_t>;
 
 inline Bytes reply(int mode, const Bytes& data) {
-    Bytes out = {FrameHeader1, FrameHeader2, static_cast<uint8_t>(mode), static_cast<uint8_t>(data.size())};
-    out.insert(out.end(), data.begin(), data.end());
-    out.push_back(static_cast<uint8_t>(FrameSum(data.data(), static_cast<int>(data.size())) & 0xFF));
-    out.push_back(FrameTerminator);
+    Bytes out(data.size() + FrameOverhead);
+    out[0] = FrameHeader1;
+    out[1] = FrameHeader2;
+    out[2] = static_cast<uint8_t>(mode);
+    out[3] = static_cast<uint8_t>(data.size());
+    for (size_t i = 0; i < data.size(); ++i) out[4 + i] = data[i];
+    out[4 + data.size()] = static_cast<uint8_t>(FrameSum(data.data(), static_cast<int>(data.size())) & 0xFF);
+    out[5 + data.size()] = FrameTerminator;
     return out;
 }
 
