@@ -282,6 +282,26 @@ void EditorView::set_visible(QWidget* widget, bool visible) {
     ++writes_;
 }
 
+namespace {
+
+// A check box or radio button: caption and checked flag from the model, the
+// flag written without feeding back into the model.
+template <class View>
+void refresh_button(View& v, long& writes) {
+    const QString caption = QString::fromStdString(v.model->caption);
+    if (v.widget->text() != caption) {
+        v.widget->setText(caption);
+        ++writes;
+    }
+    if (v.widget->isChecked() != v.model->checked) {
+        const QSignalBlocker block(v.widget);
+        v.widget->setChecked(v.model->checked);
+        ++writes;
+    }
+}
+
+}  // namespace
+
 void EditorView::refresh() {
     for (EditView& e : edits_) {
         const QString text = qs(e.model->text);
@@ -324,29 +344,11 @@ void EditorView::refresh() {
         set_visible(l.widget, l.model->visible);
     }
     for (CheckView& c : checks_) {
-        const QString caption = qs(c.model->caption);
-        if (c.widget->text() != caption) {
-            c.widget->setText(caption);
-            ++writes_;
-        }
-        if (c.widget->isChecked() != c.model->checked) {
-            const QSignalBlocker block(c.widget);
-            c.widget->setChecked(c.model->checked);
-            ++writes_;
-        }
+        refresh_button(c, writes_);
         set_visible(c.widget, c.model->visible);
     }
     for (RadioView& r : radios_) {
-        const QString caption = qs(r.model->caption);
-        if (r.widget->text() != caption) {
-            r.widget->setText(caption);
-            ++writes_;
-        }
-        if (r.widget->isChecked() != r.model->checked) {
-            const QSignalBlocker block(r.widget);
-            r.widget->setChecked(r.model->checked);
-            ++writes_;
-        }
+        refresh_button(r, writes_);
         set_visible(r.widget, r.model->visible);
     }
     set_visible(super_panel_, editor_.SuperPanel_visible);
