@@ -5,7 +5,7 @@ JOBS    ?= $(shell nproc)
 # The unit test programs; the sanitizer build needs nothing else.
 UNIT_TESTS = editor_tests link_tests device_tests app_tests sim_tests
 
-.PHONY: all deps build run test test-fast bench screenshots clean
+.PHONY: all deps build run test test-fast format format-check bench screenshots clean
 
 all: build
 
@@ -23,13 +23,20 @@ build: deps $(BUILD)/build.ninja
 run: build
 	./scripts/run-with-sim.sh $(BUILD)/bin
 
-# Every test: the normal build's unit, integration and window tests, then
-# the core's unit tests again under ASan + UBSan.
-test: build
+# Every test: the layout check, the normal build's unit, integration and
+# window tests, then the core's unit tests again under ASan + UBSan.
+test: format-check build
 	cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELVO_SANITIZE=ON -DKELVO_BUILD_GUI=OFF >/dev/null
 	cmake --build $(ASAN) -j $(JOBS) --target $(UNIT_TESTS)
 	cd $(ASAN) && ctest -L unit --output-on-failure -j $(JOBS)
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# Every C++ file laid out as .clang-format says; format-check only looks.
+format:
+	./scripts/format.sh
+
+format-check: deps
+	./scripts/format.sh --check
 
 # Only the normal build's tests, for a quick loop while working.
 test-fast: build

@@ -28,9 +28,9 @@ bool choose_language(AppSettings& settings, int language);
 
 // What the result dialog shows for a command's result.
 struct ResultTexts {
-    std::string caption;  // "Info" on success, "Warn" otherwise
-    std::string line;     // the command's text, ":" and the result word
-    std::string button;   // "OkBtn"
+    std::string caption;       // "Info" on success, "Warn" otherwise
+    std::string line;          // the command's text, ":" and the result word
+    std::string button;        // "OkBtn"
     bool information = false;  // the information icon (else the warning one)
 };
 

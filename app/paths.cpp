@@ -19,7 +19,8 @@ std::filesystem::path executable_path(std::string* error) {
     // The kernel marks an executable replaced since it was started.
     std::string text = exe.string();
     const std::string deleted = " (deleted)";
-    if (text.size() > deleted.size() && text.compare(text.size() - deleted.size(), deleted.size(), deleted) == 0) {
+    if (text.size() > deleted.size() &&
+        text.compare(text.size() - deleted.size(), deleted.size(), deleted) == 0) {
         text.resize(text.size() - deleted.size());
         exe = text;
     }

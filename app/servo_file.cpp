@@ -65,7 +65,8 @@ FileResult write_servo_file(const std::string& path, const ConfigBlock& block) {
 }
 
 FileResult replace_servo_file(const std::string& path, const ConfigBlock& block) {
-    const int err = replace_file(path, std::string_view(reinterpret_cast<const char*>(block.data()), block.size()));
+    const int err =
+        replace_file(path, std::string_view(reinterpret_cast<const char*>(block.data()), block.size()));
     if (err != 0) return failure("cannot write", path, err);
     return {true, {}};
 }

@@ -17,7 +17,8 @@ namespace kelvo::cli {
 class Output {
 public:
     void line(const std::string& text) {
-        if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fputc('\n', stdout) == EOF)
+        if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
+            std::fputc('\n', stdout) == EOF)
             failed_ = true;
     }
     // ExitOk when everything reached standard output, else ExitUsage after

@@ -20,7 +20,8 @@ int Output::finish() {
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) failed_ = true;
     if (!failed_) return ExitOk;
     const int err = errno;
-    print_error(std::string("cannot write to standard output") + (err != 0 ? std::string(": ") + std::strerror(err) : ""));
+    print_error(std::string("cannot write to standard output") +
+                (err != 0 ? std::string(": ") + std::strerror(err) : ""));
     return ExitUsage;
 }
 
@@ -47,7 +48,8 @@ int run_show(const std::string& file) {
     return out.finish();
 }
 
-int run_encode(const std::string* from, const std::vector<std::string>& assignments, const std::string& out_path) {
+int run_encode(const std::string* from, const std::vector<std::string>& assignments,
+               const std::string& out_path) {
     Editor ed;
     // Every assignment is checked before the first is applied, so a typo in
     // the last one leaves nothing half done.

@@ -83,12 +83,12 @@ struct PortText {
 
 void add_port_options(CLI::App* sub, PortText& text) {
     CLI::Option_group* where = sub->add_option_group("adapter", "where the adapter is (one of)");
-    where
-        ->add_option("--port", text.port, "COM port number, through the window's mapping")
+    where->add_option("--port", text.port, "COM port number, through the window's mapping")
         ->type_name("COMn")
         ->check(CLI::Validator(
             [](std::string& value) {
-                return com_number(value) > 0 ? std::string() : "takes COMn with n from 1 up, not '" + value + "'";
+                return com_number(value) > 0 ? std::string()
+                                             : "takes COMn with n from 1 up, not '" + value + "'";
             },
             "", "COM port"));
     where->add_option("--device", text.device, "serial device path")
@@ -104,7 +104,8 @@ void add_port_options(CLI::App* sub, PortText& text) {
         ->type_name("HH")
         ->check(CLI::Validator(
             [](std::string& value) {
-                return is_hex_byte(value) ? std::string() : "takes a hex byte (00 to FF), not '" + value + "'";
+                return is_hex_byte(value) ? std::string()
+                                          : "takes a hex byte (00 to FF), not '" + value + "'";
             },
             "", "hex byte"));
     sub->footer(PortFooter);
@@ -142,8 +143,9 @@ int run(int argc, char** argv) {
 
     CLI::App* encode =
         app.add_subcommand("encode", "Save a servo file from the defaults or a file, with fields changed.");
-    CLI::Option* from = encode->add_option("--from", args.from, "start from this servo file instead of the defaults")
-        ->type_name("FILE.svo");
+    CLI::Option* from =
+        encode->add_option("--from", args.from, "start from this servo file instead of the defaults")
+            ->type_name("FILE.svo");
     encode->add_option("FIELD=VALUE", args.assignments, "fields to set, in order")->type_name("FIELD=VALUE");
     encode->add_option("-o,--output", args.out, "servo file to write")->required()->type_name("OUT.svo");
     encode->footer(EncodeFooter);
@@ -182,7 +184,8 @@ int run(int argc, char** argv) {
     }
 
     if (show->parsed()) return run_show(args.file);
-    if (encode->parsed()) return run_encode(from->count() > 0 ? &args.from : nullptr, args.assignments, args.out);
+    if (encode->parsed())
+        return run_encode(from->count() > 0 ? &args.from : nullptr, args.assignments, args.out);
     if (diff->parsed()) return run_diff(args.a, args.b);
     if (read->parsed()) return run_read(port_args(args.port), args.out);
     if (write->parsed()) return run_write(port_args(args.port), args.file);

@@ -64,14 +64,16 @@ bool output_writable(const std::string& path) {
     std::filesystem::path folder = std::filesystem::path(path).parent_path();
     if (folder.empty()) folder = ".";
     if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-        print_error("cannot write " + path + ": " + std::error_code(errno, std::generic_category()).message());
+        print_error("cannot write " + path + ": " +
+                    std::error_code(errno, std::generic_category()).message());
         return false;
     }
     return true;
 }
 
 int report_failure(const char* what, const TransferResult& result) {
-    print_error(std::string(what) + " failed: " + (result.reason.empty() ? "no reason given" : result.reason));
+    print_error(std::string(what) +
+                " failed: " + (result.reason.empty() ? "no reason given" : result.reason));
     return ExitFailed;
 }
 
@@ -121,11 +123,13 @@ int run_read(const PortArgs& args, const std::string& out_path) {
 }
 
 int run_write(const PortArgs& args, const std::string& file) {
-    return run_sending(args, file, [](Editor& ed, Port& port) { return WriteConfig(ed, port); }, "Write config");
+    return run_sending(
+        args, file, [](Editor& ed, Port& port) { return WriteConfig(ed, port); }, "Write config");
 }
 
 int run_init(const PortArgs& args, const std::string& file) {
-    return run_sending(args, file, [](Editor& ed, Port& port) { return InitConfig(ed, port); }, "Initialize");
+    return run_sending(
+        args, file, [](Editor& ed, Port& port) { return InitConfig(ed, port); }, "Initialize");
 }
 
 }  // namespace kelvo::cli

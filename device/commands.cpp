@@ -51,10 +51,12 @@ Reply receive_reply(Port& port, uint8_t (&reply)[CommandReplySize], const std::s
     const int n = port.LinkReceive(reply, CommandReplySize);
     if (n != CommandReplySize || reply[0] != ReplyLead) {
         port.LinkConfirmed = false;
-        if (n == 0) problem = "no reply to " + what;
+        if (n == 0)
+            problem = "no reply to " + what;
         else if (n != CommandReplySize)
             problem = "a short reply (" + std::to_string(n) + " bytes) to " + what;
-        else problem = "a malformed reply (" + hex2(reply[0]) + " instead of 23) to " + what;
+        else
+            problem = "a malformed reply (" + hex2(reply[0]) + " instead of 23) to " + what;
         return Reply::Missing;
     }
     if ((reply[2] & 0x02) == 0) {
@@ -149,8 +151,7 @@ bool SendInitMessage(Port& port, const uint8_t* data, int length, std::string* w
 bool ReadAdapterId(Port& port, uint8_t& id, std::string* why) {
     const std::string what = "the identity request";
     uint8_t scratch = 0;
-    if (!send_command(port, CmdReadAdapterId, 0, 0, what, why) ||
-        !check(port, &scratch, true, what, why))
+    if (!send_command(port, CmdReadAdapterId, 0, 0, what, why) || !check(port, &scratch, true, what, why))
         return false;
     id = scratch;
     return true;

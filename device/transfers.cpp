@@ -16,13 +16,13 @@ namespace {
 // the servo keeps.
 constexpr ConfigBlock kFromServo = [] {
     ConfigBlock m{};
-    m[13] = 0xF0;  // prot1_time, prot2_time bits 8-9
-    m[15] = 0xFF;  // reserved
-    m[18] = 0x48;  // prot1_cancle, prot1en
+    m[13] = 0xF0;                                  // prot1_time, prot2_time bits 8-9
+    m[15] = 0xFF;                                  // reserved
+    m[18] = 0x48;                                  // prot1_cancle, prot1en
     m[19] = m[20] = m[21] = m[22] = m[23] = 0xFF;  // protection times, outputs, pot mask
-    m[24] = 0x7F;  // prot_pot_err bits 8-12, reserved bits 5-6
-    m[25] = m[26] = 0xFF;  // pot_sam_times, prot_pwm_err
-    m[28] = 0xF0;  // reserved
+    m[24] = 0x7F;                                  // prot_pot_err bits 8-12, reserved bits 5-6
+    m[25] = m[26] = 0xFF;                          // pot_sam_times, prot_pwm_err
+    m[28] = 0xF0;                                  // reserved
     return m;
 }();
 

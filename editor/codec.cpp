@@ -33,9 +33,7 @@ uint32_t saturate(long long code, const FieldDef& f) {
     return uint32_t(std::clamp(code, 0LL, top));
 }
 
-void set_saturated(ConfigBlock& b, const FieldDef& f, long long code) {
-    set_field(b, f, saturate(code, f));
-}
+void set_saturated(ConfigBlock& b, const FieldDef& f, long long code) { set_field(b, f, saturate(code, f)); }
 
 int Int(const Edit& e, int fallback) { return int_or(e.text, fallback); }
 
@@ -122,8 +120,7 @@ int uncontrolled_position(Editor& ed, int fallback) {
 
 void sync_uncontrolled_time(Editor& ed, long double fallback) {
     const float t = Single(Num(ed, ed.uncontimeEdit, fallback));
-    if (RNE(t * 10.0L) != query(ed.uncontimeUpDown))
-        set_text(ed.Edit2, int_text(query(ed.uncontimeUpDown)));
+    if (RNE(t * 10.0L) != query(ed.uncontimeUpDown)) set_text(ed.Edit2, int_text(query(ed.uncontimeUpDown)));
 }
 
 }  // namespace
@@ -160,8 +157,7 @@ void EncodeBlock(Editor& ed, ConfigBlock& b) {
         }
         if (RNE(v) != query(ed.pot_sam_timesUpDown))
             set_text(ed.pot_sam_timesEdit, int_text(query(ed.pot_sam_timesUpDown)));
-        set_field(b, field::pot_sam_times,
-                  uint32_t(RNE(Num(ed, ed.pot_sam_timesEdit, 0)) & 0xFF));
+        set_field(b, field::pot_sam_times, uint32_t(RNE(Num(ed, ed.pot_sam_timesEdit, 0)) & 0xFF));
     }
 
     set_field(b, field::prot_pot_err, low_ones(ed.prot_pot_errBox.index));
@@ -183,8 +179,7 @@ void EncodeBlock(Editor& ed, ConfigBlock& b) {
         const int p = uncontrolled_position(ed, 250);
         set_saturated(b, field::uncontrolled_pos, 2 * RNE(p * 10.0L * 0.125L));
         sync_uncontrolled_time(ed, 1.0L);
-        set_saturated(b, field::uncontrolled_time,
-                      RNE(Num(ed, ed.uncontimeEdit, 1.0L) * 1000.0L * k0_02));
+        set_saturated(b, field::uncontrolled_time, RNE(Num(ed, ed.uncontimeEdit, 1.0L) * 1000.0L * k0_02));
         n = 2LL * Int(ed.NeuEdit, 750);
         l = 2LL * Int(ed.SRLEdit, 500);
         u = 2LL * Int(ed.SRUEdit, 1000);
@@ -197,8 +192,7 @@ void EncodeBlock(Editor& ed, ConfigBlock& b) {
         const int p = uncontrolled_position(ed, 500);
         set_saturated(b, field::uncontrolled_pos, RNE(p * 10.0L * 0.125L));
         sync_uncontrolled_time(ed, 2.0L);
-        set_saturated(b, field::uncontrolled_time,
-                      RNE(Num(ed, ed.uncontimeEdit, 2.0L) * 10.0L * 1.0L));
+        set_saturated(b, field::uncontrolled_time, RNE(Num(ed, ed.uncontimeEdit, 2.0L) * 10.0L * 1.0L));
         n = Int(ed.NeuEdit, 1500);
         l = Int(ed.SRLEdit, 1000);
         u = Int(ed.SRUEdit, 2000);

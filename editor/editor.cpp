@@ -14,8 +14,8 @@ void make_field(Edit& e, const char* name, const char* text, PanelId panel, bool
     e.visible = visible;
 }
 
-void make_spinner(Spinner& s, const char* name, Edit& edit, int min, int max, int inc, int pos,
-                  PanelId panel, bool visible = true) {
+void make_spinner(Spinner& s, const char* name, Edit& edit, int min, int max, int inc, int pos, PanelId panel,
+                  bool visible = true) {
     s.name = name;
     s.edit = &edit;
     s.Min = min;
@@ -36,24 +36,21 @@ void make_unit(UnitLabel& u, const char* name, const char* caption, int tag, Pan
     u.visible = visible;
 }
 
-void make_label(Label& l, const char* name, const char* caption, PanelId panel,
-                bool visible = true) {
+void make_label(Label& l, const char* name, const char* caption, PanelId panel, bool visible = true) {
     l.name = name;
     l.caption = caption;
     l.panel = panel;
     l.visible = visible;
 }
 
-void make_list(ListBox& l, const char* name, std::vector<std::string> items, int index,
-               PanelId panel) {
+void make_list(ListBox& l, const char* name, std::vector<std::string> items, int index, PanelId panel) {
     l.name = name;
     l.items = std::move(items);
     l.index = index;
     l.panel = panel;
 }
 
-void make_check(CheckBox& c, const char* name, const char* caption, PanelId panel,
-                bool visible = true) {
+void make_check(CheckBox& c, const char* name, const char* caption, PanelId panel, bool visible = true) {
     c.name = name;
     c.caption = caption;
     c.panel = panel;
@@ -177,25 +174,40 @@ Editor::Editor() {
     GyroSel.Tag = 1;
     GyroSel.sibling = &ServoSel;
 
-    edits = {&DBEdit,        &Edit1,          &MDEdit,         &BTEdit,        &SRUEdit,
-             &SRLEdit,       &NeuEdit,        &unconposEdit,   &uncontimeEdit, &Edit2,
-             &poslEdit,      &poshEdit,       &spdEdit,        &prot1_timeEdit, &Edit3,
-             &prot2_timeEdit, &Edit4,         &prot1_pwmEdit,  &prot2_pwmEdit, &pot_sam_timesEdit};
-    spinners = {&DBUpDown,        &MDUpDown,         &BTUpDown,         &SRUUpDown,
-                &SRLUpDown,       &NeuUpDown,        &unconposUpDown,   &uncontimeUpDown,
-                &poslUpDown,      &poshUpDown,       &spdUpDown,        &prot1_timeUpDown,
-                &prot2_timeUpDown, &prot1_pwmUpDown, &prot2_pwmUpDown,  &pot_sam_timesUpDown};
-    unit_labels = {&StaticText6, &StaticText5,  &StaticText1, &StaticText2,  &StaticText3,
-                   &StaticText4, &StaticText7,  &StaticText8, &StaticText13, &StaticText9,
+    edits = {&DBEdit,         &Edit1,    &MDEdit,        &BTEdit,         &SRUEdit,
+             &SRLEdit,        &NeuEdit,  &unconposEdit,  &uncontimeEdit,  &Edit2,
+             &poslEdit,       &poshEdit, &spdEdit,       &prot1_timeEdit, &Edit3,
+             &prot2_timeEdit, &Edit4,    &prot1_pwmEdit, &prot2_pwmEdit,  &pot_sam_timesEdit};
+    spinners = {&DBUpDown,         &MDUpDown,        &BTUpDown,        &SRUUpDown,
+                &SRLUpDown,        &NeuUpDown,       &unconposUpDown,  &uncontimeUpDown,
+                &poslUpDown,       &poshUpDown,      &spdUpDown,       &prot1_timeUpDown,
+                &prot2_timeUpDown, &prot1_pwmUpDown, &prot2_pwmUpDown, &pot_sam_timesUpDown};
+    unit_labels = {&StaticText6,  &StaticText5,  &StaticText1, &StaticText2,  &StaticText3,
+                   &StaticText4,  &StaticText7,  &StaticText8, &StaticText13, &StaticText9,
                    &StaticText10, &StaticText11, &StaticText12};
-    labels = {&DBLabel,        &MDLabel,         &BTLabel,         &SRULabel,
-              &SRLLabel,       &NeuLabel,        &unconposLabel,   &uncontimeLabel,
-              &poslLabel,      &poshLabel,       &spdLabel,        &prot1_timeLabel,
-              &prot2_timeLabel, &prot1_pwmLabel, &prot2_pwmLabel,  &pot_smp_valueLabel,
-              &STLabel,        &RSTLabel,        &pot_err_valueLabel, &prot_pwm_errLabel};
+    labels = {&DBLabel,
+              &MDLabel,
+              &BTLabel,
+              &SRULabel,
+              &SRLLabel,
+              &NeuLabel,
+              &unconposLabel,
+              &uncontimeLabel,
+              &poslLabel,
+              &poshLabel,
+              &spdLabel,
+              &prot1_timeLabel,
+              &prot2_timeLabel,
+              &prot1_pwmLabel,
+              &prot2_pwmLabel,
+              &pot_smp_valueLabel,
+              &STLabel,
+              &RSTLabel,
+              &pot_err_valueLabel,
+              &prot_pwm_errLabel};
     lists = {&STBox, &RSTBox, &prot_pot_errBox, &prot_pwm_errBox};
-    checks = {&unconenCheck,  &eedirCheck,   &k20_selCheck,      &spd_selCheck, &Soft_StartCheck,
-              &prot1enCheck,  &prot1_cancleCheck, &prot2enCheck, &prot2_cancleCheck};
+    checks = {&unconenCheck, &eedirCheck,        &k20_selCheck, &spd_selCheck,     &Soft_StartCheck,
+              &prot1enCheck, &prot1_cancleCheck, &prot2enCheck, &prot2_cancleCheck};
     radios = {&ServoSel, &GyroSel};
 
     bind_handlers(*this);
@@ -206,9 +218,7 @@ Spinner* find_spinner(Editor& ed, std::string_view name) { return find_named(ed.
 ListBox* find_list(Editor& ed, std::string_view name) { return find_named(ed.lists, name); }
 CheckBox* find_check(Editor& ed, std::string_view name) { return find_named(ed.checks, name); }
 Label* find_label(Editor& ed, std::string_view name) { return find_named(ed.labels, name); }
-UnitLabel* find_unit_label(Editor& ed, std::string_view name) {
-    return find_named(ed.unit_labels, name);
-}
+UnitLabel* find_unit_label(Editor& ed, std::string_view name) { return find_named(ed.unit_labels, name); }
 RadioButton* find_radio(Editor& ed, std::string_view name) { return find_named(ed.radios, name); }
 
 void enter(Editor& ed, Edit& e) { ed.focused = &e; }
@@ -235,9 +245,12 @@ void type_text(Editor& ed, Edit& e, std::string_view text, bool leave_after) {
     for (size_t i = 0; i < text.size();) {
         size_t len = 1;
         const auto lead = static_cast<unsigned char>(text[i]);
-        if (lead >= 0xF0) len = 4;
-        else if (lead >= 0xE0) len = 3;
-        else if (lead >= 0xC0) len = 2;
+        if (lead >= 0xF0)
+            len = 4;
+        else if (lead >= 0xE0)
+            len = 3;
+        else if (lead >= 0xC0)
+            len = 2;
         len = std::min(len, text.size() - i);
         const std::string_view ch = text.substr(i, len);
         if (first) {
@@ -302,8 +315,8 @@ void SetRangeText(const Editor& ed, Label& label, float min, float max) {
     const size_t open = c.find('(');
     const size_t close = c.find(')');
     if (open == std::string::npos || close == std::string::npos || close < open) return;
-    const std::string range = zero_hash_text(min, ed.decimal_separator) + "-" +
-                              general_text(max, ed.decimal_separator);
+    const std::string range =
+        zero_hash_text(min, ed.decimal_separator) + "-" + general_text(max, ed.decimal_separator);
     c.replace(open + 1, close - open - 1, range);
 }
 
@@ -315,8 +328,7 @@ void RefreshRangeLabels(Editor& ed) {
     SetRangeText(ed, ed.SRULabel, whole(ed.SRUUpDown.Min), whole(ed.SRUUpDown.Max));
     SetRangeText(ed, ed.SRLLabel, whole(ed.SRLUpDown.Min), whole(ed.SRLUpDown.Max));
     SetRangeText(ed, ed.NeuLabel, whole(ed.NeuUpDown.Min), whole(ed.NeuUpDown.Max));
-    SetRangeText(ed, ed.uncontimeLabel, tenths(ed.uncontimeUpDown.Min),
-                 tenths(ed.uncontimeUpDown.Max));
+    SetRangeText(ed, ed.uncontimeLabel, tenths(ed.uncontimeUpDown.Min), tenths(ed.uncontimeUpDown.Max));
     SetRangeText(ed, ed.unconposLabel, whole(ed.unconposUpDown.Min), whole(ed.unconposUpDown.Max));
 }
 

@@ -36,18 +36,17 @@ struct Editor {
     std::function<void(Edit&)> on_focus_request;
 
     // Parameter fields with an edit and a spinner.
-    Edit DBEdit, Edit1, MDEdit, BTEdit, SRUEdit, SRLEdit, NeuEdit, unconposEdit, uncontimeEdit,
-        Edit2, poslEdit, poshEdit, spdEdit, prot1_timeEdit, Edit3, prot2_timeEdit, Edit4,
-        prot1_pwmEdit, prot2_pwmEdit, pot_sam_timesEdit;
-    Spinner DBUpDown, MDUpDown, BTUpDown, SRUUpDown, SRLUpDown, NeuUpDown, unconposUpDown,
-        uncontimeUpDown, poslUpDown, poshUpDown, spdUpDown, prot1_timeUpDown, prot2_timeUpDown,
-        prot1_pwmUpDown, prot2_pwmUpDown, pot_sam_timesUpDown;
-    UnitLabel StaticText6, StaticText5, StaticText1, StaticText2, StaticText3, StaticText4,
-        StaticText7, StaticText8, StaticText13, StaticText9, StaticText10, StaticText11,
-        StaticText12;
-    Label DBLabel, MDLabel, BTLabel, SRULabel, SRLLabel, NeuLabel, unconposLabel, uncontimeLabel,
-        poslLabel, poshLabel, spdLabel, prot1_timeLabel, prot2_timeLabel, prot1_pwmLabel,
-        prot2_pwmLabel, pot_smp_valueLabel;
+    Edit DBEdit, Edit1, MDEdit, BTEdit, SRUEdit, SRLEdit, NeuEdit, unconposEdit, uncontimeEdit, Edit2,
+        poslEdit, poshEdit, spdEdit, prot1_timeEdit, Edit3, prot2_timeEdit, Edit4, prot1_pwmEdit,
+        prot2_pwmEdit, pot_sam_timesEdit;
+    Spinner DBUpDown, MDUpDown, BTUpDown, SRUUpDown, SRLUpDown, NeuUpDown, unconposUpDown, uncontimeUpDown,
+        poslUpDown, poshUpDown, spdUpDown, prot1_timeUpDown, prot2_timeUpDown, prot1_pwmUpDown,
+        prot2_pwmUpDown, pot_sam_timesUpDown;
+    UnitLabel StaticText6, StaticText5, StaticText1, StaticText2, StaticText3, StaticText4, StaticText7,
+        StaticText8, StaticText13, StaticText9, StaticText10, StaticText11, StaticText12;
+    Label DBLabel, MDLabel, BTLabel, SRULabel, SRLLabel, NeuLabel, unconposLabel, uncontimeLabel, poslLabel,
+        poshLabel, spdLabel, prot1_timeLabel, prot2_timeLabel, prot1_pwmLabel, prot2_pwmLabel,
+        pot_smp_valueLabel;
 
     // Lists and their labels.
     ListBox STBox, RSTBox, prot_pot_errBox, prot_pwm_errBox;

@@ -122,15 +122,14 @@ AssignmentCheck check_assignment(const Editor& ed, std::string_view text) {
                 return refused(std::string(f->field) + " takes servo or gyro, not " + quoted(value));
             r.assignment.on = value == "gyro";
             break;
-        case FieldControlKind::Edit:
-            break;
+        case FieldControlKind::Edit: break;
         case FieldControlKind::List: {
             const ListBox& list = ed.*f->list;
             for (size_t i = 0; i < list.items.size(); ++i)
                 if (list.items[i] == value) r.assignment.list_index = static_cast<int>(i);
             if (r.assignment.list_index < 0)
-                return refused(std::string(f->field) + " has no item " + quoted(value) + " (items: " +
-                               item_list(list) + ")");
+                return refused(std::string(f->field) + " has no item " + quoted(value) +
+                               " (items: " + item_list(list) + ")");
             break;
         }
         case FieldControlKind::Check:
@@ -147,20 +146,15 @@ void apply_assignment(Editor& ed, const FieldAssignment& a) {
     if (a.field == nullptr) return;
     const FieldControl& f = *a.field;
     switch (f.kind) {
-        case FieldControlKind::ServoKind:
-            click(a.on ? ed.GyroSel : ed.ServoSel);
-            break;
-        case FieldControlKind::Edit:
-            paste_text(ed, ed.*f.edit, a.value, true);
-            break;
+        case FieldControlKind::ServoKind: click(a.on ? ed.GyroSel : ed.ServoSel); break;
+        case FieldControlKind::Edit: paste_text(ed, ed.*f.edit, a.value, true); break;
         case FieldControlKind::List: {
             ListBox& list = ed.*f.list;
-            if (a.list_index >= 0 && a.list_index < static_cast<int>(list.items.size())) list.index = a.list_index;
+            if (a.list_index >= 0 && a.list_index < static_cast<int>(list.items.size()))
+                list.index = a.list_index;
             break;
         }
-        case FieldControlKind::Check:
-            (ed.*f.check).checked = a.on;
-            break;
+        case FieldControlKind::Check: (ed.*f.check).checked = a.on; break;
     }
 }
 

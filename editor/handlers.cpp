@@ -104,8 +104,7 @@ void SREditChange(Editor& ed) {
 
 // The unit labels' Tags index this table.
 void StaticText6Click(Editor& ed, const UnitLabel& sender) {
-    Edit* const focus_table[] = {&ed.DBEdit,  &ed.BTEdit,  &ed.MDEdit,
-                                 &ed.SRUEdit, &ed.SRLEdit, &ed.NeuEdit};
+    Edit* const focus_table[] = {&ed.DBEdit, &ed.BTEdit, &ed.MDEdit, &ed.SRUEdit, &ed.SRLEdit, &ed.NeuEdit};
     if (sender.Tag < 0 || sender.Tag > 5) return;
     request_focus(ed, *focus_table[sender.Tag]);
 }
@@ -158,8 +157,7 @@ void bind_handlers(Editor& ed) {
     ed.MDEdit.on_exit = [e] { MDEditExit(*e); };
     ed.BTEdit.on_change = [e] { query(e->BTUpDown); };
     ed.BTEdit.on_exit = [e] { BTEditExit(*e); };
-    for (Edit* pulse : {&ed.SRUEdit, &ed.SRLEdit, &ed.NeuEdit})
-        pulse->on_change = [e] { SREditChange(*e); };
+    for (Edit* pulse : {&ed.SRUEdit, &ed.SRLEdit, &ed.NeuEdit}) pulse->on_change = [e] { SREditChange(*e); };
     ed.unconposEdit.on_exit = [e] { unconposEditExit(*e); };
 
     ed.uncontimeEdit.on_change = [e] { visible_to_tenths(*e, e->uncontimeEdit, e->Edit2, 6.0L); };

@@ -1,10 +1,10 @@
 #include "editor/numtext.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <limits>
 
 namespace kelvo {
@@ -158,8 +158,10 @@ std::string round_to_decimals(long double v, int decimals) {
         if (up) {
             int i = int(kept.size()) - 1;
             while (i >= 0 && kept[size_t(i)] == '9') kept[size_t(i--)] = '0';
-            if (i >= 0) kept[size_t(i)]++;
-            else kept.insert(kept.begin(), '1');
+            if (i >= 0)
+                kept[size_t(i)]++;
+            else
+                kept.insert(kept.begin(), '1');
         }
     } else {
         const bool up = keep == 0 && d.digits[0] >= '5';

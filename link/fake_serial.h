@@ -63,8 +63,8 @@ public:
     std::vector<std::vector<uint8_t>> writes() const;
     void clear_written();
 
-    int open_count() const;    // successful opens so far
-    int close_count() const;   // closes of an open device
+    int open_count() const;   // successful opens so far
+    int close_count() const;  // closes of an open device
     int purge_input_count() const;
     int purge_output_count() const;
     int drain_count() const;

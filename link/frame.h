@@ -15,9 +15,9 @@ constexpr uint8_t FrameHeader1 = 0xFE;
 constexpr uint8_t FrameHeader2 = 0xAC;
 constexpr uint8_t FrameTerminator = 0x0A;
 constexpr int FrameOverhead = 6;
-constexpr int MinRequestData = 3;     // shortest message a request may carry
-constexpr int MaxRequestData = 40;    // longest message a request may carry
-constexpr int LinkBufferSize = 64;    // one receive attempt reads at most this
+constexpr int MinRequestData = 3;   // shortest message a request may carry
+constexpr int MaxRequestData = 40;  // longest message a request may carry
+constexpr int LinkBufferSize = 64;  // one receive attempt reads at most this
 
 // Sum of count unsigned bytes; 0 when count <= 0. Callers keep the low 8 bits.
 int FrameSum(const uint8_t* bytes, int count);

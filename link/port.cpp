@@ -47,7 +47,8 @@ int link_mode_of_board(int32_t board_index) {
     }
 }
 
-std::array<std::string, 3> com_candidate_paths(long long com_number, const std::filesystem::path& ports_parent) {
+std::array<std::string, 3> com_candidate_paths(long long com_number,
+                                               const std::filesystem::path& ports_parent) {
     const std::string index = decimal_minus_one(com_number);
     return {(ports_parent / "ports" / ("COM" + std::to_string(com_number))).string(), "/dev/ttyUSB" + index,
             "/dev/ttyACM" + index};
@@ -85,10 +86,10 @@ int Port::OpenPort() {
     const OpenResult result = device_->open(path);
     if (!result.ok()) {
         last_open_reason_ = result.error;
-        std::string where = device_path_override_.empty()
-                                ? "COM" + std::to_string(static_cast<long long>(settings_.PortIndex) + 1) + " (" +
-                                      path + ")"
-                                : path;
+        std::string where =
+            device_path_override_.empty()
+                ? "COM" + std::to_string(static_cast<long long>(settings_.PortIndex) + 1) + " (" + path + ")"
+                : path;
         last_open_error_ = where + ": " + open_error_text(result.error);
         if (!result.message.empty()) last_open_error_ += ": " + result.message;
         return 255;

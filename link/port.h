@@ -18,8 +18,8 @@
 namespace kelvo {
 
 // Timing of one exchange and of the connection poll.
-constexpr std::chrono::milliseconds CommandPause{3};      // after each command is sent
-constexpr int ReplyTimeoutMs = 100;                        // longest wait for one reply
+constexpr std::chrono::milliseconds CommandPause{3};              // after each command is sent
+constexpr int ReplyTimeoutMs = 100;                               // longest wait for one reply
 constexpr std::chrono::milliseconds ConnectionPollInterval{300};  // Timer1
 
 // Sleeps for d on the steady clock (the pause after each command).
@@ -27,10 +27,10 @@ void link_sleep(std::chrono::milliseconds d = CommandPause);
 
 // ModeSend / ModeReceive status codes.
 constexpr int LinkStatusOk = 0;
-constexpr int LinkStatusNoReply = 13;   // no valid reply in time
-constexpr int LinkStatusNotSent = 14;   // the frame was not sent
+constexpr int LinkStatusNoReply = 13;  // no valid reply in time
+constexpr int LinkStatusNotSent = 14;  // the frame was not sent
 
-constexpr int CanEnvelopeSize = 12;     // identifier word + up to 8 message bytes
+constexpr int CanEnvelopeSize = 12;  // identifier word + up to 8 message bytes
 constexpr int CanMaxMessage = 8;
 
 // LinkMode of a BoardIndex: 0 -> 1 (PWM), 1 -> 3 (RS485), 2 -> 2 (CAN); 0 for
@@ -40,7 +40,8 @@ int link_mode_of_board(int32_t board_index);
 // The device files a COM number may stand for, in the order they are tried:
 // <ports_parent>/ports/COM<n>, /dev/ttyUSB<n-1>, /dev/ttyACM<n-1>. Any n,
 // including 0, negative and huge ones, gives three paths. Pure.
-std::array<std::string, 3> com_candidate_paths(long long com_number, const std::filesystem::path& ports_parent);
+std::array<std::string, 3> com_candidate_paths(long long com_number,
+                                               const std::filesystem::path& ports_parent);
 
 // The path a COM number opens now: the ports/COM<n> entry if it exists (even
 // a dangling link, which then fails as "no such device"), else the first of

@@ -27,17 +27,13 @@ OpenError classify_open_errno(int e) {
         case ENOENT:
         case ENODEV:
         case ENXIO:
-        case ENOTDIR:
-            return OpenError::NoSuchDevice;
+        case ENOTDIR: return OpenError::NoSuchDevice;
         case EACCES:
         case EPERM:
-        case EROFS:
-            return OpenError::PermissionDenied;
+        case EROFS: return OpenError::PermissionDenied;
         case EBUSY:
-        case EWOULDBLOCK:
-            return OpenError::Busy;
-        default:
-            return OpenError::Other;
+        case EWOULDBLOCK: return OpenError::Busy;
+        default: return OpenError::Other;
     }
 }
 
@@ -259,7 +255,8 @@ bool PosixSerial::drain() {
                           std::chrono::seconds(1);
     {
         std::unique_lock<std::mutex> lock(out_mutex_);
-        bool settled = out_empty_.wait_until(lock, deadline, [this] { return out_count_ == 0 || gone_ || stopping_; });
+        bool settled =
+            out_empty_.wait_until(lock, deadline, [this] { return out_count_ == 0 || gone_ || stopping_; });
         if (!settled || gone_ || stopping_) return false;
     }
     // The writer has handed everything to the driver; wait for the driver's

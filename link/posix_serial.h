@@ -55,8 +55,8 @@ private:
     // Input ring; the reader thread reads the port under in_mutex_, so a purge
     // can never let bytes received before it slip in after it.
     mutable std::mutex in_mutex_;
-    std::condition_variable in_ready_;   // bytes arrived, gone, or closing
-    std::condition_variable in_space_;   // the ring has room again
+    std::condition_variable in_ready_;  // bytes arrived, gone, or closing
+    std::condition_variable in_space_;  // the ring has room again
     std::array<uint8_t, SerialQueueSize> in_ring_{};
     int in_head_ = 0;  // next byte to take
     int in_count_ = 0;

@@ -96,7 +96,8 @@ int parse_options(int argc, char** argv, SimOptions& opts) {
                    "also make PATH a symbolic link to the terminal (removed on exit; "
                    "an existing symlink is replaced, any other file is left alone)")
         ->type_name("PATH");
-    app.add_option("--adapter-id", adapter_id_text, "the adapter's identity byte, hex (default 05)")->type_name("HH");
+    app.add_option("--adapter-id", adapter_id_text, "the adapter's identity byte, hex (default 05)")
+        ->type_name("HH");
     app.add_option("--bound", bound_text,
                    "store HH (hex) as the block's adapter_id (byte 29) at start: a servo bound "
                    "to that adapter")
@@ -105,7 +106,8 @@ int parse_options(int argc, char** argv, SimOptions& opts) {
         ->type_name("KIND")
         ->allow_extra_args(false);
     CLI::Option* fault_first_option =
-        app.add_option("--fault-first", fault_first, "faults act on the first N requests only")->type_name("N");
+        app.add_option("--fault-first", fault_first, "faults act on the first N requests only")
+            ->type_name("N");
     app.add_option("--fault-on", fault_on_texts, "faults act on this command code only (hex, repeatable)")
         ->type_name("CC")
         ->allow_extra_args(false);
@@ -146,7 +148,8 @@ int parse_options(int argc, char** argv, SimOptions& opts) {
     }
     for (const std::string& text : fault_on_texts) {
         uint8_t code = 0;
-        if (!parse_hex_byte(text, code)) return usage("--fault-on needs a hex command code, not '" + text + "'");
+        if (!parse_hex_byte(text, code))
+            return usage("--fault-on needs a hex command code, not '" + text + "'");
         opts.faults.only_commands.push_back(code);
     }
     if (fault_first_option->count() > 0 && fault_first < 0)
@@ -280,7 +283,7 @@ bool make_link(const std::string& link, const std::string& target, std::string& 
             return false;
         }
     }
-    struct stat st{};
+    struct stat st {};
     if (::lstat(link.c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) {
         error = link + " exists and is not a symbolic link; not replacing it";
         return false;
@@ -348,8 +351,10 @@ void schedule(Output& out, const ReplyPlan& plan, Clock::time_point now, const L
         return;
     }
     const auto first_due = now + std::chrono::milliseconds(plan.delay_ms);
-    const size_t split = plan.split_at > 0 && plan.split_at < plan.bytes.size() ? plan.split_at : plan.bytes.size();
-    out.chunks.push_back({first_due, {plan.bytes.begin(), plan.bytes.begin() + static_cast<std::ptrdiff_t>(split)}});
+    const size_t split =
+        plan.split_at > 0 && plan.split_at < plan.bytes.size() ? plan.split_at : plan.bytes.size();
+    out.chunks.push_back(
+        {first_due, {plan.bytes.begin(), plan.bytes.begin() + static_cast<std::ptrdiff_t>(split)}});
     if (split < plan.bytes.size())
         out.chunks.push_back({first_due + std::chrono::milliseconds(plan.split_gap_ms),
                               {plan.bytes.begin() + static_cast<std::ptrdiff_t>(split), plan.bytes.end()}});
@@ -362,7 +367,8 @@ bool flush_output(Output& out, int master, const Log& log, std::string& error) {
     while (!out.chunks.empty()) {
         OutChunk& chunk = out.chunks.front();
         if (chunk.due > Clock::now()) return true;
-        const ssize_t n = ::write(master, chunk.bytes.data() + chunk.offset, chunk.bytes.size() - chunk.offset);
+        const ssize_t n =
+            ::write(master, chunk.bytes.data() + chunk.offset, chunk.bytes.size() - chunk.offset);
         if (n < 0) {
             if (errno == EINTR) continue;
             if (errno == EAGAIN || errno == EWOULDBLOCK) {
@@ -442,7 +448,8 @@ bool serve(const Pty& pty, int signal_fd, AdapterState& state, const FaultPlan& 
         if (fds[0].revents & POLLIN) {
             signalfd_siginfo info{};
             if (::read(signal_fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
-                log_line(log, "--", std::string("signal ") + strsignal(static_cast<int>(info.ssi_signo)) + ", stopping");
+                log_line(log, "--",
+                         std::string("signal ") + strsignal(static_cast<int>(info.ssi_signo)) + ", stopping");
                 return true;
             }
         }

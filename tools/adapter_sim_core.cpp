@@ -40,9 +40,7 @@ std::array<uint8_t, 5> make_reply(uint8_t code, bool accepted, uint8_t data) {
 
 // The command's code, for the fault filter and the log; 0 when the message
 // is too short to have one.
-uint8_t command_code(const uint8_t* message, size_t length) {
-    return length >= 2 ? message[1] : 0x00;
-}
+uint8_t command_code(const uint8_t* message, size_t length) { return length >= 2 ? message[1] : 0x00; }
 
 std::array<uint8_t, 5> run_command_noted(AdapterState& state, const uint8_t* message, size_t length,
                                          std::string& note) {
@@ -60,7 +58,8 @@ std::array<uint8_t, 5> run_command_noted(AdapterState& state, const uint8_t* mes
         const uint16_t carried = static_cast<uint16_t>(message[35] | (message[36] << 8));
         if (crc != carried) {
             char text[80];
-            std::snprintf(text, sizeof text, "init block, CRC %04X but block gives %04X, refused", carried, crc);
+            std::snprintf(text, sizeof text, "init block, CRC %04X but block gives %04X, refused", carried,
+                          crc);
             note = text;
             return make_reply(code, false, 0);
         }
@@ -76,9 +75,7 @@ std::array<uint8_t, 5> run_command_noted(AdapterState& state, const uint8_t* mes
     const uint8_t index = message[2];
     const uint8_t value = message[3];
     switch (code) {
-        case CmdStatusCode:
-            note = "status";
-            return make_reply(code, true, 0);
+        case CmdStatusCode: note = "status"; return make_reply(code, true, 0);
         case CmdReadByteCode:
             if (!valid_index(index)) {
                 note = "read byte " + std::to_string(index) + ", no such byte, refused";
@@ -98,9 +95,7 @@ std::array<uint8_t, 5> run_command_noted(AdapterState& state, const uint8_t* mes
         case CmdReadAdapterIdCode:
             note = "adapter id -> " + hex2(state.adapter_id);
             return make_reply(code, true, state.adapter_id);
-        default:
-            note = "unknown command " + hex2(code) + ", refused";
-            return make_reply(code, false, 0);
+        default: note = "unknown command " + hex2(code) + ", refused"; return make_reply(code, false, 0);
     }
 }
 
@@ -198,8 +193,8 @@ bool parse_fault(std::string_view text, Fault& out, std::string& error) {
         FaultKind kind;
     };
     static constexpr Simple simple[] = {
-        {"silent", FaultKind::Silent},   {"refuse", FaultKind::Refuse},
-        {"badsum", FaultKind::BadSum},   {"badmode", FaultKind::BadMode},
+        {"silent", FaultKind::Silent},          {"refuse", FaultKind::Refuse},
+        {"badsum", FaultKind::BadSum},          {"badmode", FaultKind::BadMode},
         {"refuse-init", FaultKind::RefuseInit}, {"noise", FaultKind::Noise},
     };
     for (const Simple& s : simple) {
@@ -278,7 +273,8 @@ ReplyPlan answer_request(AdapterState& state, const FaultPlan& plan, const Reque
     size_t length = request.data.size();
     if (can) {
         const size_t word_bytes = std::min<size_t>(4, length);
-        std::copy(request.data.begin(), request.data.begin() + static_cast<std::ptrdiff_t>(word_bytes), word.begin());
+        std::copy(request.data.begin(), request.data.begin() + static_cast<std::ptrdiff_t>(word_bytes),
+                  word.begin());
         message += word_bytes;
         length -= word_bytes;
     }
@@ -301,7 +297,8 @@ ReplyPlan answer_request(AdapterState& state, const FaultPlan& plan, const Reque
     }
     if (can) {
         char text[40];
-        std::snprintf(text, sizeof text, "CAN id word %02X %02X %02X %02X: ", word[0], word[1], word[2], word[3]);
+        std::snprintf(text, sizeof text, "CAN id word %02X %02X %02X %02X: ", word[0], word[1], word[2],
+                      word[3]);
         reply.note = text + reply.note;
     }
     append_fault_notes(faults, reply.note);
@@ -343,9 +340,18 @@ bool take_request(StreamAssembler& assembler, Request& out, std::vector<uint8_t>
         // header cut short at the end of what has arrived is kept.
         size_t start = 0;
         while (start < p.size()) {
-            if (p[start] != FrameHeader1) { ++start; continue; }
-            if (start + 1 < p.size() && p[start + 1] != FrameHeader2) { ++start; continue; }
-            if (start + 3 < p.size() && !plausible_length(p[start + 3])) { ++start; continue; }
+            if (p[start] != FrameHeader1) {
+                ++start;
+                continue;
+            }
+            if (start + 1 < p.size() && p[start + 1] != FrameHeader2) {
+                ++start;
+                continue;
+            }
+            if (start + 3 < p.size() && !plausible_length(p[start + 3])) {
+                ++start;
+                continue;
+            }
             break;
         }
         drop_front(assembler, start, discarded);

@@ -86,12 +86,12 @@ struct Request {
 
 // What to put on the line in answer to one request.
 struct ReplyPlan {
-    bool send = false;             // false: stay silent
-    std::vector<uint8_t> bytes;    // everything to write, in order
-    int delay_ms = 0;              // wait before the first byte
-    size_t split_at = 0;           // > 0: write bytes[0, split_at) first ...
-    int split_gap_ms = 0;          // ... and the rest this much later
-    std::string note;              // what was asked and done, for the log
+    bool send = false;           // false: stay silent
+    std::vector<uint8_t> bytes;  // everything to write, in order
+    int delay_ms = 0;            // wait before the first byte
+    size_t split_at = 0;         // > 0: write bytes[0, split_at) first ...
+    int split_gap_ms = 0;        // ... and the rest this much later
+    std::string note;            // what was asked and done, for the log
 };
 
 // Carries out one request on state and says what to answer. Replies repeat

@@ -74,12 +74,14 @@ EditorView::EditorView(Editor& editor, QWidget* work_panel, QWidget* super_panel
     make_check(editor_.prot2_cancleCheck, QPoint(super_check_x + 110, row_y(P::Super, 4)));
 
     // The hidden panel's parameters.
-    make_field(0, 0, P::Super, "prot1_timeLabel", "prot1_timeEdit", "prot1_timeUpDown", "StaticText9", "Edit3");
+    make_field(0, 0, P::Super, "prot1_timeLabel", "prot1_timeEdit", "prot1_timeUpDown", "StaticText9",
+               "Edit3");
     make_field(0, 1, P::Super, "prot1_pwmLabel", "prot1_pwmEdit", "prot1_pwmUpDown", "StaticText11", "");
     make_field(0, 2, P::Super, "pot_smp_valueLabel", "pot_sam_timesEdit", "pot_sam_timesUpDown", "", "");
     make_list(0, 3, P::Super, "pot_err_valueLabel", "prot_pot_errBox");
     make_list(0, 4, P::Super, "prot_pwm_errLabel", "prot_pwm_errBox");
-    make_field(1, 0, P::Super, "prot2_timeLabel", "prot2_timeEdit", "prot2_timeUpDown", "StaticText10", "Edit4");
+    make_field(1, 0, P::Super, "prot2_timeLabel", "prot2_timeEdit", "prot2_timeUpDown", "StaticText10",
+               "Edit4");
     make_field(1, 1, P::Super, "prot2_pwmLabel", "prot2_pwmEdit", "prot2_pwmUpDown", "StaticText12", "");
 
     editor_.on_focus_request = [this](Edit& e) {
@@ -190,7 +192,8 @@ void EditorView::make_field(int column, int row, PanelId panel, std::string_view
     }
 }
 
-void EditorView::make_list(int column, int row, PanelId panel, std::string_view label, std::string_view list) {
+void EditorView::make_list(int column, int row, PanelId panel, std::string_view label,
+                           std::string_view list) {
     const int x = layout::ColumnX[column];
     const int y = row_y(panel, row);
     Label* l = find_label(editor_, label);
@@ -253,7 +256,9 @@ void EditorView::place_bottom_rows(int panel_height) {
 }
 
 QWidget* EditorView::widget(std::string_view name) const {
-    auto named = [name](const QWidget* w) { return w->objectName() == QLatin1String(name.data(), qsizetype(name.size())); };
+    auto named = [name](const QWidget* w) {
+        return w->objectName() == QLatin1String(name.data(), qsizetype(name.size()));
+    };
     for (const auto& v : edits_)
         if (named(v.widget)) return v.widget;
     for (const auto& v : spinners_)

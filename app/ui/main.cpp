@@ -1,15 +1,15 @@
 // kelvo: the servo configuration window. Takes no arguments of its own; its
 // settings file (kelvo.dat) and the ports/ folder sit beside the executable.
 
+#include <pthread.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QMessageBox>
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
 #include <exception>
-#include <pthread.h>
-#include <sys/signalfd.h>
-#include <unistd.h>
 
 #include "app/paths.h"
 #include "app/ui/usb_form.h"
@@ -57,8 +57,7 @@ void close_on_signals(int fd, QWidget& window) {
     auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, &window);
     QObject::connect(notifier, &QSocketNotifier::activated, &window, [fd, &window] {
         signalfd_siginfo info;
-        while (::read(fd, &info, sizeof info) == ssize_t(sizeof info)) {
-        }
+        while (::read(fd, &info, sizeof info) == ssize_t(sizeof info)) {}
         window.close();
         // Also ends a dialog's loop that may be running over the window.
         QCoreApplication::quit();
@@ -78,7 +77,8 @@ int main(int argc, char** argv) {
         if (exe.empty()) std::fprintf(stderr, "kelvo: %s\n", error.c_str());
 
         kelvo::ui::UsbFormOptions options;
-        options.settings_file = exe.empty() ? std::filesystem::path("kelvo.dat") : kelvo::settings_file_path(exe);
+        options.settings_file =
+            exe.empty() ? std::filesystem::path("kelvo.dat") : kelvo::settings_file_path(exe);
         options.ports_parent = exe.empty() ? std::filesystem::current_path() : exe.parent_path();
         kelvo::ui::UsbForm window(std::move(options));
         close_on_signals(signal_fd, window);

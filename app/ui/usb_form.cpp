@@ -241,7 +241,8 @@ void UsbForm::build_work_panel() {
     BoardLabel->setGeometry(412, 4, 74, 20);
     BoardBox = new QComboBox(WorkPanel);
     BoardBox->setObjectName(QStringLiteral("BoardBox"));
-    BoardBox->addItems({QStringLiteral("PWM config"), QStringLiteral("RS485 config"), QStringLiteral("CAN config")});
+    BoardBox->addItems(
+        {QStringLiteral("PWM config"), QStringLiteral("RS485 config"), QStringLiteral("CAN config")});
     BoardBox->setGeometry(488, 4, 110, 20);
     BoardBox->setCurrentIndex(0);
 
@@ -253,8 +254,8 @@ void UsbForm::build_work_panel() {
     AddrLabel = new QLabel(QStringLiteral("node_addr："), SuperPanel);
     AddrLabel->setObjectName(QStringLiteral("AddrLabel"));
     AddrLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    AddrLabel->setGeometry(layout::ColumnX[1], layout::SuperFirstRowY + 2 * layout::RowPitch, layout::LabelWidth,
-                           layout::RowHeight);
+    AddrLabel->setGeometry(layout::ColumnX[1], layout::SuperFirstRowY + 2 * layout::RowPitch,
+                           layout::LabelWidth, layout::RowHeight);
     NodeAddrEdit = new QLineEdit(QStringLiteral("25"), SuperPanel);
     NodeAddrEdit->setObjectName(QStringLiteral("NodeAddrEdit"));
     NodeAddrEdit->setMaxLength(4);
@@ -414,8 +415,9 @@ void UsbForm::FormShow() {
     if (!load.error.empty()) {
         keep_settings_file_ = true;
         settings_.LanguageIndex = LanguageEnglish;
-        const QString text = qs(load.error) + QStringLiteral("\n\nThe settings start from their defaults, and the file "
-                                                           "is left as it is when the window closes.");
+        const QString text = qs(load.error) + QStringLiteral(
+                                                  "\n\nThe settings start from their defaults, and the file "
+                                                  "is left as it is when the window closes.");
         // Shown once the window is up.
         QTimer::singleShot(0, this, [this, text] { report_error(QStringLiteral("Kelvo"), text); });
     } else if (!load.existed) {
@@ -470,8 +472,9 @@ void UsbForm::FormClose() {
     Timer1->stop();
     if (keep_settings_file_) {
         if (settings_.SettingsDirty)
-            std::fprintf(stderr, "kelvo: the settings were not saved: %s could not be read at start and is left "
-                                 "as it was\n",
+            std::fprintf(stderr,
+                         "kelvo: the settings were not saved: %s could not be read at start and is left "
+                         "as it was\n",
                          settings_file_.c_str());
     } else {
         const SettingsSaveResult saved = SaveSettings(settings_, settings_file_);
@@ -504,7 +507,8 @@ void UsbForm::ApplyLanguage(int language) {
         const std::string text = LookupText(name.toStdString(), language);
         if (!text.empty()) set_caption(obj, qs(text));
     }
-    for (QLabel* label : {UnConnLabel, ConnLabel, ConpLabel}) label->resize(label->sizeHint().width(), label->height());
+    for (QLabel* label : {UnConnLabel, ConnLabel, ConpLabel})
+        label->resize(label->sizeHint().width(), label->height());
 
     // 4. The captions of the editor, with the ranges written in again.
     apply_editor_captions(editor_, language);
@@ -594,7 +598,9 @@ void UsbForm::PortBoxChange(int row) {
 
 void UsbForm::BoardBoxChange(int row) { NodeAddrEdit->setEnabled(kelvo::BoardBoxChange(settings_, row)); }
 
-void UsbForm::NodeAddrEditChange() { kelvo::NodeAddrEditChange(settings_, NodeAddrEdit->text().toStdString()); }
+void UsbForm::NodeAddrEditChange() {
+    kelvo::NodeAddrEditChange(settings_, NodeAddrEdit->text().toStdString());
+}
 
 // Tooltips that tell which device a COM number stands for and why it did
 // not open; the window's design is unchanged by them.

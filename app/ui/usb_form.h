@@ -35,9 +35,9 @@ namespace kelvo::ui {
 // Everything the window takes from outside; tests pass a temporary folder
 // and a fake device so they never touch the executable's own folder.
 struct UsbFormOptions {
-    std::filesystem::path settings_file;  // read at show, written at close
-    std::filesystem::path ports_parent;   // the folder holding ports/COMn
-    std::unique_ptr<SerialDevice> device; // null: the POSIX serial device
+    std::filesystem::path settings_file;   // read at show, written at close
+    std::filesystem::path ports_parent;    // the folder holding ports/COMn
+    std::unique_ptr<SerialDevice> device;  // null: the POSIX serial device
     // The user's decimal separator; 0 takes the one of the user's locale.
     char decimal_separator = 0;
 };

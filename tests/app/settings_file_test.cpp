@@ -77,7 +77,8 @@ TEST(SettingsLines, LineEndsAndMarks) {
         // Other 8-bit text is kept byte for byte (here GBK for "中").
         {"\xD6\xD0\r\n", {"\xD6\xD0"}},
     };
-    for (const Case& c : cases) EXPECT_EQ(settings_lines(c.bytes), c.lines) << testing::PrintToString(c.bytes);
+    for (const Case& c : cases)
+        EXPECT_EQ(settings_lines(c.bytes), c.lines) << testing::PrintToString(c.bytes);
 }
 
 TEST(TakeSettingsLines, HowManyLinesDecideWhatIsTaken) {
@@ -89,7 +90,7 @@ TEST(TakeSettingsLines, HowManyLinesDecideWhatIsTaken) {
     const std::vector<std::string> eight = {"h", "one", "two", "1", "3", "2", "7F", "f"};
     const Case cases[] = {
         {{}, "", "", 0, 0, 0, 0},
-        {{"h", "one", "two", "1"}, "", "", 0, 0, 0, 0},           // 4 lines: nothing
+        {{"h", "one", "two", "1"}, "", "", 0, 0, 0, 0},             // 4 lines: nothing
         {{"h", "one", "two", "1", "3"}, "one", "two", 1, 0, 0, 0},  // 5
         {{"h", "one", "two", "1", "3", "2"}, "one", "two", 1, 0, 0, 0},
         {{"h", "one", "two", "1", "3", "2", "7F"}, "one", "two", 1, 0, 0, 0},  // 7
@@ -115,9 +116,9 @@ TEST(TakeSettingsLines, NumbersThatDoNotParseAndValuesOutOfRange) {
     };
     const Case cases[] = {
         {"1", "0", "0", "25", 1, 0, 0, 0x25},
-        {"x", "COM1", "1.0", "zz", 0, 0, 0, 0x25},   // nothing parses: 0, 0, 0 and 37
-        {" 1", "1 ", "", "", 0, 0, 0, 0x25},          // spaces are no numbers
-        {"5", "-1", "99", "1FF", 5, -1, 99, 0xFF},    // kept as they are; low 8 bits
+        {"x", "COM1", "1.0", "zz", 0, 0, 0, 0x25},  // nothing parses: 0, 0, 0 and 37
+        {" 1", "1 ", "", "", 0, 0, 0, 0x25},        // spaces are no numbers
+        {"5", "-1", "99", "1FF", 5, -1, 99, 0xFF},  // kept as they are; low 8 bits
         {"-2147483648", "2147483647", "2147483648", "ff", INT32_MIN, INT32_MAX, 0, 0xFF},
         {"+1", "007", "2", "0", 1, 7, 2, 0},
         {"1", "1", "1", "FFFFFFFF", 1, 1, 1, 0xFF},
@@ -149,8 +150,8 @@ TEST(SettingsFileText, EightLinesEachEndingInCrLf) {
     s.PortIndex = 7;
     s.BoardIndex = 2;
     s.NodeAddress = 0xAB;
-    EXPECT_EQ(settings_file_text(s),
-              crlf({"USB servo register file!", "\xD6\xD0 r1", "r2", "-3", "7", "2", "AB", "Do'nt edit the file!"}));
+    EXPECT_EQ(settings_file_text(s), crlf({"USB servo register file!", "\xD6\xD0 r1", "r2", "-3", "7", "2",
+                                           "AB", "Do'nt edit the file!"}));
 }
 
 TEST_F(SettingsFileTest, NoFileReadsNothingAndClearsTheDirtyFlag) {

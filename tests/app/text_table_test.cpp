@@ -49,7 +49,8 @@ TEST(LookupText, GivesTheTextOfTheLanguage) {
         {"ConpLabel", 0, "Norvat"},
         {"ConpLabel", 1, "Norvat"},
     };
-    for (const Case& c : cases) EXPECT_EQ(LookupText(c.name, c.language), c.text) << c.name << " " << c.language;
+    for (const Case& c : cases)
+        EXPECT_EQ(LookupText(c.name, c.language), c.text) << c.name << " " << c.language;
 }
 
 TEST(LookupText, UnknownNamesAndOtherCasesFindNothing) {

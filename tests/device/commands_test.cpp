@@ -39,11 +39,11 @@ TEST(Commands, ReplyChecks) {
     } cases[] = {
         {{0x23, 0x00, 0x02, 0x5A, 0x00}, false, true, true, 0x5A},
         {{0x23, 0x00, 0xFF, 0x5A, 0x00}, false, true, true, 0x5A},
-        {{0x23, 0x00, 0x00, 0x5A, 0x00}, true, false, true, 0x5A},   // refused: stored anyway
+        {{0x23, 0x00, 0x00, 0x5A, 0x00}, true, false, true, 0x5A},  // refused: stored anyway
         {{0x23, 0x00, 0x00, 0x5A, 0x00}, false, false, false, 0x5A},
-        {{0x23, 0x00, 0x02, 0x5A}, true, false, false, -1},          // short
-        {{0x24, 0x00, 0x02, 0x5A, 0x00}, true, false, false, -1},    // wrong lead byte
-        {{}, true, false, false, -1},                                // silence
+        {{0x23, 0x00, 0x02, 0x5A}, true, false, false, -1},        // short
+        {{0x24, 0x00, 0x02, 0x5A, 0x00}, true, false, false, -1},  // wrong lead byte
+        {{}, true, false, false, -1},                              // silence
     };
     for (const Case& c : cases) {
         AppSettings settings;

@@ -101,28 +101,27 @@ TEST(WriteConfig, IsProbeIdentityReadWriteReadBack) {
     expected[29] = 0x05;
     EXPECT_EQ(std::vector<Bytes>(a.requests.begin() + 33, a.requests.begin() + 64),
               testing::commands(0x21, 1, 31, [&](int i) { return expected[size_t(i)]; }));
-    EXPECT_EQ(std::vector<Bytes>(a.requests.begin() + 64, a.requests.end()),
-              testing::commands(0x20, 1, 31));
+    EXPECT_EQ(std::vector<Bytes>(a.requests.begin() + 64, a.requests.end()), testing::commands(0x20, 1, 31));
 }
 
 TEST(WriteConfig, KeepsTheServosProtectionAndReservedBits) {
     FakeAdapter a;
     ASSERT_TRUE(a.open());
     ConfigBlock servo = ReferenceBlock;
-    servo[4] |= 0x30;          // reserved: cleared by the write
-    servo[10] |= 0xA0;         // bit 7 cleared; bit 5 comes from the editor (0)
+    servo[4] |= 0x30;   // reserved: cleared by the write
+    servo[10] |= 0xA0;  // bit 7 cleared; bit 5 comes from the editor (0)
     set_field(servo, field::prot1_time, 0x2AB);
     set_field(servo, field::prot2_time, 0x155);
-    servo[15] = 0x99;          // reserved: kept
-    servo[18] = 0xFF;          // prot1 bits kept, prot2 and reserved cleared
+    servo[15] = 0x99;  // reserved: kept
+    servo[18] = 0xFF;  // prot1 bits kept, prot2 and reserved cleared
     servo[21] = 0x31;
     servo[22] = 0x32;
     servo[23] = 0x33;
-    servo[24] = 0xFF;          // bits 0-6 kept, bit 7 cleared
+    servo[24] = 0xFF;  // bits 0-6 kept, bit 7 cleared
     servo[25] = 0x35;
     servo[26] = 0x36;
-    servo[28] |= 0xA0;         // reserved high nibble: kept
-    servo[30] = 0x77;          // from the editor: 0
+    servo[28] |= 0xA0;  // reserved high nibble: kept
+    servo[30] = 0x77;   // from the editor: 0
     a.servo = servo;
 
     Editor ed;
@@ -190,7 +189,7 @@ TEST(Transfers, FailureReasonsNameTheStep) {
         ASSERT_TRUE(a.open());
         a.answer = c.answer;
         Editor ed;
-        const TransferResult r = c.which == 0 ? ReadConfig(ed, *a.port)
+        const TransferResult r = c.which == 0   ? ReadConfig(ed, *a.port)
                                  : c.which == 1 ? WriteConfig(ed, *a.port)
                                                 : InitConfig(ed, *a.port);
         EXPECT_EQ(r.kind, ResultFailure);

@@ -80,8 +80,8 @@ TEST(Codec, DecoderReadsByteTwoNotByteOne) {
 }
 
 TEST(Codec, ProtectionOutputRoundTrips) {
-    const std::pair<const char*, uint8_t> cases[] = {
-        {"1", 3}, {"2", 5}, {"3", 8}, {"50", 131}, {"96", 252}, {"97", 255}};
+    const std::pair<const char*, uint8_t> cases[] = {{"1", 3},    {"2", 5},    {"3", 8},
+                                                     {"50", 131}, {"96", 252}, {"97", 255}};
     for (auto [text, code] : cases) {
         Editor ed;
         paste(ed, ed.prot1_pwmEdit, text);
@@ -198,7 +198,7 @@ TEST(Codec, CodesThatDoNotFitTheirFieldSaturate) {
         const FieldDef* f;
         uint32_t code;
     } cases[] = {
-        {"BTEdit", "10", &field::boost, 0},           // would wrap to 3212 us
+        {"BTEdit", "10", &field::boost, 0},  // would wrap to 3212 us
         {"BTEdit", "99999", &field::boost, 255},
         {"NeuEdit", "3000", &field::neutral, 8191},
         {"NeuEdit", "100", &field::neutral, 0},
@@ -227,8 +227,8 @@ TEST(Codec, UnparsableTextsEncodeTheirDefaults) {
         const FieldDef* f;
         uint32_t code;
     } cases[] = {
-        {false, "DBEdit", &field::dead_band, 35},          // 6.0 us
-        {true, "DBEdit", &field::dead_band, 35},           // 3.0 us
+        {false, "DBEdit", &field::dead_band, 35},                 // 6.0 us
+        {true, "DBEdit", &field::dead_band, 35},                  // 3.0 us
         {false, "uncontimeEdit", &field::uncontrolled_time, 20},  // 2.0 s
         {true, "uncontimeEdit", &field::uncontrolled_time, 20},   // 1.0 s
         {false, "BTEdit", &field::boost, 76},

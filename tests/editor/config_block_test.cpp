@@ -11,8 +11,7 @@ namespace {
 // The reserved bits: never written by the editor, never read as a field.
 // byte -> mask of reserved bits.
 const std::pair<int, uint8_t> kReserved[] = {
-    {0, 0xFF}, {4, 0x30}, {10, 0xA0}, {15, 0xFF}, {18, 0x27},
-    {24, 0xE0}, {28, 0xF0}, {30, 0xFF}, {31, 0xFC},
+    {0, 0xFF}, {4, 0x30}, {10, 0xA0}, {15, 0xFF}, {18, 0x27}, {24, 0xE0}, {28, 0xF0}, {30, 0xFF}, {31, 0xFC},
 };
 
 TEST(ConfigBlockLayout, FieldsNeverOverlapAndLeaveExactlyTheReservedBits) {
@@ -72,7 +71,7 @@ TEST(ConfigBlockLayout, SettingAFieldKeepsItsNeighboursAndCutsToItsWidth) {
     b.fill(0xFF);
     set_field(b, field::prot1_time, 0);
     EXPECT_EQ(b[19], 0x00);
-    EXPECT_EQ(b[13], 0xCF);  // prot2_time and uncontrolled_pos bits untouched
+    EXPECT_EQ(b[13], 0xCF);              // prot2_time and uncontrolled_pos bits untouched
     set_field(b, field::dead_band, 64);  // 7 bits into a 6-bit field
     EXPECT_EQ(b[5], 0xC0);
     EXPECT_EQ(get_field(b, field::dead_band), 0u);

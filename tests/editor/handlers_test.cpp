@@ -27,7 +27,7 @@ TEST(DeadBand, TypedValueGoesThroughTheSpinnerAndComesBackFixed) {
         {"5", 50, "50", "5.0"},
         {"20", 130, "130", "13.0"},  // clamped by the spinner
         {"6.66", 67, "67", "6.7"},
-        {"abc", 60, "60", "abc"},    // default 6.0 equals the position: nothing moves
+        {"abc", 60, "60", "abc"},  // default 6.0 equals the position: nothing moves
     };
     for (const Case& c : cases) {
         Editor ed;

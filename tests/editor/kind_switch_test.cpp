@@ -23,7 +23,7 @@ struct Visible {
 };
 
 Visible visible(const Editor& ed) {
-    return {ed.DBEdit.text, ed.BTEdit.text, ed.SRUEdit.text,
+    return {ed.DBEdit.text,  ed.BTEdit.text,  ed.SRUEdit.text,
             ed.SRLEdit.text, ed.NeuEdit.text, ed.unconposEdit.text};
 }
 
@@ -95,11 +95,9 @@ TEST(KindSwitch, ConvertedTextsPassTheOldKindsSpinners) {
     } cases[] = {
         {false, "DBEdit", "3.2", "6.0"},  // 6.4 rounded to a whole number
         {false, "DBEdit", "5.0", "6.5"},  // 10 clamped by the gyro range first
-        {true, "DBEdit", "0.6", "0.4"},
-        {true, "DBEdit", "6.5", "3.2"},   // 3.25: 32.5 tenths, tie to even
-        {true, "BTEdit", "75", "38"},     // 37.5, tie to even
-        {true, "unconposEdit", "x", "1"},
-        {false, "unconposEdit", "x", "4"},
+        {true, "DBEdit", "0.6", "0.4"},   {true, "DBEdit", "6.5", "3.2"},  // 3.25: 32.5 tenths, tie to even
+        {true, "BTEdit", "75", "38"},                                      // 37.5, tie to even
+        {true, "unconposEdit", "x", "1"}, {false, "unconposEdit", "x", "4"},
     };
     for (const Case& c : cases) {
         Editor ed;
@@ -133,7 +131,7 @@ TEST(DecodeBlock, GyroBlockWhileOrdinaryIsShown) {
     set_field(b, field::servo_kind, 1);
     set_field(b, field::dead_band, 35);  // 6.5 - 3.5 = 3.0 us
     set_field(b, field::boost, 76);
-    set_field(b, field::pulse_lower, 2500);   // 1000 us
+    set_field(b, field::pulse_lower, 2500);  // 1000 us
     set_field(b, field::pulse_upper, 5000 & 0xFFF);
     set_field(b, field::neutral, 3456);
     set_field(b, field::uncontrolled_pos, 1250);  // 500 us
@@ -186,8 +184,10 @@ TEST(DecodeBlock, KindCodesTwoAndThreeReadAsOrdinary) {
     } cases[] = {{false, 2, 2}, {false, 3, 2}, {true, 2, 2}, {true, 3, 2}, {true, 0, 0}};
     for (const Case& c : cases) {
         Editor ed;
-        if (c.start_gyro) click(ed.GyroSel);
-        else click(ed.GyroSel), click(ed.ServoSel);  // ServoKind 0
+        if (c.start_gyro)
+            click(ed.GyroSel);
+        else
+            click(ed.GyroSel), click(ed.ServoSel);  // ServoKind 0
         DecodeBlock(ed, [&] {
             ConfigBlock b = ReferenceBlock;
             set_field(b, field::servo_kind, c.code);
@@ -206,7 +206,7 @@ TEST(DecodeBlock, FieldEdgeCases) {
         const FieldDef* f;
         uint32_t code;
         bool gyro;
-        const char* edit;   // edit whose text is checked, or the list below
+        const char* edit;  // edit whose text is checked, or the list below
         const char* shown;
     } cases[] = {
         {&field::neutral, 3451, false, "NeuEdit", "1499"},

@@ -29,11 +29,22 @@ TEST(NumText, WholeNumbers) {
         const char* text;
         std::optional<int> value;
     } cases[] = {
-        {"0", 0},        {"82", 82},          {"-5", -5},         {"+7", 7},
-        {"007", 7},      {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1},
-        {"2147483648", std::nullopt}, {"", std::nullopt}, {"-", std::nullopt},
-        {" 5", std::nullopt}, {"5 ", std::nullopt}, {"12.5", std::nullopt},
-        {"1e3", std::nullopt}, {"abc", std::nullopt}, {"$1F", std::nullopt},
+        {"0", 0},
+        {"82", 82},
+        {"-5", -5},
+        {"+7", 7},
+        {"007", 7},
+        {"2147483647", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"2147483648", std::nullopt},
+        {"", std::nullopt},
+        {"-", std::nullopt},
+        {" 5", std::nullopt},
+        {"5 ", std::nullopt},
+        {"12.5", std::nullopt},
+        {"1e3", std::nullopt},
+        {"abc", std::nullopt},
+        {"$1F", std::nullopt},
         {"99999999999999999999", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(parse_int(c.text), c.value) << '"' << c.text << '"';
@@ -45,12 +56,23 @@ TEST(NumText, DecimalNumbersUseTheGivenSeparator) {
         char sep;
         std::optional<long double> value;
     } cases[] = {
-        {"6.5", '.', 6.5L},  {"6,5", ',', 6.5L},   {"6,5", '.', std::nullopt},
-        {"6.5", ',', std::nullopt}, {".5", '.', 0.5L}, {"5.", '.', 5.0L},
-        {"-0.3", '.', -0.3L}, {"1e2", '.', 100.0L}, {"1e", '.', std::nullopt},
-        {".", '.', std::nullopt}, {"", '.', std::nullopt}, {" 1", '.', std::nullopt},
-        {"1 ", '.', std::nullopt}, {"nan", '.', std::nullopt}, {"inf", '.', std::nullopt},
-        {"0x10", '.', std::nullopt}, {"1.2.3", '.', std::nullopt},
+        {"6.5", '.', 6.5L},
+        {"6,5", ',', 6.5L},
+        {"6,5", '.', std::nullopt},
+        {"6.5", ',', std::nullopt},
+        {".5", '.', 0.5L},
+        {"5.", '.', 5.0L},
+        {"-0.3", '.', -0.3L},
+        {"1e2", '.', 100.0L},
+        {"1e", '.', std::nullopt},
+        {".", '.', std::nullopt},
+        {"", '.', std::nullopt},
+        {" 1", '.', std::nullopt},
+        {"1 ", '.', std::nullopt},
+        {"nan", '.', std::nullopt},
+        {"inf", '.', std::nullopt},
+        {"0x10", '.', std::nullopt},
+        {"1.2.3", '.', std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(parse_num(c.text, c.sep), c.value) << '"' << c.text << '"';
     // Correct rounding: the parsed 0.3 is the extended value nearest 0.3.
@@ -65,16 +87,11 @@ TEST(NumText, Formats) {
         const char* fixed;
         const char* zero_hash;
     } cases[] = {
-        {6.0L, "6", "6.0", "6"},
-        {0.4L, "0.4", "0.4", "0.4"},
-        {12.8L, "12.8", "12.8", "12.8"},
-        {100.0L, "100", "100.0", "100"},
-        {13.0L, "13", "13.0", "13"},
-        {3.25L, "3.25", "3.3", "3.3"},
-        {0.1L * 3, "0.3", "0.3", "0.3"},
-        {0.0L, "0", "0.0", "0"},
-        {-0.0L, "0", "0.0", "0"},
-        {1600.0L, "1600", "1600.0", "1600"},
+        {6.0L, "6", "6.0", "6"},         {0.4L, "0.4", "0.4", "0.4"},
+        {12.8L, "12.8", "12.8", "12.8"}, {100.0L, "100", "100.0", "100"},
+        {13.0L, "13", "13.0", "13"},     {3.25L, "3.25", "3.3", "3.3"},
+        {0.1L * 3, "0.3", "0.3", "0.3"}, {0.0L, "0", "0.0", "0"},
+        {-0.0L, "0", "0.0", "0"},        {1600.0L, "1600", "1600.0", "1600"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(general_text(c.v, '.'), c.general) << double(c.v);

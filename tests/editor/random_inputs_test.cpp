@@ -31,7 +31,8 @@ void expect_invariants(const ConfigBlock& b) {
 std::string random_text(std::mt19937& rng) {
     static const char alphabet[] = "0123456789.-+e ,x";
     std::uniform_int_distribution<int> len(0, 8), pick(0, sizeof alphabet - 2), big(0, 9);
-    if (big(rng) == 0) return std::to_string(std::uniform_int_distribution<long long>(-1LL << 40, 1LL << 40)(rng));
+    if (big(rng) == 0)
+        return std::to_string(std::uniform_int_distribution<long long>(-1LL << 40, 1LL << 40)(rng));
     std::string s;
     for (int n = len(rng); n > 0; --n) s += alphabet[pick(rng)];
     return s;

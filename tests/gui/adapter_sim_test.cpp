@@ -2,8 +2,8 @@
 // pseudo-terminal linked as ports/COM1, the window's poll opening it, and
 // the command buttons pressed as a user would, up to the result dialog.
 
-#include <QProcess>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QtTest>
 #include <filesystem>
@@ -37,8 +37,8 @@ private slots:
         const auto link = h.folder() / "ports" / "COM1";
         QProcess adapter;
         adapter.setProgram(sim);
-        adapter.setArguments({QStringLiteral("--link"), QString::fromStdString(link.string()), QStringLiteral("--block"),
-                              QString::fromStdString(servo.string())});
+        adapter.setArguments({QStringLiteral("--link"), QString::fromStdString(link.string()),
+                              QStringLiteral("--block"), QString::fromStdString(servo.string())});
         adapter.setProcessChannelMode(QProcess::SeparateChannels);
         adapter.start();
         QVERIFY2(adapter.waitForStarted(10000), qPrintable(adapter.errorString()));

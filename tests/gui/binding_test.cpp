@@ -204,7 +204,8 @@ private slots:
         form_->editor().RSTBox.index = 1;
         form_->editor().k20_selCheck.checked = true;
         form_->view().refresh();
-        QCOMPARE(qobject_cast<QComboBox*>(form_->view().widget("RSTBox"))->currentText(), QStringLiteral("Y"));
+        QCOMPARE(qobject_cast<QComboBox*>(form_->view().widget("RSTBox"))->currentText(),
+                 QStringLiteral("Y"));
         QVERIFY(qobject_cast<QCheckBox*>(form_->view().widget("k20_selCheck"))->isChecked());
     }
 };

@@ -1,12 +1,12 @@
 // Start-up and close: the settings file read at show and written at close,
 // the window's frame and the controls it must have.
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdio>
 
@@ -80,7 +80,10 @@ private slots:
         QCOMPARE(form.ReadBtn->geometry(), QRect(130, panel - 47, 80, 25));
         QCOMPARE(form.WriteBtn->geometry(), QRect(248, panel - 45, 80, 25));
         QCOMPARE(form.Bevel1->y(), panel - 61);
-        QVERIFY(form.view().widget("spdEdit")->y() > form.view().widget("posh" "Edit")->y());
+        QVERIFY(form.view().widget("spdEdit")->y() > form.view()
+                                                         .widget("posh"
+                                                                 "Edit")
+                                                         ->y());
         QVERIFY(form.view().widget("Soft_StartCheck")->geometry().bottom() < form.Bevel1->y());
         // The fake adapter opened at once: the three buttons are enabled.
         QVERIFY(form.ReadBtn->isEnabled() && form.WriteBtn->isEnabled() && form.InitBtn->isEnabled());
@@ -89,11 +92,12 @@ private slots:
     void every_control_is_a_widget_named_after_it() {
         Harness h;
         auto& form = h.make();
-        const char* frame[] = {"UsbForm",   "ToolBar1",   "OpenBtn",    "SaveBtn",     "ToolButton3", "LanguageBtn",
-                               "ToolButton1", "PopupMenu1", "pChinese",  "pEnglish",    "WorkPanel",   "PortLabel",
-                               "PortBox",   "BoardLabel", "BoardBox",   "ReadBtn",     "WriteBtn",    "InitBtn",
-                               "Bevel1",    "SuperPanel", "AddrLabel",  "NodeAddrEdit", "Panel1",     "StatusBar1",
-                               "UnConnLabel", "ConnLabel", "ConpLabel", "Timer1",      "MsgExForm"};
+        const char* frame[] = {"UsbForm",     "ToolBar1",     "OpenBtn",    "SaveBtn",    "ToolButton3",
+                               "LanguageBtn", "ToolButton1",  "PopupMenu1", "pChinese",   "pEnglish",
+                               "WorkPanel",   "PortLabel",    "PortBox",    "BoardLabel", "BoardBox",
+                               "ReadBtn",     "WriteBtn",     "InitBtn",    "Bevel1",     "SuperPanel",
+                               "AddrLabel",   "NodeAddrEdit", "Panel1",     "StatusBar1", "UnConnLabel",
+                               "ConnLabel",   "ConpLabel",    "Timer1",     "MsgExForm"};
         for (const char* name : frame) {
             const QString n = QString::fromLatin1(name);
             QVERIFY2(form.objectName() == n || form.findChild<QObject*>(n) != nullptr, name);
@@ -134,15 +138,17 @@ private slots:
         QTest::newRow("4 lines: nothing taken, Chinese")
             << QByteArray("h\r\n\r\n\r\n1\r\n") << 0 << 0 << 0 << "00" << true;
         QTest::newRow("5 lines") << QByteArray("h\r\nr1\r\nr2\r\n1\r\n3\r\n") << 1 << 0 << 0 << "00" << true;
-        QTest::newRow("6 lines, English") << QByteArray("h\nr1\nr2\n1\n3\n2\n") << 1 << 0 << 0 << "00" << true;
-        QTest::newRow("8 lines") << QByteArray(crlf({"h", "", "", "0", "2", "1", "7F", "f"}).c_str()) << 0 << 2 << 1
-                                 << "7F" << true;
+        QTest::newRow("6 lines, English")
+            << QByteArray("h\nr1\nr2\n1\n3\n2\n") << 1 << 0 << 0 << "00" << true;
+        QTest::newRow("8 lines") << QByteArray(crlf({"h", "", "", "0", "2", "1", "7F", "f"}).c_str()) << 0
+                                 << 2 << 1 << "7F" << true;
         QTest::newRow("8 lines, designed node address")
-            << QByteArray(crlf({"h", "", "", "1", "7", "2", "25", "f"}).c_str()) << 1 << 7 << 2 << "25" << false;
-        QTest::newRow("1FF") << QByteArray(crlf({"h", "", "", "1", "0", "0", "1FF", "f"}).c_str()) << 1 << 0 << 0
-                             << "FF" << true;
-        QTest::newRow("letters") << QByteArray(crlf({"h", "", "", "1", "0", "0", "xyz", "f"}).c_str()) << 1 << 0 << 0
-                                 << "25" << false;
+            << QByteArray(crlf({"h", "", "", "1", "7", "2", "25", "f"}).c_str()) << 1 << 7 << 2 << "25"
+            << false;
+        QTest::newRow("1FF") << QByteArray(crlf({"h", "", "", "1", "0", "0", "1FF", "f"}).c_str()) << 1 << 0
+                             << 0 << "FF" << true;
+        QTest::newRow("letters") << QByteArray(crlf({"h", "", "", "1", "0", "0", "xyz", "f"}).c_str()) << 1
+                                 << 0 << 0 << "25" << false;
     }
 
     void files_of_5_6_and_8_lines() {
@@ -182,8 +188,9 @@ private slots:
         h.write_settings(crlf({"h", "\xD6\xD0\xCE\xC4 gbk", "\xE4\xB8\xAD utf-8", "0", "1", "0", "7F", "f"}));
         h.make();
         h.close();
-        QCOMPARE(h.read_settings(), crlf({"USB servo register file!", "\xD6\xD0\xCE\xC4 gbk", "\xE4\xB8\xAD utf-8",
-                                          "0", "1", "0", "7F", "Do'nt edit the file!"}));
+        QCOMPARE(h.read_settings(),
+                 crlf({"USB servo register file!", "\xD6\xD0\xCE\xC4 gbk", "\xE4\xB8\xAD utf-8", "0", "1",
+                       "0", "7F", "Do'nt edit the file!"}));
     }
 
     void stored_values_out_of_range() {
@@ -202,8 +209,8 @@ private slots:
         // A port change marks the settings changed, so the file is written.
         form.BoardBox->setCurrentIndex(1);
         h.close();
-        QCOMPARE(h.read_settings(), crlf({"USB servo register file!", "", "", "5", "12", "1", "00",
-                                          "Do'nt edit the file!"}));
+        QCOMPARE(h.read_settings(),
+                 crlf({"USB servo register file!", "", "", "5", "12", "1", "00", "Do'nt edit the file!"}));
     }
 
     void a_settings_file_that_cannot_be_read() {

@@ -43,10 +43,12 @@ ui::UsbForm& Harness::make(bool show, bool posix_device) {
     }
     form_ = std::make_unique<ui::UsbForm>(std::move(options));
     form_->result_shower = [this](ui::MsgExForm& d) {
-        results.push_back({d.windowTitle(), d.MsgLabel->text(), d.OkBtn->text(), d.MsgLabel->toolTip(),
-                           d.image_index});
+        results.push_back(
+            {d.windowTitle(), d.MsgLabel->text(), d.OkBtn->text(), d.MsgLabel->toolTip(), d.image_index});
     };
-    form_->error_reporter = [this](const QString& title, const QString& text) { errors.push_back({title, text}); };
+    form_->error_reporter = [this](const QString& title, const QString& text) {
+        errors.push_back({title, text});
+    };
     form_->file_chooser = [this](QWidget*, const ui::ServoFileDialog& dialog) {
         dialogs_shown.push_back(dialog);
         if (choices.empty()) return QString();

@@ -78,8 +78,10 @@ CliRun run_cli(const TempDir& dir, std::vector<std::string> args) {
     const std::string out_path = dir / ".stdout", err_path = dir / ".stderr";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     args.insert(args.begin(), Cli);
     std::vector<char*> argv;
@@ -151,23 +153,68 @@ TEST(CliFiles, EncodeThenShowRoundTripsBothKinds) {
         std::vector<std::pair<std::string, std::string>> shown;
     };
     const Case cases[] = {
-        {{"boost=1500", "stretch=16", "lock=Y", "dead_band=2.4", "neutral=1400", "pulse_lower=900",
-          "pulse_upper=2300", "reversion=1", "Soft_Start=1", "prot1en=1", "prot1_time=12.5", "prot_pot_err=7",
-          "prot_pwm_err=3", "spd=42", "max_duty=50", "left_angle=10", "uncontrolled_pos=1200",
-          "uncontrolled_time=4.5", "allow_uncontrolled=1", "pot_sam_times=17", "prot1_pwm=50"},
-         {{"servo_kind", "servo"}, {"boost", "1500"}, {"stretch", "16"}, {"lock", "Y"}, {"dead_band", "2.4"},
-          {"neutral", "1400"}, {"pulse_lower", "900"}, {"pulse_upper", "2300"}, {"reversion", "1"},
-          {"Soft_Start", "1"}, {"prot1en", "1"}, {"prot1_time", "12.5"}, {"prot_pot_err", "7"},
-          {"prot_pwm_err", "3"}, {"spd", "42"}, {"max_duty", "50"}, {"left_angle", "10"},
-          {"uncontrolled_pos", "1200"}, {"uncontrolled_time", "4.5"}, {"allow_uncontrolled", "1"},
-          {"pot_sam_times", "17"}, {"prot1_pwm", "50"}, {"k20_sel", "0"}}},
-        {{"servo_kind=gyro", "boost=750", "dead_band=1.7", "neutral=760", "pulse_lower=400", "pulse_upper=1100",
-          "uncontrolled_pos=600", "uncontrolled_time=3.5", "k20_sel=1", "spd_sel=1", "prot2en=1",
-          "prot2_cancle=1", "prot2_time=0.5", "prot2_pwm=97"},
-         {{"servo_kind", "gyro"}, {"boost", "750"}, {"dead_band", "1.7"}, {"neutral", "760"},
-          {"pulse_lower", "400"}, {"pulse_upper", "1100"}, {"uncontrolled_pos", "600"},
-          {"uncontrolled_time", "3.5"}, {"k20_sel", "1"}, {"spd_sel", "1"}, {"prot2en", "1"},
-          {"prot2_cancle", "1"}, {"prot2_time", "0.5"}, {"prot2_pwm", "97"}, {"stretch", "4"}}},
+        {{"boost=1500",
+          "stretch=16",
+          "lock=Y",
+          "dead_band=2.4",
+          "neutral=1400",
+          "pulse_lower=900",
+          "pulse_upper=2300",
+          "reversion=1",
+          "Soft_Start=1",
+          "prot1en=1",
+          "prot1_time=12.5",
+          "prot_pot_err=7",
+          "prot_pwm_err=3",
+          "spd=42",
+          "max_duty=50",
+          "left_angle=10",
+          "uncontrolled_pos=1200",
+          "uncontrolled_time=4.5",
+          "allow_uncontrolled=1",
+          "pot_sam_times=17",
+          "prot1_pwm=50"},
+         {{"servo_kind", "servo"},
+          {"boost", "1500"},
+          {"stretch", "16"},
+          {"lock", "Y"},
+          {"dead_band", "2.4"},
+          {"neutral", "1400"},
+          {"pulse_lower", "900"},
+          {"pulse_upper", "2300"},
+          {"reversion", "1"},
+          {"Soft_Start", "1"},
+          {"prot1en", "1"},
+          {"prot1_time", "12.5"},
+          {"prot_pot_err", "7"},
+          {"prot_pwm_err", "3"},
+          {"spd", "42"},
+          {"max_duty", "50"},
+          {"left_angle", "10"},
+          {"uncontrolled_pos", "1200"},
+          {"uncontrolled_time", "4.5"},
+          {"allow_uncontrolled", "1"},
+          {"pot_sam_times", "17"},
+          {"prot1_pwm", "50"},
+          {"k20_sel", "0"}}},
+        {{"servo_kind=gyro", "boost=750", "dead_band=1.7", "neutral=760", "pulse_lower=400",
+          "pulse_upper=1100", "uncontrolled_pos=600", "uncontrolled_time=3.5", "k20_sel=1", "spd_sel=1",
+          "prot2en=1", "prot2_cancle=1", "prot2_time=0.5", "prot2_pwm=97"},
+         {{"servo_kind", "gyro"},
+          {"boost", "750"},
+          {"dead_band", "1.7"},
+          {"neutral", "760"},
+          {"pulse_lower", "400"},
+          {"pulse_upper", "1100"},
+          {"uncontrolled_pos", "600"},
+          {"uncontrolled_time", "3.5"},
+          {"k20_sel", "1"},
+          {"spd_sel", "1"},
+          {"prot2en", "1"},
+          {"prot2_cancle", "1"},
+          {"prot2_time", "0.5"},
+          {"prot2_pwm", "97"},
+          {"stretch", "4"}}},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -180,7 +227,8 @@ TEST(CliFiles, EncodeThenShowRoundTripsBothKinds) {
 
         r = run_cli(dir, {"show", dir / "a.svo"});
         ASSERT_EQ(r.status, 0) << r.err;
-        for (const auto& [field, value] : c.shown) EXPECT_EQ(listed(r.out, field), value) << field << "\n" << r.out;
+        for (const auto& [field, value] : c.shown)
+            EXPECT_EQ(listed(r.out, field), value) << field << "\n" << r.out;
         const std::string listing = r.out;
 
         // Opened and saved again unchanged: the same block, the same listing.
@@ -242,8 +290,8 @@ TEST(CliFiles, BadAssignmentsWriteNothing) {
     };
     for (const auto& assignments : cases) {
         TempDir dir;
-        const Bytes before = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
-                              22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40};
+        const Bytes before = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
+                              21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40};
         write_bytes(dir / "out.svo", before);
         std::vector<std::string> args = {"encode"};
         args.insert(args.end(), assignments.begin(), assignments.end());
@@ -402,7 +450,9 @@ Bytes with_byte(Bytes b, int index, uint8_t value) {
 TEST(CliTransfers, ReadSavesTheBlockAsReadAndPrintsItsFields) {
     TempDir dir;
     // A gyro block with a non-zero byte 0, which a read never fetches.
-    ASSERT_EQ(run_cli(dir, {"encode", "servo_kind=gyro", "boost=750", "lock=Y", "-o", dir / "servo.svo"}).status, 0);
+    ASSERT_EQ(
+        run_cli(dir, {"encode", "servo_kind=gyro", "boost=750", "lock=Y", "-o", dir / "servo.svo"}).status,
+        0);
     const Bytes servo = with_byte(file_bytes(dir / "servo.svo"), 0, 0x5A);
     write_bytes(dir / "servo.svo", servo);
     const CliRun shown = run_cli(dir, {"show", dir / "servo.svo"});
@@ -410,8 +460,8 @@ TEST(CliTransfers, ReadSavesTheBlockAsReadAndPrintsItsFields) {
     for (const char* board : {"pwm", "rs485", "can"}) {
         SimProcess sim;
         ASSERT_TRUE(sim.start({"--block", dir / "servo.svo"})) << sim.error;
-        const CliRun r = run_cli(dir, {"read", "--device", sim.slave_path, "--board", board, "--node", "1a", "-o",
-                                    dir / "read.svo"});
+        const CliRun r = run_cli(dir, {"read", "--device", sim.slave_path, "--board", board, "--node", "1a",
+                                       "-o", dir / "read.svo"});
         ASSERT_EQ(r.status, 0) << board << ": " << r.err;
         EXPECT_EQ(file_bytes(dir / "read.svo"), with_byte(servo, 0, 0x00)) << board;
         EXPECT_EQ(r.out, shown.out) << board;
@@ -432,11 +482,13 @@ TEST(CliTransfers, WriteAndInitReachTheServo) {
         const char* board;
     };
     // The initialisation message does not fit the CAN envelope.
-    for (const Case c : {Case{"write", "can"}, Case{"write", "pwm"}, Case{"init", "rs485"}, Case{"init", "pwm"}}) {
+    for (const Case c :
+         {Case{"write", "can"}, Case{"write", "pwm"}, Case{"init", "rs485"}, Case{"init", "pwm"}}) {
         const char* command = c.command;
         SimProcess sim;
         ASSERT_TRUE(sim.start({"--adapter-id", "3C", "--block", dir / "servo.svo", "--save"})) << sim.error;
-        CliRun r = run_cli(dir, {command, "--device", sim.slave_path, "--board", c.board, "--node", "07", dir / "new.svo"});
+        CliRun r = run_cli(
+            dir, {command, "--device", sim.slave_path, "--board", c.board, "--node", "07", dir / "new.svo"});
         ASSERT_EQ(r.status, 0) << command << ": " << r.err;
         EXPECT_EQ(r.out, "");
 
@@ -488,7 +540,8 @@ TEST(CliTransfers, PortsThatCannotBeOpenedExitWithTwo) {
 
     CliRun r = run_cli(dir, {"write", "--device", dir / "no-such-tty", dir / "new.svo"});
     EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.err.find("cannot open " + (dir / "no-such-tty") + ": no such device"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("cannot open " + (dir / "no-such-tty") + ": no such device"), std::string::npos)
+        << r.err;
 
     r = run_cli(dir, {"read", "--device", dir / "new.svo", "-o", dir / "read.svo"});
     EXPECT_EQ(r.status, 2);

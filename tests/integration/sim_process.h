@@ -41,10 +41,10 @@ inline std::string sim_binary_path() {
 }
 
 struct SimProcess {
-    pid_t pid = -1;           // -1 when not running
-    std::string slave_path;   // the terminal to open, e.g. "/dev/pts/4"
-    std::string error;        // why start() failed
-    int exit_status = -1;     // after the child ended: its exit code, or 128 + signal
+    pid_t pid = -1;          // -1 when not running
+    std::string slave_path;  // the terminal to open, e.g. "/dev/pts/4"
+    std::string error;       // why start() failed
+    int exit_status = -1;    // after the child ended: its exit code, or 128 + signal
 
     SimProcess() = default;
     SimProcess(const SimProcess&) = delete;
@@ -99,7 +99,8 @@ struct SimProcess {
         bool eof = false;
         while (line.find('\n') == std::string::npos && !eof) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                  deadline - std::chrono::steady_clock::now()).count();
+                                  deadline - std::chrono::steady_clock::now())
+                                  .count();
             if (left <= 0) break;
             pollfd p{out[0], POLLIN, 0};
             const int r = ::poll(&p, 1, static_cast<int>(left));
@@ -108,8 +109,10 @@ struct SimProcess {
             char buffer[256];
             const ssize_t n = ::read(out[0], buffer, sizeof buffer);
             if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) eof = true;
-            else line.append(buffer, static_cast<size_t>(n));
+            if (n <= 0)
+                eof = true;
+            else
+                line.append(buffer, static_cast<size_t>(n));
         }
         ::close(out[0]);
 
@@ -135,8 +138,10 @@ struct SimProcess {
         int status = 0;
         const pid_t r = ::waitpid(pid, &status, WNOHANG);
         if (r == 0) return true;
-        if (r == pid) record(status);
-        else pid = -1;
+        if (r == pid)
+            record(status);
+        else
+            pid = -1;
         return false;
     }
 
@@ -168,8 +173,10 @@ struct SimProcess {
 
 private:
     void record(int status) {
-        if (WIFEXITED(status)) exit_status = WEXITSTATUS(status);
-        else if (WIFSIGNALED(status)) exit_status = 128 + WTERMSIG(status);
+        if (WIFEXITED(status))
+            exit_status = WEXITSTATUS(status);
+        else if (WIFSIGNALED(status))
+            exit_status = 128 + WTERMSIG(status);
         pid = -1;
     }
 };

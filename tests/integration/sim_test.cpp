@@ -59,7 +59,8 @@ struct RawPort {
                     return got;
             }
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                  deadline - std::chrono::steady_clock::now()).count();
+                                  deadline - std::chrono::steady_clock::now())
+                                  .count();
             if (left <= 0) return got;
             pollfd p{fd, POLLIN, 0};
             if (::poll(&p, 1, static_cast<int>(left)) <= 0) return got;
@@ -141,10 +142,12 @@ TEST(AdapterSim, AnswersCommandsInEveryBoardMode) {
 
     ConfigBlock block{};
     for (int i = 0; i < BlockSize; ++i) block[i] = static_cast<uint8_t>(3 * i + 1);
-    EXPECT_EQ(reply_data(port.exchange(1, init_message(block, 0x0001)), 1), (Bytes{0x23, 0x31, 0x00, 0x00, 0x00}));
+    EXPECT_EQ(reply_data(port.exchange(1, init_message(block, 0x0001)), 1),
+              (Bytes{0x23, 0x31, 0x00, 0x00, 0x00}));
     EXPECT_EQ(reply_data(port.exchange(1, read_cmd(9)), 1), accepted(0x20, ReferenceBlock[9]));
     EXPECT_EQ(reply_data(port.exchange(1, init_message(block)), 1), accepted(0x31));
-    for (uint8_t i : {1, 9, 31}) EXPECT_EQ(reply_data(port.exchange(1, read_cmd(i)), 1), accepted(0x20, block[i]));
+    for (uint8_t i : {1, 9, 31})
+        EXPECT_EQ(reply_data(port.exchange(1, read_cmd(i)), 1), accepted(0x20, block[i]));
 
     EXPECT_EQ(sim.stop(), 0);
 }

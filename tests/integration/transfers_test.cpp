@@ -51,8 +51,8 @@ struct Bench {
         port = std::make_unique<Port>(settings, std::make_unique<PosixSerial>(), dir);
         port->set_device_path(sim.slave_path);
         if (!port->PollConnection())
-            return ::testing::AssertionFailure() << "cannot open " << sim.slave_path << ": "
-                                                 << port->last_open_error();
+            return ::testing::AssertionFailure()
+                   << "cannot open " << sim.slave_path << ": " << port->last_open_error();
         return ::testing::AssertionSuccess();
     }
 
@@ -154,10 +154,9 @@ TEST_P(AllBoards, InitializeSendsTheWholeBlockExceptOnCan) {
     EXPECT_EQ(get_field(after, field::prot1_time), 42u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Boards, AllBoards, ::testing::Values(0, 1, 2),
-                         [](const auto& info) {
-                             return std::string(info.param == 0 ? "Pwm" : info.param == 1 ? "Rs485" : "Can");
-                         });
+INSTANTIATE_TEST_SUITE_P(Boards, AllBoards, ::testing::Values(0, 1, 2), [](const auto& info) {
+    return std::string(info.param == 0 ? "Pwm" : info.param == 1 ? "Rs485" : "Can");
+});
 
 TEST(Binding, ServoBoundToAnotherAdapter) {
     ConfigBlock servo = ReferenceBlock;
@@ -207,7 +206,7 @@ TEST(Faults, EachKindEndsInFailureAndLeavesTheEditor) {
         Editor ed;
         paste_text(ed, ed.NeuEdit, "1600", true);
         const auto before = texts(ed);
-        const TransferResult r = c.which == 0 ? ReadConfig(ed, *bench.port)
+        const TransferResult r = c.which == 0   ? ReadConfig(ed, *bench.port)
                                  : c.which == 1 ? WriteConfig(ed, *bench.port)
                                                 : InitConfig(ed, *bench.port);
         EXPECT_EQ(r.kind, ResultFailure);
@@ -234,7 +233,7 @@ TEST(Faults, RetriesRecoverFromAFirstFailure) {
         Bench bench;
         ASSERT_TRUE(bench.start(ReferenceBlock, c.args));
         Editor ed;
-        const TransferResult r = c.which == 0 ? ReadConfig(ed, *bench.port)
+        const TransferResult r = c.which == 0   ? ReadConfig(ed, *bench.port)
                                  : c.which == 1 ? WriteConfig(ed, *bench.port)
                                                 : InitConfig(ed, *bench.port);
         EXPECT_EQ(r.kind, ResultSuccess) << r.reason;

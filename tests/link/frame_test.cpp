@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "link/frame.h"
-#include "reply_frame.h"
 #include "link/serial_mod.h"
+#include "reply_frame.h"
 
 namespace kelvo {
 namespace {
@@ -29,7 +29,8 @@ TEST(FrameSum, SumsUnsignedBytesAndIgnoresNonPositiveCounts) {
 }
 
 TEST(BuildFrame, GoldenFrames) {
-    EXPECT_EQ(build(1, {0x22, 0x10, 0x00, 0x00}), (Bytes{0xFE, 0xAC, 0x01, 0x04, 0x22, 0x10, 0x00, 0x00, 0x32, 0x0A}));
+    EXPECT_EQ(build(1, {0x22, 0x10, 0x00, 0x00}),
+              (Bytes{0xFE, 0xAC, 0x01, 0x04, 0x22, 0x10, 0x00, 0x00, 0x32, 0x0A}));
     // The CAN request for node 0x25 carries the identifier word 25 00 00 80.
     EXPECT_EQ(build(2, {0x25, 0x00, 0x00, 0x80, 0x22, 0x10, 0x00, 0x00}),
               (Bytes{0xFE, 0xAC, 0x02, 0x08, 0x25, 0x00, 0x00, 0x80, 0x22, 0x10, 0x00, 0x00, 0xD7, 0x0A}));
@@ -145,7 +146,8 @@ TEST(FramePrefix, ProperBeginningsOnly) {
     const Bytes good = reply(1, {0x22, 0x10, 0x00, 0x00});
     for (int n = 1; n < static_cast<int>(good.size()); ++n)
         EXPECT_TRUE(is_frame_prefix(1, good.data(), n)) << n << " bytes";
-    EXPECT_FALSE(is_frame_prefix(1, good.data(), static_cast<int>(good.size()))) << "a whole frame is no prefix";
+    EXPECT_FALSE(is_frame_prefix(1, good.data(), static_cast<int>(good.size())))
+        << "a whole frame is no prefix";
     EXPECT_FALSE(is_frame_prefix(1, good.data(), 0));
     EXPECT_FALSE(is_frame_prefix(2, good.data(), 3)) << "wrong mode";
     const uint8_t wrong_second[] = {0xFE, 0xAD};

@@ -12,8 +12,8 @@
 
 #include "link/fake_serial.h"
 #include "link/frame.h"
-#include "reply_frame.h"
 #include "link/port.h"
+#include "reply_frame.h"
 
 namespace kelvo {
 namespace {
@@ -213,7 +213,10 @@ TEST_F(PortTest, ModeReceiveUnwrapsCanReplies) {
         Bytes payload;
     } cases[] = {
         {"identifier word ignored", {0xDE, 0xAD, 0xBE, 0xEF, 1, 2, 3, 4, 5}, 5, 0, {1, 2, 3, 4, 5}},
-        {"14 data bytes: at most 8 come out", {0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 20, 0,
+        {"14 data bytes: at most 8 come out",
+         {0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+         20,
+         0,
          {1, 2, 3, 4, 5, 6, 7, 8}},
         {"capacity below the payload", {0, 0, 0, 0, 1, 2, 3, 4, 5}, 2, 0, {1, 2}},
         {"identifier word only", {0x25, 0, 0, 0x80}, 8, 0, {}},
@@ -359,10 +362,10 @@ TEST(NodeAddrEdit, ReadsTheTextAsHexadecimal) {
         bool accepted;
         uint8_t address;
     } cases[] = {
-        {"7F", true, 0x7F},   {"25", true, 0x25},      {"00", true, 0x00},    {"1FF", true, 0xFF},
-        {"ff", true, 0xFF},   {"FFFFFFFF", true, 0xFF}, {"0000000012", true, 0x12},
-        {"", false, 0x33},    {"G1", false, 0x33},      {" 25", false, 0x33},  {"25 ", false, 0x33},
-        {"-1", false, 0x33},  {"$25", false, 0x33},     {"0x25", false, 0x33}, {"100000000", false, 0x33},
+        {"7F", true, 0x7F},   {"25", true, 0x25},       {"00", true, 0x00},         {"1FF", true, 0xFF},
+        {"ff", true, 0xFF},   {"FFFFFFFF", true, 0xFF}, {"0000000012", true, 0x12}, {"", false, 0x33},
+        {"G1", false, 0x33},  {" 25", false, 0x33},     {"25 ", false, 0x33},       {"-1", false, 0x33},
+        {"$25", false, 0x33}, {"0x25", false, 0x33},    {"100000000", false, 0x33},
     };
     for (const auto& c : cases) {
         AppSettings settings;

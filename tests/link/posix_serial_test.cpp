@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "link/frame.h"
-#include "reply_frame.h"
 #include "link/port.h"
 #include "link/posix_serial.h"
 #include "link/serial_mod.h"
+#include "reply_frame.h"
 
 namespace kelvo {
 namespace {
@@ -314,7 +314,8 @@ TEST(PosixPort, UnpluggedAdapterClosesThePortAndComesBack) {
     port.LinkConfirmed = true;
     first.reset();  // unplugged
     const auto deadline = Clock::now() + std::chrono::seconds(3);
-    while (!port.device().gone() && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    while (!port.device().gone() && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ConnectionChange change = Timer1Timer(port, LastConnected);
     EXPECT_TRUE(change.changed);
     EXPECT_FALSE(change.connected);

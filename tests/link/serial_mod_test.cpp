@@ -8,8 +8,8 @@
 
 #include "link/fake_serial.h"
 #include "link/frame.h"
-#include "reply_frame.h"
 #include "link/serial_mod.h"
+#include "reply_frame.h"
 
 namespace kelvo {
 namespace {
@@ -59,7 +59,8 @@ protected:
 TEST_F(SerialModTest, SendFrameWritesTheFrameAfterDiscardingEarlierInput) {
     fake.feed({0xFE, 0xAC, 0x01, 0x01, 0x07, 0x07, 0x0A});  // a stale reply
     ASSERT_TRUE(link.SendFrame(1, kMessage.data(), 4));
-    EXPECT_EQ(fake.writes(), (std::vector<Bytes>{{0xFE, 0xAC, 0x01, 0x04, 0x22, 0x10, 0x00, 0x00, 0x32, 0x0A}}));
+    EXPECT_EQ(fake.writes(),
+              (std::vector<Bytes>{{0xFE, 0xAC, 0x01, 0x04, 0x22, 0x10, 0x00, 0x00, 0x32, 0x0A}}));
     EXPECT_EQ(fake.bytes_waiting(), 0) << "the stale reply must not survive the request";
     EXPECT_EQ(fake.drain_count(), 1);
     EXPECT_EQ(link.PollFrame(1, dest, 64, 20), -1);
@@ -178,7 +179,11 @@ TEST_F(SerialModTest, PollFrameStillRejectsWhatIsNoBeginning) {
         Bytes second;
     } cases[] = {
         {"completed with one byte too many", Bytes(whole.begin(), whole.begin() + 5),
-         [&] { Bytes b(whole.begin() + 5, whole.end()); b.push_back(0x0A); return b; }()},
+         [&] {
+             Bytes b(whole.begin() + 5, whole.end());
+             b.push_back(0x0A);
+             return b;
+         }()},
         {"wrong mode in the first piece", {0xFE, 0xAC, 0x03}, Bytes(whole.begin() + 3, whole.end())},
         {"wrong second header byte", {0xFE, 0xAD}, Bytes(whole.begin() + 2, whole.end())},
         {"bad checksum once completed", Bytes(whole.begin(), whole.begin() + 6), {0x00, 0x00, 0x33, 0x0A}},

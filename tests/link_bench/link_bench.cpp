@@ -26,7 +26,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double thread_cpu_us() {
-    timespec ts {};
+    timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
 }
@@ -76,7 +76,8 @@ int main(int argc, char** argv) {
             }
             std::this_thread::sleep_for(kQuiet);
             sent_at = Clock::now().time_since_epoch().count();
-            if (write(master, reply, sizeof reply) != static_cast<ssize_t>(sizeof reply)) std::perror("write");
+            if (write(master, reply, sizeof reply) != static_cast<ssize_t>(sizeof reply))
+                std::perror("write");
         }
     });
 

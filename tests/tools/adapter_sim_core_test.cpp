@@ -30,7 +30,8 @@ Bytes frame_of(int mode, const Bytes& data) {
 // empty when it would not be accepted as one frame of that mode.
 Bytes reply_data(const ReplyPlan& plan, int mode) {
     uint8_t data[LinkBufferSize];
-    const int n = ParseFrame(mode, plan.bytes.data(), static_cast<int>(plan.bytes.size()), LinkBufferSize, data);
+    const int n =
+        ParseFrame(mode, plan.bytes.data(), static_cast<int>(plan.bytes.size()), LinkBufferSize, data);
     if (!plan.send || n <= 0) return {};
     return Bytes(data, data + n);
 }
@@ -330,7 +331,8 @@ TEST(AdapterSimFaults, ParsesHexBytes) {
     EXPECT_EQ(v, 0xFF);
     EXPECT_TRUE(parse_hex_byte("A", v));
     EXPECT_EQ(v, 0x0A);
-    for (const char* bad : {"", "100", "0x", "G1", "-1", " 5", "0x123"}) EXPECT_FALSE(parse_hex_byte(bad, v)) << bad;
+    for (const char* bad : {"", "100", "0x", "G1", "-1", " 5", "0x123"})
+        EXPECT_FALSE(parse_hex_byte(bad, v)) << bad;
 }
 
 // ---- reassembly ---------------------------------------------------------------
@@ -345,11 +347,11 @@ std::vector<Request> take_all(StreamAssembler& s) {
 TEST(AdapterSimStream, FramesSurviveAnySplitAndGarbage) {
     const Bytes m1 = {0x22, 0x20, 0x01, 0x00};
     const Bytes m2 = {0x25, 0x00, 0x00, 0x80, 0x22, 0x10, 0x00, 0x00};
-    Bytes stream = {0x00, 0x0A, 0xFE, 0xFE};               // garbage, a lone FE before the real FE
+    Bytes stream = {0x00, 0x0A, 0xFE, 0xFE};  // garbage, a lone FE before the real FE
     Bytes f1 = frame_of(1, m1);
     stream.insert(stream.end(), f1.begin(), f1.end());
     Bytes bad = frame_of(3, m1);
-    bad[bad.size() - 2] ^= 0x01;                            // wrong checksum
+    bad[bad.size() - 2] ^= 0x01;  // wrong checksum
     stream.insert(stream.end(), bad.begin(), bad.end());
     stream.insert(stream.end(), {0xFE, 0xAC, 0x01, 0x02});  // a length no request has
     Bytes f2 = frame_of(2, m2);

@@ -58,7 +58,8 @@ int main(int argc, char** argv) {
     const Row rows[] = {
         {"Read", 33 * cmd, [](Editor& ed, Port& p) { return ReadConfig(ed, p); }},
         {"Write", 95 * cmd, [](Editor& ed, Port& p) { return WriteConfig(ed, p); }},
-        {"Initialize", cmd + double(InitDelay.count()), [](Editor& ed, Port& p) { return InitConfig(ed, p); }},
+        {"Initialize", cmd + double(InitDelay.count()),
+         [](Editor& ed, Port& p) { return InitConfig(ed, p); }},
     };
     std::printf("%-11s %8s %10s %10s %7s %6s\n", "transfer", "floor", "median", "ratio", "worst", "cpu");
     for (const Row& row : rows) {

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Applies clang-format to every C++ file of the tree, or with --check fails,
+# naming the files, when any of them strays from .clang-format.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  mapfile -t files < <(git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h')
+else
+  mapfile -t files < <(find app cli device editor link tests tools -name '*.cpp' -o -name '*.h')
+fi
+# Files deleted in the work tree but still in the index are skipped.
+existing=()
+for f in "${files[@]}"; do [ -f "$f" ] && existing+=("$f"); done
+
+if [ "${1:-}" = "--check" ]; then
+  report=$(mktemp)
+  trap 'rm -f "$report"' EXIT
+  if ! clang-format --dry-run --Werror "${existing[@]}" 2>"$report"; then
+    grep -o '^[^:]*:[0-9]*:[0-9]*: error' "$report" | cut -d: -f1 | sort -u | sed 's/^/not formatted: /' >&2
+    echo "Run 'make format' to fix." >&2
+    exit 1
+  fi
+  echo "format: ${#existing[@]} files checked"
+else
+  clang-format -i "${existing[@]}"
+fi
