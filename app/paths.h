@@ -16,8 +16,4 @@ std::filesystem::path executable_path(std::string* error = nullptr);
 // by ".dat" ("/opt/kelvo/kelvo" -> "/opt/kelvo/kelvo.dat").
 std::filesystem::path settings_file_path(const std::filesystem::path& executable);
 
-// The name of the group that owns a device file (for example "dialout"), or
-// "" when it cannot be told.
-std::string device_group_name(const std::filesystem::path& device);
-
 }  // namespace kelvo

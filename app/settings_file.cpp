@@ -116,22 +116,23 @@ void take_settings_lines(AppSettings& settings, const std::vector<std::string>& 
         settings.LanguageIndex = int_or(lines[3], 0);
     }
     if (lines.size() >= 8) {
-        settings.PortIndex = int_or(lines[4], 0);
-        settings.BoardIndex = int_or(lines[5], 0);
+        settings.link.PortIndex = int_or(lines[4], 0);
+        settings.link.BoardIndex = int_or(lines[5], 0);
         uint32_t node = 0;
-        settings.NodeAddress = parse_hex32(lines[6], node) ? uint8_t(node & 0xFF) : NodeAddressParseDefault;
+        settings.link.NodeAddress =
+            parse_hex32(lines[6], node) ? uint8_t(node & 0xFF) : NodeAddressParseDefault;
     }
 }
 
 std::string settings_file_text(const AppSettings& settings) {
     char node[3];
-    std::snprintf(node, sizeof node, "%02X", unsigned(settings.NodeAddress));
+    std::snprintf(node, sizeof node, "%02X", unsigned(settings.link.NodeAddress));
     const std::string lines[] = {std::string(SettingsHeader),
                                  settings.ReservedText1,
                                  settings.ReservedText2,
                                  std::to_string(settings.LanguageIndex),
-                                 std::to_string(settings.PortIndex),
-                                 std::to_string(settings.BoardIndex),
+                                 std::to_string(settings.link.PortIndex),
+                                 std::to_string(settings.link.BoardIndex),
                                  node,
                                  std::string(SettingsFooter)};
     std::string text;

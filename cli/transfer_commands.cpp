@@ -10,13 +10,12 @@
 
 #include "app/paths.h"
 #include "app/servo_file.h"
-#include "app/settings.h"
+#include "app/session.h"
 #include "cli/commands.h"
 #include "cli/common.h"
 #include "device/transfers.h"
 #include "editor/editor.h"
-#include "link/port.h"
-#include "link/posix_serial.h"
+#include "link/system_serial.h"
 
 namespace kelvo::cli {
 namespace {
@@ -32,24 +31,31 @@ std::filesystem::path executable_folder() {
     return self.parent_path();
 }
 
-// The settings record the link reads at every message: the board, the CAN
-// node address and the COM number. Nothing is saved.
-AppSettings settings_for(const PortArgs& args) {
-    AppSettings settings;
-    settings.BoardIndex = args.board_index;
-    if (args.com_number > 0) settings.PortIndex = args.com_number - 1;
+// A session with no settings file, whose link target is the command line's
+// port, board and CAN node address.
+std::unique_ptr<Session> session_for(const PortArgs& args) {
+    SessionOptions options;
+    options.ports_parent = executable_folder();
+    options.device = make_system_serial();
+    auto session = std::make_unique<Session>(std::move(options));
+    AppSettings& settings = session->settings();
+    settings.link.BoardIndex = args.board_index;
+    if (args.com_number > 0) settings.link.PortIndex = args.com_number - 1;
+    settings.link.device_path = args.device;
     // The command line has already checked the text; the window's own
-    // reading of the node address edit stores it.
-    NodeAddrEditChange(settings, args.node);
-    return settings;
+    // reading of the node-address field stores it.
+    session->take_node_address_text(args.node);
+    return session;
 }
 
 // Opens the port as the window's connection poll would; false after saying
 // why it could not be opened.
-bool open_port(Port& port, const PortArgs& args) {
-    if (!args.device.empty()) port.set_device_path(args.device);
+bool open_port(Session& session) {
+    Port& port = session.port();
     if (port.OpenPort() == 0) return true;
-    print_error("cannot open " + port.last_open_error());
+    std::string why = "cannot open " + port.last_open_error();
+    if (!port.last_open_hint().empty()) why += "; " + port.last_open_hint();
+    print_error(why);
     return false;
 }
 
@@ -77,18 +83,15 @@ int report_failure(const char* what, const TransferResult& result) {
     return ExitFailed;
 }
 
-using Transfer = TransferResult (*)(Editor&, Port&);
-
-// write and init: Open the file into a fresh editor, then the transfer.
-int run_sending(const PortArgs& args, const std::string& file, Transfer transfer, const char* what) {
-    Editor ed;
+// write and init: Open the file into the session's fresh editor, then the
+// transfer.
+int run_sending(const PortArgs& args, const std::string& file, TransferResult (Session::*transfer)(),
+                const char* what) {
+    const std::unique_ptr<Session> session = session_for(args);
     ConfigBlock block{};
-    if (!open_into_editor(file, ed, block)) return ExitUsage;
-
-    AppSettings settings = settings_for(args);
-    Port port(settings, std::make_unique<PosixSerial>(), executable_folder());
-    if (!open_port(port, args)) return ExitUsage;
-    const TransferResult result = transfer(ed, port);
+    if (!open_into_editor(file, session->editor(), block)) return ExitUsage;
+    if (!open_port(*session)) return ExitUsage;
+    const TransferResult result = ((*session).*transfer)();
     if (result.kind != ResultSuccess) return report_failure(what, result);
     return ExitOk;
 }
@@ -102,14 +105,13 @@ int run_read(const PortArgs& args, const std::string& out_path) {
     }
     if (!output_writable(out_path)) return ExitUsage;
 
-    AppSettings settings = settings_for(args);
-    Port port(settings, std::make_unique<PosixSerial>(), executable_folder());
-    if (!open_port(port, args)) return ExitUsage;
+    const std::unique_ptr<Session> session = session_for(args);
+    if (!open_port(*session)) return ExitUsage;
 
-    Editor ed;
+    Editor& ed = session->editor();
     ConfigBlock block{};
-    const TransferResult result = ReadConfig(ed, port, &block);
-    port.ClosePort();
+    const TransferResult result = ReadConfig(ed, session->port(), &block);
+    session->port().ClosePort();
     if (result.kind != ResultSuccess) return report_failure("Read config", result);
 
     const FileResult written = replace_servo_file(out_path, block);
@@ -123,13 +125,11 @@ int run_read(const PortArgs& args, const std::string& out_path) {
 }
 
 int run_write(const PortArgs& args, const std::string& file) {
-    return run_sending(
-        args, file, [](Editor& ed, Port& port) { return WriteConfig(ed, port); }, "Write config");
+    return run_sending(args, file, &Session::write_config, "Write config");
 }
 
 int run_init(const PortArgs& args, const std::string& file) {
-    return run_sending(
-        args, file, [](Editor& ed, Port& port) { return InitConfig(ed, port); }, "Initialize");
+    return run_sending(args, file, &Session::init_config, "Initialize");
 }
 
 }  // namespace kelvo::cli

@@ -25,7 +25,7 @@ std::string hex2(unsigned v) {
 std::string send_failure(Port& port, int length, const std::string& what) {
     if (!port.port_open()) return "the port is not open";
     const int mode = port.GetLinkMode();
-    if (mode == 0) return "the board type " + std::to_string(port.settings().BoardIndex) + " is unknown";
+    if (mode == 0) return "the board type " + std::to_string(port.target().BoardIndex) + " is unknown";
     if (mode == 2 && length > CanMaxMessage)
         return what + " does not fit the CAN envelope (" + std::to_string(length) + " bytes)";
     return "could not send " + what;
@@ -50,7 +50,7 @@ Reply receive_reply(Port& port, uint8_t (&reply)[CommandReplySize], const std::s
                     std::string& problem) {
     const int n = port.LinkReceive(reply, CommandReplySize);
     if (n != CommandReplySize || reply[0] != ReplyLead) {
-        port.LinkConfirmed = false;
+        port.unconfirm_link();
         if (n == 0)
             problem = "no reply to " + what;
         else if (n != CommandReplySize)
@@ -72,7 +72,7 @@ bool check(Port& port, uint8_t* data, bool confirm, const std::string& what, std
     const Reply r = receive_reply(port, reply, what, problem);
     if (r != Reply::Missing && data) *data = reply[3];
     if (r == Reply::Accepted) {
-        if (confirm) port.LinkConfirmed = true;
+        if (confirm) port.confirm_link();
         return true;
     }
     set_why(why, problem);
@@ -108,7 +108,11 @@ bool ReadBlock(Port& port, uint8_t* block, int count, std::string* why) {
 }
 
 bool WriteBlock(Port& port, const uint8_t* block, int count, std::string* why) {
-    if (!port.LinkConfirmed) QueryStatus(port);
+    // After an exchange that brought no proper reply (for instance a failed
+    // earlier attempt of this write), a status exchange comes first to get
+    // the adapter listening again. Its result does not matter: if the
+    // adapter still does not answer, the first write below fails by itself.
+    if (!port.link_confirmed()) QueryStatus(port);
     for (int i = 1; i < count; ++i) {
         const std::string what = "the write of byte " + std::to_string(i);
         if (!send_command(port, CmdWriteByte, uint8_t(i), block[i], what, why) ||

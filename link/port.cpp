@@ -1,42 +1,22 @@
 #include "link/port.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
-#include <system_error>
-#include <thread>
+#include <stdexcept>
 
+#include "link/com_ports.h"
 #include "link/frame.h"
-#include "link/posix_serial.h"
 
 namespace kelvo {
 
 namespace {
 
-std::string decimal_minus_one(long long n) {
-    if (n == LLONG_MIN) return "-9223372036854775809";
-    return std::to_string(n - 1);
-}
-
-bool entry_exists(const std::filesystem::path& p) {
-    std::error_code ec;
-    return std::filesystem::exists(std::filesystem::symlink_status(p, ec));
-}
-
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
+std::unique_ptr<SerialDevice> required(std::unique_ptr<SerialDevice> device) {
+    if (!device) throw std::invalid_argument("a Port needs a serial device");
+    return device;
 }
 
 }  // namespace
-
-void link_sleep(std::chrono::milliseconds d) {
-    if (d.count() <= 0) return;
-    const auto until = std::chrono::steady_clock::now() + d;
-    std::this_thread::sleep_until(until);
-}
 
 int link_mode_of_board(int32_t board_index) {
     switch (board_index) {
@@ -47,23 +27,9 @@ int link_mode_of_board(int32_t board_index) {
     }
 }
 
-std::array<std::string, 3> com_candidate_paths(long long com_number,
-                                               const std::filesystem::path& ports_parent) {
-    const std::string index = decimal_minus_one(com_number);
-    return {(ports_parent / "ports" / ("COM" + std::to_string(com_number))).string(), "/dev/ttyUSB" + index,
-            "/dev/ttyACM" + index};
-}
-
-std::string com_device_path(long long com_number, const std::filesystem::path& ports_parent) {
-    const auto candidates = com_candidate_paths(com_number, ports_parent);
-    for (const auto& candidate : candidates)
-        if (entry_exists(candidate)) return candidate;
-    return candidates[1];
-}
-
-Port::Port(AppSettings& settings, std::unique_ptr<SerialDevice> device, std::filesystem::path ports_parent)
-    : settings_(settings),
-      device_(device ? std::move(device) : std::make_unique<PosixSerial>()),
+Port::Port(const LinkTarget& target, std::unique_ptr<SerialDevice> device, std::filesystem::path ports_parent)
+    : target_(target),
+      device_(required(std::move(device))),
       serial_mod_(*device_),
       ports_parent_(std::move(ports_parent)) {}
 
@@ -72,11 +38,9 @@ Port::~Port() {
     device_->close();
 }
 
-void Port::set_device_path(std::string path) { device_path_override_ = std::move(path); }
-
 std::string Port::device_path() const {
-    if (!device_path_override_.empty()) return device_path_override_;
-    return com_device_path(static_cast<long long>(settings_.PortIndex) + 1, ports_parent_);
+    if (!target_.device_path.empty()) return target_.device_path;
+    return com_device_path(static_cast<long long>(target_.PortIndex) + 1, ports_parent_);
 }
 
 int Port::OpenPort() {
@@ -85,17 +49,16 @@ int Port::OpenPort() {
     device_->close();
     const OpenResult result = device_->open(path);
     if (!result.ok()) {
+        const ComPortInfo info = describe_com_port(target_, ports_parent_);
         last_open_reason_ = result.error;
-        std::string where =
-            device_path_override_.empty()
-                ? "COM" + std::to_string(static_cast<long long>(settings_.PortIndex) + 1) + " (" + path + ")"
-                : path;
-        last_open_error_ = where + ": " + open_error_text(result.error);
+        last_open_error_ = port_label(info) + ": " + open_error_text(result.error);
         if (!result.message.empty()) last_open_error_ += ": " + result.message;
+        last_open_hint_ = result.error == OpenError::PermissionDenied ? permission_hint(info) : std::string();
         return 255;
     }
     last_open_reason_ = OpenError::None;
     last_open_error_.clear();
+    last_open_hint_.clear();
     PortHandle = true;
     return 0;
 }
@@ -122,7 +85,7 @@ bool Port::PollConnection() {
     return PortHandle;
 }
 
-int Port::GetLinkMode() const { return link_mode_of_board(settings_.BoardIndex); }
+int Port::GetLinkMode() const { return link_mode_of_board(target_.BoardIndex); }
 
 int Port::ModeSend(const uint8_t* data, int length, int& sent) {
     sent = 0;
@@ -133,7 +96,7 @@ int Port::ModeSend(const uint8_t* data, int length, int& sent) {
         // The envelope holds 8 message bytes; a longer message is not cut.
         if (length > CanMaxMessage) return LinkStatusNotSent;
         uint8_t envelope[CanEnvelopeSize];
-        const int count = WrapCan(1, settings_.NodeAddress, data, length, envelope);
+        const int count = WrapCan(1, target_.NodeAddress, data, length, envelope);
         ok = serial_mod_.SendFrame(mode, envelope, count);
     } else {
         ok = serial_mod_.SendFrame(mode, data, length);
@@ -182,41 +145,6 @@ int Port::LinkReceive(uint8_t* buffer, int capacity) {
     int received = 0;
     const int status = ModeReceive(buffer, capacity, received);
     return status == LinkStatusOk ? received : 0;
-}
-
-ConnectionChange Timer1Timer(Port& port, bool& LastConnected) {
-    ConnectionChange change;
-    change.connected = port.PollConnection();
-    if (change.connected == LastConnected) return change;
-    LastConnected = change.connected;
-    change.changed = true;
-    return change;
-}
-
-void PortBoxChange(Port& port, int row) {
-    port.ClosePort();
-    port.settings().PortIndex = row;
-    port.settings().SettingsDirty = true;
-}
-
-bool BoardBoxChange(AppSettings& settings, int row) {
-    settings.BoardIndex = row;
-    settings.SettingsDirty = true;
-    return settings.BoardIndex == 2;
-}
-
-bool NodeAddrEditChange(AppSettings& settings, const std::string& text) {
-    if (text.empty()) return false;
-    unsigned long long value = 0;
-    for (char c : text) {
-        const int digit = hex_digit(c);
-        if (digit < 0) return false;
-        value = value * 16 + static_cast<unsigned>(digit);
-        if (value > 0xFFFFFFFFull) return false;
-    }
-    settings.NodeAddress = static_cast<uint8_t>(value & 0xFF);
-    settings.SettingsDirty = true;
-    return true;
 }
 
 }  // namespace kelvo

@@ -1,29 +1,21 @@
-// The adapter's port: choosing and opening the serial device, the open-port
-// state, the reply flag, the board modes with the CAN envelope, the two link
-// operations the device commands use, and the toolkit-free part of the
-// window's connection and selector handlers. Used from one thread only.
+// The adapter's port: opening the serial device a LinkTarget names, the
+// open-port state, the reply flag, the board modes with the CAN envelope,
+// and the two link operations the device commands use. Used from one thread
+// at a time.
 #pragma once
 
-#include <array>
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
 
-#include "app/settings.h"
+#include "link/link_target.h"
 #include "link/serial_device.h"
 #include "link/serial_mod.h"
 
 namespace kelvo {
 
-// Timing of one exchange and of the connection poll.
-constexpr std::chrono::milliseconds CommandPause{3};              // after each command is sent
-constexpr int ReplyTimeoutMs = 100;                               // longest wait for one reply
-constexpr std::chrono::milliseconds ConnectionPollInterval{300};  // Timer1
-
-// Sleeps for d on the steady clock (the pause after each command).
-void link_sleep(std::chrono::milliseconds d = CommandPause);
+constexpr int ReplyTimeoutMs = 100;  // longest wait for one reply
 
 // ModeSend / ModeReceive status codes.
 constexpr int LinkStatusOk = 0;
@@ -37,29 +29,20 @@ constexpr int CanMaxMessage = 8;
 // any other index, which no frame may carry.
 int link_mode_of_board(int32_t board_index);
 
-// The device files a COM number may stand for, in the order they are tried:
-// <ports_parent>/ports/COM<n>, /dev/ttyUSB<n-1>, /dev/ttyACM<n-1>. Any n,
-// including 0, negative and huge ones, gives three paths. Pure.
-std::array<std::string, 3> com_candidate_paths(long long com_number,
-                                               const std::filesystem::path& ports_parent);
-
-// The path a COM number opens now: the ports/COM<n> entry if it exists (even
-// a dangling link, which then fails as "no such device"), else the first of
-// /dev/ttyUSB<n-1> and /dev/ttyACM<n-1> that exists, else /dev/ttyUSB<n-1>.
-std::string com_device_path(long long com_number, const std::filesystem::path& ports_parent);
-
 class Port {
 public:
-    // settings must outlive the port. ports_parent is the folder holding the
-    // ports/ folder (the executable's folder). device must not be null.
-    Port(AppSettings& settings, std::unique_ptr<SerialDevice> device, std::filesystem::path ports_parent);
+    // target is read at every opening and every message and must outlive the
+    // port. ports_parent is the folder holding the ports/ folder (the
+    // executable's folder). device is required: a null device is refused
+    // with std::invalid_argument.
+    Port(const LinkTarget& target, std::unique_ptr<SerialDevice> device, std::filesystem::path ports_parent);
     ~Port();  // closes the port
     Port(const Port&) = delete;
     Port& operator=(const Port&) = delete;
 
-    // Opens the port of PortIndex + 1 (or the path given to set_device_path),
-    // closing the device first. 0 when opened; 255 when not, with the reason
-    // in last_open_error(); the open state is then left as it was.
+    // Opens the device the target names, closing it first. 0 when opened;
+    // 255 when not, with the reason in last_open_error(); the open state is
+    // then left as it was.
     int OpenPort();
     // Closes the port when open; clears LinkConfirmed.
     void ClosePort();
@@ -86,59 +69,36 @@ public:
 
     // Whether the port is open (the PortHandle marker).
     bool port_open() const { return PortHandle; }
-    // Opens path instead of the COM mapping from now on; "" restores the
-    // mapping. Takes effect at the next opening.
-    void set_device_path(std::string path);
-    // The path the next OpenPort tries.
+    // The device file the next OpenPort tries.
     std::string device_path() const;
     // Why the last OpenPort failed, e.g. "COM3 (/dev/ttyUSB2): busy: ...";
     // "" after a successful opening.
     const std::string& last_open_error() const { return last_open_error_; }
     OpenError last_open_reason() const { return last_open_reason_; }
+    // Advice that goes with last_open_error(): for a refused permission, what
+    // the user can do about it; "" otherwise.
+    const std::string& last_open_hint() const { return last_open_hint_; }
 
-    AppSettings& settings() { return settings_; }
+    const LinkTarget& target() const { return target_; }
+    const std::filesystem::path& ports_parent() const { return ports_parent_; }
     SerialDevice& device() { return *device_; }
-    SerialMod& serial_mod() { return serial_mod_; }
 
-    // Set by every accepted data reply, cleared by every missing or malformed
-    // one (the command layer) and whenever the port closes.
-    bool LinkConfirmed = false;
+    // The reply flag of the command layer: set by every accepted data reply,
+    // cleared by every missing or malformed one and whenever the port closes.
+    bool link_confirmed() const { return LinkConfirmed; }
+    void confirm_link() { LinkConfirmed = true; }
+    void unconfirm_link() { LinkConfirmed = false; }
 
 private:
-    AppSettings& settings_;
+    const LinkTarget& target_;
     std::unique_ptr<SerialDevice> device_;
     SerialMod serial_mod_;
     std::filesystem::path ports_parent_;
-    std::string device_path_override_;
-    bool PortHandle = false;
+    bool PortHandle = false;  // the port is open
+    bool LinkConfirmed = false;
     std::string last_open_error_;
+    std::string last_open_hint_;
     OpenError last_open_reason_ = OpenError::None;
 };
-
-// --- Window handlers without the toolkit ---
-
-// What Timer1Timer asks of the window.
-struct ConnectionChange {
-    bool changed = false;    // false: leave the window alone
-    bool connected = false;  // when changed: show ConnLabel (else UnConnLabel) and
-                             // enable ReadBtn, WriteBtn, InitBtn exactly when true
-};
-
-// Runs one connection poll and updates LastConnected (starts false).
-ConnectionChange Timer1Timer(Port& port, bool& LastConnected);
-
-// PortBox row changed: closes the port, stores the row as PortIndex, marks
-// the settings changed. The next tick opens the new port.
-void PortBoxChange(Port& port, int row);
-
-// BoardBox row changed: stores it as BoardIndex and marks the settings
-// changed; the port stays open. Returns whether NodeAddrEdit is enabled
-// (BoardIndex is 2).
-bool BoardBoxChange(AppSettings& settings, int row);
-
-// NodeAddrEdit's text changed: "$" + text read as hexadecimal (hex digits
-// only, value at most FFFFFFFF); NodeAddress = its low 8 bits and the settings
-// are marked changed. Returns false, changing nothing, for any other text.
-bool NodeAddrEditChange(AppSettings& settings, const std::string& text);
 
 }  // namespace kelvo

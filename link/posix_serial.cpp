@@ -13,6 +13,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
+
+#include "link/com_ports.h"
+#include "link/system_serial.h"
 
 namespace kelvo {
 
@@ -37,17 +41,6 @@ OpenError classify_open_errno(int e) {
     }
 }
 
-// Name of the group owning path, or "" when it cannot be found.
-std::string owning_group(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return {};
-    char buf[1024];
-    struct group gr {};
-    struct group* found = nullptr;
-    if (::getgrgid_r(st.st_gid, &gr, buf, sizeof buf, &found) != 0 || found == nullptr) return {};
-    return found->gr_name;
-}
-
 OpenResult failure(OpenError error, std::string message) {
     OpenResult r;
     r.error = error;
@@ -55,20 +48,26 @@ OpenResult failure(OpenError error, std::string message) {
     return r;
 }
 
-OpenResult failure_from_errno(int e, const std::string& path) {
-    OpenError error = classify_open_errno(e);
-    std::string message = errno_text(e);
-    if (error == OpenError::PermissionDenied) {
-        std::string group = owning_group(path);
-        message += "; the user must be in the group that owns " + path + " (" +
-                   (group.empty() ? std::string("usually dialout") : group) + ")";
-    }
-    return failure(error, message);
-}
+OpenResult failure_from_errno(int e) { return failure(classify_open_errno(e), errno_text(e)); }
 
 bool is_device_lost_errno(int e) { return e == EIO || e == ENXIO || e == ENODEV || e == EPIPE || e == EBADF; }
 
 }  // namespace
+
+std::unique_ptr<SerialDevice> make_system_serial() { return std::make_unique<PosixSerial>(); }
+
+std::string device_group(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return {};
+    long size = ::sysconf(_SC_GETGR_R_SIZE_MAX);
+    if (size <= 0) size = 16384;
+    std::vector<char> buffer(static_cast<size_t>(size));
+    struct group entry {};
+    struct group* found = nullptr;
+    if (::getgrgid_r(st.st_gid, &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr)
+        return {};
+    return found->gr_name;
+}
 
 PosixSerial::~PosixSerial() { close(); }
 
@@ -76,14 +75,14 @@ OpenResult PosixSerial::open(const std::string& path) {
     close();
 
     int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return failure_from_errno(errno, path);
+    if (fd < 0) return failure_from_errno(errno);
 
     // flock refuses a second opener even for root, which TIOCEXCL does not.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         int e = errno;
         ::close(fd);
         if (e == EWOULDBLOCK) return failure(OpenError::Busy, "the port is in use by another program");
-        return failure_from_errno(e, path);
+        return failure_from_errno(e);
     }
 
     struct termios tio {};
@@ -91,7 +90,7 @@ OpenResult PosixSerial::open(const std::string& path) {
         int e = errno;
         ::close(fd);
         if (e == ENOTTY || e == EINVAL) return failure(OpenError::Other, path + " is not a serial device");
-        return failure_from_errno(e, path);
+        return failure_from_errno(e);
     }
     ::cfmakeraw(&tio);
     tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS);

@@ -20,8 +20,9 @@ constexpr int CheckRowWidth[] = {145, 105, 95, 95, 110};
 
 }  // namespace
 
-EditorView::EditorView(Editor& editor, QWidget* work_panel, QWidget* super_panel)
-    : editor_(editor), work_panel_(work_panel), super_panel_(super_panel) {
+EditorView::EditorView(Editor& editor, QWidget* work_panel, QWidget* super_panel, QObject* parent)
+    : QObject(parent), editor_(editor), work_panel_(work_panel), super_panel_(super_panel) {
+    setObjectName(QStringLiteral("EditorView"));
     using P = PanelId;
     // Work panel, left column.
     make_field(0, 0, P::Work, "DBLabel", "DBEdit", "DBUpDown", "StaticText6", "Edit1");
@@ -51,7 +52,7 @@ EditorView::EditorView(Editor& editor, QWidget* work_panel, QWidget* super_panel
         w->setChecked(r->checked);
         w->setGeometry(radio_x, layout::RadioRowY, 140, layout::RowHeight);
         radio_x += 150;
-        QObject::connect(w, &QRadioButton::clicked, w, [this, r] {
+        connect(w, &QRadioButton::clicked, this, [this, r] {
             click(*r);
             refresh();
         });
@@ -91,20 +92,8 @@ EditorView::EditorView(Editor& editor, QWidget* work_panel, QWidget* super_panel
 }
 
 EditorView::~EditorView() {
-    // The widgets may outlive the view (and the model) for a moment while
-    // the window is taken down: cut every path back into the model.
+    // The model outlives the window; its one hook back into the view goes.
     editor_.on_focus_request = nullptr;
-    for (EditView& e : edits_) {
-        e.widget->on_focus_in = nullptr;
-        e.widget->on_focus_out = nullptr;
-        e.widget->on_key = nullptr;
-        QObject::disconnect(e.widget, nullptr, nullptr, nullptr);
-    }
-    for (SpinnerView& s : spinners_) s.widget->on_step = nullptr;
-    for (UnitView& u : units_) u.widget->on_click = nullptr;
-    for (ListView& l : lists_) QObject::disconnect(l.widget, nullptr, nullptr, nullptr);
-    for (CheckView& c : checks_) QObject::disconnect(c.widget, nullptr, nullptr, nullptr);
-    for (RadioView& r : radios_) QObject::disconnect(r.widget, nullptr, nullptr, nullptr);
 }
 
 QWidget* EditorView::panel_of(PanelId panel) const {
@@ -117,15 +106,15 @@ ModelLineEdit* EditorView::make_edit(Edit& model, QRect place) {
     w->setGeometry(place);
     w->setText(qs(model.text));
     Edit* const m = &model;
-    QObject::connect(w, &QLineEdit::textEdited, w, [this, m](const QString& text) {
+    connect(w, &QLineEdit::textEdited, this, [this, m](const QString& text) {
         set_text(*m, text.toStdString());
         refresh();
     });
-    w->on_focus_in = [this, m] {
+    connect(w, &ModelLineEdit::focusEntered, this, [this, m] {
         enter(editor_, *m);
         refresh();
-    };
-    w->on_focus_out = [this, m](Qt::FocusReason reason) {
+    });
+    connect(w, &ModelLineEdit::focusLeft, this, [this, m](Qt::FocusReason reason) {
         // A menu opening or another window taking over leaves the field
         // focused within this window: no exit.
         if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason) return;
@@ -133,15 +122,15 @@ ModelLineEdit* EditorView::make_edit(Edit& model, QRect place) {
         if (editor_.focused != m) return;
         leave(editor_, *m);
         refresh();
-    };
-    w->on_key = [this, m](int key, bool pressed) {
+    });
+    connect(w, &ModelLineEdit::arrowKey, this, [this, m](int key, bool pressed) {
         int code = key;
         if (pressed)
             key_down(*m, code);
         else
             key_up(*m, code);
         refresh();
-    };
+    });
     edits_.push_back({m, w});
     return w;
 }
@@ -168,10 +157,10 @@ void EditorView::make_field(int column, int row, PanelId panel, std::string_view
     auto* sw = new UpDownArrows(panel_of(panel));
     sw->setObjectName(QString::fromUtf8(s->name));
     sw->setGeometry(edit_place.right() + 1, y, layout::ArrowsWidth, layout::RowHeight);
-    sw->on_step = [this, s](int direction) {
+    connect(sw, &UpDownArrows::stepped, this, [this, s](int direction) {
         user_step(*s, direction);
         refresh();
-    };
+    });
     spinners_.push_back({s, sw});
 
     if (!unit.empty()) {
@@ -180,13 +169,13 @@ void EditorView::make_field(int column, int row, PanelId panel, std::string_view
         uw->setObjectName(QString::fromUtf8(u->name));
         uw->setText(qs(u->caption));
         uw->setCursor(Qt::ArrowCursor);
-        uw->on_click = [this, u] {
+        connect(uw, &ClickLabel::clicked, this, [this, u] {
             if (u->on_click) {
                 auto handler = u->on_click;
                 handler();
             }
             refresh();
-        };
+        });
         units_.push_back({u, uw, ew});
         place_unit(units_.back());
     }
@@ -209,7 +198,7 @@ void EditorView::make_list(int column, int row, PanelId panel, std::string_view 
     for (const std::string& item : m->items) w->addItem(qs(item));
     w->setCurrentIndex(m->index);
     w->setGeometry(x + layout::EditOffset, y, layout::EditWidth + layout::ArrowsWidth, layout::RowHeight);
-    QObject::connect(w, &QComboBox::currentIndexChanged, w, [this, m](int index) {
+    connect(w, &QComboBox::currentIndexChanged, this, [this, m](int index) {
         m->index = index;
         refresh();
     });
@@ -223,7 +212,7 @@ QCheckBox* EditorView::make_check(CheckBox& model, QPoint at) {
     w->move(at);
     w->resize(105, 20);
     CheckBox* const m = &model;
-    QObject::connect(w, &QCheckBox::toggled, w, [this, m](bool checked) {
+    connect(w, &QCheckBox::toggled, this, [this, m](bool checked) {
         m->checked = checked;
         refresh();
     });

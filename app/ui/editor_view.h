@@ -5,6 +5,10 @@
 // click, a list or check change); after each one refresh() compares every
 // widget with its model control and updates, with the widget's signals
 // blocked, only those that differ, so no update ever feeds back.
+//
+// The view is the receiver of every widget signal it handles, so none of
+// them can reach it once it is gone, even while the widgets themselves are
+// still being taken down.
 #pragma once
 
 #include <QCheckBox>
@@ -20,14 +24,15 @@
 
 namespace kelvo::ui {
 
-class EditorView {
+class EditorView : public QObject {
+    Q_OBJECT
+
 public:
     // Creates a widget for every model control, on work_panel or
     // super_panel as the control's panel says, named after the control.
-    EditorView(Editor& editor, QWidget* work_panel, QWidget* super_panel);
-    ~EditorView();
-    EditorView(const EditorView&) = delete;
-    EditorView& operator=(const EditorView&) = delete;
+    // parent only makes the view findable; whoever creates it deletes it.
+    EditorView(Editor& editor, QWidget* work_panel, QWidget* super_panel, QObject* parent = nullptr);
+    ~EditorView() override;
 
     // Brings every widget in line with the model; touches only widgets
     // whose value differs.

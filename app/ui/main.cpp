@@ -12,8 +12,11 @@
 #include <exception>
 
 #include "app/paths.h"
+#include "app/session.h"
 #include "app/ui/usb_form.h"
 #include "app/ui/widgets.h"
+#include "editor/numtext.h"
+#include "link/system_serial.h"
 
 namespace {
 
@@ -76,11 +79,16 @@ int main(int argc, char** argv) {
         const std::filesystem::path exe = kelvo::executable_path(&error);
         if (exe.empty()) std::fprintf(stderr, "kelvo: %s\n", error.c_str());
 
-        kelvo::ui::UsbFormOptions options;
+        kelvo::SessionOptions options;
         options.settings_file =
             exe.empty() ? std::filesystem::path("kelvo.dat") : kelvo::settings_file_path(exe);
         options.ports_parent = exe.empty() ? std::filesystem::current_path() : exe.parent_path();
-        kelvo::ui::UsbForm window(std::move(options));
+        options.device = kelvo::make_system_serial();
+        options.decimal_separator = kelvo::locale_decimal_separator();
+        // The session outlives the window: everything the window shows is
+        // the session's.
+        kelvo::Session session(std::move(options));
+        kelvo::ui::UsbForm window(session);
         close_on_signals(signal_fd, window);
         window.show();
         app.exec();

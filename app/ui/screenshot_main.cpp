@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 
+#include "app/session.h"
 #include "app/settings_file.h"
 #include "app/ui/usb_form.h"
 #include "app/ui/widgets.h"
@@ -34,7 +35,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path folder = dir.path().toStdString();
     kelvo::AppSettings stored;
     stored.LanguageIndex = std::strcmp(argv[2], "zh") == 0 ? 0 : 1;
-    stored.NodeAddress = 0x25;
+    stored.link.NodeAddress = 0x25;
     stored.SettingsDirty = true;
     const auto saved = kelvo::SaveSettings(stored, folder / "kelvo.dat");
     if (!saved.ok()) {
@@ -42,12 +43,13 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    kelvo::ui::UsbFormOptions options;
+    kelvo::SessionOptions options;
     options.settings_file = folder / "kelvo.dat";
     options.ports_parent = folder;
     options.device = std::make_unique<kelvo::FakeSerial>();
     options.decimal_separator = '.';
-    kelvo::ui::UsbForm window(std::move(options));
+    kelvo::Session session(std::move(options));
+    kelvo::ui::UsbForm window(session);
     window.show();
 
     int status = 1;

@@ -1,46 +1,40 @@
 // The main window: tool bar, work panel with the parameter editor, port and
 // board selectors, the three command buttons and the status bar.
 //
-// The window owns the settings record, the editor model and the port. Its
-// handlers are public so that tests can drive them as a click would; the
-// dialogs it would show are reached through replaceable hooks so that tests
-// can stand in for them.
+// A view over a Session, which owns the settings, the editor and the port
+// and holds every policy; the session outlives the window. Every control is
+// named as designed (its objectName), which is how tests find it. The dialogs
+// the window would show come from UsbFormDialogs, so that tests can stand in
+// for them.
+//
+// The window's files: usb_form_layout.cpp builds the controls,
+// usb_form_frame.cpp fits the frame and keeps the bottom rows in place, and
+// usb_form_handlers.cpp holds the handlers.
 #pragma once
 
-#include <QAction>
-#include <QActionGroup>
-#include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMenu>
-#include <QPushButton>
-#include <QTimer>
-#include <QToolBar>
-#include <QToolButton>
 #include <QWidget>
-#include <filesystem>
 #include <functional>
 #include <memory>
 
-#include "app/settings.h"
-#include "app/ui/editor_view.h"
-#include "app/ui/msg_ex_form.h"
-#include "app/ui/widgets.h"
-#include "editor/editor.h"
-#include "link/port.h"
-#include "link/serial_device.h"
+#include "app/session.h"
+
+class QAction;
+class QActionGroup;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTimer;
+class QToolBar;
+class QToolButton;
 
 namespace kelvo::ui {
 
-// Everything the window takes from outside; tests pass a temporary folder
-// and a fake device so they never touch the executable's own folder.
-struct UsbFormOptions {
-    std::filesystem::path settings_file;   // read at show, written at close
-    std::filesystem::path ports_parent;    // the folder holding ports/COMn
-    std::unique_ptr<SerialDevice> device;  // null: the POSIX serial device
-    // The user's decimal separator; 0 takes the one of the user's locale.
-    char decimal_separator = 0;
-};
+class BevelLine;
+class EditorView;
+class MsgExForm;
+class PanelStatusBar;
 
 // One of the two servo-file dialogs as designed; FileName is the name the
 // next showing starts with (the one chosen last).
@@ -52,25 +46,44 @@ struct ServoFileDialog {
     QString FileName;
 };
 
-// Shows a file dialog and returns the chosen path, or "" when cancelled.
-using FileChooser = std::function<QString(QWidget* parent, const ServoFileDialog& dialog)>;
-
-// The standard Qt file dialog for a servo-file dialog.
+// The standard Qt file dialog for a servo-file dialog: the chosen path, or
+// "" when cancelled.
 QString run_servo_file_dialog(QWidget* parent, const ServoFileDialog& dialog);
+
+// How the window shows its dialogs. An empty member takes the standard one.
+struct UsbFormDialogs {
+    // Shows a file dialog and returns the chosen path, or "" when cancelled.
+    std::function<QString(QWidget* parent, const ServoFileDialog& dialog)> choose_file;
+    // Shows the filled result dialog; the standard runs it modally.
+    std::function<void(MsgExForm& dialog)> show_result;
+    // The standard error box.
+    std::function<void(const QString& title, const QString& text)> report_error;
+};
 
 class UsbForm : public QWidget {
 public:
-    explicit UsbForm(UsbFormOptions options, QWidget* parent = nullptr);
+    // session must outlive the window.
+    explicit UsbForm(Session& session, UsbFormDialogs dialogs = {}, QWidget* parent = nullptr);
     ~UsbForm() override;
 
-    // --- Hooks tests replace ---
-    FileChooser file_chooser = run_servo_file_dialog;
-    // Shows the filled result dialog; the default runs it modally.
-    std::function<void(MsgExForm& dialog)> result_shower;
-    // The standard error box (QMessageBox::critical by default).
-    std::function<void(const QString& title, const QString& text)> error_reporter;
+    // The window's client height as designed, and its outer (framed) height
+    // once shown.
+    static constexpr int DesignedClientHeight = 531;
+    static constexpr int ShownOuterHeight = 480;
+    static constexpr int FormWidth = 660;
+    static constexpr int ToolBarHeight = 22;
+    static constexpr int Panel1Height = 3;
+    static constexpr int StatusBarHeight = 21;
 
-    // --- Handlers ---
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // --- Handlers, named after control and event ---
     void FormShow();
     void FormClose();
     void ApplyLanguage(int language);
@@ -86,25 +99,39 @@ public:
     void NodeAddrEditChange();
     // Fills the result dialog with text, the language in use and kind, puts
     // reason into its tooltip and shows it.
-    void ShowResult(const QString& text, int kind, const QString& reason = {});
+    void ShowResult(const QString& text, int kind, const QString& reason);
 
-    // --- State ---
-    AppSettings& settings() { return settings_; }
-    Editor& editor() { return editor_; }
-    Port& port() { return *port_; }
-    EditorView& view() { return *view_; }
-    const std::filesystem::path& settings_file() const { return settings_file_; }
-    bool LastConnected = false;
-    bool form_shown() const { return shown_; }
+    // --- Layout (usb_form_layout.cpp) ---
+    void build_tool_bar();
+    void build_work_panel();
+    void build_status_bar();
+
+    // --- Frame (usb_form_frame.cpp) ---
+    void place_frame();
+    void place_bottom_rows();
+    void fit_outer_height();
+    void centre_on_screen();
+
+    void update_port_help();
+    void run_transfer(QPushButton* button, TransferResult (Session::*transfer)());
+    void report_error(const QString& title, const QString& text);
+
+    Session& session_;
+    UsbFormDialogs dialogs_;
+    // Deleted by the destructor, before the widgets it serves.
+    std::unique_ptr<EditorView> view_;
+    bool shown_ = false;
+    bool closed_ = false;
+    bool outer_fitted_ = false;
 
     // --- Controls, named as designed ---
     QToolBar* ToolBar1 = nullptr;
     QToolButton* OpenBtn = nullptr;
     QToolButton* SaveBtn = nullptr;
-    QWidget* ToolButton3 = nullptr;
+    QWidget* ToolButton3 = nullptr;  // separator
     QToolButton* LanguageBtn = nullptr;
-    QWidget* ToolButton1 = nullptr;
-    QMenu* PopupMenu1 = nullptr;
+    QWidget* ToolButton1 = nullptr;  // separator
+    QMenu* PopupMenu1 = nullptr;     // the language menu
     QActionGroup* LanguageGroup = nullptr;
     QAction* pChinese = nullptr;
     QAction* pEnglish = nullptr;
@@ -117,55 +144,18 @@ public:
     QPushButton* WriteBtn = nullptr;
     QPushButton* InitBtn = nullptr;
     BevelLine* Bevel1 = nullptr;
-    QWidget* SuperPanel = nullptr;
+    QWidget* SuperPanel = nullptr;  // the hidden panel of extended parameters
     QLabel* AddrLabel = nullptr;
     QLineEdit* NodeAddrEdit = nullptr;
-    QWidget* Panel1 = nullptr;
+    QWidget* Panel1 = nullptr;  // the separator line above the status bar
     PanelStatusBar* StatusBar1 = nullptr;
     QLabel* UnConnLabel = nullptr;
     QLabel* ConnLabel = nullptr;
-    QLabel* ConpLabel = nullptr;
-    QTimer* Timer1 = nullptr;
-    MsgExForm* result_dialog = nullptr;  // the window's MsgExForm
+    QLabel* ConpLabel = nullptr;          // the maker's name
+    QTimer* Timer1 = nullptr;             // the connection poll
+    MsgExForm* result_dialog_ = nullptr;  // MsgExForm, the result dialog
     ServoFileDialog OpenDialog1;
     ServoFileDialog SaveDialog1;
-
-    // The window's client height at show and its outer (framed) height.
-    static constexpr int DesignedClientHeight = 531;
-    static constexpr int ShownOuterHeight = 480;
-    static constexpr int FormWidth = 660;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void build_tool_bar();
-    void build_work_panel();
-    void build_status_bar();
-    void place_frame();
-    void place_bottom_rows();
-    void fit_outer_height();
-    void centre_on_screen();
-    void update_port_help();
-    template <class Transfer>
-    void run_transfer(QPushButton* button, Transfer transfer);
-    void report_error(const QString& title, const QString& text);
-
-    AppSettings settings_;
-    Editor editor_;
-    std::unique_ptr<Port> port_;
-    std::unique_ptr<EditorView> view_;
-    std::filesystem::path settings_file_;
-    bool shown_ = false;
-    bool closed_ = false;
-    bool outer_fitted_ = false;
-    // The settings file existed but could not be read: it is not written
-    // over at close, so nothing in it is lost.
-    bool keep_settings_file_ = false;
 };
 
 }  // namespace kelvo::ui

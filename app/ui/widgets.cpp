@@ -32,17 +32,17 @@ void ModelLineEdit::set_red(bool red) {
 
 void ModelLineEdit::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
-    if (on_focus_in) on_focus_in();
+    emit focusEntered();
 }
 
 void ModelLineEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
-    if (on_focus_out) on_focus_out(event->reason());
+    emit focusLeft(event->reason());
 }
 
 void ModelLineEdit::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
-        if (on_key) on_key(event->key() == Qt::Key_Up ? KeyUp : KeyDown, true);
+        emit arrowKey(event->key() == Qt::Key_Up ? KeyUp : KeyDown, true);
         event->accept();
         return;
     }
@@ -51,7 +51,7 @@ void ModelLineEdit::keyPressEvent(QKeyEvent* event) {
 
 void ModelLineEdit::keyReleaseEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
-        if (on_key) on_key(event->key() == Qt::Key_Up ? KeyUp : KeyDown, false);
+        emit arrowKey(event->key() == Qt::Key_Up ? KeyUp : KeyDown, false);
         event->accept();
         return;
     }
@@ -70,7 +70,7 @@ UpDownArrows::UpDownArrows(QWidget* parent) : QWidget(parent) {
 }
 
 void UpDownArrows::step() {
-    if (pressed_ != 0 && on_step) on_step(pressed_);
+    if (pressed_ != 0) emit stepped(pressed_);
 }
 
 void UpDownArrows::stop() {
@@ -126,7 +126,7 @@ void ClickLabel::mousePressEvent(QMouseEvent* event) {
 
 void ClickLabel::mouseReleaseEvent(QMouseEvent* event) {
     const bool inside = rect().contains(event->position().toPoint());
-    if (event->button() == Qt::LeftButton && pressed_ && inside && on_click) on_click();
+    if (event->button() == Qt::LeftButton && pressed_ && inside) emit clicked();
     pressed_ = false;
     event->accept();
 }

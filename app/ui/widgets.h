@@ -10,7 +10,6 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QWidget>
-#include <functional>
 #include <vector>
 
 namespace kelvo::ui {
@@ -20,18 +19,22 @@ namespace kelvo::ui {
 QFont kelvo_font(int pixel_size = 12);
 
 // An edit bound to a model edit. Up and Down never reach the line edit: they
-// go to on_key (key code, pressed) and are swallowed.
+// are reported by arrowKey (the key code KeyUp or KeyDown, pressed or
+// released) and swallowed.
 class ModelLineEdit : public QLineEdit {
+    Q_OBJECT
+
 public:
     explicit ModelLineEdit(QWidget* parent = nullptr);
-
-    std::function<void()> on_focus_in;
-    std::function<void(Qt::FocusReason)> on_focus_out;
-    std::function<void(int key, bool pressed)> on_key;
 
     // The red font of a pulse limit on the wrong side of neutral.
     void set_red(bool red);
     bool red() const { return red_; }
+
+signals:
+    void focusEntered();
+    void focusLeft(Qt::FocusReason reason);
+    void arrowKey(int key, bool pressed);
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
@@ -46,13 +49,16 @@ private:
 // The spinner: an up arrow over a down arrow beside its edit. A press on an
 // arrow steps once at once and again while held. Never takes the focus.
 class UpDownArrows : public QWidget {
+    Q_OBJECT
+
 public:
     explicit UpDownArrows(QWidget* parent = nullptr);
 
-    // +1 for the upper arrow, -1 for the lower one.
-    std::function<void(int direction)> on_step;
-
     QSize sizeHint() const override { return {16, 22}; }
+
+signals:
+    // +1 for the upper arrow, -1 for the lower one.
+    void stepped(int direction);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -70,9 +76,13 @@ private:
 
 // A label that reports clicks (press and release inside it).
 class ClickLabel : public QLabel {
+    Q_OBJECT
+
 public:
     explicit ClickLabel(QWidget* parent = nullptr);
-    std::function<void()> on_click;
+
+signals:
+    void clicked();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

@@ -103,9 +103,9 @@ TEST(TakeSettingsLines, HowManyLinesDecideWhatIsTaken) {
         EXPECT_EQ(s.ReservedText1, c.r1) << c.lines.size();
         EXPECT_EQ(s.ReservedText2, c.r2) << c.lines.size();
         EXPECT_EQ(s.LanguageIndex, c.language) << c.lines.size();
-        EXPECT_EQ(s.PortIndex, c.port) << c.lines.size();
-        EXPECT_EQ(s.BoardIndex, c.board) << c.lines.size();
-        EXPECT_EQ(int(s.NodeAddress), c.node) << c.lines.size();
+        EXPECT_EQ(s.link.PortIndex, c.port) << c.lines.size();
+        EXPECT_EQ(s.link.BoardIndex, c.board) << c.lines.size();
+        EXPECT_EQ(int(s.link.NodeAddress), c.node) << c.lines.size();
     }
 }
 
@@ -131,38 +131,38 @@ TEST(TakeSettingsLines, NumbersThatDoNotParseAndValuesOutOfRange) {
         AppSettings s;
         take_settings_lines(s, {"h", "", "", c.language, c.port, c.board, c.node, "f"});
         EXPECT_EQ(s.LanguageIndex, c.want_language) << c.language;
-        EXPECT_EQ(s.PortIndex, c.want_port) << c.port;
-        EXPECT_EQ(s.BoardIndex, c.want_board) << c.board;
-        EXPECT_EQ(int(s.NodeAddress), c.want_node) << c.node;
+        EXPECT_EQ(s.link.PortIndex, c.want_port) << c.port;
+        EXPECT_EQ(s.link.BoardIndex, c.want_board) << c.board;
+        EXPECT_EQ(int(s.link.NodeAddress), c.want_node) << c.node;
     }
 }
 
 TEST(SettingsFileText, EightLinesEachEndingInCrLf) {
     AppSettings s;
     s.LanguageIndex = 1;
-    s.NodeAddress = 0;
+    s.link.NodeAddress = 0;
     EXPECT_EQ(settings_file_text(s),
               crlf({"USB servo register file!", "", "", "1", "0", "0", "00", "Do'nt edit the file!"}));
 
     s.ReservedText1 = "\xD6\xD0 r1";
     s.ReservedText2 = "r2";
     s.LanguageIndex = -3;
-    s.PortIndex = 7;
-    s.BoardIndex = 2;
-    s.NodeAddress = 0xAB;
+    s.link.PortIndex = 7;
+    s.link.BoardIndex = 2;
+    s.link.NodeAddress = 0xAB;
     EXPECT_EQ(settings_file_text(s), crlf({"USB servo register file!", "\xD6\xD0 r1", "r2", "-3", "7", "2",
                                            "AB", "Do'nt edit the file!"}));
 }
 
 TEST_F(SettingsFileTest, NoFileReadsNothingAndClearsTheDirtyFlag) {
     AppSettings s;
-    s.PortIndex = 4;
+    s.link.PortIndex = 4;
     s.SettingsDirty = true;
     const SettingsLoadResult r = LoadSettings(s, file_);
     EXPECT_FALSE(r.existed);
     EXPECT_TRUE(r.error.empty());
     EXPECT_FALSE(s.SettingsDirty);
-    EXPECT_EQ(s.PortIndex, 4);
+    EXPECT_EQ(s.link.PortIndex, 4);
 }
 
 TEST_F(SettingsFileTest, WrittenFileReadsBackTheSame) {
@@ -170,9 +170,9 @@ TEST_F(SettingsFileTest, WrittenFileReadsBackTheSame) {
     s.ReservedText1 = "keep me \xFF\xFE";  // not valid UTF-8: kept byte for byte
     s.ReservedText2 = "二";
     s.LanguageIndex = 0;
-    s.PortIndex = 6;
-    s.BoardIndex = 2;
-    s.NodeAddress = 0x7F;
+    s.link.PortIndex = 6;
+    s.link.BoardIndex = 2;
+    s.link.NodeAddress = 0x7F;
     s.SettingsDirty = true;
     const SettingsSaveResult saved = SaveSettings(s, file_);
     ASSERT_TRUE(saved.ok()) << saved.error;
@@ -188,9 +188,9 @@ TEST_F(SettingsFileTest, WrittenFileReadsBackTheSame) {
     EXPECT_EQ(back.ReservedText1, s.ReservedText1);
     EXPECT_EQ(back.ReservedText2, s.ReservedText2);
     EXPECT_EQ(back.LanguageIndex, 0);
-    EXPECT_EQ(back.PortIndex, 6);
-    EXPECT_EQ(back.BoardIndex, 2);
-    EXPECT_EQ(back.NodeAddress, 0x7F);
+    EXPECT_EQ(back.link.PortIndex, 6);
+    EXPECT_EQ(back.link.BoardIndex, 2);
+    EXPECT_EQ(back.link.NodeAddress, 0x7F);
 }
 
 TEST_F(SettingsFileTest, NothingIsWrittenUnlessSomethingChanged) {
@@ -224,12 +224,12 @@ TEST_F(SettingsFileTest, ASymbolicLinkIsFollowed) {
     fs::create_symlink(real, file_);
     AppSettings s;
     s.SettingsDirty = true;
-    s.PortIndex = 3;
+    s.link.PortIndex = 3;
     ASSERT_TRUE(SaveSettings(s, file_).ok());
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(file_)));
     AppSettings back;
     ASSERT_TRUE(LoadSettings(back, real).error.empty());
-    EXPECT_EQ(back.PortIndex, 3);
+    EXPECT_EQ(back.link.PortIndex, 3);
 }
 
 TEST_F(SettingsFileTest, AFileThatCannotBeWrittenIsReportedAndLeftAlone) {
@@ -253,12 +253,12 @@ TEST_F(SettingsFileTest, AFileThatCannotBeWrittenIsReportedAndLeftAlone) {
 TEST_F(SettingsFileTest, FilesThatExistButCannotBeReadAreReported) {
     fs::create_directory(file_);
     AppSettings s;
-    s.PortIndex = 2;
+    s.link.PortIndex = 2;
     const SettingsLoadResult dir = LoadSettings(s, file_);
     EXPECT_TRUE(dir.existed);
     EXPECT_FALSE(dir.error.empty());
     EXPECT_NE(dir.error.find(file_.string()), std::string::npos) << dir.error;
-    EXPECT_EQ(s.PortIndex, 2);
+    EXPECT_EQ(s.link.PortIndex, 2);
     fs::remove(file_);
 
     // A FIFO in the file's place must not hang the start.
@@ -275,9 +275,9 @@ TEST_F(SettingsFileTest, ReadsFilesOfOtherEditors) {
     ASSERT_TRUE(LoadSettings(s, file_).error.empty());
     EXPECT_EQ(s.ReservedText1, "r1");
     EXPECT_EQ(s.LanguageIndex, 1);
-    EXPECT_EQ(s.PortIndex, 2);
-    EXPECT_EQ(s.BoardIndex, 1);
-    EXPECT_EQ(s.NodeAddress, 0xFF);
+    EXPECT_EQ(s.link.PortIndex, 2);
+    EXPECT_EQ(s.link.BoardIndex, 1);
+    EXPECT_EQ(s.link.NodeAddress, 0xFF);
 }
 
 TEST(SettingsFilePath, TheExecutablesPathWithDat) {

@@ -20,7 +20,7 @@ TEST(Commands, ReadBlockAsksForBytesOneToThirtyOneInOrder) {
     EXPECT_EQ(a.requests, testing::commands(0x20, 1, 31));
     EXPECT_EQ(block[0], 0xAA) << "byte 0 is never read";
     for (int i = 1; i < 32; ++i) EXPECT_EQ(block[i], a.servo[size_t(i)]) << i;
-    EXPECT_TRUE(a.port->LinkConfirmed);
+    EXPECT_TRUE(a.port->link_confirmed());
 
     a.requests.clear();
     EXPECT_TRUE(ReadBlock(*a.port, block, 1));
@@ -46,21 +46,24 @@ TEST(Commands, ReplyChecks) {
         {{}, true, false, false, -1},                              // silence
     };
     for (const Case& c : cases) {
-        AppSettings settings;
+        LinkTarget target;
+        target.device_path = "/dev/fake";
         auto fake = std::make_unique<FakeSerial>();
         FakeSerial* dev = fake.get();
-        Port port(settings, std::move(fake), "/nonexistent");
-        port.set_device_path("/dev/fake");
+        Port port(target, std::move(fake), "/nonexistent");
         ASSERT_TRUE(port.PollConnection());
         if (!c.reply.empty()) {
             uint8_t frame[64];
             dev->feed(frame, BuildFrame(1, c.reply.data(), int(c.reply.size()), frame));
         }
-        port.LinkConfirmed = c.confirmed_before;
+        if (c.confirmed_before)
+            port.confirm_link();
+        else
+            port.unconfirm_link();
         uint8_t data = 0x11;
         std::string why;
         EXPECT_EQ(CheckReply(port, &data, &why), c.ok) << why;
-        EXPECT_EQ(port.LinkConfirmed, c.confirmed_after);
+        EXPECT_EQ(port.link_confirmed(), c.confirmed_after);
         EXPECT_EQ(data, c.data < 0 ? 0x11 : c.data);
         EXPECT_EQ(why.empty(), c.ok);
     }
@@ -72,7 +75,7 @@ TEST(Commands, WriteBlockStartsWithStatusWhenUnconfirmedAndGoesOnIfItFails) {
     a.answer = [](int index, const Bytes&) { return index == 0 ? Answer::Silent : Answer::Normal; };
     ConfigBlock block = ReferenceBlock;
     block[5] = 0x2A;
-    ASSERT_FALSE(a.port->LinkConfirmed);
+    ASSERT_FALSE(a.port->link_confirmed());
     ASSERT_TRUE(WriteBlock(*a.port, block.data(), 32));
     ASSERT_EQ(a.requests.size(), 1u + 31 + 31);
     EXPECT_EQ(a.requests[0], (Bytes{0x22, 0x10, 0x00, 0x00}));
@@ -131,7 +134,7 @@ TEST(Commands, InitMessageCarriesTheBlockAndItsCrcLowByteFirst) {
 
 TEST(Commands, InitMessageIsNotSentInCanMode) {
     FakeAdapter a;
-    a.settings.BoardIndex = 2;
+    a.target.BoardIndex = 2;
     ASSERT_TRUE(a.open());
     uint8_t data[33] = {};
     std::string why;

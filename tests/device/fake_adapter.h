@@ -8,7 +8,6 @@
 #include <optional>
 #include <vector>
 
-#include "app/settings.h"
 #include "device/crc16.h"
 #include "editor/config_block.h"
 #include "link/fake_serial.h"
@@ -31,15 +30,15 @@ struct FakeAdapter {
     std::optional<int> corrupt_readback;
     std::vector<Bytes> requests;  // every message received, unwrapped
 
-    AppSettings settings;
+    LinkTarget target;
     FakeSerial* device = nullptr;
     std::unique_ptr<Port> port;
 
     FakeAdapter() {
         auto fake = std::make_unique<FakeSerial>();
         device = fake.get();
-        port = std::make_unique<Port>(settings, std::move(fake), "/nonexistent");
-        port->set_device_path("/dev/fake-adapter");
+        target.device_path = "/dev/fake-adapter";
+        port = std::make_unique<Port>(target, std::move(fake), "/nonexistent");
         device->set_responder([this](FakeSerial& d, const Bytes& frame) { respond(d, frame); });
     }
 

@@ -232,8 +232,8 @@ TEST(Transfers, ClosedPortFailsAtOnce) {
 
 TEST(Transfers, CanModeReadsAndWritesButCannotInitialize) {
     FakeAdapter a;
-    a.settings.BoardIndex = 2;
-    a.settings.NodeAddress = 0x25;
+    a.target.BoardIndex = 2;
+    a.target.NodeAddress = 0x25;
     ASSERT_TRUE(a.open());
     Editor ed;
     EXPECT_EQ(ReadConfig(ed, *a.port).kind, ResultSuccess);

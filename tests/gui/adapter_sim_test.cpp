@@ -47,26 +47,26 @@ private slots:
         const QString pty = QString::fromUtf8(adapter.readLine()).trimmed();
         QCOMPARE(QString::fromStdString(std::filesystem::read_symlink(link).string()), pty);
 
-        auto& form = h.make(true, /*posix_device=*/true);
-        QTRY_VERIFY_WITH_TIMEOUT(form.ConnLabel->isVisible(), 10000);
-        QVERIFY(!form.UnConnLabel->isVisible());
-        QVERIFY(form.PortBox->toolTip().contains(pty));
+        h.make(true, /*posix_device=*/true);
+        QTRY_VERIFY_WITH_TIMEOUT(h.find("ConnLabel")->isVisible(), 10000);
+        QVERIFY(!h.find("UnConnLabel")->isVisible());
+        QVERIFY(h.find("PortBox")->toolTip().contains(pty));
 
-        QTest::mouseClick(form.ReadBtn, Qt::LeftButton);
+        QTest::mouseClick(h.find("ReadBtn"), Qt::LeftButton);
         QCOMPARE(h.results.size(), size_t(1));
         QCOMPARE(h.results[0].line, QStringLiteral("Read Config:Succeed!"));
         QCOMPARE(h.results[0].caption, QStringLiteral("Infomation"));
         QCOMPARE(h.results[0].image, 1);
         QCOMPARE(h.results[0].tooltip, QString());
-        QCOMPARE(qobject_cast<QLineEdit*>(form.view().widget("poslEdit"))->text(), QStringLiteral("200"));
-        QCOMPARE(qobject_cast<QLineEdit*>(form.view().widget("NeuEdit"))->text(), QStringLiteral("1520"));
+        QCOMPARE(h.find<QLineEdit>("poslEdit")->text(), QStringLiteral("200"));
+        QCOMPARE(h.find<QLineEdit>("NeuEdit")->text(), QStringLiteral("1520"));
 
-        QTest::mouseClick(form.WriteBtn, Qt::LeftButton);
+        QTest::mouseClick(h.find("WriteBtn"), Qt::LeftButton);
         QCOMPARE(h.results.size(), size_t(2));
         QCOMPARE(h.results[1].line, QStringLiteral("Write Config:Succeed!"));
 
-        form.pChinese->trigger();
-        QTest::mouseClick(form.InitBtn, Qt::LeftButton);
+        h.find<QAction>("pChinese")->trigger();
+        QTest::mouseClick(h.find("InitBtn"), Qt::LeftButton);
         QCOMPARE(h.results.size(), size_t(3));
         QCOMPARE(h.results[2].line, QStringLiteral("初始化:成功！"));
 

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTimer>
 #include <QtTest>
 
 #include "harness.h"
@@ -14,9 +15,7 @@ using kelvo::test::Harness;
 
 namespace {
 
-QLineEdit* edit(kelvo::ui::UsbForm& form, const char* name) {
-    return qobject_cast<QLineEdit*>(form.view().widget(name));
-}
+QLineEdit* edit(Harness& h, const char* name) { return h.find<QLineEdit>(name); }
 
 // Puts the focus in a field and types over its text.
 void type_into(QLineEdit* field, const QString& text) {
@@ -37,7 +36,7 @@ private slots:
     void init() {
         h_ = new Harness;
         form_ = &h_->make();
-        form_->Timer1->stop();
+        h_->find<QTimer>("Timer1")->stop();
         QApplication::setActiveWindow(form_);
         QVERIFY(QTest::qWaitForWindowActive(form_));
     }
@@ -53,40 +52,40 @@ private slots:
         kelvo::Editor reference;
         kelvo::type_text(reference, reference.DBEdit, "7.5", false);
 
-        auto& ed = form_->editor();
-        QLineEdit* db = edit(*form_, "DBEdit");
+        auto& ed = h_->editor();
+        QLineEdit* db = edit(*h_, "DBEdit");
         type_into(db, QStringLiteral("7.5"));
         QCOMPARE(ed.DBEdit.text, reference.DBEdit.text);
         QCOMPARE(ed.Edit1.text, reference.Edit1.text);
         QCOMPARE(db->text(), QString::fromStdString(reference.DBEdit.text));
-        QCOMPARE(edit(*form_, "Edit1")->text(), QString::fromStdString(reference.Edit1.text));
+        QCOMPARE(edit(*h_, "Edit1")->text(), QString::fromStdString(reference.Edit1.text));
 
         // A field without a change handler keeps exactly what was typed,
         // with the cursor where typing left it.
-        QLineEdit* posl = edit(*form_, "poslEdit");
+        QLineEdit* posl = edit(*h_, "poslEdit");
         type_into(posl, QStringLiteral("200"));
         QCOMPARE(ed.poslEdit.text, std::string("200"));
         QCOMPARE(posl->cursorPosition(), 3);
     }
 
     void refresh_touches_only_what_changed() {
-        QLineEdit* md = edit(*form_, "MDEdit");
+        QLineEdit* md = edit(*h_, "MDEdit");
         md->setFocus(Qt::MouseFocusReason);
-        const long before = form_->view().widget_writes();
+        const long before = h_->view().widget_writes();
         md->end(false);
         QTest::keyClick(md, Qt::Key_Backspace);  // "82" -> "8": no handler, nothing else changes
-        QCOMPARE(QString::fromStdString(form_->editor().MDEdit.text), QStringLiteral("8"));
-        QCOMPARE(form_->view().widget_writes(), before);
+        QCOMPARE(QString::fromStdString(h_->editor().MDEdit.text), QStringLiteral("8"));
+        QCOMPARE(h_->view().widget_writes(), before);
 
-        QLineEdit* time = edit(*form_, "uncontimeEdit");
+        QLineEdit* time = edit(*h_, "uncontimeEdit");
         time->setFocus(Qt::MouseFocusReason);
         time->end(false);
         QTest::keyClick(time, Qt::Key_Backspace);  // "2" -> "": Edit2 follows, nothing more
-        QCOMPARE(form_->view().widget_writes(), before + 1);
+        QCOMPARE(h_->view().widget_writes(), before + 1);
     }
 
     void leaving_a_field_runs_its_exit_handler() {
-        QLineEdit* md = edit(*form_, "MDEdit");
+        QLineEdit* md = edit(*h_, "MDEdit");
         type_into(md, QStringLiteral("120"));
         QCOMPARE(md->text(), QStringLiteral("120"));
         // A menu or another window taking the focus is no exit.
@@ -97,11 +96,11 @@ private slots:
         QTest::keyClick(md, Qt::Key_Tab);
         QVERIFY(!md->hasFocus());
         QCOMPARE(md->text(), QStringLiteral("82"));
-        QCOMPARE(QString::fromStdString(form_->editor().MDEdit.text), QStringLiteral("82"));
+        QCOMPARE(QString::fromStdString(h_->editor().MDEdit.text), QStringLiteral("82"));
     }
 
     void up_and_down_step_the_spinner_and_are_swallowed() {
-        QLineEdit* md = edit(*form_, "MDEdit");
+        QLineEdit* md = edit(*h_, "MDEdit");
         md->setFocus(Qt::MouseFocusReason);
         QTest::keyClick(md, Qt::Key_Up);
         QCOMPARE(md->text(), QStringLiteral("83"));
@@ -110,103 +109,102 @@ private slots:
         QCOMPARE(md->text(), QStringLiteral("81"));
         QVERIFY(md->hasFocus());
         // The dead band steps through its hidden tenths edit.
-        QLineEdit* db = edit(*form_, "DBEdit");
+        QLineEdit* db = edit(*h_, "DBEdit");
         db->setFocus(Qt::MouseFocusReason);
         QTest::keyClick(db, Qt::Key_Up);
         QCOMPARE(db->text(), QStringLiteral("6.2"));
-        QCOMPARE(form_->editor().DBUpDown.Position, 62);
+        QCOMPARE(h_->editor().DBUpDown.Position, 62);
     }
 
     void spinner_arrows_step_without_taking_the_focus() {
-        QLineEdit* md = edit(*form_, "MDEdit");
+        QLineEdit* md = edit(*h_, "MDEdit");
         md->setFocus(Qt::MouseFocusReason);
-        QWidget* arrows = form_->view().widget("BTUpDown");
+        QWidget* arrows = h_->view().widget("BTUpDown");
         QTest::mouseClick(arrows, Qt::LeftButton, {}, QPoint(8, 4));
-        QCOMPARE(edit(*form_, "BTEdit")->text(), QStringLiteral("1010"));
+        QCOMPARE(edit(*h_, "BTEdit")->text(), QStringLiteral("1010"));
         QTest::mouseClick(arrows, Qt::LeftButton, {}, QPoint(8, 18));
         QTest::mouseClick(arrows, Qt::LeftButton, {}, QPoint(8, 18));
-        QCOMPARE(edit(*form_, "BTEdit")->text(), QStringLiteral("990"));
+        QCOMPARE(edit(*h_, "BTEdit")->text(), QStringLiteral("990"));
         QVERIFY(md->hasFocus());
-        QCOMPARE(form_->editor().focused, &form_->editor().MDEdit);
+        QCOMPARE(h_->editor().focused, &h_->editor().MDEdit);
         // The seconds field steps in tenths.
-        QTest::mouseClick(form_->view().widget("uncontimeUpDown"), Qt::LeftButton, {}, QPoint(8, 4));
-        QCOMPARE(edit(*form_, "uncontimeEdit")->text(), QStringLiteral("2.2"));
+        QTest::mouseClick(h_->view().widget("uncontimeUpDown"), Qt::LeftButton, {}, QPoint(8, 4));
+        QCOMPARE(edit(*h_, "uncontimeEdit")->text(), QStringLiteral("2.2"));
     }
 
     void a_unit_label_moves_the_focus() {
-        QLineEdit* md = edit(*form_, "MDEdit");
+        QLineEdit* md = edit(*h_, "MDEdit");
         type_into(md, QStringLiteral("120"));
         // StaticText1 (Tag 0) brings the focus to DBEdit; leaving MDEdit runs
         // its exit handler once.
-        QTest::mouseClick(form_->view().widget("StaticText1"), Qt::LeftButton);
-        QCOMPARE(QApplication::focusWidget(), form_->view().widget("DBEdit"));
-        QCOMPARE(form_->editor().focused, &form_->editor().DBEdit);
+        QTest::mouseClick(h_->view().widget("StaticText1"), Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), h_->view().widget("DBEdit"));
+        QCOMPARE(h_->editor().focused, &h_->editor().DBEdit);
         QCOMPARE(md->text(), QStringLiteral("82"));
         // StaticText5 (Tag 2) brings it to MDEdit.
-        QTest::mouseClick(form_->view().widget("StaticText5"), Qt::LeftButton);
+        QTest::mouseClick(h_->view().widget("StaticText5"), Qt::LeftButton);
         QCOMPARE(QApplication::focusWidget(), md);
     }
 
     void red_font_for_a_limit_beyond_neutral() {
-        QLineEdit* lower = edit(*form_, "SRLEdit");
+        QLineEdit* lower = edit(*h_, "SRLEdit");
         type_into(lower, QStringLiteral("1600"));
-        QVERIFY(form_->editor().SRLEdit.red);
+        QVERIFY(h_->editor().SRLEdit.red);
         QCOMPARE(lower->palette().color(QPalette::Text), QColor(Qt::red));
         type_into(lower, QStringLiteral("1400"));
-        QVERIFY(!form_->editor().SRLEdit.red);
+        QVERIFY(!h_->editor().SRLEdit.red);
         QVERIFY(lower->palette().color(QPalette::Text) != QColor(Qt::red));
     }
 
     void tool_buttons_leave_the_focus_where_it_is() {
-        QLineEdit* md = edit(*form_, "MDEdit");
+        QLineEdit* md = edit(*h_, "MDEdit");
         type_into(md, QStringLiteral("120"));
-        QTest::mouseClick(form_->SaveBtn, Qt::LeftButton);  // the stand-in dialog cancels
+        QTest::mouseClick(h_->find("SaveBtn"), Qt::LeftButton);  // the stand-in dialog cancels
         QCOMPARE(h_->dialogs_shown.size(), size_t(1));
         QVERIFY(md->hasFocus());
         QCOMPARE(md->text(), QStringLiteral("120"));
         // A push button takes the focus, so the field's exit handler runs.
-        QTest::mouseClick(form_->ReadBtn, Qt::LeftButton);
+        QTest::mouseClick(h_->find("ReadBtn"), Qt::LeftButton);
         QCOMPARE(md->text(), QStringLiteral("82"));
     }
 
     void radio_buttons_switch_the_kind() {
-        auto* gyro = qobject_cast<QRadioButton*>(form_->view().widget("GyroSel"));
-        auto* servo = qobject_cast<QRadioButton*>(form_->view().widget("ServoSel"));
+        auto* gyro = qobject_cast<QRadioButton*>(h_->view().widget("GyroSel"));
+        auto* servo = qobject_cast<QRadioButton*>(h_->view().widget("ServoSel"));
         kelvo::Editor reference;
         kelvo::click(reference.GyroSel);
         QTest::mouseClick(gyro, Qt::LeftButton, {}, QPoint(8, 11));
         QVERIFY(gyro->isChecked());
         QVERIFY(!servo->isChecked());
         for (kelvo::Edit* e : reference.edits)
-            QCOMPARE(edit(*form_, e->name)->text(), QString::fromStdString(e->text));
-        QCOMPARE(edit(*form_, "BTEdit")->text(), QStringLiteral("500"));
+            QCOMPARE(edit(*h_, e->name)->text(), QString::fromStdString(e->text));
+        QCOMPARE(edit(*h_, "BTEdit")->text(), QStringLiteral("500"));
         // A click on the checked one leaves it checked.
         QTest::mouseClick(gyro, Qt::LeftButton, {}, QPoint(8, 11));
         QVERIFY(gyro->isChecked());
-        QCOMPARE(form_->editor().ServoKind, 1);
+        QCOMPARE(h_->editor().ServoKind, 1);
         QTest::mouseClick(servo, Qt::LeftButton, {}, QPoint(8, 11));
-        QCOMPARE(edit(*form_, "BTEdit")->text(), QStringLiteral("1000"));
+        QCOMPARE(edit(*h_, "BTEdit")->text(), QStringLiteral("1000"));
         QVERIFY(!gyro->isChecked());
     }
 
     void lists_and_check_boxes_set_the_model() {
-        auto* st = qobject_cast<QComboBox*>(form_->view().widget("STBox"));
+        auto* st = qobject_cast<QComboBox*>(h_->view().widget("STBox"));
         QCOMPARE(st->currentText(), QStringLiteral("4"));
         st->setFocus(Qt::MouseFocusReason);
         QTest::keyClick(st, Qt::Key_Down);
-        QCOMPARE(form_->editor().STBox.index, 3);
-        auto* check = qobject_cast<QCheckBox*>(form_->view().widget("eedirCheck"));
+        QCOMPARE(h_->editor().STBox.index, 3);
+        auto* check = qobject_cast<QCheckBox*>(h_->view().widget("eedirCheck"));
         QTest::mouseClick(check, Qt::LeftButton);
-        QVERIFY(form_->editor().eedirCheck.checked);
+        QVERIFY(h_->editor().eedirCheck.checked);
         QTest::mouseClick(check, Qt::LeftButton);
-        QVERIFY(!form_->editor().eedirCheck.checked);
+        QVERIFY(!h_->editor().eedirCheck.checked);
         // The model changed from code: the widgets follow on refresh.
-        form_->editor().RSTBox.index = 1;
-        form_->editor().k20_selCheck.checked = true;
-        form_->view().refresh();
-        QCOMPARE(qobject_cast<QComboBox*>(form_->view().widget("RSTBox"))->currentText(),
-                 QStringLiteral("Y"));
-        QVERIFY(qobject_cast<QCheckBox*>(form_->view().widget("k20_selCheck"))->isChecked());
+        h_->editor().RSTBox.index = 1;
+        h_->editor().k20_selCheck.checked = true;
+        h_->view().refresh();
+        QCOMPARE(qobject_cast<QComboBox*>(h_->view().widget("RSTBox"))->currentText(), QStringLiteral("Y"));
+        QVERIFY(qobject_cast<QCheckBox*>(h_->view().widget("k20_selCheck"))->isChecked());
     }
 };
 

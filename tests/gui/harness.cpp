@@ -3,15 +3,24 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 #include <fstream>
 #include <sstream>
+
+#include "app/ui/msg_ex_form.h"
+#include "link/system_serial.h"
+#include "tools/adapter_sim_core.h"
 
 namespace kelvo::test {
 
 Harness::Harness() { QVERIFY(dir_.isValid()); }
 
-Harness::~Harness() { form_.reset(); }
+Harness::~Harness() {
+    form_.reset();
+    session_.reset();
+}
 
 std::filesystem::path Harness::folder() const { return dir_.path().toStdString(); }
 
@@ -32,30 +41,38 @@ std::string Harness::read_settings() const {
 bool Harness::settings_exist() const { return std::filesystem::exists(settings_file()); }
 
 ui::UsbForm& Harness::make(bool show, bool posix_device) {
-    ui::UsbFormOptions options;
+    SessionOptions options;
     options.settings_file = settings_file();
     options.ports_parent = folder();
     options.decimal_separator = '.';
-    if (!posix_device) {
+    if (posix_device) {
+        options.device = make_system_serial();
+    } else {
         auto device = std::make_unique<FakeSerial>();
         fake_ = device.get();
         options.device = std::move(device);
     }
-    form_ = std::make_unique<ui::UsbForm>(std::move(options));
-    form_->result_shower = [this](ui::MsgExForm& d) {
-        results.push_back(
-            {d.windowTitle(), d.MsgLabel->text(), d.OkBtn->text(), d.MsgLabel->toolTip(), d.image_index});
+    session_ = std::make_unique<Session>(std::move(options));
+
+    ui::UsbFormDialogs dialogs;
+    dialogs.show_result = [this](ui::MsgExForm& d) {
+        auto* line = d.findChild<QLabel*>(QStringLiteral("MsgLabel"));
+        auto* ok = d.findChild<QAbstractButton*>(QStringLiteral("OkBtn"));
+        results.push_back({d.windowTitle(), line ? line->text() : QString(), ok ? ok->text() : QString(),
+                           line ? line->toolTip() : QString(), d.image_index});
+        if (run_result_dialog) d.exec();
     };
-    form_->error_reporter = [this](const QString& title, const QString& text) {
+    dialogs.report_error = [this](const QString& title, const QString& text) {
         errors.push_back({title, text});
     };
-    form_->file_chooser = [this](QWidget*, const ui::ServoFileDialog& dialog) {
+    dialogs.choose_file = [this](QWidget*, const ui::ServoFileDialog& dialog) {
         dialogs_shown.push_back(dialog);
         if (choices.empty()) return QString();
         QString chosen = choices.front();
         choices.pop_front();
         return chosen;
     };
+    form_ = std::make_unique<ui::UsbForm>(*session_, std::move(dialogs));
     if (show) {
         form_->show();
         QCoreApplication::processEvents();
@@ -63,9 +80,38 @@ ui::UsbForm& Harness::make(bool show, bool posix_device) {
     return *form_;
 }
 
+ui::EditorView& Harness::view() {
+    auto* v = form_->findChild<ui::EditorView*>();
+    if (v == nullptr) missing("EditorView");
+    return *v;
+}
+
+void Harness::answer_as_adapter() {
+    auto state = std::make_shared<sim::AdapterState>();
+    auto stream = std::make_shared<sim::StreamAssembler>();
+    fake_->set_responder([state, stream](FakeSerial& device, const std::vector<uint8_t>& written) {
+        sim::feed_bytes(*stream, written.data(), written.size());
+        sim::Request request;
+        while (sim::take_request(*stream, request)) {
+            const sim::ReplyPlan reply = sim::answer_request(*state, sim::FaultPlan{}, request);
+            if (reply.send) device.feed(reply.bytes);
+        }
+    });
+}
+
+void Harness::tick() {
+    auto* timer = find<QTimer>("Timer1");
+    QSignalSpy spy(timer, &QTimer::timeout);
+    QVERIFY(spy.wait(5000));
+}
+
 void Harness::close() {
     form_->close();
     QCoreApplication::processEvents();
+}
+
+void Harness::missing(const char* name) {
+    QFAIL(qPrintable(QStringLiteral("no control named %1").arg(name)));
 }
 
 QString text_of(ui::UsbForm& form, const char* name) {

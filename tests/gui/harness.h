@@ -1,15 +1,19 @@
-// A main window for tests: its settings file in a temporary folder, a fake
-// serial device, and stand-ins for every dialog it would show.
+// A session and its main window for tests: the settings file in a temporary
+// folder, a fake serial device, and stand-ins for every dialog the window
+// would show. Controls are found as a user's tools find them: by name.
 #pragma once
 
 #include <QString>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <deque>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/session.h"
+#include "app/ui/editor_view.h"
 #include "app/ui/usb_form.h"
 #include "link/fake_serial.h"
 
@@ -31,7 +35,7 @@ struct ReportedError {
 class Harness {
 public:
     Harness();
-    ~Harness();
+    ~Harness();  // the window goes first, then the session
 
     std::filesystem::path folder() const;
     std::filesystem::path settings_file() const;
@@ -39,11 +43,30 @@ public:
     std::string read_settings() const;
     bool settings_exist() const;
 
-    // Builds the window with a fake device (or the POSIX device when
-    // posix_device), replacing the dialogs; shows it unless told not to.
+    // Builds the session (with a fake device, or the POSIX device when
+    // posix_device) and the window over it, with the dialogs replaced; shows
+    // the window unless told not to.
     ui::UsbForm& make(bool show = true, bool posix_device = false);
     ui::UsbForm& form() { return *form_; }
+    Session& session() { return *session_; }
+    Editor& editor() { return session_->editor(); }
+    ui::EditorView& view();
     FakeSerial& fake() { return *fake_; }
+
+    // The window's control of that name; a test failure when there is none.
+    template <class T = QWidget>
+    T* find(const char* name) const {
+        T* found = form_->findChild<T*>(QString::fromLatin1(name));
+        if (found == nullptr) missing(name);
+        return found;
+    }
+
+    // The fake device answers every request as a well-behaved adapter with
+    // the simulator's servo (the reference block, adapter 05).
+    void answer_as_adapter();
+
+    // Waits until the connection poll has run once more on its own.
+    void tick();
     // Closes the window as its close box would.
     void close();
 
@@ -53,14 +76,20 @@ public:
     std::vector<ReportedError> errors;
     std::deque<QString> choices;
     std::vector<ui::ServoFileDialog> dialogs_shown;
+    // Set to run the result dialog modally, as the window does, after
+    // recording it.
+    bool run_result_dialog = false;
 
 private:
+    static void missing(const char* name);
+
     QTemporaryDir dir_;
     FakeSerial* fake_ = nullptr;
+    std::unique_ptr<Session> session_;
     std::unique_ptr<ui::UsbForm> form_;
 };
 
-// The window's texts by objectName.
+// The caption of the window's control of that name (button, label, action).
 QString text_of(ui::UsbForm& form, const char* name);
 
 }  // namespace kelvo::test

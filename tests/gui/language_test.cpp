@@ -1,10 +1,15 @@
-// The language switch through the menu: captions of the frame and of the
-// editor, range labels, the check mark and the dirty flag.
+// The language switch through the menu: every caption that has a text-table
+// row follows the language, the others stay, the range labels keep their
+// ranges, and the check mark and the dirty flag follow the choice.
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QMap>
 #include <QtTest>
 
+#include "app/text_table.h"
 #include "harness.h"
 
 using kelvo::test::Harness;
@@ -12,65 +17,50 @@ using kelvo::test::text_of;
 
 namespace {
 
-struct Caption {
-    const char* name;
-    const char* chinese;
-    const char* english;
-};
+// The caption of a control that has one; a null string for the others.
+QString caption_of(QObject* obj) {
+    if (auto* b = qobject_cast<QAbstractButton*>(obj)) return b->text();
+    if (auto* l = qobject_cast<QLabel*>(obj)) return l->text();
+    if (auto* a = qobject_cast<QAction*>(obj)) return a->text();
+    return {};
+}
 
-// Frame and editor captions that follow the language.
-const Caption Followers[] = {
-    {"OpenBtn", "打开配置", "Open Config"},
-    {"SaveBtn", "保存配置", "Save Config"},
-    {"LanguageBtn", "语言/Language", "Language"},
-    {"pChinese", "简体中文", "Chinese/简体中文"},
-    {"pEnglish", "英语/English", "English"},
-    {"ReadBtn", "读配置", "Read Config"},
-    {"WriteBtn", "写配置", "Write Config"},
-    {"InitBtn", "初始化", "Initialize"},
-    {"ConnLabel", "设备已连接", "Connected"},
-    {"UnConnLabel", "设备未连接", "Unconnect"},
-    {"ConpLabel", "Norvat", "Norvat"},
-    {"ServoSel", "普通舵机", "Servo"},
-    {"GyroSel", "锁尾舵机", "Gyro Servo"},
-    {"DBLabel", "死区(0.4-13)：", "Dead Band(0.4-13):"},
-    {"BTLabel", "步长(50-3000)：", "Boost(50-3000):"},
-    {"SRULabel", "脉冲上限(1500-2500)：", "Pulse Upper(1500-2500):"},
-    {"SRLLabel", "脉冲下限(500-1500)：", "Pulse Lower(500-1500):"},
-    {"NeuLabel", "中点(1360-1640)：", "Neutral(1360-1640):"},
-    {"MDLabel", "占空比(0-98)：", "Max. Duty(0-98):"},
-    {"STLabel", "增益：", "Stretch:"},
-    {"RSTLabel", "锁舵：", "Lock:"},
-    {"unconposLabel", "失控位置(500-2500):", "Uncontrolled Pos(500-2500):"},
-    {"uncontimeLabel", "失控时间(0.4-13):", "Uncontrolled Time(0.4-13):"},
-    {"poslLabel", "左边角度(0-255):", "Left Angle(0-255):"},
-    {"poshLabel", "右边角度(0-255):", "Right Angle(0-255):"},
-    {"unconenCheck", "允许失控", "Allow Uncontrolled"},
-    {"eedirCheck", "反转", "Reversion"},
-};
+// The text with whatever stands between the first "(" and the first ")"
+// taken out: a range label's text without its range.
+QString without_range(const QString& text) {
+    const qsizetype open = text.indexOf(QLatin1Char('('));
+    const qsizetype close = text.indexOf(QLatin1Char(')'));
+    if (open < 0 || close < open) return text;
+    return text.left(open + 1) + text.mid(close);
+}
 
-// Captions without a row: the same in both languages.
-const Caption Fixed[] = {
-    {"PortLabel", "vpcom：", "vpcom："},
-    {"BoardLabel", "board：", "board："},
-    {"spdLabel", "SPD(0-100)：", "SPD(0-100)："},
-    {"StaticText6", "μs", "μs"},
-    {"StaticText5", "%", "%"},
-    {"StaticText8", "s", "s"},
-    {"k20_selCheck", "20k_sel", "20k_sel"},
-    {"AddrLabel", "node_addr：", "node_addr："},
-    {"prot1_timeLabel", "prot1_time(0.1-100s)：", "prot1_time(0.1-100s)："},
-};
+// Every named control with a caption, by name.
+QMap<QString, QString> captions(kelvo::ui::UsbForm& form) {
+    QMap<QString, QString> all;
+    for (QObject* obj : form.findChildren<QObject*>()) {
+        const QString caption = caption_of(obj);
+        if (!obj->objectName().isEmpty() && !caption.isNull()) all.insert(obj->objectName(), caption);
+    }
+    return all;
+}
 
-void check_language(kelvo::ui::UsbForm& form, bool english) {
-    for (const Caption& c : Followers)
-        QCOMPARE(text_of(form, c.name), QString::fromUtf8(english ? c.english : c.chinese));
-    for (const Caption& c : Fixed) QCOMPARE(text_of(form, c.name), QString::fromUtf8(c.chinese));
+// Each control whose name has a row shows that row's text in language (a
+// range label with its range between the parentheses); the result dialog
+// and every control without a row show what they showed at start.
+void check_language(kelvo::ui::UsbForm& form, int language, const QMap<QString, QString>& at_start) {
+    const QMap<QString, QString> now = captions(form);
+    for (auto it = now.cbegin(); it != now.cend(); ++it) {
+        const QString row = QString::fromStdString(kelvo::LookupText(it.key().toStdString(), language));
+        const bool dialog = it.key() == QLatin1String("MsgLabel") || it.key() == QLatin1String("OkBtn");
+        if (row.isEmpty() || dialog) {
+            QCOMPARE(it.value(), at_start.value(it.key()));
+        } else {
+            QCOMPARE(without_range(it.value()), without_range(row));
+        }
+    }
     QCOMPARE(form.windowTitle(), QStringLiteral("Kelvo V1.09X"));
-    QCOMPARE(form.pEnglish->isChecked(), english);
-    QCOMPARE(form.pChinese->isChecked(), !english);
-    QCOMPARE(form.PortBox->itemText(7), QStringLiteral("COM8"));
-    QCOMPARE(form.BoardBox->itemText(2), QStringLiteral("CAN config"));
+    QCOMPARE(form.findChild<QAction*>(QStringLiteral("pEnglish"))->isChecked(), language != 0);
+    QCOMPARE(form.findChild<QAction*>(QStringLiteral("pChinese"))->isChecked(), language == 0);
 }
 
 }  // namespace
@@ -83,17 +73,26 @@ private slots:
         Harness h;
         h.write_settings("h\r\n\r\n\r\n1\r\n0\r\n0\r\n25\r\nf\r\n");
         auto& form = h.make();
-        QVERIFY(!form.settings().SettingsDirty);
-        check_language(form, true);
+        const QMap<QString, QString> at_start = captions(form);
+        QVERIFY(!h.session().settings().SettingsDirty);
+        check_language(form, 1, at_start);
+        // What the user reads, once each: a command button, a range label
+        // with its range, and a caption without a row.
+        QCOMPARE(text_of(form, "ReadBtn"), QStringLiteral("Read Config"));
+        QCOMPARE(text_of(form, "DBLabel"), QStringLiteral("Dead Band(0.4-13):"));
+        QCOMPARE(text_of(form, "PortLabel"), QStringLiteral("vpcom："));
 
-        form.pChinese->trigger();
-        QCOMPARE(form.settings().LanguageIndex, 0);
-        QVERIFY(form.settings().SettingsDirty);
-        check_language(form, false);
+        h.find<QAction>("pChinese")->trigger();
+        QCOMPARE(h.session().settings().LanguageIndex, 0);
+        QVERIFY(h.session().settings().SettingsDirty);
+        check_language(form, 0, at_start);
+        QCOMPARE(text_of(form, "ReadBtn"), QStringLiteral("读配置"));
+        QCOMPARE(text_of(form, "DBLabel"), QStringLiteral("死区(0.4-13)："));
+        QCOMPARE(h.find<QComboBox>("BoardBox")->itemText(2), QStringLiteral("CAN config"));
 
-        form.pEnglish->trigger();
-        QCOMPARE(form.settings().LanguageIndex, 1);
-        check_language(form, true);
+        h.find<QAction>("pEnglish")->trigger();
+        QCOMPARE(h.session().settings().LanguageIndex, 1);
+        check_language(form, 1, at_start);
 
         // The values are the same, but the file is written again.
         h.close();
@@ -104,10 +103,10 @@ private slots:
     void the_language_in_use_changes_nothing() {
         Harness h;
         h.write_settings("h\r\n\r\n\r\n1\r\n0\r\n0\r\n25\r\nf\r\n");
-        auto& form = h.make();
-        form.pEnglish->trigger();
-        QVERIFY(!form.settings().SettingsDirty);
-        QVERIFY(form.pEnglish->isChecked());
+        h.make();
+        h.find<QAction>("pEnglish")->trigger();
+        QVERIFY(!h.session().settings().SettingsDirty);
+        QVERIFY(h.find<QAction>("pEnglish")->isChecked());
         h.close();
         QCOMPARE(h.read_settings(), std::string("h\r\n\r\n\r\n1\r\n0\r\n0\r\n25\r\nf\r\n"));
     }
@@ -115,10 +114,10 @@ private slots:
     void ranges_follow_the_kind_across_a_switch() {
         Harness h;
         auto& form = h.make();
-        QTest::mouseClick(form.view().widget("GyroSel"), Qt::LeftButton, {}, QPoint(8, 11));
-        QCOMPARE(form.editor().ServoKind, 1);
+        QTest::mouseClick(h.find("GyroSel"), Qt::LeftButton, {}, QPoint(8, 11));
+        QCOMPARE(h.editor().ServoKind, 1);
         QCOMPARE(text_of(form, "DBLabel"), QStringLiteral("Dead Band(0.2-6.5):"));
-        form.pChinese->trigger();
+        h.find<QAction>("pChinese")->trigger();
         QCOMPARE(text_of(form, "DBLabel"), QStringLiteral("死区(0.2-6.5)："));
         QCOMPARE(text_of(form, "NeuLabel"), QStringLiteral("中点(680-820)："));
         QCOMPARE(text_of(form, "GyroSel"), QStringLiteral("锁尾舵机"));
@@ -128,10 +127,11 @@ private slots:
         Harness h;
         h.write_settings("h\r\n\r\n\r\n3\r\n0\r\n0\r\n25\r\nf\r\n");
         auto& form = h.make();
-        check_language(form, true);
-        form.pChinese->trigger();
-        check_language(form, false);
-        QCOMPARE(form.settings().LanguageIndex, 0);
+        const QMap<QString, QString> at_start = captions(form);
+        check_language(form, 1, at_start);
+        h.find<QAction>("pChinese")->trigger();
+        check_language(form, 0, at_start);
+        QCOMPARE(h.session().settings().LanguageIndex, 0);
     }
 };
 

@@ -1,12 +1,14 @@
-// The result dialog: its texts and icon in both languages, the reason in
-// its tooltip, and Enter closing it.
+// The result dialog at the end of a transfer: its texts and icon in both
+// languages, the reason in its tooltip, and Enter closing it.
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QtTest>
 
 #include "app/ui/msg_ex_form.h"
 #include "harness.h"
 
+using kelvo::OpenError;
 using kelvo::test::Harness;
 
 class ResultDialogTest : public QObject {
@@ -15,8 +17,9 @@ class ResultDialogTest : public QObject {
 private slots:
     void success_in_english() {
         Harness h;
-        auto& form = h.make();
-        form.ShowResult(form.ReadBtn->text(), 1);
+        h.make();
+        h.answer_as_adapter();
+        QTest::mouseClick(h.find("ReadBtn"), Qt::LeftButton);
         QCOMPARE(h.results.size(), size_t(1));
         QCOMPARE(h.results[0].caption, QStringLiteral("Infomation"));
         QCOMPARE(h.results[0].line, QStringLiteral("Read Config:Succeed!"));
@@ -28,22 +31,25 @@ private slots:
     void failure_in_chinese_with_its_reason() {
         Harness h;
         h.write_settings("h\r\n\r\n\r\n0\r\n");
-        auto& form = h.make();
-        form.ShowResult(form.WriteBtn->text(), 0, QStringLiteral("no reply to the status request"));
+        h.make();
+        // The adapter answers nothing.
+        QTest::mouseClick(h.find("WriteBtn"), Qt::LeftButton);
         QCOMPARE(h.results.size(), size_t(1));
         QCOMPARE(h.results[0].caption, QStringLiteral("警告"));
         QCOMPARE(h.results[0].line, QStringLiteral("写配置:出错！"));
         QCOMPARE(h.results[0].button, QStringLiteral("确定"));
         QCOMPARE(h.results[0].image, 0);
-        QCOMPARE(h.results[0].tooltip, QStringLiteral("no reply to the status request"));
-        QCOMPARE(form.result_dialog->toolTip(), QStringLiteral("no reply to the status request"));
+        const QString reason = QStringLiteral("the adapter does not answer: no reply to the status request");
+        QCOMPARE(h.results[0].tooltip, reason);
+        QCOMPARE(h.find<kelvo::ui::MsgExForm>("MsgExForm")->toolTip(), reason);
     }
 
     void the_line_follows_the_language_in_use() {
         Harness h;
-        auto& form = h.make();
-        form.pChinese->trigger();
-        form.ShowResult(form.InitBtn->text(), 1);
+        h.make();
+        h.answer_as_adapter();
+        h.find<QAction>("pChinese")->trigger();
+        QTest::mouseClick(h.find("InitBtn"), Qt::LeftButton);
         QCOMPARE(h.results.back().line, QStringLiteral("初始化:成功！"));
         QCOMPARE(h.results.back().caption, QStringLiteral("提示"));
     }
@@ -74,23 +80,27 @@ private slots:
 
     void enter_closes_the_dialog() {
         Harness h;
-        auto& form = h.make();
-        form.result_shower = [](kelvo::ui::MsgExForm& d) { d.exec(); };
+        h.run_result_dialog = true;
+        auto& form = h.make(false);
+        h.fake().refuse_open(OpenError::NoSuchDevice);
+        form.show();
+        auto* result_dialog = h.find<kelvo::ui::MsgExForm>("MsgExForm");
         bool was_visible = false;
         QTimer::singleShot(50, &form, [&] {
             QWidget* dialog = QApplication::activeModalWidget();
-            was_visible = dialog != nullptr && dialog == form.result_dialog && dialog->isVisible();
+            was_visible = dialog != nullptr && dialog == result_dialog && dialog->isVisible();
             if (dialog != nullptr) QTest::keyClick(dialog, Qt::Key_Return);
         });
         // Fails with a hung test, not a wrong value, if Enter does nothing;
         // a second timer ends the dialog then.
-        QTimer::singleShot(5000, form.result_dialog, [&] { form.result_dialog->reject(); });
+        QTimer::singleShot(5000, result_dialog, [&] { result_dialog->reject(); });
         QElapsedTimer clock;
         clock.start();
-        form.ShowResult(form.ReadBtn->text(), 1);
+        QTest::mouseClick(h.find("ReadBtn"), Qt::LeftButton);
+        QCOMPARE(h.results.size(), size_t(1));
         QVERIFY(was_visible);
-        QVERIFY(!form.result_dialog->isVisible());
-        QCOMPARE(form.result_dialog->result(), int(QDialog::Accepted));
+        QVERIFY(!result_dialog->isVisible());
+        QCOMPARE(result_dialog->result(), int(QDialog::Accepted));
         QVERIFY(clock.elapsed() < 4000);
     }
 };

@@ -19,9 +19,9 @@ std::string read_file(const std::filesystem::path& p) {
     return s.str();
 }
 
-QString text(kelvo::ui::UsbForm& form, const char* name) {
-    return qobject_cast<QLineEdit*>(form.view().widget(name))->text();
-}
+QString text(Harness& h, const char* name) { return h.find<QLineEdit>(name)->text(); }
+
+void click(Harness& h, const char* button) { QTest::mouseClick(h.find(button), Qt::LeftButton); }
 
 // Every edit's text, to compare an editor before and after.
 std::vector<std::string> texts(const kelvo::Editor& ed) {
@@ -38,9 +38,9 @@ class ServoFilesTest : public QObject {
 private slots:
     void the_dialogs_as_designed() {
         Harness h;
-        auto& form = h.make();
-        QTest::mouseClick(form.OpenBtn, Qt::LeftButton);
-        QTest::mouseClick(form.SaveBtn, Qt::LeftButton);
+        h.make();
+        click(h, "OpenBtn");
+        click(h, "SaveBtn");
         QCOMPARE(h.dialogs_shown.size(), size_t(2));
         const auto& open = h.dialogs_shown[0];
         QCOMPARE(open.name, QStringLiteral("OpenDialog1"));
@@ -67,19 +67,19 @@ private slots:
     void save_then_open_for_both_kinds() {
         QFETCH(bool, gyro);
         Harness h;
-        auto& form = h.make();
-        if (gyro) QTest::mouseClick(form.view().widget("GyroSel"), Qt::LeftButton, {}, QPoint(8, 11));
-        auto& ed = form.editor();
+        h.make();
+        if (gyro) QTest::mouseClick(h.find("GyroSel"), Qt::LeftButton, {}, QPoint(8, 11));
+        auto& ed = h.editor();
         kelvo::set_text(ed.NeuEdit, gyro ? "760" : "1520");
         kelvo::set_text(ed.poslEdit, "99");
         ed.STBox.index = 5;
         ed.Soft_StartCheck.checked = true;
-        form.view().refresh();
+        h.view().refresh();
         const std::vector<std::string> saved_texts = texts(ed);
         const QString file = QString::fromStdString((h.folder() / "bench.svo").string());
 
         h.choices.push_back(file);
-        form.SaveBtnClick();
+        click(h, "SaveBtn");
         QVERIFY(h.errors.empty());
         const std::string bytes = read_file(file.toStdString());
         QCOMPARE(bytes.size(), size_t(32));
@@ -87,34 +87,36 @@ private slots:
         kelvo::EncodeBlock(ed, encoded);
         QCOMPARE(bytes, std::string(encoded.begin(), encoded.end()));
         // The next showing starts with the name chosen.
-        QCOMPARE(form.SaveDialog1.FileName, file);
+        click(h, "SaveBtn");
+        QCOMPARE(h.dialogs_shown.back().FileName, file);
 
         // Back to the defaults in a new window, then open the file.
         Harness h2;
-        auto& form2 = h2.make();
+        h2.make();
         h2.choices.push_back(file);
-        form2.OpenBtnClick();
+        click(h2, "OpenBtn");
         // The same values, within the codec's rounding: the editor encodes
         // to the very block it was opened from.
         kelvo::ConfigBlock reopened{};
-        kelvo::EncodeBlock(form2.editor(), reopened);
+        kelvo::EncodeBlock(h2.editor(), reopened);
         QCOMPARE(std::string(reopened.begin(), reopened.end()), bytes);
-        QCOMPARE(form2.editor().NeuEdit.text, saved_texts[6]);
-        QCOMPARE(form2.editor().GyroSel.checked, gyro);
-        QCOMPARE(form2.editor().STBox.index, 5);
-        QVERIFY(form2.editor().Soft_StartCheck.checked);
+        QCOMPARE(h2.editor().NeuEdit.text, saved_texts[6]);
+        QCOMPARE(h2.editor().GyroSel.checked, gyro);
+        QCOMPARE(h2.editor().STBox.index, 5);
+        QVERIFY(h2.editor().Soft_StartCheck.checked);
         // The widgets show what the model holds.
-        QCOMPARE(text(form2, "NeuEdit"), QString::fromStdString(gyro ? "760" : "1520"));
-        QCOMPARE(text(form2, "poslEdit"), QStringLiteral("99"));
-        QCOMPARE(form2.OpenDialog1.FileName, file);
+        QCOMPARE(text(h2, "NeuEdit"), QString::fromStdString(gyro ? "760" : "1520"));
+        QCOMPARE(text(h2, "poslEdit"), QStringLiteral("99"));
+        click(h2, "OpenBtn");
+        QCOMPARE(h2.dialogs_shown.back().FileName, file);
     }
 
     void a_forty_byte_file() {
         Harness h;
-        auto& form = h.make();
+        h.make();
         const auto path = h.folder() / "forty.svo";
         kelvo::ConfigBlock defaults{};
-        kelvo::EncodeBlock(form.editor(), defaults);
+        kelvo::EncodeBlock(h.editor(), defaults);
         std::string forty(defaults.begin(), defaults.end());
         forty[17] = char(200);  // a left angle of 200
         forty += "TRAILING";
@@ -123,37 +125,37 @@ private slots:
             out << forty;
         }
         h.choices.push_back(QString::fromStdString(path.string()));
-        form.OpenBtnClick();
+        click(h, "OpenBtn");
         kelvo::ConfigBlock opened{};
-        kelvo::EncodeBlock(form.editor(), opened);
+        kelvo::EncodeBlock(h.editor(), opened);
         QCOMPARE(std::string(opened.begin(), opened.end()), forty.substr(0, 32));
 
-        kelvo::set_text(form.editor().poshEdit, "7");
+        kelvo::set_text(h.editor().poshEdit, "7");
         h.choices.push_back(QString::fromStdString(path.string()));
-        form.SaveBtnClick();
+        click(h, "SaveBtn");
         const std::string after = read_file(path);
         QCOMPARE(after.size(), size_t(40));
         QCOMPARE(after.substr(32), std::string("TRAILING"));
         kelvo::ConfigBlock now{};
-        kelvo::EncodeBlock(form.editor(), now);
+        kelvo::EncodeBlock(h.editor(), now);
         QCOMPARE(after.substr(0, 32), std::string(now.begin(), now.end()));
     }
 
     void a_file_that_cannot_be_opened_changes_nothing() {
         Harness h;
-        auto& form = h.make();
-        const std::vector<std::string> before = texts(form.editor());
+        h.make();
+        const std::vector<std::string> before = texts(h.editor());
         h.choices.push_back(QString::fromStdString((h.folder() / "missing.svo").string()));
-        form.OpenBtnClick();
-        QCOMPARE(texts(form.editor()), before);
+        click(h, "OpenBtn");
+        QCOMPARE(texts(h.editor()), before);
         QVERIFY(h.errors.empty());
     }
 
     void a_failed_save_is_reported_naming_the_file() {
         Harness h;
-        auto& form = h.make();
+        h.make();
         h.choices.push_back(QStringLiteral("/dev/full"));
-        form.SaveBtnClick();
+        click(h, "SaveBtn");
         QCOMPARE(h.errors.size(), size_t(1));
         QCOMPARE(h.errors[0].title, QStringLiteral("Warning"));
         QVERIFY2(h.errors[0].text.contains(QStringLiteral("/dev/full")), qPrintable(h.errors[0].text));
@@ -161,7 +163,7 @@ private slots:
         const QString folder = QString::fromStdString((h.folder() / "a-folder.svo").string());
         std::filesystem::create_directory(folder.toStdString());
         h.choices.push_back(folder);
-        form.SaveBtnClick();
+        click(h, "SaveBtn");
         QCOMPARE(h.errors.size(), size_t(2));
         QVERIFY(h.errors[1].text.contains(folder));
         QVERIFY(h.results.empty());

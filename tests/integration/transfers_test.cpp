@@ -25,15 +25,15 @@ struct Bench {
     fs::path dir;
     fs::path block_file;
     test::SimProcess sim;
-    AppSettings settings;
+    LinkTarget target;
     std::unique_ptr<Port> port;
 
     explicit Bench(int board = 0) {
         char pattern[] = "/tmp/kelvo-bench-XXXXXX";
         dir = ::mkdtemp(pattern);
         block_file = dir / "servo.svo";
-        settings.BoardIndex = board;
-        settings.NodeAddress = 0x25;
+        target.BoardIndex = board;
+        target.NodeAddress = 0x25;
     }
     ~Bench() {
         port.reset();
@@ -48,8 +48,8 @@ struct Bench {
             return ::testing::AssertionFailure() << "cannot write " << block_file;
         args.insert(args.end(), {"--block", block_file.string(), "--save"});
         if (!sim.start(args)) return ::testing::AssertionFailure() << sim.error;
-        port = std::make_unique<Port>(settings, std::make_unique<PosixSerial>(), dir);
-        port->set_device_path(sim.slave_path);
+        target.device_path = sim.slave_path;
+        port = std::make_unique<Port>(target, std::make_unique<PosixSerial>(), dir);
         if (!port->PollConnection())
             return ::testing::AssertionFailure()
                    << "cannot open " << sim.slave_path << ": " << port->last_open_error();

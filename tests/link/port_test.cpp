@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "link/fake_serial.h"
@@ -44,14 +45,14 @@ protected:
     PortTest() {
         auto device = std::make_unique<FakeSerial>();
         fake = device.get();
-        port = std::make_unique<Port>(settings, std::move(device), dir.path);
+        port = std::make_unique<Port>(target, std::move(device), dir.path);
         // Make COM<n> resolve to the ports/ entry so no real device is involved.
         for (int n = 1; n <= 8; ++n) std::ofstream(dir.path / "ports" / ("COM" + std::to_string(n)));
     }
     void open_port() { ASSERT_TRUE(port->PollConnection()); }
 
     TempDir dir;
-    AppSettings settings;
+    LinkTarget target;
     FakeSerial* fake = nullptr;
     std::unique_ptr<Port> port;
 };
@@ -63,27 +64,8 @@ TEST(LinkMode, BoardRowsMapOutOfOrder) {
     for (int bad : {-1, 3, 255, INT_MAX, INT_MIN}) EXPECT_EQ(link_mode_of_board(bad), 0) << bad;
 }
 
-TEST(ComMapping, CandidatesInOrder) {
-    const auto c = com_candidate_paths(3, "/opt/kelvo");
-    EXPECT_EQ(c[0], "/opt/kelvo/ports/COM3");
-    EXPECT_EQ(c[1], "/dev/ttyUSB2");
-    EXPECT_EQ(c[2], "/dev/ttyACM2");
-    // Numbers a damaged settings file can bring in still map somewhere.
-    EXPECT_EQ(com_candidate_paths(0, "/x")[1], "/dev/ttyUSB-1");
-    EXPECT_EQ(com_candidate_paths(-4, "/x")[0], "/x/ports/COM-4");
-    EXPECT_EQ(com_candidate_paths(LLONG_MIN, "/x")[2], "/dev/ttyACM-9223372036854775809");
-    EXPECT_EQ(com_candidate_paths(static_cast<long long>(INT_MAX) + 1, "/x")[1], "/dev/ttyUSB2147483647");
-}
-
-TEST(ComMapping, PortsEntryWinsEvenAsADanglingLink) {
-    TempDir dir;
-    EXPECT_EQ(com_device_path(9999, dir.path), "/dev/ttyUSB9998") << "nothing exists: the USB name";
-    fs::create_symlink("/nonexistent/kelvo-device", dir.path / "ports" / "COM9999");
-    EXPECT_EQ(com_device_path(9999, dir.path), (dir.path / "ports" / "COM9999").string());
-}
-
 TEST_F(PortTest, OpenPortUsesPortIndexPlusOneAndKeepsTheReason) {
-    settings.PortIndex = 7;
+    target.PortIndex = 7;
     EXPECT_EQ(port->OpenPort(), 0);
     EXPECT_TRUE(port->port_open());
     EXPECT_EQ(fake->last_path(), (dir.path / "ports" / "COM8").string());
@@ -100,32 +82,53 @@ TEST_F(PortTest, OpenPortUsesPortIndexPlusOneAndKeepsTheReason) {
 
 TEST_F(PortTest, OutOfRangePortIndexesNeverCrash) {
     for (int index : {-1, 8, 1000, INT_MAX, INT_MIN}) {
-        settings.PortIndex = index;
+        target.PortIndex = index;
         EXPECT_NO_FATAL_FAILURE(port->PollConnection());
         port->ClosePort();
     }
-    settings.PortIndex = INT_MAX;
+    target.PortIndex = INT_MAX;
     port->OpenPort();
     EXPECT_EQ(fake->last_path(), "/dev/ttyUSB2147483647");
 }
 
 TEST_F(PortTest, DevicePathOverrideReplacesTheMapping) {
-    port->set_device_path("/dev/some-adapter");
+    target.device_path = "/dev/some-adapter";
     EXPECT_EQ(port->device_path(), "/dev/some-adapter");
     EXPECT_EQ(port->OpenPort(), 0);
     EXPECT_EQ(fake->last_path(), "/dev/some-adapter");
-    port->set_device_path("");
+    target.device_path.clear();
     EXPECT_EQ(port->device_path(), (dir.path / "ports" / "COM1").string());
+}
+
+TEST(PortConstruction, RefusesToRunWithoutADevice) {
+    LinkTarget target;
+    EXPECT_THROW(Port(target, nullptr, "/nonexistent"), std::invalid_argument);
+}
+
+TEST_F(PortTest, PermissionRefusedComesWithAHintOtherFailuresWithout) {
+    fake->refuse_open(OpenError::PermissionDenied, "Permission denied");
+    EXPECT_EQ(port->OpenPort(), 255);
+    EXPECT_NE(port->last_open_error().find("permission denied"), std::string::npos)
+        << port->last_open_error();
+    EXPECT_NE(port->last_open_hint().find("add your user"), std::string::npos) << port->last_open_hint();
+
+    fake->refuse_open(OpenError::Busy, "held elsewhere");
+    EXPECT_EQ(port->OpenPort(), 255);
+    EXPECT_EQ(port->last_open_hint(), "");
+    fake->plug_in();
+    EXPECT_EQ(port->OpenPort(), 0);
+    EXPECT_EQ(port->last_open_error(), "");
+    EXPECT_EQ(port->last_open_hint(), "");
 }
 
 TEST_F(PortTest, ClosePortClearsLinkConfirmed) {
     port->ClosePort();  // closed: nothing happens
     EXPECT_EQ(fake->close_count(), 0);
     open_port();
-    port->LinkConfirmed = true;
+    port->confirm_link();
     port->ClosePort();
     EXPECT_FALSE(port->port_open());
-    EXPECT_FALSE(port->LinkConfirmed);
+    EXPECT_FALSE(port->link_confirmed());
     EXPECT_FALSE(fake->is_open());
 }
 
@@ -141,14 +144,14 @@ TEST_F(PortTest, LinkOperationsRefuseAClosedPort) {
 
 TEST_F(PortTest, EachMessageUsesTheBoardModeOfThatMoment) {
     open_port();
-    settings.NodeAddress = 0x25;
+    target.NodeAddress = 0x25;
     const std::vector<Bytes> expected = {
         {0xFE, 0xAC, 0x01, 0x04, 0x22, 0x10, 0x00, 0x00, 0x32, 0x0A},
         {0xFE, 0xAC, 0x03, 0x04, 0x22, 0x10, 0x00, 0x00, 0x32, 0x0A},
         {0xFE, 0xAC, 0x02, 0x08, 0x25, 0x00, 0x00, 0x80, 0x22, 0x10, 0x00, 0x00, 0xD7, 0x0A},
     };
     for (int board = 0; board < 3; ++board) {
-        EXPECT_TRUE(BoardBoxChange(settings, board) == (board == 2));
+        target.BoardIndex = board;
         EXPECT_TRUE(port->LinkSend(kMessage.data(), 4)) << board;
     }
     EXPECT_EQ(fake->writes(), expected);
@@ -159,7 +162,7 @@ TEST_F(PortTest, EachMessageUsesTheBoardModeOfThatMoment) {
 
 TEST_F(PortTest, CanSendRefusesMessagesTheEnvelopeCannotHold) {
     open_port();
-    settings.BoardIndex = 2;
+    target.BoardIndex = 2;
     const Bytes init(37, 0x5A);
     int sent = -1;
     EXPECT_EQ(port->ModeSend(init.data(), 37, sent), LinkStatusNotSent);
@@ -172,7 +175,7 @@ TEST_F(PortTest, CanSendRefusesMessagesTheEnvelopeCannotHold) {
     EXPECT_EQ(fake->written().size(), 18u);
 
     // Outside CAN the initialisation message travels as a 43-byte frame.
-    settings.BoardIndex = 0;
+    target.BoardIndex = 0;
     fake->clear_written();
     EXPECT_TRUE(port->LinkSend(init.data(), 37));
     EXPECT_EQ(fake->written().size(), 43u);
@@ -182,7 +185,7 @@ TEST_F(PortTest, BoardIndexWithoutModeSendsNothing) {
     open_port();
     fake->feed(reply(1, kMessage));
     for (int board : {-1, 3, 99}) {
-        settings.BoardIndex = board;
+        target.BoardIndex = board;
         EXPECT_EQ(port->GetLinkMode(), 0);
         EXPECT_FALSE(port->LinkSend(kMessage.data(), 4)) << board;
         uint8_t buffer[8];
@@ -204,7 +207,7 @@ TEST_F(PortTest, LinkSendFailsWhenEarlierOutputCannotDrain) {
 
 TEST_F(PortTest, ModeReceiveUnwrapsCanReplies) {
     open_port();
-    settings.BoardIndex = 2;
+    target.BoardIndex = 2;
     struct Case {
         const char* what;
         Bytes data;
@@ -250,136 +253,11 @@ TEST_F(PortTest, ResponderDrivesARequestReplyExchange) {
         // Echo the request's first data byte back as a one-byte reply.
         dev.feed(reply(request[2], {request[4]}));
     });
-    settings.BoardIndex = 1;
+    target.BoardIndex = 1;
     uint8_t buffer[4] = {};
     ASSERT_TRUE(port->LinkSend(kMessage.data(), 4));
     EXPECT_EQ(port->LinkReceive(buffer, 4), 1);
     EXPECT_EQ(buffer[0], 0x22);
-}
-
-// The connection poll, as the window's timer sees it.
-TEST_F(PortTest, ConnectionPollStates) {
-    bool LastConnected = false;
-
-    // Start without the adapter: the window stays "not connected", and every
-    // tick tries to open the port again.
-    fake->unplug();
-    ConnectionChange change = Timer1Timer(*port, LastConnected);
-    EXPECT_FALSE(change.changed);
-    EXPECT_FALSE(change.connected);
-    Timer1Timer(*port, LastConnected);
-    EXPECT_EQ(fake->open_count(), 0);
-    EXPECT_NE(port->last_open_error().find("no such device"), std::string::npos) << port->last_open_error();
-
-    // Plugging in: one tick shows connected.
-    fake->plug_in();
-    change = Timer1Timer(*port, LastConnected);
-    EXPECT_TRUE(change.changed);
-    EXPECT_TRUE(change.connected);
-    EXPECT_TRUE(LastConnected);
-    EXPECT_EQ(port->last_open_error(), "");
-
-    // An open port is not touched by later ticks.
-    change = Timer1Timer(*port, LastConnected);
-    EXPECT_FALSE(change.changed);
-    EXPECT_EQ(fake->open_count(), 1);
-    EXPECT_TRUE(fake->writes().empty()) << "the adapter is never asked";
-
-    // A board change: port stays open, indicator unchanged.
-    BoardBoxChange(settings, 2);
-    change = Timer1Timer(*port, LastConnected);
-    EXPECT_FALSE(change.changed);
-    EXPECT_TRUE(port->port_open());
-
-    // Another port while connected: closed at once, reopened by the next tick
-    // without a visible change.
-    port->LinkConfirmed = true;
-    settings.SettingsDirty = false;
-    PortBoxChange(*port, 4);
-    EXPECT_FALSE(port->port_open());
-    EXPECT_FALSE(port->LinkConfirmed);
-    EXPECT_EQ(settings.PortIndex, 4);
-    EXPECT_TRUE(settings.SettingsDirty);
-    change = Timer1Timer(*port, LastConnected);
-    EXPECT_FALSE(change.changed);
-    EXPECT_TRUE(port->port_open());
-    EXPECT_EQ(fake->last_path(), (dir.path / "ports" / "COM5").string());
-
-    // Another port that does not open: the window switches to not connected.
-    PortBoxChange(*port, 5);
-    fake->refuse_open(OpenError::PermissionDenied, "Permission denied");
-    change = Timer1Timer(*port, LastConnected);
-    EXPECT_TRUE(change.changed);
-    EXPECT_FALSE(change.connected);
-    EXPECT_EQ(port->last_open_reason(), OpenError::PermissionDenied);
-
-    // Back, then unplugged while open: the next tick closes the port and
-    // shows it; later ticks open it again once it is back.
-    fake->plug_in();
-    ASSERT_TRUE(Timer1Timer(*port, LastConnected).connected);
-    port->LinkConfirmed = true;
-    fake->unplug();
-    uint8_t buffer[4];
-    EXPECT_FALSE(port->LinkSend(kMessage.data(), 4));
-    EXPECT_EQ(port->LinkReceive(buffer, 4), 0);
-    EXPECT_TRUE(port->port_open()) << "a failed exchange alone does not close the port";
-    change = Timer1Timer(*port, LastConnected);
-    EXPECT_TRUE(change.changed);
-    EXPECT_FALSE(change.connected);
-    EXPECT_FALSE(port->port_open());
-    EXPECT_FALSE(port->LinkConfirmed);
-    EXPECT_FALSE(Timer1Timer(*port, LastConnected).connected);
-    fake->plug_in();
-    change = Timer1Timer(*port, LastConnected);
-    EXPECT_TRUE(change.changed);
-    EXPECT_TRUE(change.connected);
-}
-
-TEST_F(PortTest, PortBoxChangeWhileClosedOnlyStoresTheRow) {
-    PortBoxChange(*port, 3);
-    EXPECT_EQ(settings.PortIndex, 3);
-    EXPECT_TRUE(settings.SettingsDirty);
-    EXPECT_EQ(fake->open_count(), 0);
-}
-
-TEST(BoardBox, StoresTheRowAndEnablesNodeAddrEditForCan) {
-    AppSettings settings;
-    struct Case {
-        int row;
-        bool enabled;
-    } cases[] = {{0, false}, {1, false}, {2, true}, {3, false}, {-1, false}};
-    for (const auto& c : cases) {
-        settings.SettingsDirty = false;
-        EXPECT_EQ(BoardBoxChange(settings, c.row), c.enabled) << c.row;
-        EXPECT_EQ(settings.BoardIndex, c.row);
-        EXPECT_TRUE(settings.SettingsDirty);
-    }
-}
-
-TEST(NodeAddrEdit, ReadsTheTextAsHexadecimal) {
-    struct Case {
-        const char* text;
-        bool accepted;
-        uint8_t address;
-    } cases[] = {
-        {"7F", true, 0x7F},   {"25", true, 0x25},       {"00", true, 0x00},         {"1FF", true, 0xFF},
-        {"ff", true, 0xFF},   {"FFFFFFFF", true, 0xFF}, {"0000000012", true, 0x12}, {"", false, 0x33},
-        {"G1", false, 0x33},  {" 25", false, 0x33},     {"25 ", false, 0x33},       {"-1", false, 0x33},
-        {"$25", false, 0x33}, {"0x25", false, 0x33},    {"100000000", false, 0x33},
-    };
-    for (const auto& c : cases) {
-        AppSettings settings;
-        settings.NodeAddress = 0x33;
-        EXPECT_EQ(NodeAddrEditChange(settings, c.text), c.accepted) << '"' << c.text << '"';
-        EXPECT_EQ(settings.NodeAddress, c.address) << '"' << c.text << '"';
-        EXPECT_EQ(settings.SettingsDirty, c.accepted) << '"' << c.text << '"';
-    }
-}
-
-TEST(LinkTiming, SleepLastsAtLeastItsTime) {
-    const auto start = std::chrono::steady_clock::now();
-    link_sleep();
-    EXPECT_GE(std::chrono::steady_clock::now() - start, CommandPause);
 }
 
 }  // namespace

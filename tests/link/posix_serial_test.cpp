@@ -264,9 +264,9 @@ TEST_F(PosixSerialTest, PeerClosingMidExchangeFailsQuicklyAndReportsGone) {
 TEST(PosixPort, RequestAndReplyOverAPseudoTerminal) {
     Pty pty;
     ASSERT_TRUE(pty.ok());
-    AppSettings settings;
-    Port port(settings, std::make_unique<PosixSerial>(), "/nonexistent");
-    port.set_device_path(pty.path);
+    LinkTarget target;
+    target.device_path = pty.path;
+    Port port(target, std::make_unique<PosixSerial>(), "/nonexistent");
     ASSERT_TRUE(port.PollConnection()) << port.last_open_error();
     pty.close_slave();
 
@@ -295,32 +295,28 @@ TEST(PosixPort, UnpluggedAdapterClosesThePortAndComesBack) {
     ASSERT_TRUE(first->ok());
     fs::create_symlink(first->path, dir / "ports" / "COM2");
 
-    AppSettings settings;
-    settings.PortIndex = 1;
-    Port port(settings, std::make_unique<PosixSerial>(), dir);
-    bool LastConnected = false;
-    ASSERT_TRUE(Timer1Timer(port, LastConnected).connected) << port.last_open_error();
+    LinkTarget target;
+    target.PortIndex = 1;
+    Port port(target, std::make_unique<PosixSerial>(), dir);
+    ASSERT_TRUE(port.PollConnection()) << port.last_open_error();
     first->close_slave();
 
     // A second program cannot take the same port.
     {
-        AppSettings other_settings;
-        other_settings.PortIndex = 1;
-        Port other(other_settings, std::make_unique<PosixSerial>(), dir);
+        Port other(target, std::make_unique<PosixSerial>(), dir);
         EXPECT_EQ(other.OpenPort(), 255);
         EXPECT_EQ(other.last_open_reason(), OpenError::Busy) << other.last_open_error();
     }
 
-    port.LinkConfirmed = true;
+    port.confirm_link();
     first.reset();  // unplugged
     const auto deadline = Clock::now() + std::chrono::seconds(3);
     while (!port.device().gone() && Clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ConnectionChange change = Timer1Timer(port, LastConnected);
-    EXPECT_TRUE(change.changed);
-    EXPECT_FALSE(change.connected);
-    EXPECT_FALSE(port.LinkConfirmed);
-    EXPECT_FALSE(Timer1Timer(port, LastConnected).connected);
+    EXPECT_FALSE(port.PollConnection());
+    EXPECT_FALSE(port.port_open());
+    EXPECT_FALSE(port.link_confirmed());
+    EXPECT_FALSE(port.PollConnection());
     EXPECT_EQ(port.last_open_reason(), OpenError::NoSuchDevice) << port.last_open_error();
 
     // Plugged in again (here: a new terminal behind the same COM name).
@@ -328,9 +324,7 @@ TEST(PosixPort, UnpluggedAdapterClosesThePortAndComesBack) {
     ASSERT_TRUE(second.ok());
     fs::remove(dir / "ports" / "COM2");
     fs::create_symlink(second.path, dir / "ports" / "COM2");
-    change = Timer1Timer(port, LastConnected);
-    EXPECT_TRUE(change.changed);
-    EXPECT_TRUE(change.connected) << port.last_open_error();
+    EXPECT_TRUE(port.PollConnection()) << port.last_open_error();
     port.ClosePort();
     fs::remove_all(dir);
 }

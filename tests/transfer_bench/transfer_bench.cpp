@@ -47,9 +47,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot start the simulator: %s\n", sim.error.c_str());
         return 2;
     }
-    AppSettings settings;
-    Port port(settings, std::make_unique<PosixSerial>(), "/nonexistent");
-    port.set_device_path(sim.slave_path);
+    LinkTarget target;
+    target.device_path = sim.slave_path;
+    Port port(target, std::make_unique<PosixSerial>(), "/nonexistent");
     if (!port.PollConnection()) {
         std::fprintf(stderr, "cannot open %s: %s\n", sim.slave_path.c_str(), port.last_open_error().c_str());
         return 2;

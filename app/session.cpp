@@ -1,0 +1,110 @@
+#include "app/session.h"
+
+#include <cstdio>
+
+#include "app/language.h"
+#include "app/settings_file.h"
+#include "app/text_table.h"
+#include "editor/codec.h"
+#include "link/com_ports.h"
+
+namespace kelvo {
+
+Session::Session(SessionOptions options)
+    : port_(settings_.link, std::move(options.device), std::move(options.ports_parent)),
+      settings_file_(std::move(options.settings_file)) {
+    editor_.decimal_separator = options.decimal_separator;
+}
+
+SessionStart Session::start() {
+    // The ordinary servo's ranges are in force; the editor shows its designed
+    // defaults.
+    editor_.ServoKind = 2;
+    SessionStart start;
+    if (settings_file_.empty()) return start;
+    const SettingsLoadResult load = LoadSettings(settings_, settings_file_);
+    start.settings_existed = load.existed;
+    if (!load.error.empty()) {
+        keep_settings_file_ = true;
+        start.error = load.error +
+                      "\n\nThe settings start from their defaults, and the file is left as it is when the "
+                      "window closes.";
+    }
+    if (!load.existed || !load.error.empty()) settings_.LanguageIndex = LanguageEnglish;
+    return start;
+}
+
+std::string Session::finish() {
+    if (finished_) return {};
+    finished_ = true;
+    std::string problem;
+    if (settings_file_.empty()) {
+        // Nothing to save.
+    } else if (keep_settings_file_) {
+        if (settings_.SettingsDirty)
+            problem = "the settings were not saved: " + settings_file_.string() +
+                      " could not be read at start and is left as it was";
+    } else {
+        const SettingsSaveResult saved = SaveSettings(settings_, settings_file_);
+        if (!saved.ok()) problem = saved.error;
+    }
+    port_.ClosePort();
+    return problem;
+}
+
+bool Session::choose_language(int language) { return kelvo::choose_language(settings_, language); }
+
+ConnectionChange Session::poll_connection() { return kelvo::poll_connection(port_, last_connected_); }
+
+void Session::select_port(int row) { kelvo::select_port(port_, settings_, row); }
+
+bool Session::select_board(int row) { return kelvo::select_board(settings_, row); }
+
+bool Session::take_node_address_text(const std::string& text) {
+    return kelvo::take_node_address_text(settings_, text);
+}
+
+std::string Session::node_address_text() const {
+    char text[3];
+    std::snprintf(text, sizeof text, "%02X", unsigned(settings_.link.NodeAddress));
+    return text;
+}
+
+std::string Session::port_help() const {
+    const ComPortInfo info = describe_com_port(settings_.link, port_.ports_parent());
+    std::string help = info.name + ": " + info.path;
+    if (!info.link_target.empty()) help += " -> " + info.link_target;
+    if (!info.exists) help += " (not present)";
+    return help;
+}
+
+std::string Session::open_failure_help() const {
+    std::string help = port_.last_open_error();
+    if (!port_.last_open_hint().empty()) help += "\nTo fix: " + port_.last_open_hint() + ".";
+    return help;
+}
+
+std::string Session::open_port_help() const {
+    return port_.port_open() ? port_help() + " is open" : std::string();
+}
+
+TransferResult Session::read_config() { return ReadConfig(editor_, port_); }
+
+TransferResult Session::write_config() { return WriteConfig(editor_, port_); }
+
+TransferResult Session::init_config() { return InitConfig(editor_, port_); }
+
+FileResult Session::open_servo_file(const std::string& path) {
+    ConfigBlock block{};
+    FileResult read = read_servo_file(path, block);
+    if (read.ok) DecodeBlock(editor_, block);
+    return read;
+}
+
+FileResult Session::save_servo_file(const std::string& path) {
+    ConfigBlock block{};
+    EncodeBlock(editor_, block);
+    return write_servo_file(path, block);
+}
+
+}  // namespace kelvo

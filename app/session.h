@@ -1,0 +1,119 @@
+// One run of the tool, without a toolkit: the settings record, the editor
+// and the port, and the policies around them: when the settings file is read
+// and written, the three transfers, opening and saving servo files, the
+// connection poll with the port, board and node-address choices, and the
+// port help texts.
+//
+// main() builds the session before the window and destroys it after, so
+// everything the window shows outlives the window. Used from one thread at a
+// time.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/connection.h"
+#include "app/servo_file.h"
+#include "app/settings.h"
+#include "device/transfers.h"
+#include "editor/editor.h"
+#include "link/port.h"
+#include "link/serial_device.h"
+
+namespace kelvo {
+
+struct SessionOptions {
+    // Read by start(), written by finish(); empty: no settings file at all
+    // (the command line), so nothing is read or written.
+    std::filesystem::path settings_file;
+    std::filesystem::path ports_parent;    // the folder holding ports/COMn
+    std::unique_ptr<SerialDevice> device;  // required
+    char decimal_separator = '.';          // the user's, for every decimal text
+};
+
+// What start() found in the settings file.
+struct SessionStart {
+    bool settings_existed = false;
+    // The file is there but could not be read: the message for the user. The
+    // run goes on as without a file, and finish() leaves the file as it is.
+    std::string error;
+};
+
+class Session {
+public:
+    explicit Session(SessionOptions options);
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    AppSettings& settings() { return settings_; }
+    const AppSettings& settings() const { return settings_; }
+    Editor& editor() { return editor_; }
+    Port& port() { return port_; }
+    const Port& port() const { return port_; }
+    const std::filesystem::path& settings_file() const { return settings_file_; }
+
+    // --- Start and end of the run ---
+
+    // As the window is first shown: the editor takes the ordinary servo's
+    // ranges, then the settings are loaded. Without a file the language is
+    // English; an unreadable file counts as none and is kept at finish().
+    SessionStart start();
+    // As the window closes: the settings are saved when they changed, then
+    // the port is closed, whatever the save did. Returns the problem to
+    // report ("" when none). Only the first call does anything.
+    std::string finish();
+    bool finished() const { return finished_; }
+
+    // --- Choices the user makes ---
+
+    // A language chosen from the menu: false, changing nothing, when it is
+    // the one in use; otherwise it is taken and the settings marked changed.
+    bool choose_language(int language);
+    // One poll of the connection; see app/connection.h.
+    ConnectionChange poll_connection();
+    bool last_connected() const { return last_connected_; }
+    void select_port(int row);
+    // Returns whether the node-address field is enabled.
+    bool select_board(int row);
+    bool take_node_address_text(const std::string& text);
+    // The node address as the field shows it: two upper-case hex digits.
+    std::string node_address_text() const;
+
+    // --- Port help ---
+
+    // Which device the chosen COM number stands for: "COM1: <path>", with
+    // " -> <target>" for a link and " (not present)" when there is nothing.
+    std::string port_help() const;
+    // Why the port did not open, with advice where there is some; "" after
+    // a successful opening.
+    std::string open_failure_help() const;
+    // "<port help> is open" while the port is open; "" otherwise.
+    std::string open_port_help() const;
+
+    // --- Transfers (blocking; see device/transfers.h) ---
+    TransferResult read_config();
+    TransferResult write_config();
+    TransferResult init_config();
+
+    // --- Servo files ---
+
+    // Reads the file and decodes it into the editor; a file that cannot be
+    // read leaves the editor as it was.
+    FileResult open_servo_file(const std::string& path);
+    // Encodes the editor and writes the block at the start of the file.
+    FileResult save_servo_file(const std::string& path);
+
+private:
+    AppSettings settings_;
+    Editor editor_;
+    Port port_;
+    std::filesystem::path settings_file_;
+    bool last_connected_ = false;
+    // The settings file existed but could not be read: it is not written
+    // over at finish(), so nothing in it is lost.
+    bool keep_settings_file_ = false;
+    bool finished_ = false;
+};
+
+}  // namespace kelvo

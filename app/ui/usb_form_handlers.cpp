@@ -1,0 +1,270 @@
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <cstdio>
+
+#include "app/language.h"
+#include "app/text_table.h"
+#include "app/ui/editor_view.h"
+#include "app/ui/msg_ex_form.h"
+#include "app/ui/usb_form.h"
+#include "app/ui/widgets.h"
+
+namespace kelvo::ui {
+
+namespace {
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+std::string local_path(const QString& name) { return QFile::encodeName(name).toStdString(); }
+
+// The wait cursor for as long as it lives.
+struct WaitCursor {
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+bool inside(const QObject* obj, const QObject* ancestor) {
+    for (const QObject* o = obj; o != nullptr; o = o->parent())
+        if (o == ancestor) return true;
+    return false;
+}
+
+// Sets the caption of a component that has one; false for those without.
+bool set_caption(QObject* obj, const QString& text) {
+    if (auto* b = qobject_cast<QAbstractButton*>(obj)) {
+        b->setText(text);
+    } else if (auto* l = qobject_cast<QLabel*>(obj)) {
+        l->setText(text);
+    } else if (auto* a = qobject_cast<QAction*>(obj)) {
+        a->setText(text);
+    } else if (auto* m = qobject_cast<QMenu*>(obj)) {
+        m->setTitle(text);
+    } else if (auto* g = qobject_cast<QGroupBox*>(obj)) {
+        g->setTitle(text);
+    } else if (auto* w = qobject_cast<QWidget*>(obj); w != nullptr && w->isWindow()) {
+        w->setWindowTitle(text);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+QString run_servo_file_dialog(QWidget* parent, const ServoFileDialog& dialog) {
+    QFileDialog d(parent);
+    d.setObjectName(dialog.name);
+    d.setNameFilter(dialog.filter);
+    d.setDefaultSuffix(dialog.default_suffix);
+    if (dialog.save) {
+        // Overwriting an existing file is confirmed by the dialog itself.
+        d.setAcceptMode(QFileDialog::AcceptSave);
+        d.setFileMode(QFileDialog::AnyFile);
+    } else {
+        d.setAcceptMode(QFileDialog::AcceptOpen);
+        d.setFileMode(QFileDialog::ExistingFile);
+    }
+    if (!dialog.FileName.isEmpty()) d.selectFile(dialog.FileName);
+    if (d.exec() != QDialog::Accepted) return {};
+    const QStringList chosen = d.selectedFiles();
+    return chosen.isEmpty() ? QString() : chosen.front();
+}
+
+void UsbForm::report_error(const QString& title, const QString& text) { dialogs_.report_error(title, text); }
+
+void UsbForm::FormShow() {
+    if (shown_) return;
+    shown_ = true;
+
+    // The connection labels and the maker's name move onto the status bar.
+    for (QLabel* label : {ConnLabel, UnConnLabel, ConpLabel}) {
+        const bool hidden = label->isHidden();
+        const int x = label->x();
+        label->setParent(StatusBar1);
+        label->move(x, 3);
+        label->setFixedHeight(StatusBarHeight - 4);
+        label->setHidden(hidden);
+    }
+
+    // The editor takes the ordinary servo's ranges and the settings are
+    // loaded; a file that is there but unreadable is reported once the
+    // window is up.
+    const SessionStart start = session_.start();
+    if (!start.error.empty())
+        QTimer::singleShot(0, this,
+                           [this, text = qs(start.error)] { report_error(QStringLiteral("Kelvo"), text); });
+
+    // The work panel without the hidden panel, at the shown height.
+    WorkPanel->show();
+    session_.editor().SuperPanel_visible = false;
+    view_->refresh();
+    setFixedSize(FormWidth, ShownOuterHeight);
+
+    ApplyLanguage(session_.settings().LanguageIndex);
+
+    // The stored rows; rows out of range show no row. Choosing them from code
+    // runs no change handler.
+    {
+        const QSignalBlocker port_block(PortBox);
+        const QSignalBlocker board_block(BoardBox);
+        const int port_row = session_.settings().link.PortIndex;
+        const int board_row = session_.settings().link.BoardIndex;
+        PortBox->setCurrentIndex(port_row >= 0 && port_row < PortBox->count() ? port_row : -1);
+        BoardBox->setCurrentIndex(board_row >= 0 && board_row < BoardBox->count() ? board_row : -1);
+    }
+
+    // The node address as two hex digits; a text other than the designed one
+    // runs the field's change handler, as an edit would.
+    const QString node_text = qs(session_.node_address_text());
+    if (NodeAddrEdit->text() != node_text) {
+        NodeAddrEdit->setText(node_text);
+        NodeAddrEditChange();
+    }
+    NodeAddrEdit->setEnabled(session_.settings().link.BoardIndex == 2);
+
+    // One connection poll, as a tick; then the command buttons are enabled
+    // whatever it found.
+    Timer1Timer();
+    ReadBtn->setEnabled(true);
+    WriteBtn->setEnabled(true);
+    InitBtn->setEnabled(true);
+}
+
+void UsbForm::FormClose() {
+    if (closed_) return;
+    closed_ = true;
+    Timer1->stop();
+    const std::string problem = session_.finish();
+    if (!problem.empty()) std::fprintf(stderr, "kelvo: %s\n", problem.c_str());
+}
+
+void UsbForm::closeEvent(QCloseEvent* event) {
+    FormClose();
+    event->accept();
+}
+
+void UsbForm::ApplyLanguage(int language) {
+    // The check mark follows the language.
+    const bool english = english_checked(language);
+    pEnglish->setChecked(english);
+    pChinese->setChecked(!english);
+
+    setWindowTitle(qs(LookupText("UsbForm", language)));
+
+    // Every component of the window with a row gets its text; the editor's
+    // controls get theirs through the model. The result dialog's controls
+    // are its own.
+    for (QObject* obj : findChildren<QObject*>()) {
+        if (inside(obj, result_dialog_) || view_->owns(obj)) continue;
+        const QString name = obj->objectName();
+        if (name.isEmpty()) continue;
+        const std::string text = LookupText(name.toStdString(), language);
+        if (!text.empty()) set_caption(obj, qs(text));
+    }
+    for (QLabel* label : {UnConnLabel, ConnLabel, ConpLabel})
+        label->resize(label->sizeHint().width(), label->height());
+
+    // The captions of the editor, with the ranges written in again.
+    apply_editor_captions(session_.editor(), language);
+    view_->refresh();
+}
+
+void UsbForm::pEnglishClick(QAction* item) {
+    const int language = item->data().toInt();
+    if (session_.choose_language(language)) {
+        ApplyLanguage(language);
+    } else {
+        // The item does not move the mark by itself.
+        const bool english = english_checked(session_.settings().LanguageIndex);
+        pEnglish->setChecked(english);
+        pChinese->setChecked(!english);
+    }
+}
+
+void UsbForm::OpenBtnClick() {
+    const QString name = dialogs_.choose_file(this, OpenDialog1);
+    if (name.isEmpty()) return;
+    OpenDialog1.FileName = name;
+    // A file that cannot be read changes nothing, silently.
+    if (session_.open_servo_file(local_path(name)).ok) view_->refresh();
+}
+
+void UsbForm::SaveBtnClick() {
+    const QString name = dialogs_.choose_file(this, SaveDialog1);
+    if (name.isEmpty()) return;
+    SaveDialog1.FileName = name;
+    const FileResult written = session_.save_servo_file(local_path(name));
+    view_->refresh();
+    if (!written.ok)
+        report_error(qs(LookupText("Warn", session_.settings().LanguageIndex)),
+                     QStringLiteral("The servo file %1 was not saved.\n\n%2").arg(name, qs(written.reason)));
+}
+
+void UsbForm::run_transfer(QPushButton* button, TransferResult (Session::*transfer)()) {
+    TransferResult result;
+    {
+        const WaitCursor wait;
+        result = (session_.*transfer)();
+    }
+    view_->refresh();
+    ShowResult(button->text(), result.kind, qs(result.reason));
+}
+
+void UsbForm::ReadBtnClick() { run_transfer(ReadBtn, &Session::read_config); }
+
+void UsbForm::WriteBtnClick() { run_transfer(WriteBtn, &Session::write_config); }
+
+void UsbForm::InitBtnClick() { run_transfer(InitBtn, &Session::init_config); }
+
+void UsbForm::ShowResult(const QString& text, int kind, const QString& reason) {
+    result_dialog_->SetResult(text, session_.settings().LanguageIndex, kind);
+    result_dialog_->set_reason(reason);
+    dialogs_.show_result(*result_dialog_);
+}
+
+void UsbForm::Timer1Timer() {
+    const ConnectionChange change = session_.poll_connection();
+    update_port_help();
+    if (!change.changed) return;
+    ConnLabel->setVisible(change.connected);
+    UnConnLabel->setVisible(!change.connected);
+    ReadBtn->setEnabled(change.connected);
+    WriteBtn->setEnabled(change.connected);
+    InitBtn->setEnabled(change.connected);
+}
+
+void UsbForm::PortBoxChange(int row) {
+    session_.select_port(row);
+    update_port_help();
+}
+
+void UsbForm::BoardBoxChange(int row) { NodeAddrEdit->setEnabled(session_.select_board(row)); }
+
+void UsbForm::NodeAddrEditChange() { session_.take_node_address_text(NodeAddrEdit->text().toStdString()); }
+
+// Tooltips that tell which device a COM number stands for and why it did not
+// open; the window's design is unchanged by them.
+void UsbForm::update_port_help() {
+    const auto set_tip = [](QWidget* widget, const std::string& text) {
+        const QString tip = qs(text);
+        if (widget->toolTip() != tip) widget->setToolTip(tip);
+    };
+    set_tip(PortBox, session_.port_help());
+    set_tip(UnConnLabel, session_.open_failure_help());
+    set_tip(ConnLabel, session_.open_port_help());
+}
+
+}  // namespace kelvo::ui

@@ -1,0 +1,76 @@
+#include "link/com_ports.h"
+
+#include <climits>
+#include <system_error>
+
+namespace kelvo {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string decimal_minus_one(long long n) {
+    if (n == LLONG_MIN) return "-9223372036854775809";
+    return std::to_string(n - 1);
+}
+
+bool entry_exists(const fs::path& p) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(p, ec));
+}
+
+}  // namespace
+
+std::array<std::string, 3> com_candidate_paths(long long com_number, const fs::path& ports_parent) {
+    const std::string index = decimal_minus_one(com_number);
+    return {(ports_parent / "ports" / ("COM" + std::to_string(com_number))).string(), "/dev/ttyUSB" + index,
+            "/dev/ttyACM" + index};
+}
+
+std::string com_device_path(long long com_number, const fs::path& ports_parent) {
+    const auto candidates = com_candidate_paths(com_number, ports_parent);
+    for (const auto& candidate : candidates)
+        if (entry_exists(candidate)) return candidate;
+    return candidates[1];
+}
+
+ComPortInfo describe_com_port(const LinkTarget& target, const fs::path& ports_parent) {
+    ComPortInfo info;
+    if (!target.device_path.empty()) {
+        info.name = target.device_path;
+        info.path = target.device_path;
+    } else {
+        const long long com = static_cast<long long>(target.PortIndex) + 1;
+        info.name = "COM" + std::to_string(com);
+        info.path = com_device_path(com, ports_parent);
+    }
+    std::error_code ec;
+    if (fs::is_symlink(fs::symlink_status(info.path, ec))) {
+        const fs::path to = fs::read_symlink(info.path, ec);
+        if (!ec) info.link_target = to.string();
+    }
+    info.exists = fs::exists(info.path, ec);
+    info.group = info.exists ? device_group(info.path) : std::string();
+    return info;
+}
+
+std::string port_label(const ComPortInfo& info) {
+    if (info.name == info.path) return info.path;
+    return info.name + " (" + info.path + ")";
+}
+
+std::string permission_hint(const ComPortInfo& info) {
+    if (info.group == "root")
+        return info.path +
+               " belongs to the group root, and joining that group would give away far more than the "
+               "port: let a udev rule give the device to the dialout group (for example SUBSYSTEM==\"tty\", "
+               "GROUP=\"dialout\", MODE=\"0660\"), then add your user to dialout "
+               "(sudo usermod -aG dialout $USER) and log in again";
+    if (!info.group.empty())
+        return "add your user to the group " + info.group + " that owns " + info.path +
+               " (sudo usermod -aG " + info.group + " $USER), then log in again";
+    return "add your user to the group that owns " + info.path +
+           " (usually dialout: sudo usermod -aG dialout $USER), then log in again";
+}
+
+}  // namespace kelvo

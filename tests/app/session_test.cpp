@@ -1,0 +1,230 @@
+#include "app/session.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/text_table.h"
+#include "editor/codec.h"
+#include "link/com_ports.h"
+#include "link/fake_serial.h"
+
+namespace kelvo {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string crlf(std::initializer_list<const char*> lines) {
+    std::string text;
+    for (const char* line : lines) text += std::string(line) + "\r\n";
+    return text;
+}
+
+// A session over a fake device, its settings file and ports/ folder in a
+// temporary folder.
+class SessionTest : public ::testing::Test {
+protected:
+    SessionTest() {
+        char pattern[] = "/tmp/kelvo-session-XXXXXX";
+        dir = ::mkdtemp(pattern);
+        file = dir / "kelvo.dat";
+    }
+    ~SessionTest() override {
+        session.reset();
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    Session& make(fs::path settings_file) {
+        SessionOptions options;
+        options.settings_file = std::move(settings_file);
+        options.ports_parent = dir;
+        auto device = std::make_unique<FakeSerial>();
+        fake = device.get();
+        options.device = std::move(device);
+        session = std::make_unique<Session>(std::move(options));
+        return *session;
+    }
+    Session& make() { return make(file); }
+
+    void write(const std::string& bytes) const {
+        std::ofstream out(file, std::ios::binary);
+        out << bytes;
+    }
+    std::string read() const {
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    fs::path dir;
+    fs::path file;
+    FakeSerial* fake = nullptr;
+    std::unique_ptr<Session> session;
+};
+
+TEST_F(SessionTest, FirstRunWithoutAFileIsEnglishAndWritesOnlyWhatChanged) {
+    Session& s = make();
+    s.editor().ServoKind = 0;
+    const SessionStart start = s.start();
+    EXPECT_FALSE(start.settings_existed);
+    EXPECT_EQ(start.error, "");
+    EXPECT_EQ(s.settings().LanguageIndex, LanguageEnglish);
+    EXPECT_EQ(s.editor().ServoKind, 2) << "the ordinary servo's ranges from the start";
+    EXPECT_EQ(s.node_address_text(), "00");
+    EXPECT_FALSE(s.settings().SettingsDirty);
+
+    // The window reads its node-address field back (it differs from the
+    // designed "25"), which marks the settings changed.
+    EXPECT_TRUE(s.take_node_address_text(s.node_address_text()));
+    ASSERT_TRUE(s.poll_connection().connected);
+    EXPECT_EQ(s.finish(), "");
+    EXPECT_EQ(read(),
+              crlf({"USB servo register file!", "", "", "1", "0", "0", "00", "Do'nt edit the file!"}));
+    EXPECT_FALSE(fake->is_open()) << "the port is closed after the save";
+    EXPECT_TRUE(s.finished());
+}
+
+TEST_F(SessionTest, AnUnchangedFileIsLeftByteForByte) {
+    const std::string original = crlf({"my header", "\xD6\xD0 gbk", "r2", "1", "3", "2", "25", "my footer"});
+    write(original);
+    Session& s = make();
+    const SessionStart start = s.start();
+    EXPECT_TRUE(start.settings_existed);
+    EXPECT_EQ(s.settings().link.PortIndex, 3);
+    EXPECT_EQ(s.settings().link.BoardIndex, 2);
+    EXPECT_EQ(s.node_address_text(), "25");
+    EXPECT_EQ(s.finish(), "");
+    EXPECT_EQ(read(), original);
+
+    // A language chosen twice over, back to the first: the file is written
+    // again, with the same values and the standard header and footer.
+    write(original);
+    Session& again = make();
+    again.start();
+    EXPECT_FALSE(again.choose_language(LanguageEnglish)) << "the language in use changes nothing";
+    EXPECT_FALSE(again.settings().SettingsDirty);
+    EXPECT_TRUE(again.choose_language(LanguageChinese));
+    EXPECT_TRUE(again.choose_language(LanguageEnglish));
+    EXPECT_EQ(again.finish(), "");
+    EXPECT_EQ(read(), crlf({"USB servo register file!", "\xD6\xD0 gbk", "r2", "1", "3", "2", "25",
+                            "Do'nt edit the file!"}));
+}
+
+TEST_F(SessionTest, AFileThatCannotBeReadIsReportedAndKept) {
+    fs::create_directory(file);
+    Session& s = make();
+    const SessionStart start = s.start();
+    EXPECT_TRUE(start.settings_existed);
+    EXPECT_NE(start.error.find(file.string()), std::string::npos) << start.error;
+    EXPECT_EQ(s.settings().LanguageIndex, LanguageEnglish);
+
+    // Nothing changed: nothing to say at the end.
+    EXPECT_EQ(s.finish(), "");
+    EXPECT_TRUE(fs::is_directory(file));
+
+    Session& changed = make();
+    changed.start();
+    changed.select_board(1);
+    const std::string problem = changed.finish();
+    EXPECT_NE(problem.find("not saved"), std::string::npos) << problem;
+    EXPECT_NE(problem.find(file.string()), std::string::npos) << problem;
+    EXPECT_TRUE(fs::is_directory(file)) << "left as it was";
+}
+
+TEST_F(SessionTest, AFailedSaveIsReportedAndThePortStillCloses) {
+    Session& s = make();
+    s.start();
+    ASSERT_TRUE(s.poll_connection().connected);
+    s.select_board(2);
+    fs::create_directory(file);  // takes the file's place before the end
+    const std::string problem = s.finish();
+    EXPECT_NE(problem.find("cannot write the settings file"), std::string::npos) << problem;
+    EXPECT_NE(problem.find(file.string()), std::string::npos) << problem;
+    EXPECT_FALSE(fake->is_open());
+    EXPECT_EQ(s.finish(), "") << "only the first call does anything";
+}
+
+TEST_F(SessionTest, WithoutASettingsFileNothingIsReadOrWritten) {
+    Session& s = make(fs::path());
+    const SessionStart start = s.start();
+    EXPECT_FALSE(start.settings_existed);
+    EXPECT_EQ(s.settings().LanguageIndex, 0) << "only a missing settings file means English";
+    s.select_port(4);
+    EXPECT_EQ(s.finish(), "");
+    EXPECT_TRUE(fs::is_empty(dir));
+}
+
+TEST_F(SessionTest, PortHelpNamesTheDeviceAndWhyItDidNotOpen) {
+    fs::create_directories(dir / "ports");
+    fs::create_symlink("/nonexistent/ttyKELVO", dir / "ports" / "COM2");
+    Session& s = make();
+    s.start();
+    s.select_port(1);
+    const std::string com2 = (dir / "ports" / "COM2").string();
+    EXPECT_EQ(s.port_help(), "COM2: " + com2 + " -> /nonexistent/ttyKELVO (not present)");
+
+    fake->refuse_open(OpenError::PermissionDenied, "Permission denied");
+    EXPECT_FALSE(s.poll_connection().connected);
+    const std::string why = s.open_failure_help();
+    EXPECT_NE(why.find("COM2 (" + com2 + "): permission denied"), std::string::npos) << why;
+    EXPECT_NE(why.find("\nTo fix: add your user"), std::string::npos) << why;
+    EXPECT_EQ(s.open_port_help(), "");
+
+    fake->refuse_open(OpenError::Busy, "held elsewhere");
+    s.poll_connection();
+    EXPECT_EQ(s.open_failure_help().find("To fix"), std::string::npos) << "advice only for permissions";
+
+    fake->plug_in();
+    ASSERT_TRUE(s.poll_connection().connected);
+    EXPECT_EQ(s.open_failure_help(), "");
+    EXPECT_EQ(s.open_port_help(), s.port_help() + " is open");
+}
+
+TEST_F(SessionTest, ServoFilesGoThroughTheEditor) {
+    Session& s = make();
+    s.start();
+    const fs::path bench = dir / "bench.svo";
+    set_text(s.editor().poslEdit, "201");
+    ASSERT_TRUE(s.save_servo_file(bench.string()).ok);
+    EXPECT_EQ(fs::file_size(bench), 32u);
+
+    Session& other = make();
+    other.start();
+    ASSERT_TRUE(other.open_servo_file(bench.string()).ok);
+    EXPECT_EQ(other.editor().poslEdit.text, "201");
+
+    // A file that cannot be read leaves the editor as it was.
+    set_text(other.editor().poslEdit, "17");
+    const FileResult missing = other.open_servo_file((dir / "missing.svo").string());
+    EXPECT_FALSE(missing.ok);
+    EXPECT_NE(missing.reason.find("missing.svo"), std::string::npos) << missing.reason;
+    EXPECT_EQ(other.editor().poslEdit.text, "17");
+
+    const FileResult full = other.save_servo_file("/dev/full");
+    EXPECT_FALSE(full.ok);
+    EXPECT_NE(full.reason.find("/dev/full"), std::string::npos) << full.reason;
+}
+
+TEST_F(SessionTest, TransfersOnAClosedPortFailWithTheirReason) {
+    Session& s = make();
+    s.start();
+    fake->refuse_open(OpenError::NoSuchDevice, "no adapter");
+    EXPECT_FALSE(s.poll_connection().connected);
+    const std::string before = s.editor().NeuEdit.text;
+    for (TransferResult (Session::*transfer)() :
+         {&Session::read_config, &Session::write_config, &Session::init_config}) {
+        const TransferResult r = (s.*transfer)();
+        EXPECT_EQ(r.kind, ResultFailure);
+        EXPECT_NE(r.reason.find("the port is not open"), std::string::npos) << r.reason;
+    }
+    EXPECT_EQ(s.editor().NeuEdit.text, before);
+    EXPECT_TRUE(fake->writes().empty());
+}
+
+}  // namespace
+}  // namespace kelvo
