@@ -5,7 +5,7 @@ JOBS    ?= $(shell nproc)
 # The unit test programs; the sanitizer build needs nothing else.
 UNIT_TESTS = editor_tests link_tests device_tests app_tests sim_tests
 
-.PHONY: all deps build run test test-fast format format-check bench screenshots clean
+.PHONY: all deps build run test test-fast format format-check tidy bench screenshots clean
 
 all: build
 
@@ -24,9 +24,13 @@ run: build
 	./scripts/run-with-sim.sh $(BUILD)/bin
 
 # Every test: the layout check, the normal build's unit, integration and
-# window tests, then the core's unit tests again under ASan + UBSan.
-test: format-check build
-	cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELVO_SANITIZE=ON -DKELVO_BUILD_GUI=OFF >/dev/null
+# window tests, then the core's unit tests again under ASan + UBSan. Both
+# builds treat warnings as errors.
+test: format-check deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVO_WERROR=ON >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+	cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELVO_SANITIZE=ON -DKELVO_BUILD_GUI=OFF \
+	      -DKELVO_WERROR=ON >/dev/null
 	cmake --build $(ASAN) -j $(JOBS) --target $(UNIT_TESTS)
 	cd $(ASAN) && ctest -L unit --output-on-failure -j $(JOBS)
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
@@ -37,6 +41,10 @@ format:
 
 format-check: deps
 	./scripts/format.sh --check
+
+# The checks of .clang-tidy over every source file of the normal build.
+tidy: build
+	./scripts/tidy.sh $(BUILD)
 
 # Only the normal build's tests, for a quick loop while working.
 test-fast: build

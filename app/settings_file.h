@@ -39,7 +39,7 @@ std::vector<std::string> settings_lines(std::string_view bytes);
 
 // Takes the values from the lines as the file format says: with at least 5
 // lines the reserved lines and the language; with at least 8 also the port,
-// the board and the node address. A number that does not parse gives 0 (37
+// the board and the node address. A number that does not parse gives 0 (0x25
 // for the node address); no value is checked against its range. Leaves
 // SettingsDirty alone.
 void take_settings_lines(AppSettings& settings, const std::vector<std::string>& lines);

@@ -35,28 +35,70 @@ struct Editor {
     // that a window can move its own focus along.
     std::function<void(Edit&)> on_focus_request;
 
-    // Parameter fields with an edit and a spinner.
-    Edit DBEdit, Edit1, MDEdit, BTEdit, SRUEdit, SRLEdit, NeuEdit, unconposEdit, uncontimeEdit, Edit2,
-        poslEdit, poshEdit, spdEdit, prot1_timeEdit, Edit3, prot2_timeEdit, Edit4, prot1_pwmEdit,
-        prot2_pwmEdit, pot_sam_timesEdit;
+    // Parameter fields with an edit and a spinner. A tenths edit holds its
+    // visible edit's value in tenths; the spinner steps the tenths edit.
+    Edit DBEdit;             // dead band, µs
+    Edit Edit1;              // hidden tenths of DBEdit
+    Edit MDEdit;             // maximum duty, %
+    Edit BTEdit;             // boost, µs
+    Edit SRUEdit;            // pulse upper limit, µs
+    Edit SRLEdit;            // pulse lower limit, µs
+    Edit NeuEdit;            // neutral pulse, µs
+    Edit unconposEdit;       // uncontrolled position, µs
+    Edit uncontimeEdit;      // uncontrolled time, s
+    Edit Edit2;              // tenths of uncontimeEdit, lying under it
+    Edit poslEdit;           // left angle, 0-255
+    Edit poshEdit;           // right angle, 0-255
+    Edit spdEdit;            // SPD, %
+    Edit prot1_timeEdit;     // protection 1 time, s
+    Edit Edit3;              // tenths of prot1_timeEdit, lying under it
+    Edit prot2_timeEdit;     // protection 2 time, s
+    Edit Edit4;              // hidden tenths of prot2_timeEdit
+    Edit prot1_pwmEdit;      // protection 1 output level, %
+    Edit prot2_pwmEdit;      // protection 2 output level, %
+    Edit pot_sam_timesEdit;  // potentiometer sample count, 0-255
+
+    // The spinners, each named after its field's edit (UpDown for Edit).
     Spinner DBUpDown, MDUpDown, BTUpDown, SRUUpDown, SRLUpDown, NeuUpDown, unconposUpDown, uncontimeUpDown,
         poslUpDown, poshUpDown, spdUpDown, prot1_timeUpDown, prot2_timeUpDown, prot1_pwmUpDown,
         prot2_pwmUpDown, pot_sam_timesUpDown;
-    UnitLabel StaticText6, StaticText5, StaticText1, StaticText2, StaticText3, StaticText4, StaticText7,
-        StaticText8, StaticText13, StaticText9, StaticText10, StaticText11, StaticText12;
+
+    // The unit marks at the right end of the edits.
+    UnitLabel StaticText6;   // "μs" of DBEdit
+    UnitLabel StaticText5;   // "%" of MDEdit
+    UnitLabel StaticText1;   // "μs" of BTEdit
+    UnitLabel StaticText2;   // "μs" of SRUEdit
+    UnitLabel StaticText3;   // "μs" of SRLEdit
+    UnitLabel StaticText4;   // "μs" of NeuEdit
+    UnitLabel StaticText7;   // "μs" of unconposEdit
+    UnitLabel StaticText8;   // "s" of uncontimeEdit
+    UnitLabel StaticText13;  // "%" of spdEdit
+    UnitLabel StaticText9;   // "s" of prot1_timeEdit
+    UnitLabel StaticText10;  // "s" of prot2_timeEdit
+    UnitLabel StaticText11;  // "%" of prot1_pwmEdit
+    UnitLabel StaticText12;  // "%" of prot2_pwmEdit
+
+    // The caption before each edit, named after it (Label for Edit); the
+    // range labels among them show their spinner's range.
     Label DBLabel, MDLabel, BTLabel, SRULabel, SRLLabel, NeuLabel, unconposLabel, uncontimeLabel, poslLabel,
-        poshLabel, spdLabel, prot1_timeLabel, prot2_timeLabel, prot1_pwmLabel, prot2_pwmLabel,
-        pot_smp_valueLabel;
+        poshLabel, spdLabel, prot1_timeLabel, prot2_timeLabel, prot1_pwmLabel, prot2_pwmLabel;
+    Label pot_smp_valueLabel;  // caption of pot_sam_timesEdit
 
     // Lists and their labels.
-    ListBox STBox, RSTBox, prot_pot_errBox, prot_pwm_errBox;
+    ListBox STBox;            // stretch factor: "1" to "32"
+    ListBox RSTBox;           // lock: "N", "Y"
+    ListBox prot_pot_errBox;  // potentiometer error mask: "0" to "12" low bits set
+    ListBox prot_pwm_errBox;  // PWM error mask: "0" to "8" low bits set
     Label STLabel, RSTLabel, pot_err_valueLabel, prot_pwm_errLabel;
 
     // Check boxes.
-    CheckBox unconenCheck, eedirCheck, k20_selCheck, spd_selCheck, Soft_StartCheck, prot1enCheck,
-        prot1_cancleCheck, prot2enCheck, prot2_cancleCheck;
+    CheckBox unconenCheck;  // allow uncontrolled operation
+    CheckBox eedirCheck;    // direction reversed (reversion)
+    CheckBox k20_selCheck, spd_selCheck, Soft_StartCheck, prot1enCheck, prot1_cancleCheck, prot2enCheck,
+        prot2_cancleCheck;
 
-    // Servo kind.
+    // Servo kind: ServoSel the ordinary servo, GyroSel the tail-lock gyro
+    // servo; exactly one is checked.
     RadioButton ServoSel, GyroSel;
 
     // Every control of each kind, in design order, for walkers (captions,

@@ -4,8 +4,8 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ make pkg-config clang-format
-  libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
+  cmake ninja-build g++ make pkg-config clang-format clang-tidy
+  libgtest-dev libgmock-dev libcli11-dev
   qt6-base-dev libgl-dev
   fonts-noto-cjk
   xvfb xauth x11-apps imagemagick

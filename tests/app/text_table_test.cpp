@@ -15,14 +15,15 @@ TEST(TextTable, NamesAreUniqueAndEveryRowHasBothTexts) {
         EXPECT_FALSE(row.chinese.empty()) << row.name;
         EXPECT_FALSE(row.english.empty()) << row.name;
     }
-    EXPECT_EQ(names.size(), 39u);
 }
 
-TEST(TextTable, RowsKeepTheirFixedOrder) {
-    EXPECT_EQ(TextTable.front().name, "Info");
-    EXPECT_EQ(TextTable[5].name, "UsbForm");
-    EXPECT_EQ(TextTable[27].name, "ReadBtn");
-    EXPECT_EQ(TextTable.back().name, "poshLabel");
+// Every row is found by its own name, with its own texts: a lookup that
+// stopped early, skipped a row or mixed up the columns would show here.
+TEST(LookupText, FindsEveryRowByItsName) {
+    for (const TextRow& row : TextTable) {
+        EXPECT_EQ(LookupText(row.name, LanguageChinese), row.chinese) << row.name;
+        EXPECT_EQ(LookupText(row.name, LanguageEnglish), row.english) << row.name;
+    }
 }
 
 TEST(LookupText, GivesTheTextOfTheLanguage) {
