@@ -34,16 +34,11 @@ TEST(EncodeBlock, NeverWritesTheReservedBytesWhateverTheEditorHolds) {
     for (CheckBox* c : ed.checks) c->checked = true;
     ed.RSTBox.index = 1;
     click(ed.GyroSel);
-    const ConfigBlock b = encode(ed);
-    EXPECT_EQ(b[0], 0);
-    EXPECT_EQ(b[4] & 0x30, 0);
-    EXPECT_EQ(b[6], 0x04);
-    EXPECT_EQ(b[10] & 0xA0, 0);
-    EXPECT_EQ(b[15], 0);
-    EXPECT_EQ(b[18] & 0x27, 0);
-    EXPECT_EQ(b[29], 0);
-    EXPECT_EQ(b[30], 0);
-    EXPECT_EQ(b[31], 0x01);
+    const ConfigBlock b = encode(ed);  // over a block full of 0xEE
+    for (int i = 0; i < BlockSize; ++i) EXPECT_EQ(b[size_t(i)] & ReservedMask[size_t(i)], 0) << "byte " << i;
+    EXPECT_EQ(get_field(b, field::fixed_flags), 0x04u);
+    EXPECT_EQ(get_field(b, field::adapter_id), 0u);
+    EXPECT_EQ(get_field(b, field::servo_kind), 1u);
     EXPECT_EQ(b[1], b[2]);
 }
 

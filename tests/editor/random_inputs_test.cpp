@@ -16,16 +16,8 @@ void expect_invariants(const ConfigBlock& b) {
     EXPECT_EQ(b[1], b[2]);
     EXPECT_EQ(b[6], 0x04);
     EXPECT_LE(get_field(b, field::servo_kind), 1u);
-    EXPECT_EQ(b[0], 0);
-    EXPECT_EQ(b[15], 0);
-    EXPECT_EQ(b[29], 0);
-    EXPECT_EQ(b[30], 0);
-    EXPECT_EQ(b[4] & 0x30, 0);
-    EXPECT_EQ(b[10] & 0xA0, 0);
-    EXPECT_EQ(b[18] & 0x27, 0);
-    EXPECT_EQ(b[24] & 0xE0, 0);
-    EXPECT_EQ(b[28] & 0xF0, 0);
-    EXPECT_EQ(b[31] & 0xFC, 0);
+    EXPECT_EQ(get_field(b, field::adapter_id), 0u);
+    for (int i = 0; i < BlockSize; ++i) EXPECT_EQ(b[size_t(i)] & ReservedMask[size_t(i)], 0) << "byte " << i;
 }
 
 std::string random_text(std::mt19937& rng) {
