@@ -171,6 +171,29 @@ TEST(Codec, OrdinaryDeadBand) {
     }
 }
 
+TEST(Codec, DeadBandHalfStepsRoundUpAsTheDevicesConstantsMakeThem) {
+    // A dead band half-way between two codes is a tie in exact arithmetic.
+    // The device's 5/63 and 10/63 are held a little above the quotients, so
+    // these ties round up; the plain quotients would give one code less.
+    struct Case {
+        bool gyro;
+        const char* before;  // puts the spinner where the handler keeps the text
+        const char* text;
+        uint32_t code;
+    } cases[] = {
+        {false, "0.5", "0.5", 63}, {false, "2.5", "2.5", 53}, {false, "12.5", "12.5", 3},
+        {true, "0.2", "0.25", 63}, {true, "1.2", "1.25", 53}, {true, "6.2", "6.25", 3},
+    };
+    for (const Case& c : cases) {
+        Editor ed;
+        if (c.gyro) click(ed.GyroSel);
+        paste(ed, ed.DBEdit, c.before);
+        paste(ed, ed.DBEdit, c.text);
+        ASSERT_EQ(ed.DBEdit.text, c.text) << "the encoder must see the half step";
+        EXPECT_EQ(get_field(encode(ed), field::dead_band), c.code) << c.text << (c.gyro ? " gyro" : "");
+    }
+}
+
 TEST(Codec, DeadBandTooNarrowStoresTheNarrowestCode) {
     // Below 0.4 us (ordinary) or 0.2 us (gyro) the code passes 63; cutting it
     // to 6 bits would store the widest dead band.
