@@ -194,6 +194,35 @@ TEST(Codec, DeadBandHalfStepsRoundUpAsTheDevicesConstantsMakeThem) {
     }
 }
 
+TEST(Codec, EveryKindDependentCodeReadsBackAndSavesUnchanged) {
+    // Open a servo file and save it again, for every code of every field
+    // whose unit depends on the kind: the second save equals the first. The
+    // dead band and the boost show each code exactly, so they come back as
+    // stored; the gyro's uncontrolled position is always saved even.
+    const FieldDef* fields[] = {
+        &field::dead_band,   &field::boost,       &field::uncontrolled_pos, &field::uncontrolled_time,
+        &field::pulse_lower, &field::pulse_upper, &field::neutral};
+    for (bool gyro : {false, true}) {
+        for (const FieldDef* f : fields) {
+            Editor ed;
+            for (uint32_t v = 0; v < (1u << f->width()); ++v) {
+                DecodeBlock(ed, with(*f, v, gyro));
+                const ConfigBlock saved = encode(ed);
+                DecodeBlock(ed, saved);
+                const std::string what =
+                    std::string(f->name) + " " + std::to_string(v) + (gyro ? " gyro" : "");
+                ASSERT_EQ(encode(ed), saved) << what;
+                if (f == &field::dead_band || f == &field::boost) {
+                    ASSERT_EQ(get_field(saved, *f), v) << what;
+                }
+                if (gyro) {
+                    ASSERT_EQ(get_field(saved, field::uncontrolled_pos) % 2, 0u) << what;
+                }
+            }
+        }
+    }
+}
+
 TEST(Codec, DeadBandTooNarrowStoresTheNarrowestCode) {
     // Below 0.4 us (ordinary) or 0.2 us (gyro) the code passes 63; cutting it
     // to 6 bits would store the widest dead band.
@@ -249,7 +278,14 @@ TEST(Codec, UnparsableTextsEncodeTheirDefaults) {
         {true, "DBEdit", &field::dead_band, 35},                  // 3.0 us
         {false, "uncontimeEdit", &field::uncontrolled_time, 20},  // 2.0 s
         {true, "uncontimeEdit", &field::uncontrolled_time, 20},   // 1.0 s
-        {false, "BTEdit", &field::boost, 76},
+        {false, "BTEdit", &field::boost, 76},                     // 1000 us
+        {true, "BTEdit", &field::boost, 76},                      // 500 us
+        {false, "NeuEdit", &field::neutral, 3456},                // 1500 us
+        {true, "NeuEdit", &field::neutral, 3456},                 // 750 us
+        {false, "SRLEdit", &field::pulse_lower, 1250},            // 1000 us
+        {true, "SRLEdit", &field::pulse_lower, 1250},             // 500 us
+        {false, "SRUEdit", &field::pulse_upper, 2500},            // 2000 us
+        {true, "SRUEdit", &field::pulse_upper, 2500},             // 1000 us
         {false, "poslEdit", &field::left_angle, 128},
     };
     for (const Case& c : cases) {

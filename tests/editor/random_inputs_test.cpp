@@ -46,6 +46,22 @@ TEST(RandomInputs, DecodingAnyBlockThenEncodingKeepsTheInvariants) {
     }
 }
 
+TEST(RandomInputs, ABlockTheEditorWroteReadsBackAndSavesUnchanged) {
+    std::mt19937 rng(20260107);
+    std::uniform_int_distribution<int> byte(0, 255);
+    Editor ed;
+    for (int round = 0; round < 3000; ++round) {
+        ConfigBlock b;
+        for (uint8_t& x : b) x = uint8_t(byte(rng));
+        DecodeBlock(ed, b);
+        ConfigBlock saved, again;
+        EncodeBlock(ed, saved);
+        DecodeBlock(ed, saved);
+        EncodeBlock(ed, again);
+        ASSERT_EQ(again, saved) << "round " << round;
+    }
+}
+
 TEST(RandomInputs, AnyTypingClickingAndSteppingThenEncodingKeepsTheInvariants) {
     std::mt19937 rng(7);
     Editor ed;
