@@ -12,18 +12,28 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "editor/field_values.h"
 
 namespace kelvo::cli {
 namespace {
 
-const char* MainFooter =
-    "Fields (as show prints them, in this order):\n"
-    "  servo_kind max_duty boost stretch Soft_Start k20_sel spd_sel dead_band\n"
-    "  lock allow_uncontrolled pulse_lower pulse_upper neutral reversion\n"
-    "  uncontrolled_pos uncontrolled_time left_angle right_angle prot1_cancle\n"
-    "  prot2_cancle prot1en prot2en prot1_time prot2_time prot1_pwm prot2_pwm\n"
-    "  prot_pot_err pot_sam_times prot_pwm_err spd\n"
-    "\n"
+// The fields in the order show prints them, indented by two and wrapped to
+// at most 76 columns.
+std::string field_list() {
+    constexpr size_t Columns = 76;
+    std::string out, line = " ";
+    for (const FieldControl& f : field_controls()) {
+        const std::string name = f.field;
+        if (line.size() > 1 && line.size() + 1 + name.size() > Columns) {
+            out += line + "\n";
+            line = " ";
+        }
+        line += " " + name;
+    }
+    return out + line + "\n";
+}
+
+const char* MainFooterTail =
     "Every command starts from the window's defaults (ordinary servo). VALUE is\n"
     "what the window shows: an edit field's text, a list's item text (empty when\n"
     "none is selected), 0 or 1 for a check box, servo or gyro for servo_kind.\n"
@@ -134,7 +144,7 @@ int run(int argc, char** argv) {
     app.name("kelvo-cli");
     app.set_version_flag("--version", std::string("kelvo-cli ") + KELVO_VERSION);
     app.require_subcommand(1);
-    app.footer(MainFooter);
+    app.footer("Fields (as show prints them, in this order):\n" + field_list() + "\n" + MainFooterTail);
 
     Args args;
 

@@ -11,37 +11,51 @@ namespace kelvo {
 
 namespace {
 
-// What Write takes from the servo's current block instead of the editor:
-// the protection settings (whose controls stay hidden) and the reserved bits
-// the servo keeps.
-constexpr ConfigBlock kFromServo = [] {
-    ConfigBlock m{};
-    m[13] = 0xF0;                                  // prot1_time, prot2_time bits 8-9
-    m[15] = 0xFF;                                  // reserved
-    m[18] = 0x48;                                  // prot1_cancle, prot1en
-    m[19] = m[20] = m[21] = m[22] = m[23] = 0xFF;  // protection times, outputs, pot mask
-    m[24] = 0x7F;                                  // prot_pot_err bits 8-12, reserved bits 5-6
-    m[25] = m[26] = 0xFF;                          // pot_sam_times, prot_pwm_err
-    m[28] = 0xF0;                                  // reserved
-    return m;
-}();
+// From the servo's current block: the protection settings, whose controls
+// stay hidden, and the reserved bits the servo keeps.
+constexpr const FieldDef* kFromServo[] = {
+    &field::prot1_time,   &field::prot2_time,    &field::prot1_cancle,  &field::prot1en,
+    &field::prot1_pwm,    &field::prot2_pwm,     &field::prot_pot_err,  &field::pot_sam_times,
+    &field::prot_pwm_err, &field::reserved_15_0, &field::reserved_24_5, &field::reserved_28_4,
+};
 
-// Bits Write always sends with a fixed value: reserved bits cleared,
-// protection 2 off, and the fixed flags byte.
-constexpr ConfigBlock kFixedMask = [] {
-    ConfigBlock m{};
-    m[4] = 0x30;
-    m[6] = 0xFF;
-    m[10] = 0x80;
-    m[18] = 0xB7;  // bits 0-2 and 5 reserved, 4 prot2_cancle, 7 prot2en
-    m[24] = 0x80;
-    return m;
-}();
-constexpr ConfigBlock kFixedValue = [] {
-    ConfigBlock v{};
-    v[6] = 0x04;
-    return v;
-}();
+// Always sent with a fixed value: protection 2 off, the fixed flags byte,
+// and the reserved bits the servo must see cleared.
+constexpr FixedField kFixed[] = {
+    {&field::fixed_flags, 0x04}, {&field::prot2_cancle, 0},  {&field::prot2en, 0},
+    {&field::reserved_4_4, 0},   {&field::reserved_10_7, 0}, {&field::reserved_18_0, 0},
+    {&field::reserved_18_5, 0},  {&field::reserved_24_7, 0},
+};
+
+// From the editor: every field the visible editor shows, and the reserved
+// bits the encoder leaves 0.
+constexpr const FieldDef* kFromEditor[] = {
+    &field::max_duty_1,
+    &field::max_duty_2,
+    &field::boost,
+    &field::stretch,
+    &field::Soft_Start,
+    &field::k20_sel,
+    &field::spd_sel,
+    &field::dead_band,
+    &field::lock,
+    &field::allow_uncontrolled,
+    &field::pulse_lower,
+    &field::pulse_upper,
+    &field::neutral,
+    &field::reserved_10_5,
+    &field::reversion,
+    &field::uncontrolled_pos,
+    &field::uncontrolled_time,
+    &field::left_angle,
+    &field::right_angle,
+    &field::spd,
+    &field::reserved_30_0,
+    &field::servo_kind,
+    &field::reserved_31_2,
+};
+
+constexpr WritePlan kWritePlan{kFromServo, kFixed, kFromEditor, &field::adapter_id};
 
 std::string hex2(unsigned v) {
     char buf[8];
@@ -68,6 +82,18 @@ bool bound_elsewhere(uint8_t servo_id, uint8_t adapter, std::string& reason) {
 
 }  // namespace
 
+const WritePlan& write_plan() { return kWritePlan; }
+
+ConfigBlock merge_for_write(const ConfigBlock& n, const ConfigBlock& c, uint8_t adapter_id) {
+    const WritePlan& plan = write_plan();
+    ConfigBlock out{};
+    for (const FieldDef* f : plan.from_editor) set_field(out, *f, get_field(n, *f));
+    for (const FieldDef* f : plan.from_servo) set_field(out, *f, get_field(c, *f));
+    for (const FixedField& x : plan.fixed) set_field(out, *x.field, x.value);
+    set_field(out, *plan.binding, adapter_id);
+    return out;
+}
+
 TransferResult ReadConfig(Editor& ed, Port& port, ConfigBlock* read_block) {
     std::string why;
     if (!ProbeDevice(port, &why)) return fail(why);
@@ -92,16 +118,11 @@ TransferResult WriteConfig(Editor& ed, Port& port) {
     if (!identity_usable(id, why)) return fail(why);
     ConfigBlock c{};
     if (!ReadBlockRetry(port, c.data(), &why)) return fail(why);
-    for (int i = 0; i < BlockSize; ++i) {
-        n[i] = uint8_t((n[i] & ~kFromServo[i]) | (c[i] & kFromServo[i]));
-    }
-    if (bound_elsewhere(c[29], id, why)) return fail(why + "; nothing was written");
-    n[29] = id;
-    for (int i = 0; i < BlockSize; ++i) {
-        n[i] = uint8_t((n[i] & ~kFixedMask[i]) | kFixedValue[i]);
-    }
+    if (bound_elsewhere(uint8_t(get_field(c, field::adapter_id)), id, why))
+        return fail(why + "; nothing was written");
+    const ConfigBlock out = merge_for_write(n, c, id);
     for (int attempt = 0; attempt < 3; ++attempt)
-        if (WriteBlock(port, n.data(), BlockSize, &why)) return {ResultSuccess, {}};
+        if (WriteBlock(port, out.data(), BlockSize, &why)) return {ResultSuccess, {}};
     return fail("writing the block failed three times (last: " + why + ")");
 }
 

@@ -7,6 +7,8 @@
 // command-line tool prints the reason.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
 
 #include "editor/config_block.h"
@@ -32,6 +34,25 @@ TransferResult ReadConfig(Editor& ed, Port& port, ConfigBlock* read_block = null
 // reserved bits, binds the servo to the adapter and writes bytes 1 to 31
 // with a read-back check.
 TransferResult WriteConfig(Editor& ed, Port& port);
+
+// Where each bit that Write sends comes from, by field name. N is the block
+// EncodeBlock gives, C the servo's current block as read during the Write.
+// Together the lists hold every bit of bytes 1-31 once; byte 0 is never sent.
+struct FixedField {
+    const FieldDef* field;
+    uint32_t value;
+};
+struct WritePlan {
+    std::span<const FieldDef* const> from_servo;   // from C: the protection settings and kept reserved bits
+    std::span<const FixedField> fixed;             // always sent with this value
+    std::span<const FieldDef* const> from_editor;  // from N
+    const FieldDef* binding;                       // adapter_id: the identity of the adapter in use
+};
+const WritePlan& write_plan();
+
+// The block Write sends, built by the plan from N, C and the adapter's
+// identity. Byte 0 is 0.
+ConfigBlock merge_for_write(const ConfigBlock& n, const ConfigBlock& c, uint8_t adapter_id);
 
 // Encodes the editor and sends the whole block as one initialisation
 // message, binding the servo to the adapter in use.

@@ -62,9 +62,117 @@ uint32_t low_ones(int index) {
     return (n == 0) ? 0u : (0xFFFFFFFFu >> (32 - n));
 }
 
-// The protection time: limited to 0..100 s, the tenths edit synced, then
-// encoded from the visible edit read again.
-long long encode_prot_time(Editor& ed, Edit& visible, Spinner& spinner, Edit& tenths) {
+// What the servo kind changes. The gyro servo shows the dead band, boost,
+// pulse limits, neutral and uncontrolled position at half the ordinary
+// values and counts the uncontrolled time in half the ordinary step; both
+// kinds share the block's fields.
+struct KindScale {
+    // dead_band counts down from the widest band, code 0.
+    long double DBEdit_default;         // us, for a text that is no number
+    long double dead_band_widest;       // us at code 0
+    long double dead_band_code_factor;  // codes per us, divided by 63
+    long double dead_band_step;         // us per code, times 63
+    // boost: one code per step above the smallest boost.
+    int BTEdit_default;
+    long double boost_encode_offset;  // 8 times the smallest boost, us
+    long double boost_encode_factor;  // one over 8 times the step
+    long double boost_decode_scale;   // 8 times the step, us
+    long double boost_decode_offset;  // the smallest boost, us
+    // pulse_lower, pulse_upper, neutral and uncontrolled_pos share one code
+    // scale: the gyro's microseconds are doubled to reach it.
+    long long pulse_multiple;
+    long double pulse_decode_factor;  // code * 8 * this gives us
+    int NeuEdit_default, SRLEdit_default, SRUEdit_default;
+    long long neutral_divisor;  // neutral codes per us
+    long long neutral_centre;   // us at neutral code 3456
+    int unconposEdit_default;   // also when read back after a decode
+    // uncontrolled_time: Edit2 holds tenths of a second.
+    long double uncontimeEdit_default;           // s
+    long double uncontrolled_time_encode_scale;  // times the factor: codes per s
+    long double uncontrolled_time_encode_factor;
+    long double uncontrolled_time_decode_scale;  // ms per code
+    int Edit2_default;                           // tenths, read back after a decode
+};
+
+namespace scale {
+constexpr KindScale ordinary{
+    .DBEdit_default = 6.0L,
+    .dead_band_widest = 13.0L,
+    .dead_band_code_factor = k5_63,
+    .dead_band_step = k12_6,
+    .BTEdit_default = 1000,
+    .boost_encode_offset = 400.0L,
+    .boost_encode_factor = k0_01,
+    .boost_decode_scale = 100.0L,
+    .boost_decode_offset = 50.0L,
+    .pulse_multiple = 1,
+    .pulse_decode_factor = k0_1,
+    .NeuEdit_default = 1500,
+    .SRLEdit_default = 1000,
+    .SRUEdit_default = 2000,
+    .neutral_divisor = 5,
+    .neutral_centre = 1500,
+    .unconposEdit_default = 500,
+    .uncontimeEdit_default = 2.0L,
+    .uncontrolled_time_encode_scale = 10.0L,
+    .uncontrolled_time_encode_factor = 1.0L,
+    .uncontrolled_time_decode_scale = 100.0L,
+    .Edit2_default = 20,
+};
+constexpr KindScale gyro{
+    .DBEdit_default = 3.0L,
+    .dead_band_widest = 6.5L,
+    .dead_band_code_factor = k10_63,
+    .dead_band_step = k6_3,
+    .BTEdit_default = 500,
+    .boost_encode_offset = 200.0L,
+    .boost_encode_factor = k0_02,
+    .boost_decode_scale = 50.0L,
+    .boost_decode_offset = 25.0L,
+    .pulse_multiple = 2,
+    .pulse_decode_factor = k0_05,
+    .NeuEdit_default = 750,
+    .SRLEdit_default = 500,
+    .SRUEdit_default = 1000,
+    .neutral_divisor = 10,
+    .neutral_centre = 750,
+    .unconposEdit_default = 250,
+    .uncontimeEdit_default = 1.0L,
+    .uncontrolled_time_encode_scale = 1000.0L,
+    .uncontrolled_time_encode_factor = k0_02,
+    .uncontrolled_time_decode_scale = 50.0L,
+    .Edit2_default = 10,
+};
+}  // namespace scale
+
+// Each field's encode and decode, side by side. EncodeBlock and DecodeBlock
+// call them in the order the change handlers rely on.
+
+// max_duty_1 and max_duty_2 hold the same percent; the decoder reads
+// max_duty_2. MDEdit has been synced to its spinner before.
+void encode_max_duty(Editor& ed, ConfigBlock& b) {
+    set_field(b, field::max_duty_1, uint32_t(RNE(Int(ed.MDEdit, 82) * 255.0L * k0_01)));
+    set_field(b, field::max_duty_2, uint32_t(RNE(Int(ed.MDEdit, 82) * 255.0L * k0_01)));
+}
+void decode_max_duty(Editor& ed, const ConfigBlock& b) {
+    set_text(ed.MDEdit, int_text(RNE(get_field(b, field::max_duty_2) * 100.0L * k1_255)));
+}
+
+// left_angle and right_angle: stored as is, held inside the spinner's range.
+uint8_t encode_angle(Edit& edit, Spinner& spinner) {
+    sync(edit, spinner, 128);
+    int v = Int(edit, 128) & 0xFF;
+    if (v < spinner.Min)
+        v = spinner.Min;
+    else if (v > spinner.Max)
+        v = spinner.Max;
+    return uint8_t(v);
+}
+void decode_angle(Edit& edit, uint32_t code) { set_text(edit, int_text(code)); }
+
+// prot1_time and prot2_time, in tenths of a second: limited to 0..100 s,
+// the tenths edit synced, then encoded from the visible edit read again.
+uint32_t encode_prot_time(Editor& ed, Edit& visible, Spinner& spinner, Edit& tenths) {
     float v = Single(Num(ed, visible, 0));
     if (v < 0) {
         v = 0;
@@ -77,9 +185,15 @@ long long encode_prot_time(Editor& ed, Edit& visible, Spinner& spinner, Edit& te
     long double w = Num(ed, visible, 0);
     if (w < 0) w = 0;
     if (w > 100) w = 100;
-    return RNE(w * 10.0L);
+    return uint32_t(RNE(w * 10.0L));
+}
+void decode_prot_time(Editor& ed, Edit& visible, Spinner& spinner, uint32_t code) {
+    const int c = int(code);
+    set_text(visible, general_text(c * k0_1, ed.decimal_separator));
+    set_position(spinner, c);
 }
 
+// prot1_pwm and prot2_pwm: 0..97 percent over the whole byte.
 uint8_t encode_prot_pwm(Editor& ed, Edit& edit, Spinner& spinner) {
     float v = Single(Num(ed, edit, 0));
     if (v < 0) {
@@ -95,32 +209,111 @@ uint8_t encode_prot_pwm(Editor& ed, Edit& edit, Spinner& spinner) {
     if (w > 97) w = 97;
     return uint8_t(RNE(w * 255.0L * k1_97));
 }
-
-uint8_t encode_angle(Edit& edit, Spinner& spinner) {
-    sync(edit, spinner, 128);
-    int v = Int(edit, 128) & 0xFF;
-    if (v < spinner.Min)
-        v = spinner.Min;
-    else if (v > spinner.Max)
-        v = spinner.Max;
-    return uint8_t(v);
+void decode_prot_pwm(Edit& edit, Spinner& spinner, uint32_t code) {
+    set_text(edit, int_text(RNE(code * 97.0L * k1_255)));
+    set_position(spinner, Int(edit, 0));
 }
 
-// The uncontrolled position: synced to its spinner, then held inside the
-// spinner's range. Returns the value in microseconds to encode.
-int uncontrolled_position(Editor& ed, int fallback) {
+// pot_sam_times: stored as is, limited to 0..255.
+void encode_pot_sam_times(Editor& ed, ConfigBlock& b) {
+    float v = Single(Num(ed, ed.pot_sam_timesEdit, 0));
+    if (v < 0) {
+        v = 0;
+        set_position(ed.pot_sam_timesUpDown, 0);
+    } else if (v > 255) {
+        v = 255;
+        set_position(ed.pot_sam_timesUpDown, 255);
+    }
+    if (RNE(v) != query(ed.pot_sam_timesUpDown))
+        set_text(ed.pot_sam_timesEdit, int_text(query(ed.pot_sam_timesUpDown)));
+    set_field(b, field::pot_sam_times, uint32_t(RNE(Num(ed, ed.pot_sam_timesEdit, 0)) & 0xFF));
+}
+void decode_pot_sam_times(Editor& ed, const ConfigBlock& b) {
+    set_text(ed.pot_sam_timesEdit, int_text(get_field(b, field::pot_sam_times)));
+    set_position(ed.pot_sam_timesUpDown, Int(ed.pot_sam_timesEdit, 0));
+}
+
+// dead_band: code 0 is the widest band, each code one step narrower. Only
+// the widest end is limited.
+void encode_dead_band(Editor& ed, const KindScale& k, ConfigBlock& b) {
+    float d = Single(Num(ed, ed.DBEdit, k.DBEdit_default));
+    if (d > k.dead_band_widest) d = float(k.dead_band_widest);
+    // Below the narrowest band (0.4 us ordinary, 0.2 us gyro) the code
+    // passes 63; 63 is the narrowest band the field holds, where cutting to
+    // 6 bits would give the widest.
+    set_saturated(b, field::dead_band, RNE((k.dead_band_widest - d) * 63.0L * k.dead_band_code_factor));
+}
+void decode_dead_band(Editor& ed, const KindScale& k, const ConfigBlock& b) {
+    const long long db = get_field(b, field::dead_band);
+    set_text(ed.DBEdit, general_text(RoundTo1(k.dead_band_widest - db * k.dead_band_step * k1_63),
+                                     ed.decimal_separator));
+}
+
+// boost: 12.5 us (ordinary) or 6.25 us (gyro) per code above 50 or 25 us.
+void encode_boost(Editor& ed, const KindScale& k, ConfigBlock& b) {
+    const int bt = Int(ed.BTEdit, k.BTEdit_default);
+    set_saturated(b, field::boost, RNE((8.0L * bt - k.boost_encode_offset) * k.boost_encode_factor));
+}
+void decode_boost(Editor& ed, const KindScale& k, const ConfigBlock& b) {
+    const long long bt = get_field(b, field::boost);
+    set_text(ed.BTEdit, int_text(RNE(bt * k.boost_decode_scale * 0.125L + k.boost_decode_offset)));
+}
+
+// uncontrolled_pos: synced to its spinner and held inside its range. The
+// gyro doubles the rounded code, not the microseconds, so its codes are
+// always even.
+void encode_uncontrolled_pos(Editor& ed, const KindScale& k, ConfigBlock& b) {
+    const int fallback = k.unconposEdit_default;
     const int a = Int(ed.unconposEdit, fallback);
     if (a != query(ed.unconposUpDown)) set_text(ed.unconposEdit, int_text(query(ed.unconposUpDown)));
     if (a < ed.unconposUpDown.Min)
         set_text(ed.unconposEdit, int_text(ed.unconposUpDown.Min));
     else if (a > ed.unconposUpDown.Max)
         set_text(ed.unconposEdit, int_text(ed.unconposUpDown.Max));
-    return Int(ed.unconposEdit, fallback);
+    const int p = Int(ed.unconposEdit, fallback);
+    set_saturated(b, field::uncontrolled_pos, k.pulse_multiple * RNE(p * 10.0L * 0.125L));
+}
+void decode_uncontrolled_pos(Editor& ed, const KindScale& k, const ConfigBlock& b) {
+    const long long pos = get_field(b, field::uncontrolled_pos);
+    set_text(ed.unconposEdit, int_text(RNE(pos * 8.0L * k.pulse_decode_factor)));
+    set_position(ed.unconposUpDown, Int(ed.unconposEdit, k.unconposEdit_default));
 }
 
-void sync_uncontrolled_time(Editor& ed, long double fallback) {
-    const float t = Single(Num(ed, ed.uncontimeEdit, fallback));
+// uncontrolled_time: 0.1 s (ordinary) or 0.05 s (gyro) per code. The
+// encoder first puts Edit2 back to its spinner; the decoder writes the
+// tenths to Edit2, whose change handler writes uncontimeEdit.
+void encode_uncontrolled_time(Editor& ed, const KindScale& k, ConfigBlock& b) {
+    const float t = Single(Num(ed, ed.uncontimeEdit, k.uncontimeEdit_default));
     if (RNE(t * 10.0L) != query(ed.uncontimeUpDown)) set_text(ed.Edit2, int_text(query(ed.uncontimeUpDown)));
+    set_saturated(b, field::uncontrolled_time,
+                  RNE(Num(ed, ed.uncontimeEdit, k.uncontimeEdit_default) * k.uncontrolled_time_encode_scale *
+                      k.uncontrolled_time_encode_factor));
+}
+void decode_uncontrolled_time(Editor& ed, const KindScale& k, const ConfigBlock& b) {
+    const long long ut = get_field(b, field::uncontrolled_time);
+    set_text(ed.Edit2, int_text(RNE(ut * k.uncontrolled_time_decode_scale * 10.0L * k0_001)));
+    set_position(ed.uncontimeUpDown, Int(ed.Edit2, k.Edit2_default));
+}
+
+// pulse_lower, pulse_upper and neutral: the limits are encoded from the
+// neutral value where they lie on its wrong side.
+void encode_pulses(Editor& ed, const KindScale& k, ConfigBlock& b) {
+    const long long n = k.pulse_multiple * Int(ed.NeuEdit, k.NeuEdit_default);
+    long long l = k.pulse_multiple * Int(ed.SRLEdit, k.SRLEdit_default);
+    long long u = k.pulse_multiple * Int(ed.SRUEdit, k.SRUEdit_default);
+    if (l > n) l = n;
+    if (u < n) u = n;
+    set_saturated(b, field::pulse_lower, RNE(l * 10.0L * 0.125L));
+    set_saturated(b, field::pulse_upper, RNE(u * 10.0L * 0.125L));
+    set_saturated(b, field::neutral, 5 * n - 4044);
+}
+void decode_pulses(Editor& ed, const KindScale& k, const ConfigBlock& b) {
+    const long long pl = get_field(b, field::pulse_lower);
+    const long long pu = get_field(b, field::pulse_upper);
+    const long long neu = get_field(b, field::neutral);
+    set_text(ed.SRLEdit, int_text(RNE(pl * 8.0L * k.pulse_decode_factor)));
+    set_text(ed.SRUEdit, int_text(RNE(pu * 8.0L * k.pulse_decode_factor)));
+    set_text(ed.NeuEdit, int_text((neu - 3456) / k.neutral_divisor + k.neutral_centre));
 }
 
 }  // namespace
@@ -129,80 +322,32 @@ void EncodeBlock(Editor& ed, ConfigBlock& b) {
     b.fill(0);
     sync(ed.MDEdit, ed.MDUpDown, 82);
     const bool G = ed.GyroSel.checked;
+    const KindScale& k = G ? scale::gyro : scale::ordinary;
     set_field(b, field::servo_kind, G ? 1 : 0);
     set_field(b, field::stretch, uint32_t(ed.STBox.index));
     set_field(b, field::lock, uint32_t(ed.RSTBox.index) & 1u);
-    set_field(b, field::max_duty_1, uint32_t(RNE(Int(ed.MDEdit, 82) * 255.0L * k0_01)));
-    set_field(b, field::max_duty_2, uint32_t(RNE(Int(ed.MDEdit, 82) * 255.0L * k0_01)));
+    encode_max_duty(ed, b);
     set_field(b, field::fixed_flags, 0x04);
     set_field(b, field::allow_uncontrolled, ed.unconenCheck.checked);
     set_field(b, field::reversion, ed.eedirCheck.checked);
     set_field(b, field::left_angle, encode_angle(ed.poslEdit, ed.poslUpDown));
     set_field(b, field::right_angle, encode_angle(ed.poshEdit, ed.poshUpDown));
-    set_field(b, field::prot1_time,
-              uint32_t(encode_prot_time(ed, ed.prot1_timeEdit, ed.prot1_timeUpDown, ed.Edit3)));
-    set_field(b, field::prot2_time,
-              uint32_t(encode_prot_time(ed, ed.prot2_timeEdit, ed.prot2_timeUpDown, ed.Edit4)));
+    set_field(b, field::prot1_time, encode_prot_time(ed, ed.prot1_timeEdit, ed.prot1_timeUpDown, ed.Edit3));
+    set_field(b, field::prot2_time, encode_prot_time(ed, ed.prot2_timeEdit, ed.prot2_timeUpDown, ed.Edit4));
     set_field(b, field::prot1_pwm, encode_prot_pwm(ed, ed.prot1_pwmEdit, ed.prot1_pwmUpDown));
     set_field(b, field::prot2_pwm, encode_prot_pwm(ed, ed.prot2_pwmEdit, ed.prot2_pwmUpDown));
-
-    {
-        float v = Single(Num(ed, ed.pot_sam_timesEdit, 0));
-        if (v < 0) {
-            v = 0;
-            set_position(ed.pot_sam_timesUpDown, 0);
-        } else if (v > 255) {
-            v = 255;
-            set_position(ed.pot_sam_timesUpDown, 255);
-        }
-        if (RNE(v) != query(ed.pot_sam_timesUpDown))
-            set_text(ed.pot_sam_timesEdit, int_text(query(ed.pot_sam_timesUpDown)));
-        set_field(b, field::pot_sam_times, uint32_t(RNE(Num(ed, ed.pot_sam_timesEdit, 0)) & 0xFF));
-    }
-
+    encode_pot_sam_times(ed, b);
     set_field(b, field::prot_pot_err, low_ones(ed.prot_pot_errBox.index));
     set_field(b, field::prot1en, ed.prot1enCheck.checked);
     set_field(b, field::prot2en, ed.prot2enCheck.checked);
     set_field(b, field::prot1_cancle, ed.prot1_cancleCheck.checked);
     set_field(b, field::prot2_cancle, ed.prot2_cancleCheck.checked);
     set_field(b, field::prot_pwm_err, low_ones(ed.prot_pwm_errBox.index) & 0xFFu);
-
-    long long n, l, u;
-    if (G) {
-        float d = Single(Num(ed, ed.DBEdit, 3.0L));
-        if (d > 6.5f) d = 6.5f;
-        // Below 0.2 us the code passes 63; 63 is the narrowest band the
-        // field holds, where cutting to 6 bits would give the widest.
-        set_saturated(b, field::dead_band, RNE((6.5L - d) * 63.0L * k10_63));
-        const int bt = Int(ed.BTEdit, 500);
-        set_saturated(b, field::boost, RNE((8.0L * bt - 200.0L) * k0_02));
-        const int p = uncontrolled_position(ed, 250);
-        set_saturated(b, field::uncontrolled_pos, 2 * RNE(p * 10.0L * 0.125L));
-        sync_uncontrolled_time(ed, 1.0L);
-        set_saturated(b, field::uncontrolled_time, RNE(Num(ed, ed.uncontimeEdit, 1.0L) * 1000.0L * k0_02));
-        n = 2LL * Int(ed.NeuEdit, 750);
-        l = 2LL * Int(ed.SRLEdit, 500);
-        u = 2LL * Int(ed.SRUEdit, 1000);
-    } else {
-        float d = Single(Num(ed, ed.DBEdit, 6.0L));
-        if (d > 13.0f) d = 13.0f;
-        set_saturated(b, field::dead_band, RNE((13.0L - d) * 63.0L * k5_63));
-        const int bt = Int(ed.BTEdit, 1000);
-        set_saturated(b, field::boost, RNE((8.0L * bt - 400.0L) * k0_01));
-        const int p = uncontrolled_position(ed, 500);
-        set_saturated(b, field::uncontrolled_pos, RNE(p * 10.0L * 0.125L));
-        sync_uncontrolled_time(ed, 2.0L);
-        set_saturated(b, field::uncontrolled_time, RNE(Num(ed, ed.uncontimeEdit, 2.0L) * 10.0L * 1.0L));
-        n = Int(ed.NeuEdit, 1500);
-        l = Int(ed.SRLEdit, 1000);
-        u = Int(ed.SRUEdit, 2000);
-    }
-    if (l > n) l = n;
-    if (u < n) u = n;
-    set_saturated(b, field::pulse_lower, RNE(l * 10.0L * 0.125L));
-    set_saturated(b, field::pulse_upper, RNE(u * 10.0L * 0.125L));
-    set_saturated(b, field::neutral, 5 * n - 4044);
-
+    encode_dead_band(ed, k, b);
+    encode_boost(ed, k, b);
+    encode_uncontrolled_pos(ed, k, b);
+    encode_uncontrolled_time(ed, k, b);
+    encode_pulses(ed, k, b);
     set_field(b, field::k20_sel, ed.k20_selCheck.checked);
     set_field(b, field::spd_sel, ed.spd_selCheck.checked);
     set_field(b, field::Soft_Start, ed.Soft_StartCheck.checked);
@@ -210,77 +355,41 @@ void EncodeBlock(Editor& ed, ConfigBlock& b) {
 }
 
 void DecodeBlock(Editor& ed, const ConfigBlock& b) {
-    const char sep = ed.decimal_separator;
     static constexpr int kinds[4] = {0, 1, 2, 2};
-    const int k = kinds[get_field(b, field::servo_kind) & 3];
-    if ((k & 1) != (ed.ServoKind & 1)) {
-        ed.ServoKind = k;
-        ScaleRanges(ed, k);
+    const int kind = kinds[get_field(b, field::servo_kind) & 3];
+    if ((kind & 1) != (ed.ServoKind & 1)) {
+        ed.ServoKind = kind;
+        ScaleRanges(ed, kind);
     }
-    const bool gyro = (k & 1) == 1;
+    const bool gyro = (kind & 1) == 1;
+    const KindScale& k = gyro ? scale::gyro : scale::ordinary;
     set_checked(ed.ServoSel, !gyro);
     set_checked(ed.GyroSel, gyro);
 
     const int stretch = int(get_field(b, field::stretch));
     ed.STBox.index = stretch < int(ed.STBox.items.size()) ? stretch : -1;
-    set_text(ed.MDEdit, int_text(RNE(get_field(b, field::max_duty_2) * 100.0L * k1_255)));
+    decode_max_duty(ed, b);
     ed.unconenCheck.checked = get_field(b, field::allow_uncontrolled);
     ed.eedirCheck.checked = get_field(b, field::reversion);
-    set_text(ed.poslEdit, int_text(get_field(b, field::left_angle)));
-    set_text(ed.poshEdit, int_text(get_field(b, field::right_angle)));
-
-    const int c1 = int(get_field(b, field::prot1_time));
-    set_text(ed.prot1_timeEdit, general_text(c1 * k0_1, sep));
-    set_position(ed.prot1_timeUpDown, c1);
-    const int c2 = int(get_field(b, field::prot2_time));
-    set_text(ed.prot2_timeEdit, general_text(c2 * k0_1, sep));
-    set_position(ed.prot2_timeUpDown, c2);
-
-    set_text(ed.prot1_pwmEdit, int_text(RNE(get_field(b, field::prot1_pwm) * 97.0L * k1_255)));
-    set_position(ed.prot1_pwmUpDown, Int(ed.prot1_pwmEdit, 0));
-    set_text(ed.prot2_pwmEdit, int_text(RNE(get_field(b, field::prot2_pwm) * 97.0L * k1_255)));
-    set_position(ed.prot2_pwmUpDown, Int(ed.prot2_pwmEdit, 0));
-
+    decode_angle(ed.poslEdit, get_field(b, field::left_angle));
+    decode_angle(ed.poshEdit, get_field(b, field::right_angle));
+    decode_prot_time(ed, ed.prot1_timeEdit, ed.prot1_timeUpDown, get_field(b, field::prot1_time));
+    decode_prot_time(ed, ed.prot2_timeEdit, ed.prot2_timeUpDown, get_field(b, field::prot2_time));
+    decode_prot_pwm(ed.prot1_pwmEdit, ed.prot1_pwmUpDown, get_field(b, field::prot1_pwm));
+    decode_prot_pwm(ed.prot2_pwmEdit, ed.prot2_pwmUpDown, get_field(b, field::prot2_pwm));
     const int pot = set_low_bits_count(get_field(b, field::prot_pot_err), 13);
     ed.prot_pot_errBox.index = pot == 13 ? 0 : pot;
-
-    set_text(ed.pot_sam_timesEdit, int_text(get_field(b, field::pot_sam_times)));
-    set_position(ed.pot_sam_timesUpDown, Int(ed.pot_sam_timesEdit, 0));
-
+    decode_pot_sam_times(ed, b);
     ed.prot1enCheck.checked = get_field(b, field::prot1en);
     ed.prot2enCheck.checked = get_field(b, field::prot2en);
     ed.prot1_cancleCheck.checked = get_field(b, field::prot1_cancle);
     ed.prot2_cancleCheck.checked = get_field(b, field::prot2_cancle);
     ed.prot_pwm_errBox.index = set_low_bits_count(get_field(b, field::prot_pwm_err), 8);
-
-    const long long db = get_field(b, field::dead_band);
-    const long long bt = get_field(b, field::boost);
-    const long long pos = get_field(b, field::uncontrolled_pos);
-    const long long ut = get_field(b, field::uncontrolled_time);
-    const long long pl = get_field(b, field::pulse_lower);
-    const long long pu = get_field(b, field::pulse_upper);
-    const long long neu = get_field(b, field::neutral);
-    if (gyro) {
-        set_text(ed.DBEdit, general_text(RoundTo1(6.5L - db * k6_3 * k1_63), sep));
-        set_text(ed.BTEdit, int_text(RNE(bt * 50.0L * 0.125L + 25.0L)));
-        set_text(ed.unconposEdit, int_text(RNE(pos * 8.0L * k0_05)));
-        set_position(ed.unconposUpDown, Int(ed.unconposEdit, 250));
-        set_text(ed.Edit2, int_text(RNE(ut * 50.0L * 10.0L * k0_001)));
-        set_position(ed.uncontimeUpDown, Int(ed.Edit2, 10));
-        set_text(ed.SRLEdit, int_text(RNE(pl * 8.0L * k0_05)));
-        set_text(ed.SRUEdit, int_text(RNE(pu * 8.0L * k0_05)));
-        set_text(ed.NeuEdit, int_text((neu - 3456) / 10 + 750));
-    } else {
-        set_text(ed.DBEdit, general_text(RoundTo1(13.0L - db * k12_6 * k1_63), sep));
-        set_text(ed.BTEdit, int_text(RNE(bt * 100.0L * 0.125L + 50.0L)));
-        set_text(ed.unconposEdit, int_text(RNE(pos * 8.0L * k0_1)));
-        set_position(ed.unconposUpDown, Int(ed.unconposEdit, 500));
-        set_text(ed.Edit2, int_text(RNE(ut * 100.0L * 10.0L * k0_001)));
-        set_position(ed.uncontimeUpDown, Int(ed.Edit2, 20));
-        set_text(ed.SRLEdit, int_text(RNE(pl * 8.0L * k0_1)));
-        set_text(ed.SRUEdit, int_text(RNE(pu * 8.0L * k0_1)));
-        set_text(ed.NeuEdit, int_text((neu - 3456) / 5 + 1500));
-    }
+    decode_dead_band(ed, k, b);
+    decode_boost(ed, k, b);
+    decode_uncontrolled_pos(ed, k, b);
+    decode_uncontrolled_time(ed, k, b);
+    decode_pulses(ed, k, b);
     ed.RSTBox.index = int(get_field(b, field::lock));
     ed.k20_selCheck.checked = get_field(b, field::k20_sel);
     ed.spd_selCheck.checked = get_field(b, field::spd_sel);

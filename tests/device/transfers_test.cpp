@@ -108,8 +108,9 @@ TEST(WriteConfig, KeepsTheServosProtectionAndReservedBits) {
     FakeAdapter a;
     ASSERT_TRUE(a.open());
     ConfigBlock servo = ReferenceBlock;
-    servo[4] |= 0x30;   // reserved: cleared by the write
-    servo[10] |= 0xA0;  // bit 7 cleared; bit 5 comes from the editor (0)
+    set_field(servo, field::reserved_4_4, 3);   // cleared by the write
+    set_field(servo, field::reserved_10_5, 1);  // from the editor: 0
+    set_field(servo, field::reserved_10_7, 1);  // cleared
     set_field(servo, field::prot1_time, 0x2AB);
     set_field(servo, field::prot2_time, 0x155);
     servo[15] = 0x99;  // reserved: kept
@@ -120,8 +121,8 @@ TEST(WriteConfig, KeepsTheServosProtectionAndReservedBits) {
     servo[24] = 0xFF;  // bits 0-6 kept, bit 7 cleared
     servo[25] = 0x35;
     servo[26] = 0x36;
-    servo[28] |= 0xA0;  // reserved high nibble: kept
-    servo[30] = 0x77;   // from the editor: 0
+    set_field(servo, field::reserved_28_4, 0xA);  // kept
+    servo[30] = 0x77;                             // from the editor: 0
     a.servo = servo;
 
     Editor ed;
@@ -135,9 +136,10 @@ TEST(WriteConfig, KeepsTheServosProtectionAndReservedBits) {
     ASSERT_EQ(r.kind, ResultSuccess) << r.reason;
 
     const ConfigBlock& s = a.servo;
-    EXPECT_EQ(s[4] & 0x30, 0);
+    EXPECT_EQ(get_field(s, field::reserved_4_4), 0u);
     EXPECT_EQ(s[6], 0x04);
-    EXPECT_EQ(s[10] & 0xA0, 0);
+    EXPECT_EQ(get_field(s, field::reserved_10_5), 0u);
+    EXPECT_EQ(get_field(s, field::reserved_10_7), 0u);
     EXPECT_EQ(get_field(s, field::prot1_time), 0x2ABu);
     EXPECT_EQ(get_field(s, field::prot2_time), 0x155u);
     EXPECT_EQ(s[15], 0x99);
@@ -148,10 +150,72 @@ TEST(WriteConfig, KeepsTheServosProtectionAndReservedBits) {
     EXPECT_EQ(s[24], 0x7F);
     EXPECT_EQ(s[25], 0x35);
     EXPECT_EQ(s[26], 0x36);
-    EXPECT_EQ(s[28] & 0xF0, 0xA0);
+    EXPECT_EQ(get_field(s, field::reserved_28_4), 0xAu);
     EXPECT_EQ(s[30], 0x00);
     EXPECT_EQ(s[29], 0x05);
     EXPECT_EQ(get_field(s, field::boost), 92u) << "the editor's own fields are written";
+}
+
+TEST(WritePlan, NamesTheSourceOfEveryBitSentExactlyOnce) {
+    const WritePlan& plan = write_plan();
+    struct Source {
+        const char* name;
+        std::vector<const FieldDef*> fields;
+    };
+    std::vector<const FieldDef*> fixed;
+    for (const FixedField& x : plan.fixed) fixed.push_back(x.field);
+    std::vector<const FieldDef*> editor(plan.from_editor.begin(), plan.from_editor.end());
+    editor.push_back(plan.binding);
+    const Source sources[] = {
+        {"servo", {plan.from_servo.begin(), plan.from_servo.end()}},
+        {"fixed", fixed},
+        {"editor", editor},
+    };
+    ConfigBlock covered{};
+    for (const Source& s : sources) {
+        for (const FieldDef* f : s.fields) {
+            const ConfigBlock bits = mask_of({f});
+            for (int i = 0; i < BlockSize; ++i)
+                EXPECT_EQ(covered[size_t(i)] & bits[size_t(i)], 0)
+                    << f->name << " (" << s.name << ") is already planned in byte " << i;
+            for (int i = 0; i < BlockSize; ++i) covered[size_t(i)] |= bits[size_t(i)];
+        }
+    }
+    EXPECT_EQ(covered[0], 0) << "byte 0 is not sent";
+    for (int i = 1; i < BlockSize; ++i) EXPECT_EQ(covered[size_t(i)], 0xFF) << "byte " << i;
+    EXPECT_EQ(plan.binding, &field::adapter_id);
+}
+
+TEST(WritePlan, SendsWhatTheDevicesWriteTableSays) {
+    // Every bit set in the editor's block and clear in the servo's, then the
+    // other way round: each bit shows whether it comes from N, from C or is
+    // fixed. Byte 0 is never sent.
+    ConfigBlock ones;
+    ones.fill(0xFF);
+    const ConfigBlock zeros{};
+    ConfigBlock from_editor = ones;
+    from_editor[0] = 0;
+    from_editor[4] = 0xCF;   // reserved bits 4-5 cleared
+    from_editor[6] = 0x04;   // fixed_flags
+    from_editor[10] = 0x7F;  // reserved bit 7 cleared
+    from_editor[13] = 0x0F;  // prot1_time, prot2_time bits 8-9 from C
+    from_editor[15] = 0x00;  // reserved, from C
+    from_editor[18] = 0x00;  // prot1 bits from C, prot2 and reserved cleared
+    for (int i = 19; i <= 26; ++i) from_editor[size_t(i)] = 0x00;  // protection settings from C
+    from_editor[28] = 0x0F;                                        // reserved high nibble from C
+    from_editor[29] = 0x5A;
+    EXPECT_EQ(merge_for_write(ones, zeros, 0x5A), from_editor);
+
+    ConfigBlock from_servo{};
+    from_servo[6] = 0x04;
+    from_servo[13] = 0xF0;
+    from_servo[15] = 0xFF;
+    from_servo[18] = 0x48;  // prot1en, prot1_cancle
+    for (int i = 19; i <= 26; ++i) from_servo[size_t(i)] = 0xFF;
+    from_servo[24] = 0x7F;  // reserved bit 7 cleared
+    from_servo[28] = 0xF0;
+    from_servo[29] = 0x5A;
+    EXPECT_EQ(merge_for_write(zeros, ones, 0x5A), from_servo);
 }
 
 TEST(WriteConfig, RetriesWithAStatusQueryAfterAMissingReply) {

@@ -34,16 +34,11 @@ TEST(EncodeBlock, NeverWritesTheReservedBytesWhateverTheEditorHolds) {
     for (CheckBox* c : ed.checks) c->checked = true;
     ed.RSTBox.index = 1;
     click(ed.GyroSel);
-    const ConfigBlock b = encode(ed);
-    EXPECT_EQ(b[0], 0);
-    EXPECT_EQ(b[4] & 0x30, 0);
-    EXPECT_EQ(b[6], 0x04);
-    EXPECT_EQ(b[10] & 0xA0, 0);
-    EXPECT_EQ(b[15], 0);
-    EXPECT_EQ(b[18] & 0x27, 0);
-    EXPECT_EQ(b[29], 0);
-    EXPECT_EQ(b[30], 0);
-    EXPECT_EQ(b[31], 0x01);
+    const ConfigBlock b = encode(ed);  // over a block full of 0xEE
+    for (int i = 0; i < BlockSize; ++i) EXPECT_EQ(b[size_t(i)] & ReservedMask[size_t(i)], 0) << "byte " << i;
+    EXPECT_EQ(get_field(b, field::fixed_flags), 0x04u);
+    EXPECT_EQ(get_field(b, field::adapter_id), 0u);
+    EXPECT_EQ(get_field(b, field::servo_kind), 1u);
     EXPECT_EQ(b[1], b[2]);
 }
 
@@ -176,6 +171,58 @@ TEST(Codec, OrdinaryDeadBand) {
     }
 }
 
+TEST(Codec, DeadBandHalfStepsRoundUpAsTheDevicesConstantsMakeThem) {
+    // A dead band half-way between two codes is a tie in exact arithmetic.
+    // The device's 5/63 and 10/63 are held a little above the quotients, so
+    // these ties round up; the plain quotients would give one code less.
+    struct Case {
+        bool gyro;
+        const char* before;  // puts the spinner where the handler keeps the text
+        const char* text;
+        uint32_t code;
+    } cases[] = {
+        {false, "0.5", "0.5", 63}, {false, "2.5", "2.5", 53}, {false, "12.5", "12.5", 3},
+        {true, "0.2", "0.25", 63}, {true, "1.2", "1.25", 53}, {true, "6.2", "6.25", 3},
+    };
+    for (const Case& c : cases) {
+        Editor ed;
+        if (c.gyro) click(ed.GyroSel);
+        paste(ed, ed.DBEdit, c.before);
+        paste(ed, ed.DBEdit, c.text);
+        ASSERT_EQ(ed.DBEdit.text, c.text) << "the encoder must see the half step";
+        EXPECT_EQ(get_field(encode(ed), field::dead_band), c.code) << c.text << (c.gyro ? " gyro" : "");
+    }
+}
+
+TEST(Codec, EveryKindDependentCodeReadsBackAndSavesUnchanged) {
+    // Open a servo file and save it again, for every code of every field
+    // whose unit depends on the kind: the second save equals the first. The
+    // dead band and the boost show each code exactly, so they come back as
+    // stored; the gyro's uncontrolled position is always saved even.
+    const FieldDef* fields[] = {
+        &field::dead_band,   &field::boost,       &field::uncontrolled_pos, &field::uncontrolled_time,
+        &field::pulse_lower, &field::pulse_upper, &field::neutral};
+    for (bool gyro : {false, true}) {
+        for (const FieldDef* f : fields) {
+            Editor ed;
+            for (uint32_t v = 0; v < (1u << f->width()); ++v) {
+                DecodeBlock(ed, with(*f, v, gyro));
+                const ConfigBlock saved = encode(ed);
+                DecodeBlock(ed, saved);
+                const std::string what =
+                    std::string(f->name) + " " + std::to_string(v) + (gyro ? " gyro" : "");
+                ASSERT_EQ(encode(ed), saved) << what;
+                if (f == &field::dead_band || f == &field::boost) {
+                    ASSERT_EQ(get_field(saved, *f), v) << what;
+                }
+                if (gyro) {
+                    ASSERT_EQ(get_field(saved, field::uncontrolled_pos) % 2, 0u) << what;
+                }
+            }
+        }
+    }
+}
+
 TEST(Codec, DeadBandTooNarrowStoresTheNarrowestCode) {
     // Below 0.4 us (ordinary) or 0.2 us (gyro) the code passes 63; cutting it
     // to 6 bits would store the widest dead band.
@@ -231,7 +278,14 @@ TEST(Codec, UnparsableTextsEncodeTheirDefaults) {
         {true, "DBEdit", &field::dead_band, 35},                  // 3.0 us
         {false, "uncontimeEdit", &field::uncontrolled_time, 20},  // 2.0 s
         {true, "uncontimeEdit", &field::uncontrolled_time, 20},   // 1.0 s
-        {false, "BTEdit", &field::boost, 76},
+        {false, "BTEdit", &field::boost, 76},                     // 1000 us
+        {true, "BTEdit", &field::boost, 76},                      // 500 us
+        {false, "NeuEdit", &field::neutral, 3456},                // 1500 us
+        {true, "NeuEdit", &field::neutral, 3456},                 // 750 us
+        {false, "SRLEdit", &field::pulse_lower, 1250},            // 1000 us
+        {true, "SRLEdit", &field::pulse_lower, 1250},             // 500 us
+        {false, "SRUEdit", &field::pulse_upper, 2500},            // 2000 us
+        {true, "SRUEdit", &field::pulse_upper, 2500},             // 1000 us
         {false, "poslEdit", &field::left_angle, 128},
     };
     for (const Case& c : cases) {

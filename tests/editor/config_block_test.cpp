@@ -8,28 +8,55 @@
 namespace kelvo {
 namespace {
 
-// The reserved bits: never written by the editor, never read as a field.
-// byte -> mask of reserved bits.
-const std::pair<int, uint8_t> kReserved[] = {
-    {0, 0xFF}, {4, 0x30}, {10, 0xA0}, {15, 0xFF}, {18, 0x27}, {24, 0xE0}, {28, 0xF0}, {30, 0xFF}, {31, 0xFC},
-};
-
-TEST(ConfigBlockLayout, FieldsNeverOverlapAndLeaveExactlyTheReservedBits) {
-    std::array<uint8_t, BlockSize> covered{};
+TEST(ConfigBlockLayout, FieldsHoldEveryBitExactlyOnce) {
+    ConfigBlock covered{};
     for (const FieldDef* f : all_fields()) {
         for (int i = 0; i < f->piece_count; ++i) {
             const FieldPiece& p = f->pieces[i];
             ASSERT_LT(p.byte, BlockSize) << f->name;
             ASSERT_LE(p.shift + p.width, 8) << f->name;
-            const uint8_t mask = uint8_t(((1u << p.width) - 1u) << p.shift);
+            const uint8_t mask = piece_mask(p);
             EXPECT_EQ(covered[p.byte] & mask, 0) << f->name << " overlaps in byte " << int(p.byte);
             covered[p.byte] |= mask;
         }
     }
-    std::array<uint8_t, BlockSize> reserved{};
-    for (auto [byte, mask] : kReserved) reserved[size_t(byte)] = mask;
-    for (int b = 0; b < BlockSize; ++b)
-        EXPECT_EQ(uint8_t(~covered[size_t(b)]), reserved[size_t(b)]) << "byte " << b;
+    for (int b = 0; b < BlockSize; ++b) EXPECT_EQ(covered[size_t(b)], 0xFF) << "byte " << b;
+}
+
+TEST(ConfigBlockLayout, ReservedRunsAreTheBitsTheDeviceKeeps) {
+    // The device's documented reserved bits, byte -> mask.
+    const std::pair<int, uint8_t> documented[] = {
+        {0, 0xFF},  {4, 0x30},  {10, 0xA0}, {15, 0xFF}, {18, 0x27},
+        {24, 0xE0}, {28, 0xF0}, {30, 0xFF}, {31, 0xFC},
+    };
+    ConfigBlock expected{};
+    for (auto [byte, mask] : documented) expected[size_t(byte)] = mask;
+    EXPECT_EQ(ReservedMask, expected);
+    // Each run is named after where it starts, so Write's plan can be read
+    // against the layout.
+    for (const FieldDef* f : all_fields()) {
+        if (!f->reserved) continue;
+        ASSERT_EQ(f->piece_count, 1) << f->name;
+        const std::string name =
+            "reserved_" + std::to_string(f->pieces[0].byte) + "_" + std::to_string(f->pieces[0].shift);
+        EXPECT_EQ(f->name, name);
+    }
+}
+
+TEST(ConfigBlockLayout, AFieldsMaskIsWhatSettingItCanChange) {
+    for (const FieldDef* f : all_fields()) {
+        ConfigBlock ones{};
+        set_field(ones, *f, 0xFFFFFFFFu);
+        EXPECT_EQ(mask_of({f}), ones) << f->name;
+        ConfigBlock zeros;
+        zeros.fill(0xFF);
+        set_field(zeros, *f, 0);
+        for (int b = 0; b < BlockSize; ++b) EXPECT_EQ(uint8_t(~zeros[size_t(b)]), ones[size_t(b)]) << f->name;
+    }
+    const ConfigBlock two = mask_of({&field::prot1_time, &field::prot2_time});
+    EXPECT_EQ(two[13], 0xF0);
+    EXPECT_EQ(two[19], 0xFF);
+    EXPECT_EQ(two[20], 0xFF);
 }
 
 TEST(ConfigBlockLayout, FieldNamesAreUnique) {

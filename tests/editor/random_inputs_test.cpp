@@ -16,16 +16,8 @@ void expect_invariants(const ConfigBlock& b) {
     EXPECT_EQ(b[1], b[2]);
     EXPECT_EQ(b[6], 0x04);
     EXPECT_LE(get_field(b, field::servo_kind), 1u);
-    EXPECT_EQ(b[0], 0);
-    EXPECT_EQ(b[15], 0);
-    EXPECT_EQ(b[29], 0);
-    EXPECT_EQ(b[30], 0);
-    EXPECT_EQ(b[4] & 0x30, 0);
-    EXPECT_EQ(b[10] & 0xA0, 0);
-    EXPECT_EQ(b[18] & 0x27, 0);
-    EXPECT_EQ(b[24] & 0xE0, 0);
-    EXPECT_EQ(b[28] & 0xF0, 0);
-    EXPECT_EQ(b[31] & 0xFC, 0);
+    EXPECT_EQ(get_field(b, field::adapter_id), 0u);
+    for (int i = 0; i < BlockSize; ++i) EXPECT_EQ(b[size_t(i)] & ReservedMask[size_t(i)], 0) << "byte " << i;
 }
 
 std::string random_text(std::mt19937& rng) {
@@ -51,6 +43,22 @@ TEST(RandomInputs, DecodingAnyBlockThenEncodingKeepsTheInvariants) {
         expect_invariants(out);
         EXPECT_EQ(get_field(out, field::servo_kind), (b[31] & 3) == 1 ? 1u : 0u);
         if (::testing::Test::HasFailure()) FAIL() << "round " << round;
+    }
+}
+
+TEST(RandomInputs, ABlockTheEditorWroteReadsBackAndSavesUnchanged) {
+    std::mt19937 rng(20260107);
+    std::uniform_int_distribution<int> byte(0, 255);
+    Editor ed;
+    for (int round = 0; round < 3000; ++round) {
+        ConfigBlock b;
+        for (uint8_t& x : b) x = uint8_t(byte(rng));
+        DecodeBlock(ed, b);
+        ConfigBlock saved, again;
+        EncodeBlock(ed, saved);
+        DecodeBlock(ed, saved);
+        EncodeBlock(ed, again);
+        ASSERT_EQ(again, saved) << "round " << round;
     }
 }
 

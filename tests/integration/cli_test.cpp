@@ -16,11 +16,13 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "editor/config_block.h"
+#include "editor/field_values.h"
 #include "link/posix_serial.h"
 #include "tests/integration/sim_process.h"
 
@@ -432,6 +434,22 @@ TEST(CliArguments, HelpAndVersion) {
     EXPECT_EQ(r.status, 0);
     for (const char* word : {"show", "encode", "diff", "read", "write", "init", "'.'"})
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
+
+    // The field list names every field, in the order show prints them, on
+    // lines of at most 76 columns.
+    const std::string heading = "Fields (as show prints them, in this order):\n";
+    const size_t at = r.out.find(heading);
+    ASSERT_NE(at, std::string::npos) << r.out;
+    std::istringstream lines(r.out.substr(at + heading.size()));
+    std::vector<std::string> listed, expected;
+    for (std::string line; std::getline(lines, line) && !line.empty();) {
+        EXPECT_LE(line.size(), 76u) << line;
+        EXPECT_EQ(line.compare(0, 2, "  "), 0) << line;
+        std::istringstream words(line);
+        for (std::string w; words >> w;) listed.push_back(w);
+    }
+    for (const FieldControl& f : field_controls()) expected.push_back(f.field);
+    EXPECT_EQ(listed, expected);
 
     for (const char* sub : {"show", "encode", "diff", "read", "write", "init"}) {
         r = run_cli(dir, {sub, "--help"});

@@ -101,7 +101,7 @@ TEST_P(AllBoards, ReadDecodesTheServo) {
 TEST_P(AllBoards, WriteKeepsTheServosOwnSettingsAndBindsIt) {
     Bench bench(GetParam());
     ConfigBlock servo = ReferenceBlock;
-    servo[4] |= 0x30;
+    set_field(servo, field::reserved_4_4, 3);
     servo[15] = 0x5A;
     servo[18] = 0xD8;  // prot2en, prot1en, prot2_cancle, prot1_cancle
     set_field(servo, field::prot1_time, 300);
@@ -120,14 +120,14 @@ TEST_P(AllBoards, WriteKeepsTheServosOwnSettingsAndBindsIt) {
     ASSERT_EQ(r.kind, ResultSuccess) << r.reason;
     const ConfigBlock after = bench.servo_after();
     EXPECT_EQ(get_field(after, field::boost), 116u);
-    EXPECT_EQ(after[4] & 0x30, 0);
+    EXPECT_EQ(get_field(after, field::reserved_4_4), 0u);
     EXPECT_EQ(after[15], 0x5A);
     EXPECT_EQ(after[18], 0x48) << "prot1 kept, prot2 cleared";
     EXPECT_EQ(get_field(after, field::prot1_time), 300u);
     EXPECT_EQ(after[21], 0x40);
     EXPECT_EQ(after[24], 0x00);
     EXPECT_EQ(after[25], 0x11);
-    EXPECT_EQ(after[28] & 0xF0, 0xC0);
+    EXPECT_EQ(get_field(after, field::reserved_28_4), 0xCu);
     EXPECT_EQ(after[29], 0x05);
 }
 
