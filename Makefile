@@ -35,12 +35,14 @@ test: format-check deps
 	cd $(ASAN) && ctest -L unit --output-on-failure -j $(JOBS)
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
-# Every C++ file laid out as .clang-format says; format-check only looks.
+# Every C++ file laid out as .clang-format says; format-check only looks,
+# and also checks that no layer includes one it may not reach.
 format:
 	./scripts/format.sh
 
 format-check: deps
 	./scripts/format.sh --check
+	./scripts/check-layers.sh
 
 # The checks of .clang-tidy over every source file of the normal build.
 tidy: build

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,47 +26,67 @@ std::string value_of(const Editor& ed, const char* field) {
     return f ? field_value(ed, *f) : std::string("<no such field>");
 }
 
-TEST(FieldValues, EveryFieldIsCarriedByItsOwnControl) {
-    const std::vector<std::pair<std::string, std::string>> expected = {
-        {"servo_kind", "ServoSel"},
-        {"max_duty", "MDEdit"},
-        {"boost", "BTEdit"},
-        {"stretch", "STBox"},
-        {"Soft_Start", "Soft_StartCheck"},
-        {"k20_sel", "k20_selCheck"},
-        {"spd_sel", "spd_selCheck"},
-        {"dead_band", "DBEdit"},
-        {"lock", "RSTBox"},
-        {"allow_uncontrolled", "unconenCheck"},
-        {"pulse_lower", "SRLEdit"},
-        {"pulse_upper", "SRUEdit"},
-        {"neutral", "NeuEdit"},
-        {"reversion", "eedirCheck"},
-        {"uncontrolled_pos", "unconposEdit"},
-        {"uncontrolled_time", "uncontimeEdit"},
-        {"left_angle", "poslEdit"},
-        {"right_angle", "poshEdit"},
-        {"prot1_cancle", "prot1_cancleCheck"},
-        {"prot2_cancle", "prot2_cancleCheck"},
-        {"prot1en", "prot1enCheck"},
-        {"prot2en", "prot2enCheck"},
-        {"prot1_time", "prot1_timeEdit"},
-        {"prot2_time", "prot2_timeEdit"},
-        {"prot1_pwm", "prot1_pwmEdit"},
-        {"prot2_pwm", "prot2_pwmEdit"},
-        {"prot_pot_err", "prot_pot_errBox"},
-        {"pot_sam_times", "pot_sam_timesEdit"},
-        {"prot_pwm_err", "prot_pwm_errBox"},
-        {"spd", "spdEdit"},
-    };
-    Editor ed;
-    const auto fields = field_controls();
-    ASSERT_EQ(fields.size(), expected.size());
-    for (size_t i = 0; i < fields.size(); ++i) {
-        EXPECT_EQ(fields[i].field, expected[i].first) << "position " << i;
-        EXPECT_EQ(field_control_name(ed, fields[i]), expected[i].second) << fields[i].field;
-        EXPECT_EQ(find_field_control(expected[i].first), &fields[i]);
+// The block fields a listed field stands for: the one of the same name, and
+// for max_duty the two bytes that carry it.
+std::vector<const FieldDef*> block_fields_of(std::string_view name) {
+    if (name == "max_duty") return {&field::max_duty_1, &field::max_duty_2};
+    for (const FieldDef* f : AllFields)
+        if (name == f->name) return {f};
+    return {};
+}
+
+// Setting each listed field the way the command line does, on a fresh
+// editor, changes the bits of that field in the encoded block and no other
+// bits: every field reaches the block through its own control.
+TEST(FieldValues, EachFieldReachesTheBlockThroughItsOwnControl) {
+    Editor fresh;
+    ConfigBlock defaults{};
+    EncodeBlock(fresh, defaults);
+    ConfigBlock covered{};
+    std::vector<std::string> controls;
+    for (const FieldControl& f : field_controls()) {
+        if (f.kind == FieldControlKind::ServoKind) continue;  // the kind changes the units of many fields
+        const std::vector<const FieldDef*> target = block_fields_of(f.field);
+        ASSERT_FALSE(target.empty()) << f.field << " names no block field";
+        const ConfigBlock allowed = mask_of(std::span<const FieldDef* const>(target.data(), target.size()));
+        for (size_t i = 0; i < allowed.size(); ++i) covered[i] |= allowed[i];
+
+        std::vector<std::string> values;
+        if (f.kind == FieldControlKind::Check) values = {"1"};
+        if (f.kind == FieldControlKind::List) values = {(fresh.*f.list).items.back()};
+        if (f.kind == FieldControlKind::Edit) values = {"3", "7", "90", "200", "600", "1200", "1520", "2400"};
+        bool changed = false;
+        for (const std::string& value : values) {
+            // A value inside the edit's own range, so that the handlers
+            // keep it and no neighbouring field is moved to make room.
+            const Spinner* range = f.kind == FieldControlKind::Edit ? (fresh.*f.edit).spinner : nullptr;
+            if (range != nullptr && (std::stoi(value) < range->Min || std::stoi(value) > range->Max))
+                continue;
+            Editor ed;
+            const AssignmentCheck check = check_assignment(ed, std::string(f.field) + "=" + value);
+            ASSERT_TRUE(check.ok) << check.reason;
+            apply_assignment(ed, check.assignment);
+            ConfigBlock block{};
+            EncodeBlock(ed, block);
+            if (block == defaults) continue;
+            changed = true;
+            for (size_t i = 0; i < block.size(); ++i)
+                EXPECT_EQ((block[i] ^ defaults[i]) & ~allowed[i], 0)
+                    << f.field << "=" << value << " changed byte " << i << " outside its field";
+            break;
+        }
+        EXPECT_TRUE(changed) << "no value of " << f.field << " reached the block";
+        controls.push_back(field_control_name(fresh, f));
     }
+    // No two fields share a control, and every bit the editor writes (all
+    // but the reserved runs, the fixed flags, the adapter binding and the
+    // kind) belongs to some listed field.
+    std::sort(controls.begin(), controls.end());
+    EXPECT_EQ(std::adjacent_find(controls.begin(), controls.end()), controls.end());
+    const ConfigBlock not_listed = mask_of({&field::fixed_flags, &field::adapter_id, &field::servo_kind});
+    for (size_t i = 0; i < covered.size(); ++i)
+        EXPECT_EQ(uint8_t(covered[i] | ReservedMask[i] | not_listed[i]), 0xFF) << "byte " << i;
+
     EXPECT_EQ(find_field_control("max_duty_1"), nullptr);
     EXPECT_EQ(find_field_control("Boost"), nullptr);
     EXPECT_EQ(find_field_control(""), nullptr);
