@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "link/fake_serial.h"
+#include "tests/support/fake_serial.h"
 
 namespace kelvo {
 namespace {

@@ -10,7 +10,7 @@
 #include "app/text_table.h"
 #include "editor/codec.h"
 #include "link/com_ports.h"
-#include "link/fake_serial.h"
+#include "tests/support/fake_serial.h"
 
 namespace kelvo {
 namespace {

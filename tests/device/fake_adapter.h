@@ -10,9 +10,9 @@
 
 #include "device/crc16.h"
 #include "editor/config_block.h"
-#include "link/fake_serial.h"
 #include "link/frame.h"
 #include "link/port.h"
+#include "tests/support/fake_serial.h"
 
 namespace kelvo::testing {
 

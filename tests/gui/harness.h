@@ -15,7 +15,7 @@
 #include "app/session.h"
 #include "app/ui/editor_view.h"
 #include "app/ui/usb_form.h"
-#include "link/fake_serial.h"
+#include "tests/support/fake_serial.h"
 
 namespace kelvo::test {
 

@@ -11,10 +11,10 @@
 #include <stdexcept>
 #include <vector>
 
-#include "link/fake_serial.h"
 #include "link/frame.h"
 #include "link/port.h"
 #include "reply_frame.h"
+#include "tests/support/fake_serial.h"
 
 namespace kelvo {
 namespace {
