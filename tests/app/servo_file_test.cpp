@@ -1,12 +1,13 @@
 #include "app/servo_file.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <numeric>
 #include <sstream>
+
+#include "tests/support/temp_dir.h"
 
 namespace kelvo {
 namespace {
@@ -16,12 +17,8 @@ namespace fs = std::filesystem;
 class ServoFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/kelvo-svo-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
         for (size_t i = 0; i < block_.size(); ++i) block_[i] = uint8_t(0xA0 + i);
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     std::string path(const char* name) const { return (dir_ / name).string(); }
     static void write(const std::string& p, const std::string& bytes) {
@@ -36,7 +33,7 @@ protected:
     }
     static std::string bytes_of(const ConfigBlock& b) { return std::string(b.begin(), b.end()); }
 
-    fs::path dir_;
+    testing::TempDir dir_{"svo"};
     ConfigBlock block_{};
 };
 
@@ -123,7 +120,7 @@ TEST_F(ServoFileTest, ReplaceWritesTheWholeFileAtOnce) {
     EXPECT_EQ(read(p), bytes_of(block_));
     // No temporary file is left behind.
     int entries = 0;
-    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_)) ++entries;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_.path)) ++entries;
     EXPECT_EQ(entries, 1);
 
     EXPECT_FALSE(replace_servo_file(path("no-such-folder/x.svo"), block_).ok);

@@ -3,8 +3,6 @@
 // bench uses them.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <memory>
 
@@ -15,6 +13,7 @@
 #include "link/port.h"
 #include "link/posix_serial.h"
 #include "sim_process.h"
+#include "tests/support/temp_dir.h"
 
 namespace kelvo {
 namespace {
@@ -22,24 +21,19 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Bench {
-    fs::path dir;
-    fs::path block_file;
+    testing::TempDir dir{"bench"};
+    fs::path block_file = dir / "servo.svo";
     test::SimProcess sim;
     LinkTarget target;
     std::unique_ptr<Port> port;
 
     explicit Bench(int board = 0) {
-        char pattern[] = "/tmp/kelvo-bench-XXXXXX";
-        dir = ::mkdtemp(pattern);
-        block_file = dir / "servo.svo";
         target.BoardIndex = board;
         target.NodeAddress = 0x25;
     }
     ~Bench() {
         port.reset();
         sim.stop();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
 
     // Starts the simulator with the servo block given and opens the port.
@@ -49,7 +43,7 @@ struct Bench {
         args.insert(args.end(), {"--block", block_file.string(), "--save"});
         if (!sim.start(args)) return ::testing::AssertionFailure() << sim.error;
         target.device_path = sim.slave_path;
-        port = std::make_unique<Port>(target, std::make_unique<PosixSerial>(), dir);
+        port = std::make_unique<Port>(target, std::make_unique<PosixSerial>(), dir.path);
         if (!port->PollConnection())
             return ::testing::AssertionFailure()
                    << "cannot open " << sim.slave_path << ": " << port->last_open_error();
