@@ -306,8 +306,14 @@ TEST(PosixPort, UnpluggedAdapterClosesThePortAndComesBack) {
         EXPECT_EQ(other.last_open_reason(), OpenError::Busy) << other.last_open_error();
     }
 
+    // Unplugged: the terminal goes, and its device file with it. The kernel
+    // may hand its /dev/pts number to another program at once, so the COM
+    // name is pointed where no device can turn up, as a /dev/serial/by-id
+    // link is left dangling by a real adapter.
     port.confirm_link();
-    first.reset();  // unplugged
+    fs::remove(dir / "ports" / "COM2");
+    fs::create_symlink(dir / "unplugged-adapter", dir / "ports" / "COM2");
+    first.reset();
     const auto deadline = Clock::now() + std::chrono::seconds(3);
     while (!port.device().gone() && Clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
