@@ -1,20 +1,20 @@
 #include "app/servo_file.h"
 
 #include "app/file_io.h"
+#include "link/text_util.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 namespace kelvo {
 
 namespace {
 
 FileResult failure(const std::string& what, const std::string& path, int err) {
-    return {false, what + " " + path + ": " + std::strerror(err)};
+    return {false, what + " " + path + ": " + errno_text(err)};
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "link/text_util.h"
 
 namespace kelvo::cli {
 namespace {
@@ -67,11 +68,10 @@ int com_number(const std::string& text) {
     return static_cast<int>(n);
 }
 
+// One or two hexadecimal digits.
 bool is_hex_byte(const std::string& text) {
-    if (text.empty() || text.size() > 2) return false;
-    for (char c : text)
-        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'))) return false;
-    return true;
+    uint32_t value = 0;
+    return text.size() <= 2 && parse_hex(text, 0xFF, value);
 }
 
 struct PortText {

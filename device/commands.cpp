@@ -1,10 +1,10 @@
 #include "device/commands.h"
 
-#include <cstdio>
 #include <thread>
 
 #include "device/crc16.h"
 #include "link/port.h"
+#include "link/text_util.h"
 
 namespace kelvo {
 
@@ -12,12 +12,6 @@ namespace {
 
 void set_why(std::string* why, std::string text) {
     if (why) *why = std::move(text);
-}
-
-std::string hex2(unsigned v) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%02X", v & 0xFFu);
-    return buf;
 }
 
 // Why a LinkSend of length bytes was refused, as precisely as the port can

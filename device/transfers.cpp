@@ -1,11 +1,10 @@
 #include "device/transfers.h"
 
-#include <cstdio>
-
 #include "device/commands.h"
 #include "editor/codec.h"
 #include "editor/editor.h"
 #include "link/port.h"
+#include "link/text_util.h"
 
 namespace kelvo {
 
@@ -42,12 +41,6 @@ constexpr ConfigBlock kFixedValue = [] {
     v[6] = 0x04;
     return v;
 }();
-
-std::string hex2(unsigned v) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%02X", v & 0xFFu);
-    return buf;
-}
 
 TransferResult fail(std::string reason) { return {ResultFailure, std::move(reason)}; }
 

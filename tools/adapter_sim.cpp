@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "app/servo_file.h"
+#include "link/text_util.h"
 #include "tools/adapter_sim_core.h"
 
 namespace kelvo::sim {
@@ -51,8 +52,6 @@ struct SimOptions {
     FaultPlan faults;
     bool log = false;
 };
-
-std::string errno_text(int err) { return std::strerror(err); }
 
 // ---- command line ---------------------------------------------------------
 

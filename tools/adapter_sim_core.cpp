@@ -6,6 +6,7 @@
 
 #include "device/crc16.h"
 #include "link/frame.h"
+#include "link/text_util.h"
 
 namespace kelvo::sim {
 
@@ -24,12 +25,6 @@ bool parse_int(std::string_view text, int& out) {
     if (ec != std::errc() || end != text.data() + text.size()) return false;
     out = value;
     return true;
-}
-
-std::string hex2(uint8_t b) {
-    char text[4];
-    std::snprintf(text, sizeof text, "%02X", b);
-    return text;
 }
 
 bool valid_index(uint8_t i) { return i >= 1 && i < BlockSize; }
@@ -295,12 +290,7 @@ ReplyPlan answer_request(AdapterState& state, const FaultPlan& plan, const Reque
         bare = run_command_noted(state, message, length, reply.note);
         if (faults.readback) bare[3] = static_cast<uint8_t>(bare[3] ^ 0x01);
     }
-    if (can) {
-        char text[40];
-        std::snprintf(text, sizeof text, "CAN id word %02X %02X %02X %02X: ", word[0], word[1], word[2],
-                      word[3]);
-        reply.note = text + reply.note;
-    }
+    if (can) reply.note = "CAN id word " + hex_bytes(word.data(), word.size()) + ": " + reply.note;
     append_fault_notes(faults, reply.note);
 
     uint8_t payload[9];
@@ -391,10 +381,8 @@ std::string hex_bytes(const uint8_t* bytes, size_t count) {
 
 bool parse_hex_byte(std::string_view text, uint8_t& out) {
     if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text.remove_prefix(2);
-    if (text.empty() || text.size() > 2) return false;
-    unsigned value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
-    if (ec != std::errc() || end != text.data() + text.size()) return false;
+    uint32_t value = 0;
+    if (text.size() > 2 || !parse_hex(text, 0xFF, value)) return false;
     out = static_cast<uint8_t>(value);
     return true;
 }
