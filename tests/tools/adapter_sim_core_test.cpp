@@ -267,7 +267,7 @@ TEST(AdapterSimFaults, FirstNCountsOnlyRequestsTheFaultActedOn) {
 TEST(AdapterSimFaults, FaultOnLimitsToTheNamedCommands) {
     Adapter a;
     a.plan.faults.push_back({FaultKind::Silent, 0});
-    a.plan.only_commands = {CmdReadAdapterIdCode};
+    a.plan.only_commands = {CmdReadAdapterId};
     EXPECT_EQ(a.ask({0x22, 0x20, 0x01, 0x00})[3], 0xD1);
     a.ask({0x22, 0x32, 0x00, 0x00});
     EXPECT_FALSE(a.last.send);
