@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <numeric>
@@ -88,14 +90,37 @@ TEST_F(ServoFileTest, ShorterFileLeavesTheMissingBytesZero) {
     EXPECT_EQ(read(p), bytes_of(block_));
 }
 
+TEST_F(ServoFileTest, ExtentSaysHowMuchOfTheFileWasThere) {
+    struct Case {
+        size_t size;
+        size_t bytes;
+        bool longer;
+    } cases[] = {{0, 0, false},   {5, 5, false},  {31, 31, false},
+                 {32, 32, false}, {33, 32, true}, {40, 32, true}};
+    for (const Case& c : cases) {
+        const std::string p = path("sized.svo");
+        write(p, std::string(c.size, '\x5A'));
+        ConfigBlock b{};
+        ServoFileExtent extent{99, true};
+        ASSERT_TRUE(read_servo_file(p, b, &extent).ok) << c.size;
+        EXPECT_EQ(extent.bytes, c.bytes) << c.size;
+        EXPECT_EQ(extent.longer, c.longer) << c.size;
+        EXPECT_EQ(b[std::min<size_t>(c.size, 31)], c.size > 31 ? 0x5A : 0x00) << c.size;
+    }
+}
+
 TEST_F(ServoFileTest, FilesThatCannotBeReadFailNamingTheFile) {
     ConfigBlock b{};
     const FileResult missing = read_servo_file(path("missing.svo"), b);
     EXPECT_FALSE(missing.ok);
     EXPECT_NE(missing.reason.find("missing.svo"), std::string::npos) << missing.reason;
+    EXPECT_EQ(missing.error, ENOENT);
 
     fs::create_directory(path("folder.svo"));
-    EXPECT_FALSE(read_servo_file(path("folder.svo"), b).ok);
+    const FileResult folder = read_servo_file(path("folder.svo"), b);
+    EXPECT_FALSE(folder.ok);
+    EXPECT_EQ(folder.error, EISDIR);
+    EXPECT_NE(folder.reason.find("cannot read"), std::string::npos) << folder.reason;
 }
 
 TEST_F(ServoFileTest, AWriteThatDoesNotReachTheFileFails) {
