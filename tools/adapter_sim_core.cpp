@@ -108,7 +108,12 @@ struct ActiveFaults {
     int late_ms = 0;
     bool readback = false;
     bool noise = false;
-    bool any() const { return silent || refuse || split || bad_sum || bad_mode || late || readback || noise; }
+    bool short_reply = false;
+    bool bad_lead = false;
+    bool any() const {
+        return silent || refuse || split || bad_sum || bad_mode || late || readback || noise || short_reply ||
+               bad_lead;
+    }
 };
 
 ActiveFaults select_faults(const AdapterState& state, const FaultPlan& plan, const uint8_t* message,
@@ -146,6 +151,8 @@ ActiveFaults select_faults(const AdapterState& state, const FaultPlan& plan, con
                 if (code == CmdInitBlock) active.refuse = true;
                 break;
             case FaultKind::Noise: active.noise = true; break;
+            case FaultKind::Short: active.short_reply = true; break;
+            case FaultKind::BadLead: active.bad_lead = true; break;
         }
     }
     return active;
@@ -163,6 +170,8 @@ void append_fault_notes(const ActiveFaults& a, std::string& note) {
     if (a.bad_sum) add("badsum");
     if (a.bad_mode) add("badmode");
     if (a.noise) add("noise");
+    if (a.short_reply) add("short");
+    if (a.bad_lead) add("badlead");
     if (a.late) add("late:" + std::to_string(a.late_ms));
     if (a.split) add("split:" + std::to_string(a.split_gap_ms));
     if (!list.empty()) note += " [fault " + list + "]";
@@ -191,9 +200,14 @@ bool parse_fault(std::string_view text, Fault& out, std::string& error) {
         FaultKind kind;
     };
     static constexpr Simple simple[] = {
-        {"silent", FaultKind::Silent},          {"refuse", FaultKind::Refuse},
-        {"badsum", FaultKind::BadSum},          {"badmode", FaultKind::BadMode},
-        {"refuse-init", FaultKind::RefuseInit}, {"noise", FaultKind::Noise},
+        {"silent", FaultKind::Silent},
+        {"refuse", FaultKind::Refuse},
+        {"badsum", FaultKind::BadSum},
+        {"badmode", FaultKind::BadMode},
+        {"refuse-init", FaultKind::RefuseInit},
+        {"noise", FaultKind::Noise},
+        {"short", FaultKind::Short},
+        {"badlead", FaultKind::BadLead},
     };
     for (const Simple& s : simple) {
         if (word == s.word) {
@@ -248,7 +262,9 @@ const char* fault_help() {
            "  late:MS      reply only MS ms after the request\n"
            "  readback:I   a read of byte I, once written, returns the value XOR 01\n"
            "  refuse-init  refuse initialisation messages (a good CRC too)\n"
-           "  noise        three stray bytes (00 FE 55) just before the reply\n";
+           "  noise        three stray bytes (00 FE 55) just before the reply\n"
+           "  short        reply with only the first 4 of its 5 bytes\n"
+           "  badlead      reply with lead byte 24 instead of 23\n";
 }
 
 CommandReplyBytes run_command(AdapterState& state, const uint8_t* message, size_t length) {
@@ -293,6 +309,7 @@ ReplyPlan answer_request(AdapterState& state, const FaultPlan& plan, const Reque
         bare = run_command_noted(state, message, length, reply.note);
         if (faults.readback) bare[3] = static_cast<uint8_t>(bare[3] ^ 0x01);
     }
+    if (faults.bad_lead) bare[0] = static_cast<uint8_t>(ReplyLead + 1);
     if (can) reply.note = "CAN id word " + hex_bytes(word.data(), word.size()) + ": " + reply.note;
     append_fault_notes(faults, reply.note);
 
@@ -303,7 +320,7 @@ ReplyPlan answer_request(AdapterState& state, const FaultPlan& plan, const Reque
         payload_length = 4;
     }
     std::copy(bare.begin(), bare.end(), payload + payload_length);
-    payload_length += CommandReplySize;
+    payload_length += faults.short_reply ? CommandReplySize - 1 : CommandReplySize;
 
     uint8_t frame[LinkBufferSize];
     const int frame_length = BuildFrame(mode, payload, payload_length, frame);

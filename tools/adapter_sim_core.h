@@ -35,6 +35,8 @@ enum class FaultKind {
     Readback,    // a read of byte value, once it has been written, returns it XOR 0x01
     RefuseInit,  // initialisation messages are refused
     Noise,       // a few stray bytes written just before the reply
+    Short,       // reply carries only the first 4 of its 5 bytes
+    BadLead,     // reply's lead byte is 24 instead of 23
 };
 
 struct Fault {

@@ -189,6 +189,8 @@ TEST(Faults, EachKindEndsInFailureAndLeavesTheEditor) {
         {{"--fault", "badsum"}, 0, "no reply"},
         {{"--fault", "badmode"}, 0, "no reply"},
         {{"--fault", "late:250"}, 0, "no reply"},  // beyond the next request's wait too
+        {{"--fault", "short"}, 0, "a short reply (4 bytes)"},
+        {{"--fault", "badlead"}, 0, "a malformed reply (24 instead of 23)"},
         {{"--fault", "silent", "--fault-on", "32"}, 0, "no reply to the identity request"},
         {{"--fault", "readback:7"}, 1, "read-back of byte 7"},
         {{"--fault", "refuse-init"}, 2, "refused the initialisation message"},
