@@ -1,26 +1,27 @@
 #include "app/servo_file.h"
 
 #include "app/file_io.h"
+#include "link/text_util.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 namespace kelvo {
 
 namespace {
 
 FileResult failure(const std::string& what, const std::string& path, int err) {
-    return {false, what + " " + path + ": " + std::strerror(err)};
+    return {false, what + " " + path + ": " + errno_text(err), err};
 }
 
 }  // namespace
 
-FileResult read_servo_file(const std::string& path, ConfigBlock& block) {
+FileResult read_servo_file(const std::string& path, ConfigBlock& block, ServoFileExtent* extent) {
     block.fill(0);
+    if (extent) *extent = {};
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return failure("cannot open", path, errno);
     struct stat st {};
@@ -40,6 +41,22 @@ FileResult read_servo_file(const std::string& path, ConfigBlock& block) {
         }
         if (n == 0) break;
         got += size_t(n);
+    }
+    if (extent) {
+        // One byte more tells whether the file is longer than the block.
+        ssize_t n = 0;
+        uint8_t next = 0;
+        if (got == block.size()) {
+            do n = ::read(fd, &next, 1);
+            while (n < 0 && errno == EINTR);
+        }
+        if (n < 0) {
+            const int err = errno;
+            ::close(fd);
+            block.fill(0);
+            return failure("cannot read", path, err);
+        }
+        *extent = {got, n > 0};
     }
     ::close(fd);
     return {true, {}};

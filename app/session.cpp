@@ -1,12 +1,11 @@
 #include "app/session.h"
 
-#include <cstdio>
-
 #include "app/language.h"
 #include "app/settings_file.h"
 #include "app/text_table.h"
 #include "editor/codec.h"
 #include "link/com_ports.h"
+#include "link/text_util.h"
 
 namespace kelvo {
 
@@ -64,11 +63,7 @@ bool Session::take_node_address_text(const std::string& text) {
     return kelvo::take_node_address_text(settings_, text);
 }
 
-std::string Session::node_address_text() const {
-    char text[3];
-    std::snprintf(text, sizeof text, "%02X", unsigned(settings_.link.NodeAddress));
-    return text;
-}
+std::string Session::node_address_text() const { return hex2(settings_.link.NodeAddress); }
 
 std::string Session::port_help() const {
     const ComPortInfo info = describe_com_port(settings_.link, port_.ports_parent());

@@ -5,12 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <system_error>
 
 #include "app/file_io.h"
 #include "editor/numtext.h"
+#include "link/text_util.h"
 
 namespace kelvo {
 
@@ -59,29 +58,6 @@ std::string utf16_to_utf8(std::string_view bytes, bool big_endian) {
     return out;
 }
 
-// Hexadecimal digits only, at most a 32-bit value; nothing otherwise.
-bool parse_hex32(std::string_view text, uint32_t& value) {
-    if (text.empty()) return false;
-    uint64_t v = 0;
-    for (char c : text) {
-        int d;
-        if (c >= '0' && c <= '9')
-            d = c - '0';
-        else if (c >= 'A' && c <= 'F')
-            d = c - 'A' + 10;
-        else if (c >= 'a' && c <= 'f')
-            d = c - 'a' + 10;
-        else
-            return false;
-        v = v * 16 + unsigned(d);
-        if (v > 0xFFFFFFFFull) return false;
-    }
-    value = uint32_t(v);
-    return true;
-}
-
-std::string errno_text(int err) { return std::strerror(err); }
-
 }  // namespace
 
 std::vector<std::string> settings_lines(std::string_view bytes) {
@@ -118,15 +94,15 @@ void take_settings_lines(AppSettings& settings, const std::vector<std::string>& 
     if (lines.size() >= 8) {
         settings.link.PortIndex = int_or(lines[4], 0);
         settings.link.BoardIndex = int_or(lines[5], 0);
+        // Hexadecimal digits only, at most a 32-bit value.
         uint32_t node = 0;
         settings.link.NodeAddress =
-            parse_hex32(lines[6], node) ? uint8_t(node & 0xFF) : NodeAddressParseDefault;
+            parse_hex(lines[6], 0xFFFFFFFF, node) ? uint8_t(node & 0xFF) : NodeAddressParseDefault;
     }
 }
 
 std::string settings_file_text(const AppSettings& settings) {
-    char node[3];
-    std::snprintf(node, sizeof node, "%02X", unsigned(settings.link.NodeAddress));
+    const std::string node = hex2(settings.link.NodeAddress);
     const std::string lines[] = {std::string(SettingsHeader),
                                  settings.ReservedText1,
                                  settings.ReservedText2,

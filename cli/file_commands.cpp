@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "app/servo_file.h"
 #include "cli/commands.h"
@@ -10,6 +9,7 @@
 #include "editor/codec.h"
 #include "editor/editor.h"
 #include "editor/field_values.h"
+#include "link/text_util.h"
 
 namespace kelvo::cli {
 
@@ -20,8 +20,7 @@ int Output::finish() {
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) failed_ = true;
     if (!failed_) return ExitOk;
     const int err = errno;
-    print_error(std::string("cannot write to standard output") +
-                (err != 0 ? std::string(": ") + std::strerror(err) : ""));
+    print_error(std::string("cannot write to standard output") + (err != 0 ? ": " + errno_text(err) : ""));
     return ExitUsage;
 }
 

@@ -13,6 +13,7 @@
 
 #include "cli/commands.h"
 #include "editor/field_values.h"
+#include "link/text_util.h"
 
 namespace kelvo::cli {
 namespace {
@@ -77,11 +78,10 @@ int com_number(const std::string& text) {
     return static_cast<int>(n);
 }
 
+// One or two hexadecimal digits.
 bool is_hex_byte(const std::string& text) {
-    if (text.empty() || text.size() > 2) return false;
-    for (char c : text)
-        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'))) return false;
-    return true;
+    uint32_t value = 0;
+    return text.size() <= 2 && parse_hex(text, 0xFF, value);
 }
 
 struct PortText {

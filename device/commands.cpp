@@ -1,10 +1,10 @@
 #include "device/commands.h"
 
-#include <cstdio>
 #include <thread>
 
 #include "device/crc16.h"
 #include "link/port.h"
+#include "link/text_util.h"
 
 namespace kelvo {
 
@@ -12,12 +12,6 @@ namespace {
 
 void set_why(std::string* why, std::string text) {
     if (why) *why = std::move(text);
-}
-
-std::string hex2(unsigned v) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%02X", v & 0xFFu);
-    return buf;
 }
 
 // Why a LinkSend of length bytes was refused, as precisely as the port can
@@ -33,9 +27,9 @@ std::string send_failure(Port& port, int length, const std::string& what) {
 
 bool send_command(Port& port, uint8_t code, uint8_t index, uint8_t value, const std::string& what,
                   std::string* why) {
-    const uint8_t message[4] = {CmdLead, code, index, value};
-    if (!port.LinkSend(message, 4)) {
-        set_why(why, send_failure(port, 4, what));
+    const uint8_t message[CommandSize] = {CmdLead, code, index, value};
+    if (!port.LinkSend(message, CommandSize)) {
+        set_why(why, send_failure(port, CommandSize, what));
         return false;
     }
     std::this_thread::sleep_for(CommandDelay);
@@ -59,7 +53,7 @@ Reply receive_reply(Port& port, uint8_t (&reply)[CommandReplySize], const std::s
             problem = "a malformed reply (" + hex2(reply[0]) + " instead of 23) to " + what;
         return Reply::Missing;
     }
-    if ((reply[2] & 0x02) == 0) {
+    if ((reply[2] & ReplyAcceptedBit) == 0) {
         problem = "the adapter refused " + what;
         return Reply::Refused;
     }

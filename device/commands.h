@@ -16,22 +16,14 @@
 #include <cstdint>
 #include <string>
 
+#include "device/command_set.h"
+
 namespace kelvo {
 
 class Port;
 
 constexpr std::chrono::milliseconds CommandDelay{3};  // after each 4-byte command
 constexpr std::chrono::milliseconds InitDelay{150};   // after the initialisation message
-
-constexpr uint8_t CmdLead = 0x22;
-constexpr uint8_t CmdStatus = 0x10;
-constexpr uint8_t CmdReadByte = 0x20;
-constexpr uint8_t CmdWriteByte = 0x21;
-constexpr uint8_t CmdInitBlock = 0x31;
-constexpr uint8_t CmdReadAdapterId = 0x32;
-constexpr uint8_t ReplyLead = 0x23;
-constexpr int CommandReplySize = 5;
-constexpr int InitDataSize = 33;  // the 32-byte block and one 0x00
 
 // Receives and checks one CommandReply. A well-formed reply stores byte 3 in
 // data (if given) before the status test; an accepted one sets

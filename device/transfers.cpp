@@ -1,11 +1,10 @@
 #include "device/transfers.h"
 
-#include <cstdio>
-
 #include "device/commands.h"
 #include "editor/codec.h"
 #include "editor/editor.h"
 #include "link/port.h"
+#include "link/text_util.h"
 
 namespace kelvo {
 
@@ -56,12 +55,6 @@ constexpr const FieldDef* kFromEditor[] = {
 };
 
 constexpr WritePlan kWritePlan{kFromServo, kFixed, kFromEditor, &field::adapter_id};
-
-std::string hex2(unsigned v) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%02X", v & 0xFFu);
-    return buf;
-}
 
 TransferResult fail(std::string reason) { return {ResultFailure, std::move(reason)}; }
 

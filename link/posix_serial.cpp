@@ -12,19 +12,17 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <vector>
 
 #include "link/com_ports.h"
 #include "link/system_serial.h"
+#include "link/text_util.h"
 
 namespace kelvo {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::string errno_text(int e) { return std::strerror(e); }
 
 OpenError classify_open_errno(int e) {
     switch (e) {

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "app/servo_file.h"
+#include "link/text_util.h"
 #include "tools/adapter_sim_core.h"
 
 namespace kelvo::sim {
@@ -51,8 +52,6 @@ struct SimOptions {
     FaultPlan faults;
     bool log = false;
 };
-
-std::string errno_text(int err) { return std::strerror(err); }
 
 // ---- command line ---------------------------------------------------------
 
@@ -161,51 +160,24 @@ int parse_options(int argc, char** argv, SimOptions& opts) {
 
 // ---- servo files ------------------------------------------------------------
 
+// A missing file starts from the reference block; a short one leaves the
+// missing bytes 0.
 bool load_block(const std::string& path, ConfigBlock& block, std::string& note, std::string& error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) {
-            block = ReferenceBlock;
-            note = path + " does not exist yet; starting from the reference block";
-            return true;
-        }
-        error = "cannot open " + path + ": " + errno_text(errno);
+    ServoFileExtent extent;
+    const FileResult r = read_servo_file(path, block, &extent);
+    if (!r.ok && r.error == ENOENT) {
+        block = ReferenceBlock;
+        note = path + " does not exist yet; starting from the reference block";
+        return true;
+    }
+    if (!r.ok) {
+        error = r.reason;
         return false;
     }
-    block.fill(0);
-    size_t got = 0;
-    uint8_t extra = 0;
-    bool longer = false;
-    for (;;) {
-        uint8_t* dest = got < block.size() ? block.data() + got : &extra;
-        const size_t want = got < block.size() ? block.size() - got : 1;
-        const ssize_t n = ::read(fd, dest, want);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            error = "cannot read " + path + ": " + errno_text(errno);
-            ::close(fd);
-            return false;
-        }
-        if (n == 0) break;
-        if (got >= block.size()) {
-            longer = true;
-            break;
-        }
-        got += static_cast<size_t>(n);
-    }
-    ::close(fd);
     note = "block loaded from " + path;
-    if (got < block.size()) note += " (" + std::to_string(got) + " bytes; the rest are 0)";
-    if (longer) note += " (longer than 32 bytes; the rest is ignored)";
+    if (extent.bytes < block.size()) note += " (" + std::to_string(extent.bytes) + " bytes; the rest are 0)";
+    if (extent.longer) note += " (longer than 32 bytes; the rest is ignored)";
     return true;
-}
-
-// Replaces the file as a whole (temporary file renamed over it), so a crash
-// never leaves a half-written servo file.
-bool save_block(const std::string& path, const ConfigBlock& block, std::string& error) {
-    const FileResult r = replace_servo_file(path, block);
-    if (!r.ok) error = r.reason;
-    return r.ok;
 }
 
 // ---- the terminal ---------------------------------------------------------
@@ -544,11 +516,13 @@ int run(int argc, char** argv) {
     ::close(signal_fd);
     int status = served ? 0 : fail(error);
     if (opts.save) {
-        std::string save_error;
-        if (save_block(opts.block_path, state.block, save_error))
+        // The file is replaced as a whole, so a crash never leaves it half
+        // written.
+        const FileResult saved = replace_servo_file(opts.block_path, state.block);
+        if (saved.ok)
             std::fprintf(stderr, "kelvo-adapter-sim: block saved to %s\n", opts.block_path.c_str());
         else
-            status = fail(save_error);
+            status = fail(saved.reason);
     }
     return status;
 }

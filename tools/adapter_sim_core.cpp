@@ -6,6 +6,7 @@
 
 #include "device/crc16.h"
 #include "link/frame.h"
+#include "link/text_util.h"
 
 namespace kelvo::sim {
 
@@ -26,36 +27,32 @@ bool parse_int(std::string_view text, int& out) {
     return true;
 }
 
-std::string hex2(uint8_t b) {
-    char text[4];
-    std::snprintf(text, sizeof text, "%02X", b);
-    return text;
-}
-
 bool valid_index(uint8_t i) { return i >= 1 && i < BlockSize; }
 
-std::array<uint8_t, 5> make_reply(uint8_t code, bool accepted, uint8_t data) {
-    return {ReplyLead, code, accepted ? StatusAccepted : StatusRefused, data, 0x00};
+CommandReplyBytes make_reply(uint8_t code, bool accepted, uint8_t data) {
+    return {ReplyLead, code, accepted ? ReplyAcceptedBit : StatusRefused, data, 0x00};
 }
 
 // The command's code, for the fault filter and the log; 0 when the message
 // is too short to have one.
 uint8_t command_code(const uint8_t* message, size_t length) { return length >= 2 ? message[1] : 0x00; }
 
-std::array<uint8_t, 5> run_command_noted(AdapterState& state, const uint8_t* message, size_t length,
-                                         std::string& note) {
+CommandReplyBytes run_command_noted(AdapterState& state, const uint8_t* message, size_t length,
+                                    std::string& note) {
     const uint8_t code = command_code(message, length);
-    if (length < 2 || message[0] != CommandLead) {
+    if (length < 2 || message[0] != CmdLead) {
         note = "not a command, refused";
         return make_reply(code, false, 0);
     }
-    if (code == CmdInitBlockCode) {
-        if (length != static_cast<size_t>(InitMessageLength)) {
+    if (code == CmdInitBlock) {
+        if (length != static_cast<size_t>(InitMessageSize)) {
             note = "init message of " + std::to_string(length) + " bytes (not 37), refused";
             return make_reply(code, false, 0);
         }
-        const uint16_t crc = Crc16(0, message + 2, BlockSize);
-        const uint16_t carried = static_cast<uint16_t>(message[35] | (message[36] << 8));
+        const uint8_t* block = message + InitBlockOffset;
+        const uint16_t crc = Crc16(0, block, BlockSize);
+        const uint16_t carried =
+            static_cast<uint16_t>(message[InitCrcOffset] | (message[InitCrcOffset + 1] << 8));
         if (crc != carried) {
             char text[80];
             std::snprintf(text, sizeof text, "init block, CRC %04X but block gives %04X, refused", carried,
@@ -63,27 +60,27 @@ std::array<uint8_t, 5> run_command_noted(AdapterState& state, const uint8_t* mes
             note = text;
             return make_reply(code, false, 0);
         }
-        std::copy(message + 2, message + 2 + BlockSize, state.block.begin());
+        std::copy(block, block + BlockSize, state.block.begin());
         state.written.fill(true);
         note = "init block taken";
         return make_reply(code, true, 0);
     }
-    if (length < 4) {
+    if (length < static_cast<size_t>(CommandSize)) {
         note = "command " + hex2(code) + " shorter than 4 bytes, refused";
         return make_reply(code, false, 0);
     }
     const uint8_t index = message[2];
     const uint8_t value = message[3];
     switch (code) {
-        case CmdStatusCode: note = "status"; return make_reply(code, true, 0);
-        case CmdReadByteCode:
+        case CmdStatus: note = "status"; return make_reply(code, true, 0);
+        case CmdReadByte:
             if (!valid_index(index)) {
                 note = "read byte " + std::to_string(index) + ", no such byte, refused";
                 return make_reply(code, false, 0);
             }
             note = "read byte " + std::to_string(index) + " -> " + hex2(state.block[index]);
             return make_reply(code, true, state.block[index]);
-        case CmdWriteByteCode:
+        case CmdWriteByte:
             if (!valid_index(index)) {
                 note = "write byte " + std::to_string(index) + ", no such byte, refused";
                 return make_reply(code, false, 0);
@@ -92,7 +89,7 @@ std::array<uint8_t, 5> run_command_noted(AdapterState& state, const uint8_t* mes
             state.written[index] = true;
             note = "write byte " + std::to_string(index) + " = " + hex2(value);
             return make_reply(code, true, 0);
-        case CmdReadAdapterIdCode:
+        case CmdReadAdapterId:
             note = "adapter id -> " + hex2(state.adapter_id);
             return make_reply(code, true, state.adapter_id);
         default: note = "unknown command " + hex2(code) + ", refused"; return make_reply(code, false, 0);
@@ -111,7 +108,12 @@ struct ActiveFaults {
     int late_ms = 0;
     bool readback = false;
     bool noise = false;
-    bool any() const { return silent || refuse || split || bad_sum || bad_mode || late || readback || noise; }
+    bool short_reply = false;
+    bool bad_lead = false;
+    bool any() const {
+        return silent || refuse || split || bad_sum || bad_mode || late || readback || noise || short_reply ||
+               bad_lead;
+    }
 };
 
 ActiveFaults select_faults(const AdapterState& state, const FaultPlan& plan, const uint8_t* message,
@@ -140,14 +142,17 @@ ActiveFaults select_faults(const AdapterState& state, const FaultPlan& plan, con
             case FaultKind::Readback:
                 // Only a read of that byte, and only once it has been stored:
                 // the servo's memory, not the line, is at fault.
-                if (code == CmdReadByteCode && length >= 4 && message[0] == CommandLead &&
-                    message[2] == f.value && valid_index(message[2]) && state.written[message[2]])
+                if (code == CmdReadByte && length >= static_cast<size_t>(CommandSize) &&
+                    message[0] == CmdLead && message[2] == f.value && valid_index(message[2]) &&
+                    state.written[message[2]])
                     active.readback = true;
                 break;
             case FaultKind::RefuseInit:
-                if (code == CmdInitBlockCode) active.refuse = true;
+                if (code == CmdInitBlock) active.refuse = true;
                 break;
             case FaultKind::Noise: active.noise = true; break;
+            case FaultKind::Short: active.short_reply = true; break;
+            case FaultKind::BadLead: active.bad_lead = true; break;
         }
     }
     return active;
@@ -165,6 +170,8 @@ void append_fault_notes(const ActiveFaults& a, std::string& note) {
     if (a.bad_sum) add("badsum");
     if (a.bad_mode) add("badmode");
     if (a.noise) add("noise");
+    if (a.short_reply) add("short");
+    if (a.bad_lead) add("badlead");
     if (a.late) add("late:" + std::to_string(a.late_ms));
     if (a.split) add("split:" + std::to_string(a.split_gap_ms));
     if (!list.empty()) note += " [fault " + list + "]";
@@ -193,9 +200,14 @@ bool parse_fault(std::string_view text, Fault& out, std::string& error) {
         FaultKind kind;
     };
     static constexpr Simple simple[] = {
-        {"silent", FaultKind::Silent},          {"refuse", FaultKind::Refuse},
-        {"badsum", FaultKind::BadSum},          {"badmode", FaultKind::BadMode},
-        {"refuse-init", FaultKind::RefuseInit}, {"noise", FaultKind::Noise},
+        {"silent", FaultKind::Silent},
+        {"refuse", FaultKind::Refuse},
+        {"badsum", FaultKind::BadSum},
+        {"badmode", FaultKind::BadMode},
+        {"refuse-init", FaultKind::RefuseInit},
+        {"noise", FaultKind::Noise},
+        {"short", FaultKind::Short},
+        {"badlead", FaultKind::BadLead},
     };
     for (const Simple& s : simple) {
         if (word == s.word) {
@@ -250,10 +262,12 @@ const char* fault_help() {
            "  late:MS      reply only MS ms after the request\n"
            "  readback:I   a read of byte I, once written, returns the value XOR 01\n"
            "  refuse-init  refuse initialisation messages (a good CRC too)\n"
-           "  noise        three stray bytes (00 FE 55) just before the reply\n";
+           "  noise        three stray bytes (00 FE 55) just before the reply\n"
+           "  short        reply with only the first 4 of its 5 bytes\n"
+           "  badlead      reply with lead byte 24 instead of 23\n";
 }
 
-std::array<uint8_t, 5> run_command(AdapterState& state, const uint8_t* message, size_t length) {
+CommandReplyBytes run_command(AdapterState& state, const uint8_t* message, size_t length) {
     std::string note;
     return run_command_noted(state, message, length, note);
 }
@@ -282,7 +296,7 @@ ReplyPlan answer_request(AdapterState& state, const FaultPlan& plan, const Reque
     const ActiveFaults faults = select_faults(state, plan, message, length);
     if (faults.any()) ++state.faulted_requests;
 
-    std::array<uint8_t, 5> bare{};
+    CommandReplyBytes bare{};
     if (faults.silent) {
         reply.note = "request lost";
         append_fault_notes(faults, reply.note);
@@ -295,22 +309,18 @@ ReplyPlan answer_request(AdapterState& state, const FaultPlan& plan, const Reque
         bare = run_command_noted(state, message, length, reply.note);
         if (faults.readback) bare[3] = static_cast<uint8_t>(bare[3] ^ 0x01);
     }
-    if (can) {
-        char text[40];
-        std::snprintf(text, sizeof text, "CAN id word %02X %02X %02X %02X: ", word[0], word[1], word[2],
-                      word[3]);
-        reply.note = text + reply.note;
-    }
+    if (faults.bad_lead) bare[0] = static_cast<uint8_t>(ReplyLead + 1);
+    if (can) reply.note = "CAN id word " + hex_bytes(word.data(), word.size()) + ": " + reply.note;
     append_fault_notes(faults, reply.note);
 
-    uint8_t payload[9];
+    uint8_t payload[4 + CommandReplySize];
     int payload_length = 0;
     if (can) {
         std::copy(word.begin(), word.end(), payload);
         payload_length = 4;
     }
     std::copy(bare.begin(), bare.end(), payload + payload_length);
-    payload_length += 5;
+    payload_length += faults.short_reply ? CommandReplySize - 1 : CommandReplySize;
 
     uint8_t frame[LinkBufferSize];
     const int frame_length = BuildFrame(mode, payload, payload_length, frame);
@@ -391,10 +401,8 @@ std::string hex_bytes(const uint8_t* bytes, size_t count) {
 
 bool parse_hex_byte(std::string_view text, uint8_t& out) {
     if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text.remove_prefix(2);
-    if (text.empty() || text.size() > 2) return false;
-    unsigned value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
-    if (ec != std::errc() || end != text.data() + text.size()) return false;
+    uint32_t value = 0;
+    if (text.size() > 2 || !parse_hex(text, 0xFF, value)) return false;
     out = static_cast<uint8_t>(value);
     return true;
 }

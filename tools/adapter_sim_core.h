@@ -11,24 +11,18 @@
 #include <string_view>
 #include <vector>
 
+#include "device/command_set.h"
 #include "editor/config_block.h"
 
 namespace kelvo::sim {
 
-// Command codes (byte 1 of a command message).
-constexpr uint8_t CommandLead = 0x22;
-constexpr uint8_t ReplyLead = 0x23;
-constexpr uint8_t CmdStatusCode = 0x10;
-constexpr uint8_t CmdReadByteCode = 0x20;
-constexpr uint8_t CmdWriteByteCode = 0x21;
-constexpr uint8_t CmdInitBlockCode = 0x31;
-constexpr uint8_t CmdReadAdapterIdCode = 0x32;
-
-constexpr uint8_t StatusAccepted = 0x02;
-constexpr uint8_t StatusRefused = 0x00;
-
-constexpr int InitMessageLength = 37;  // 22 31, 32 block bytes, 00, CRC low, CRC high
+// The command codes, lead bytes and sizes are the tool's own
+// (device/command_set.h); only the answers are the simulator's.
+constexpr uint8_t StatusRefused = 0x00;  // the status byte of a refused command
 constexpr int CanModeByte = 2;
+
+// One CommandReply as the adapter sends it: 23 <code> <status> <data> 00.
+using CommandReplyBytes = std::array<uint8_t, CommandReplySize>;
 
 // What the adapter can be told to do wrong.
 enum class FaultKind {
@@ -41,6 +35,8 @@ enum class FaultKind {
     Readback,    // a read of byte value, once it has been written, returns it XOR 0x01
     RefuseInit,  // initialisation messages are refused
     Noise,       // a few stray bytes written just before the reply
+    Short,       // reply carries only the first 4 of its 5 bytes
+    BadLead,     // reply's lead byte is 24 instead of 23
 };
 
 struct Fault {
@@ -103,7 +99,7 @@ ReplyPlan answer_request(AdapterState& state, const FaultPlan& plan, const Reque
 // The bare 5-byte reply to a command message, with no faults applied: what
 // a well-behaved adapter answers. Changes state for writes and
 // initialisation.
-std::array<uint8_t, 5> run_command(AdapterState& state, const uint8_t* message, size_t length);
+CommandReplyBytes run_command(AdapterState& state, const uint8_t* message, size_t length);
 
 // Reassembles request frames from a byte stream that may arrive in any
 // pieces and carry garbage. A frame starts at FE AC, has a mode byte and a

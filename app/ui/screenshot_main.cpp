@@ -17,7 +17,7 @@
 #include "app/settings_file.h"
 #include "app/ui/usb_form.h"
 #include "app/ui/widgets.h"
-#include "link/fake_serial.h"
+#include "tests/support/fake_serial.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

@@ -1,14 +1,14 @@
 #include "app/connection.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <vector>
 
-#include "link/fake_serial.h"
+#include "tests/support/fake_serial.h"
+#include "tests/support/temp_dir.h"
 
 namespace kelvo {
 namespace {
@@ -23,21 +23,13 @@ const Bytes kMessage = {0x22, 0x10, 0x00, 0x00};
 class ConnectionTest : public ::testing::Test {
 protected:
     ConnectionTest() {
-        char pattern[] = "/tmp/kelvo-connection-XXXXXX";
-        dir = ::mkdtemp(pattern);
         fs::create_directories(dir / "ports");
         for (int n = 1; n <= 8; ++n) std::ofstream(dir / "ports" / ("COM" + std::to_string(n)));
         auto device = std::make_unique<FakeSerial>();
         fake = device.get();
-        port = std::make_unique<Port>(settings.link, std::move(device), dir);
+        port = std::make_unique<Port>(settings.link, std::move(device), dir.path);
     }
-    ~ConnectionTest() override {
-        port.reset();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-
-    fs::path dir;
+    testing::TempDir dir{"connection"};
     AppSettings settings;
     FakeSerial* fake = nullptr;
     std::unique_ptr<Port> port;

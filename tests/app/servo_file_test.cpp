@@ -1,12 +1,15 @@
 #include "app/servo_file.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <numeric>
 #include <sstream>
+
+#include "tests/support/temp_dir.h"
 
 namespace kelvo {
 namespace {
@@ -16,12 +19,8 @@ namespace fs = std::filesystem;
 class ServoFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/kelvo-svo-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
         for (size_t i = 0; i < block_.size(); ++i) block_[i] = uint8_t(0xA0 + i);
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     std::string path(const char* name) const { return (dir_ / name).string(); }
     static void write(const std::string& p, const std::string& bytes) {
@@ -36,7 +35,7 @@ protected:
     }
     static std::string bytes_of(const ConfigBlock& b) { return std::string(b.begin(), b.end()); }
 
-    fs::path dir_;
+    testing::TempDir dir_{"svo"};
     ConfigBlock block_{};
 };
 
@@ -91,14 +90,37 @@ TEST_F(ServoFileTest, ShorterFileLeavesTheMissingBytesZero) {
     EXPECT_EQ(read(p), bytes_of(block_));
 }
 
+TEST_F(ServoFileTest, ExtentSaysHowMuchOfTheFileWasThere) {
+    struct Case {
+        size_t size;
+        size_t bytes;
+        bool longer;
+    } cases[] = {{0, 0, false},   {5, 5, false},  {31, 31, false},
+                 {32, 32, false}, {33, 32, true}, {40, 32, true}};
+    for (const Case& c : cases) {
+        const std::string p = path("sized.svo");
+        write(p, std::string(c.size, '\x5A'));
+        ConfigBlock b{};
+        ServoFileExtent extent{99, true};
+        ASSERT_TRUE(read_servo_file(p, b, &extent).ok) << c.size;
+        EXPECT_EQ(extent.bytes, c.bytes) << c.size;
+        EXPECT_EQ(extent.longer, c.longer) << c.size;
+        EXPECT_EQ(b[std::min<size_t>(c.size, 31)], c.size > 31 ? 0x5A : 0x00) << c.size;
+    }
+}
+
 TEST_F(ServoFileTest, FilesThatCannotBeReadFailNamingTheFile) {
     ConfigBlock b{};
     const FileResult missing = read_servo_file(path("missing.svo"), b);
     EXPECT_FALSE(missing.ok);
     EXPECT_NE(missing.reason.find("missing.svo"), std::string::npos) << missing.reason;
+    EXPECT_EQ(missing.error, ENOENT);
 
     fs::create_directory(path("folder.svo"));
-    EXPECT_FALSE(read_servo_file(path("folder.svo"), b).ok);
+    const FileResult folder = read_servo_file(path("folder.svo"), b);
+    EXPECT_FALSE(folder.ok);
+    EXPECT_EQ(folder.error, EISDIR);
+    EXPECT_NE(folder.reason.find("cannot read"), std::string::npos) << folder.reason;
 }
 
 TEST_F(ServoFileTest, AWriteThatDoesNotReachTheFileFails) {
@@ -123,7 +145,7 @@ TEST_F(ServoFileTest, ReplaceWritesTheWholeFileAtOnce) {
     EXPECT_EQ(read(p), bytes_of(block_));
     // No temporary file is left behind.
     int entries = 0;
-    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_)) ++entries;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_.path)) ++entries;
     EXPECT_EQ(entries, 1);
 
     EXPECT_FALSE(replace_servo_file(path("no-such-folder/x.svo"), block_).ok);

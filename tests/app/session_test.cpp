@@ -1,7 +1,6 @@
 #include "app/session.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,7 +9,8 @@
 #include "app/text_table.h"
 #include "editor/codec.h"
 #include "link/com_ports.h"
-#include "link/fake_serial.h"
+#include "tests/support/fake_serial.h"
+#include "tests/support/temp_dir.h"
 
 namespace kelvo {
 namespace {
@@ -27,21 +27,10 @@ std::string crlf(std::initializer_list<const char*> lines) {
 // temporary folder.
 class SessionTest : public ::testing::Test {
 protected:
-    SessionTest() {
-        char pattern[] = "/tmp/kelvo-session-XXXXXX";
-        dir = ::mkdtemp(pattern);
-        file = dir / "kelvo.dat";
-    }
-    ~SessionTest() override {
-        session.reset();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-
     Session& make(fs::path settings_file) {
         SessionOptions options;
         options.settings_file = std::move(settings_file);
-        options.ports_parent = dir;
+        options.ports_parent = dir.path;
         auto device = std::make_unique<FakeSerial>();
         fake = device.get();
         options.device = std::move(device);
@@ -61,8 +50,8 @@ protected:
         return s.str();
     }
 
-    fs::path dir;
-    fs::path file;
+    testing::TempDir dir{"session"};
+    fs::path file = dir / "kelvo.dat";
     FakeSerial* fake = nullptr;
     std::unique_ptr<Session> session;
 };
@@ -156,7 +145,7 @@ TEST_F(SessionTest, WithoutASettingsFileNothingIsReadOrWritten) {
     EXPECT_EQ(s.settings().LanguageIndex, 0) << "only a missing settings file means English";
     s.select_port(4);
     EXPECT_EQ(s.finish(), "");
-    EXPECT_TRUE(fs::is_empty(dir));
+    EXPECT_TRUE(fs::is_empty(dir.path));
 }
 
 TEST_F(SessionTest, PortHelpNamesTheDeviceAndWhyItDidNotOpen) {

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "app/paths.h"
+#include "tests/support/temp_dir.h"
 
 namespace kelvo {
 namespace {
@@ -17,14 +18,6 @@ namespace fs = std::filesystem;
 
 class SettingsFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/kelvo-settings-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        file_ = dir_ / "kelvo.dat";
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     void write(const std::string& bytes) {
         std::ofstream out(file_, std::ios::binary);
         out << bytes;
@@ -37,13 +30,13 @@ protected:
     }
     std::vector<std::string> leftovers() const {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir_))
+        for (const auto& entry : fs::directory_iterator(dir_.path))
             if (entry.path() != file_) names.push_back(entry.path().filename().string());
         return names;
     }
 
-    fs::path dir_;
-    fs::path file_;
+    testing::TempDir dir_{"settings"};
+    fs::path file_ = dir_ / "kelvo.dat";
 };
 
 std::string crlf(std::initializer_list<const char*> lines) {
@@ -78,7 +71,7 @@ TEST(SettingsLines, LineEndsAndMarks) {
         {"\xD6\xD0\r\n", {"\xD6\xD0"}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(settings_lines(c.bytes), c.lines) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(settings_lines(c.bytes), c.lines) << ::testing::PrintToString(c.bytes);
 }
 
 TEST(TakeSettingsLines, HowManyLinesDecideWhatIsTaken) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "fake_adapter.h"
+#include "device/crc16.h"
+#include "link/frame.h"
+#include "tests/support/fake_adapter.h"
 
 namespace kelvo {
 namespace {

@@ -5,7 +5,7 @@
 #include "device/commands.h"
 #include "editor/codec.h"
 #include "editor/editor.h"
-#include "fake_adapter.h"
+#include "tests/support/fake_adapter.h"
 
 namespace kelvo {
 namespace {

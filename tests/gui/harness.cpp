@@ -11,7 +11,6 @@
 
 #include "app/ui/msg_ex_form.h"
 #include "link/system_serial.h"
-#include "tools/adapter_sim_core.h"
 
 namespace kelvo::test {
 
@@ -87,16 +86,8 @@ ui::EditorView& Harness::view() {
 }
 
 void Harness::answer_as_adapter() {
-    auto state = std::make_shared<sim::AdapterState>();
-    auto stream = std::make_shared<sim::StreamAssembler>();
-    fake_->set_responder([state, stream](FakeSerial& device, const std::vector<uint8_t>& written) {
-        sim::feed_bytes(*stream, written.data(), written.size());
-        sim::Request request;
-        while (sim::take_request(*stream, request)) {
-            const sim::ReplyPlan reply = sim::answer_request(*state, sim::FaultPlan{}, request);
-            if (reply.send) device.feed(reply.bytes);
-        }
-    });
+    adapter_ = std::make_unique<testing::SimulatedAdapter>();
+    adapter_->attach(*fake_);
 }
 
 void Harness::tick() {

@@ -15,7 +15,8 @@
 #include "app/session.h"
 #include "app/ui/editor_view.h"
 #include "app/ui/usb_form.h"
-#include "link/fake_serial.h"
+#include "tests/support/fake_adapter.h"
+#include "tests/support/fake_serial.h"
 
 namespace kelvo::test {
 
@@ -62,7 +63,8 @@ public:
     }
 
     // The fake device answers every request as a well-behaved adapter with
-    // the simulator's servo (the reference block, adapter 05).
+    // the simulator's servo (the reference block, adapter 05): the shared
+    // simulated adapter of tests/support.
     void answer_as_adapter();
 
     // Waits until the connection poll has run once more on its own.
@@ -84,6 +86,7 @@ private:
     static void missing(const char* name);
 
     QTemporaryDir dir_;
+    std::unique_ptr<testing::SimulatedAdapter> adapter_;  // outlives the session that writes to it
     FakeSerial* fake_ = nullptr;
     std::unique_ptr<Session> session_;
     std::unique_ptr<ui::UsbForm> form_;

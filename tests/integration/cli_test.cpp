@@ -25,6 +25,7 @@
 #include "editor/field_values.h"
 #include "link/posix_serial.h"
 #include "tests/integration/sim_process.h"
+#include "tests/support/temp_dir.h"
 
 extern char** environ;
 
@@ -34,21 +35,9 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 using test::SimProcess;
+using testing::TempDir;
 
 const std::string Cli = KELVO_BIN_DIR "/kelvo-cli";
-
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "kelvo-cli-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    std::string operator/(const std::string& name) const { return (path / name).string(); }
-};
 
 Bytes file_bytes(const std::string& p) {
     std::ifstream in(p, std::ios::binary);
@@ -558,7 +547,8 @@ TEST(CliTransfers, PortsThatCannotBeOpenedExitWithTwo) {
 
     CliRun r = run_cli(dir, {"write", "--device", dir / "no-such-tty", dir / "new.svo"});
     EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.err.find("cannot open " + (dir / "no-such-tty") + ": no such device"), std::string::npos)
+    EXPECT_NE(r.err.find("cannot open " + (dir / "no-such-tty").string() + ": no such device"),
+              std::string::npos)
         << r.err;
 
     r = run_cli(dir, {"read", "--device", dir / "new.svo", "-o", dir / "read.svo"});

@@ -20,6 +20,7 @@
 #include "editor/config_block.h"
 #include "link/frame.h"
 #include "tests/integration/sim_process.h"
+#include "tests/support/temp_dir.h"
 
 namespace kelvo {
 namespace {
@@ -105,19 +106,6 @@ Bytes init_message(const ConfigBlock& block, uint16_t crc_flip = 0) {
 }
 
 Bytes accepted(uint8_t code, uint8_t data = 0) { return {0x23, code, 0x02, data, 0x00}; }
-
-// A fresh folder for files, removed afterwards.
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "kelvo-sim-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
 
 Bytes file_bytes(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -263,8 +251,7 @@ TEST(AdapterSim, SurvivesGarbageAndReopening) {
 }
 
 TEST(AdapterSim, LinkFollowsTheSimulatorsLife) {
-    TempDir dir;
-    ASSERT_FALSE(dir.path.empty());
+    const testing::TempDir dir("sim");
     const fs::path link = dir.path / "ports" / "COM3";
     for (int sig : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(sig);
@@ -299,8 +286,7 @@ TEST(AdapterSim, LinkFollowsTheSimulatorsLife) {
 }
 
 TEST(AdapterSim, BlockFileIsLoadedAndSaved) {
-    TempDir dir;
-    ASSERT_FALSE(dir.path.empty());
+    const testing::TempDir dir("sim");
     const fs::path svo = dir.path / "bench.svo";
     {
         // A missing file starts from the reference block and is created on exit.

@@ -3,8 +3,6 @@
 // bench uses them.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <memory>
 
@@ -15,6 +13,7 @@
 #include "link/port.h"
 #include "link/posix_serial.h"
 #include "sim_process.h"
+#include "tests/support/temp_dir.h"
 
 namespace kelvo {
 namespace {
@@ -22,24 +21,19 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Bench {
-    fs::path dir;
-    fs::path block_file;
+    testing::TempDir dir{"bench"};
+    fs::path block_file = dir / "servo.svo";
     test::SimProcess sim;
     LinkTarget target;
     std::unique_ptr<Port> port;
 
     explicit Bench(int board = 0) {
-        char pattern[] = "/tmp/kelvo-bench-XXXXXX";
-        dir = ::mkdtemp(pattern);
-        block_file = dir / "servo.svo";
         target.BoardIndex = board;
         target.NodeAddress = 0x25;
     }
     ~Bench() {
         port.reset();
         sim.stop();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
 
     // Starts the simulator with the servo block given and opens the port.
@@ -49,7 +43,7 @@ struct Bench {
         args.insert(args.end(), {"--block", block_file.string(), "--save"});
         if (!sim.start(args)) return ::testing::AssertionFailure() << sim.error;
         target.device_path = sim.slave_path;
-        port = std::make_unique<Port>(target, std::make_unique<PosixSerial>(), dir);
+        port = std::make_unique<Port>(target, std::make_unique<PosixSerial>(), dir.path);
         if (!port->PollConnection())
             return ::testing::AssertionFailure()
                    << "cannot open " << sim.slave_path << ": " << port->last_open_error();
@@ -195,6 +189,8 @@ TEST(Faults, EachKindEndsInFailureAndLeavesTheEditor) {
         {{"--fault", "badsum"}, 0, "no reply"},
         {{"--fault", "badmode"}, 0, "no reply"},
         {{"--fault", "late:250"}, 0, "no reply"},  // beyond the next request's wait too
+        {{"--fault", "short"}, 0, "a short reply (4 bytes)"},
+        {{"--fault", "badlead"}, 0, "a malformed reply (24 instead of 23)"},
         {{"--fault", "silent", "--fault-on", "32"}, 0, "no reply to the identity request"},
         {{"--fault", "readback:7"}, 1, "read-back of byte 7"},
         {{"--fault", "refuse-init"}, 2, "refused the initialisation message"},

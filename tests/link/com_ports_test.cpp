@@ -13,27 +13,20 @@
 
 #include "link/port.h"
 #include "link/system_serial.h"
+#include "tests/support/temp_dir.h"
 
 namespace kelvo {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A folder with a ports/ subfolder that every user may look into, removed
-// at the end.
-struct TempDir {
-    TempDir() {
-        char pattern[] = "/tmp/kelvo-com-XXXXXX";
-        path = mkdtemp(pattern);
+// A temporary folder with a ports/ subfolder that every user may look into.
+struct PortsDir : testing::TempDir {
+    PortsDir() : TempDir("com") {
         fs::create_directories(path / "ports");
         fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                   fs::perms::others_read | fs::perms::others_exec);
     }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    fs::path path;
 };
 
 TEST(ComMapping, CandidatesInOrder) {
@@ -49,14 +42,14 @@ TEST(ComMapping, CandidatesInOrder) {
 }
 
 TEST(ComMapping, PortsEntryWinsEvenAsADanglingLink) {
-    TempDir dir;
+    PortsDir dir;
     EXPECT_EQ(com_device_path(9999, dir.path), "/dev/ttyUSB9998") << "nothing exists: the USB name";
     fs::create_symlink("/nonexistent/kelvo-device", dir.path / "ports" / "COM9999");
     EXPECT_EQ(com_device_path(9999, dir.path), (dir.path / "ports" / "COM9999").string());
 }
 
 TEST(ComPortInfo, DescribesLinksMissingDevicesAndDirectPaths) {
-    TempDir dir;
+    PortsDir dir;
     const fs::path device = dir.path / "ttyKELVO";
     std::ofstream(device).put('x');
     fs::create_symlink(device, dir.path / "ports" / "COM3");
@@ -165,7 +158,7 @@ Refusal open_as_ordinary_user(const fs::path& dir) {
 }
 
 TEST(PermissionHint, ARefusedOpeningExplainsItselfToAnOrdinaryUser) {
-    TempDir dir;
+    PortsDir dir;
     const fs::path device = dir.path / "ttyKELVO";
     std::ofstream(device).put('x');
     fs::permissions(device, fs::perms::none);

@@ -6,9 +6,9 @@
 #include <random>
 #include <vector>
 
-#include "link/fake_serial.h"
 #include "link/frame.h"
 #include "link/serial_mod.h"
+#include "tests/support/fake_serial.h"
 
 namespace kelvo {
 namespace {

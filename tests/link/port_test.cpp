@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <climits>
@@ -11,10 +9,11 @@
 #include <stdexcept>
 #include <vector>
 
-#include "link/fake_serial.h"
 #include "link/frame.h"
 #include "link/port.h"
 #include "reply_frame.h"
+#include "tests/support/fake_serial.h"
+#include "tests/support/temp_dir.h"
 
 namespace kelvo {
 namespace {
@@ -26,18 +25,9 @@ using testing::reply;
 
 const Bytes kMessage = {0x22, 0x10, 0x00, 0x00};
 
-// A folder with a ports/ subfolder, removed at the end.
-struct TempDir {
-    TempDir() {
-        char pattern[] = "/tmp/kelvo-port-XXXXXX";
-        path = mkdtemp(pattern);
-        fs::create_directories(path / "ports");
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    fs::path path;
+// A temporary folder with a ports/ subfolder.
+struct PortsDir : testing::TempDir {
+    PortsDir() : TempDir("port") { fs::create_directories(path / "ports"); }
 };
 
 class PortTest : public ::testing::Test {
@@ -51,7 +41,7 @@ protected:
     }
     void open_port() { ASSERT_TRUE(port->PollConnection()); }
 
-    TempDir dir;
+    PortsDir dir;
     LinkTarget target;
     FakeSerial* fake = nullptr;
     std::unique_ptr<Port> port;

@@ -22,6 +22,7 @@
 #include "link/posix_serial.h"
 #include "link/serial_mod.h"
 #include "reply_frame.h"
+#include "tests/support/temp_dir.h"
 
 namespace kelvo {
 namespace {
@@ -159,21 +160,19 @@ TEST(PosixSerialOpen, ReasonsForFailure) {
     EXPECT_FALSE(r.message.empty());
     EXPECT_FALSE(dev.is_open());
 
-    char pattern[] = "/tmp/kelvo-notatty-XXXXXX";
-    const int fd = ::mkstemp(pattern);
-    ASSERT_GE(fd, 0);
-    ::close(fd);
-    r = dev.open(pattern);
+    testing::TempDir dir("notatty");
+    const std::string plain = dir / "plain-file";
+    std::ofstream(plain).put('x');
+    r = dev.open(plain);
     EXPECT_EQ(r.error, OpenError::Other) << "a plain file is no serial device";
     EXPECT_FALSE(dev.is_open());
 
     if (::geteuid() != 0) {
-        ::chmod(pattern, 0);
-        r = dev.open(pattern);
+        ::chmod(plain.c_str(), 0);
+        r = dev.open(plain);
         EXPECT_EQ(r.error, OpenError::PermissionDenied);
         EXPECT_NE(r.message.find("group"), std::string::npos) << r.message;
     }
-    ::unlink(pattern);
 }
 
 TEST_F(PosixSerialTest, PurgeDropsEverythingReceivedBefore) {
@@ -288,8 +287,7 @@ TEST(PosixPort, RequestAndReplyOverAPseudoTerminal) {
 }
 
 TEST(PosixPort, UnpluggedAdapterClosesThePortAndComesBack) {
-    char pattern[] = "/tmp/kelvo-ports-XXXXXX";
-    const fs::path dir = ::mkdtemp(pattern);
+    const testing::TempDir dir("ports");
     fs::create_directories(dir / "ports");
     auto first = std::make_unique<Pty>();
     ASSERT_TRUE(first->ok());
@@ -297,19 +295,25 @@ TEST(PosixPort, UnpluggedAdapterClosesThePortAndComesBack) {
 
     LinkTarget target;
     target.PortIndex = 1;
-    Port port(target, std::make_unique<PosixSerial>(), dir);
+    Port port(target, std::make_unique<PosixSerial>(), dir.path);
     ASSERT_TRUE(port.PollConnection()) << port.last_open_error();
     first->close_slave();
 
     // A second program cannot take the same port.
     {
-        Port other(target, std::make_unique<PosixSerial>(), dir);
+        Port other(target, std::make_unique<PosixSerial>(), dir.path);
         EXPECT_EQ(other.OpenPort(), 255);
         EXPECT_EQ(other.last_open_reason(), OpenError::Busy) << other.last_open_error();
     }
 
+    // Unplugged: the terminal goes, and its device file with it. The kernel
+    // may hand its /dev/pts number to another program at once, so the COM
+    // name is pointed where no device can turn up, as a /dev/serial/by-id
+    // link is left dangling by a real adapter.
     port.confirm_link();
-    first.reset();  // unplugged
+    fs::remove(dir / "ports" / "COM2");
+    fs::create_symlink(dir / "unplugged-adapter", dir / "ports" / "COM2");
+    first.reset();
     const auto deadline = Clock::now() + std::chrono::seconds(3);
     while (!port.device().gone() && Clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -326,7 +330,6 @@ TEST(PosixPort, UnpluggedAdapterClosesThePortAndComesBack) {
     fs::create_symlink(second.path, dir / "ports" / "COM2");
     EXPECT_TRUE(port.PollConnection()) << port.last_open_error();
     port.ClosePort();
-    fs::remove_all(dir);
 }
 
 }  // namespace

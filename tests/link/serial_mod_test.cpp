@@ -6,10 +6,10 @@
 #include <thread>
 #include <vector>
 
-#include "link/fake_serial.h"
 #include "link/frame.h"
 #include "link/serial_mod.h"
 #include "reply_frame.h"
+#include "tests/support/fake_serial.h"
 
 namespace kelvo {
 namespace {

@@ -212,6 +212,25 @@ TEST(AdapterSimFaults, EachFaultShowsOnTheLine) {
         ASSERT_GT(a.last.bytes.size(), good.size());
         EXPECT_EQ(Bytes(a.last.bytes.end() - static_cast<long>(good.size()), a.last.bytes.end()), good);
     }
+    // A short or a wrongly led reply is still one good frame; only the
+    // message inside is wrong. Both keep the CAN identifier word.
+    for (int mode : {1, 2}) {
+        const Bytes word = {0x25, 0x00, 0x00, 0x80};
+        Bytes request = read1;
+        Bytes head;
+        if (mode == 2) {
+            request.insert(request.begin(), word.begin(), word.end());
+            head = word;
+        }
+        auto expect = [&head](Bytes reply) {
+            reply.insert(reply.begin(), head.begin(), head.end());
+            return reply;
+        };
+        Adapter s = with(FaultKind::Short);
+        EXPECT_EQ(s.ask(request, mode), expect({0x23, 0x20, 0x02, 0xD1})) << mode;
+        Adapter b = with(FaultKind::BadLead);
+        EXPECT_EQ(b.ask(request, mode), expect({0x24, 0x20, 0x02, 0xD1, 0x00})) << mode;
+    }
 }
 
 TEST(AdapterSimFaults, SilentAndRefusedRequestsAreNotCarriedOut) {
@@ -267,7 +286,7 @@ TEST(AdapterSimFaults, FirstNCountsOnlyRequestsTheFaultActedOn) {
 TEST(AdapterSimFaults, FaultOnLimitsToTheNamedCommands) {
     Adapter a;
     a.plan.faults.push_back({FaultKind::Silent, 0});
-    a.plan.only_commands = {CmdReadAdapterIdCode};
+    a.plan.only_commands = {CmdReadAdapterId};
     EXPECT_EQ(a.ask({0x22, 0x20, 0x01, 0x00})[3], 0xD1);
     a.ask({0x22, 0x32, 0x00, 0x00});
     EXPECT_FALSE(a.last.send);
@@ -297,6 +316,9 @@ TEST(AdapterSimFaults, ParsesFaultWords) {
         {"readback:31", true, FaultKind::Readback, 31},
         {"refuse-init", true, FaultKind::RefuseInit, 0},
         {"noise", true, FaultKind::Noise, 0},
+        {"short", true, FaultKind::Short, 0},
+        {"badlead", true, FaultKind::BadLead, 0},
+        {"short:4", false, {}, 0},
         {"late", false, {}, 0},
         {"late:", false, {}, 0},
         {"late:-1", false, {}, 0},

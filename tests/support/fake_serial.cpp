@@ -1,4 +1,4 @@
-#include "link/fake_serial.h"
+#include "tests/support/fake_serial.h"
 
 #include <algorithm>
 

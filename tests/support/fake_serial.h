@@ -1,5 +1,6 @@
-// An in-memory serial device for tests: feeds bytes, records writes, and can
-// refuse to open, stall, fail to drain or go away on request.
+// An in-memory serial device for tests (and the screenshot tool's stand-in
+// adapter): feeds bytes, records writes, and can refuse to open, stall, fail
+// to drain or go away on request. Not part of kelvo_core.
 //
 // The device side (SerialDevice calls) is used from one thread; feed(),
 // unplug() and the other controls may be called from any thread. Nothing is

@@ -1,0 +1,88 @@
+// The simulated adapter and its servo answering on a FakeSerial, for tests
+// that want exact byte sequences without a pseudo-terminal. The model is the
+// simulator's own (tools/adapter_sim_core): every byte the tool writes goes
+// through sim::StreamAssembler, and every request is answered by
+// sim::answer_request on a sim::AdapterState, so the unit tests and
+// kelvo-adapter-sim cannot disagree about what an adapter does. A test can
+// make any one exchange go wrong and sees every request.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "editor/config_block.h"
+#include "link/link_target.h"
+#include "link/port.h"
+#include "tests/support/fake_serial.h"
+#include "tools/adapter_sim_core.h"
+
+namespace kelvo::testing {
+
+using Bytes = std::vector<uint8_t>;
+
+class SimulatedAdapter {
+public:
+    // How the adapter answers one request: normally, or with one of the
+    // simulator's faults acting on that request alone.
+    enum class Answer {
+        Normal,
+        Silent,   // no reply; the request is not carried out (fault silent)
+        Refuse,   // status bit 1 clear; not carried out (fault refuse)
+        Short,    // the reply's message is one byte short (fault short)
+        BadLead,  // the reply's lead byte is 24 (fault badlead)
+    };
+
+    SimulatedAdapter() = default;
+    SimulatedAdapter(const SimulatedAdapter&) = delete;
+    SimulatedAdapter& operator=(const SimulatedAdapter&) = delete;
+
+    // Answers every later write to device. The adapter must live as long as
+    // anything writes to the device.
+    void attach(FakeSerial& device);
+
+    // The messages of one command code, in order.
+    std::vector<Bytes> of(uint8_t code) const;
+
+    sim::AdapterState state;                 // the adapter and its servo (reference block, adapter 05)
+    ConfigBlock& servo = state.block;        // the servo's block
+    uint8_t& adapter_id = state.adapter_id;  // the adapter's identity byte
+    // Decides the answer to each request by its position in requests (from
+    // 0) and its message; Normal when not set.
+    std::function<Answer(int index, const Bytes& message)> answer;
+    // A read of this byte, once written, returns the stored value XOR 0x01
+    // (fault readback).
+    std::optional<int> corrupt_readback;
+    // Every request's message as received, without the CAN identifier word.
+    std::vector<Bytes> requests;
+
+private:
+    void respond(FakeSerial& device, const Bytes& written);
+
+    sim::StreamAssembler stream_;
+};
+
+// A SimulatedAdapter behind a Port over its own FakeSerial (device path
+// /dev/fake-adapter), for the command and transfer tests.
+struct FakeAdapter : SimulatedAdapter {
+    FakeAdapter();
+
+    bool open() { return port->PollConnection(); }
+
+    LinkTarget target;  // read by the port at every message
+    FakeSerial* device = nullptr;
+    std::unique_ptr<Port> port;
+};
+
+// Messages 22 <code> <i> <v> for i from first to last.
+inline std::vector<Bytes> commands(uint8_t code, int first, int last,
+                                   const std::function<uint8_t(int)>& value = nullptr) {
+    std::vector<Bytes> out;
+    for (int i = first; i <= last; ++i)
+        out.push_back({0x22, code, uint8_t(i), value ? value(i) : uint8_t(0)});
+    return out;
+}
+
+}  // namespace kelvo::testing
