@@ -323,12 +323,10 @@ void PosixSerial::reader_loop() {
                     in_ring_[(in_head_ + in_count_ + static_cast<int>(i)) % SerialQueueSize] = chunk[i];
                 in_count_ += static_cast<int>(n);
                 arrived = true;
-            } else if (n == 0) {
-                lost = true;  // end of file: the line hung up
-            } else if (errno == EAGAIN || errno == EINTR) {
+            } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
                 lost = (events & (POLLHUP | POLLERR)) != 0;
             } else {
-                lost = true;
+                lost = true;  // end of file (the line hung up) or a failed read
             }
         }
         if (arrived) in_ready_.notify_all();

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -530,4 +531,13 @@ int run(int argc, char** argv) {
 }  // namespace
 }  // namespace kelvo::sim
 
-int main(int argc, char** argv) { return kelvo::sim::run(argc, argv); }
+int main(int argc, char** argv) {
+    try {
+        return kelvo::sim::run(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kelvo-adapter-sim: unexpected error: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "kelvo-adapter-sim: unexpected error\n");
+    }
+    return 1;
+}

@@ -81,7 +81,8 @@ ui::UsbForm& Harness::make(bool show, bool posix_device) {
 
 ui::EditorView& Harness::view() {
     auto* v = form_->findChild<ui::EditorView*>();
-    if (v == nullptr) missing("EditorView");
+    // Every window has its view; without one no test can go on.
+    if (v == nullptr) qFatal("the window has no EditorView");
     return *v;
 }
 

@@ -73,6 +73,7 @@ struct SimProcess {
         words.push_back(binary);
         words.insert(words.end(), args.begin(), args.end());
         std::vector<char*> argv;
+        argv.reserve(words.size() + 1);
         for (std::string& w : words) argv.push_back(w.data());
         argv.push_back(nullptr);
         const pid_t parent = ::getpid();

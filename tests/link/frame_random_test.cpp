@@ -26,7 +26,7 @@ TEST(FrameRandom, AcceptedChunksAreExactlyOneFrame) {
             const int n = int(chunk.size()) - 6;
             if (n <= 40) {
                 std::vector<uint8_t> data(chunk.begin(), chunk.begin() + n);
-                chunk.resize(size_t(n + 6));
+                chunk.resize(size_t(n) + 6);
                 BuildFrame(m, data.data(), n, chunk.data());
                 if (pick(rng) == 0) chunk[size_t(byte(rng)) % chunk.size()] ^= 0x10;
             }
