@@ -113,7 +113,7 @@ TEST_F(ConnectionTest, ConnectionPollStates) {
     EXPECT_TRUE(change.connected);
 }
 
-TEST_F(ConnectionTest, PortBoxChangeWhileClosedOnlyStoresTheRow) {
+TEST_F(ConnectionTest, ChoosingAPortWhileClosedOnlyStoresTheRow) {
     select_port(*port, settings, 3);
     EXPECT_EQ(settings.link.PortIndex, 3);
     EXPECT_TRUE(settings.SettingsDirty);
