@@ -12,13 +12,14 @@ namespace kelvo {
 Session::Session(SessionOptions options)
     : port_(settings_.link, std::move(options.device), std::move(options.ports_parent)),
       settings_file_(std::move(options.settings_file)) {
-    editor_.decimal_separator = options.decimal_separator;
+    set_decimal_separator(editor_, options.decimal_separator);
 }
 
 SessionStart Session::start() {
     // The ordinary servo's ranges are in force; the editor shows its designed
     // defaults.
     editor_.ServoKind = 2;
+    take_baseline();
     SessionStart start;
     if (settings_file_.empty()) return start;
     const SettingsLoadResult load = LoadSettings(settings_, settings_file_);
@@ -83,23 +84,55 @@ std::string Session::open_port_help() const {
     return port_.port_open() ? port_help() + " is open" : std::string();
 }
 
-TransferResult Session::read_config() { return ReadConfig(editor_, port_); }
+TransferResult Session::read_config() {
+    TransferResult r = ReadConfig(editor_, port_);
+    if (r.kind == ResultSuccess) take_baseline();
+    return r;
+}
 
-TransferResult Session::write_config() { return WriteConfig(editor_, port_); }
+TransferResult Session::write_config() {
+    commit_focused(editor_);
+    TransferResult r = WriteConfig(editor_, port_);
+    if (r.kind == ResultSuccess) take_baseline();
+    return r;
+}
 
-TransferResult Session::init_config() { return InitConfig(editor_, port_); }
+TransferResult Session::init_config() {
+    commit_focused(editor_);
+    TransferResult r = InitConfig(editor_, port_);
+    if (r.kind == ResultSuccess) take_baseline();
+    return r;
+}
 
 FileResult Session::open_servo_file(const std::string& path) {
     ConfigBlock block{};
     FileResult read = read_servo_file(path, block);
-    if (read.ok) DecodeBlock(editor_, block);
+    if (!read.ok) return read;
+    DecodeBlock(editor_, block);
+    take_baseline();
     return read;
 }
 
 FileResult Session::save_servo_file(const std::string& path) {
+    commit_focused(editor_);
     ConfigBlock block{};
     EncodeBlock(editor_, block);
-    return write_servo_file(path, block);
+    FileResult written = write_servo_file(path, block);
+    if (!written.ok) return written;
+    // The window shows what the file now holds: the device's steps and the
+    // pulse limits the encoder moved to neutral become visible.
+    DecodeBlock(editor_, block);
+    take_baseline();
+    return written;
 }
+
+bool Session::unsaved_edits() {
+    commit_focused(editor_);
+    ConfigBlock now{};
+    EncodeBlock(editor_, now);
+    return now != baseline_;
+}
+
+void Session::take_baseline() { EncodeBlock(editor_, baseline_); }
 
 }  // namespace kelvo

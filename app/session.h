@@ -91,7 +91,8 @@ public:
     // "<port help> is open" while the port is open; "" otherwise.
     std::string open_port_help() const;
 
-    // --- Transfers (blocking; see device/transfers.h) ---
+    // --- Transfers (blocking; see device/transfers.h). Write and Initialize
+    // commit the field being edited first. ---
     TransferResult read_config();
     TransferResult write_config();
     TransferResult init_config();
@@ -101,8 +102,15 @@ public:
     // Reads the file and decodes it into the editor; a file that cannot be
     // read leaves the editor as it was.
     FileResult open_servo_file(const std::string& path);
-    // Encodes the editor and writes the block at the start of the file.
+    // Commits the field being edited, encodes the editor and writes the
+    // block; then decodes the block written, so that the editor shows what
+    // the file holds.
     FileResult save_servo_file(const std::string& path);
+
+    // Whether the editor holds edits that were not read, opened, saved,
+    // written or initialised: its block differs from the one it had then.
+    // Commits the field being edited first.
+    bool unsaved_edits();
 
 private:
     AppSettings settings_;
@@ -114,6 +122,9 @@ private:
     // over at finish(), so nothing in it is lost.
     bool keep_settings_file_ = false;
     bool finished_ = false;
+    // The editor's block when it last matched the servo or a file.
+    ConfigBlock baseline_{};
+    void take_baseline();
 };
 
 }  // namespace kelvo

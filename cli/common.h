@@ -5,6 +5,7 @@
 #include <string>
 
 #include "editor/config_block.h"
+#include "editor/field_values.h"
 
 namespace kelvo {
 struct Editor;
@@ -35,5 +36,10 @@ bool open_into_editor(const std::string& path, Editor& ed, ConfigBlock& block);
 
 // Every field as FIELD=VALUE, one line each, in the listing order.
 void print_fields(Output& out, const Editor& ed);
+
+// One line on standard error when the value a FIELD=VALUE left in its field
+// is not the number given: brought into its range, not a number at all, or
+// moved by the field's handlers.
+void report_commit(const FieldAssignment& a, const CommitResult& r);
 
 }  // namespace kelvo::cli

@@ -9,6 +9,7 @@
 #include "editor/codec.h"
 #include "editor/editor.h"
 #include "editor/field_values.h"
+#include "editor/numtext.h"
 #include "link/text_util.h"
 
 namespace kelvo::cli {
@@ -32,6 +33,25 @@ bool open_into_editor(const std::string& path, Editor& ed, ConfigBlock& block) {
     }
     DecodeBlock(ed, block);
     return true;
+}
+
+void report_commit(const FieldAssignment& a, const CommitResult& r) {
+    if (!r.numeric) return;
+    const std::string given = std::string(a.field->field) + "=" + a.value;
+    switch (r.change) {
+        case CommitChange::NotANumber: print_error(given + " is not a number; it keeps " + r.stored); return;
+        case CommitChange::BelowRange:
+        case CommitChange::AboveRange:
+            print_error(given + " is outside " + r.range + "; " + r.stored + " is stored");
+            return;
+        case CommitChange::None: break;
+    }
+    // A number inside the range that the field's own handlers moved (the
+    // boost's step, the tenths of a second); "13" shown as "13.0" is the
+    // same number and goes unsaid.
+    const std::optional<long double> before = parse_num(a.value, '.');
+    const std::optional<long double> after = parse_num(r.stored, '.');
+    if (before && after && *before != *after) print_error(given + " is stored as " + r.stored);
 }
 
 void print_fields(Output& out, const Editor& ed) {
@@ -67,7 +87,7 @@ int run_encode(const std::string* from, const std::vector<std::string>& assignme
         ConfigBlock start{};
         if (!open_into_editor(*from, ed, start)) return ExitUsage;
     }
-    for (const FieldAssignment& a : resolved) apply_assignment(ed, a);
+    for (const FieldAssignment& a : resolved) report_commit(a, apply_assignment(ed, a));
 
     ConfigBlock block{};
     EncodeBlock(ed, block);

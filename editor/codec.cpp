@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "editor/commit.h"
 #include "editor/editor.h"
 #include "editor/handlers.h"
 #include "editor/numtext.h"
@@ -395,6 +396,16 @@ void DecodeBlock(Editor& ed, const ConfigBlock& b) {
     ed.spd_selCheck.checked = get_field(b, field::spd_sel);
     ed.Soft_StartCheck.checked = get_field(b, field::Soft_Start);
     set_position(ed.spdUpDown, int(get_field(b, field::spd) / 10));
+    // Whether a spinner moved decides whether its handlers rewrote a text;
+    // the seconds and microsecond fields are put in their normal form from
+    // their spinners, so that the same block always shows the same texts.
+    settle_tenths_fields(ed);
+    // A protection time of 0 shows as the designed editor shows it ("0",
+    // its spinner at the minimum), so that it is saved as 0 again.
+    if (get_field(b, field::prot1_time) == 0)
+        set_text_detached(ed.prot1_timeEdit, general_text(0, ed.decimal_separator));
+    if (get_field(b, field::prot2_time) == 0)
+        set_text_detached(ed.prot2_timeEdit, general_text(0, ed.decimal_separator));
 }
 
 }  // namespace kelvo

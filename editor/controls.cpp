@@ -8,6 +8,8 @@
 namespace kelvo {
 
 void set_text(Edit& e, std::string_view text) {
+    if (e.guarded) return;
+    e.edited = false;
     if (e.text == text) return;
     e.text.assign(text);
     if (e.on_change) {
@@ -15,6 +17,20 @@ void set_text(Edit& e, std::string_view text) {
         auto handler = e.on_change;
         handler();
     }
+}
+
+void input_text(Edit& e, std::string_view text) {
+    if (e.text == text) return;
+    if (!e.edited) {
+        e.before_input = e.text;
+        e.edited = true;
+    }
+    e.text.assign(text);
+    if (!e.on_change) return;
+    auto handler = e.on_change;
+    e.guarded = true;
+    handler();
+    e.guarded = false;
 }
 
 void set_text_detached(Edit& e, std::string_view text) {

@@ -31,6 +31,15 @@ struct Edit {
     // that reach this edit step it.
     Spinner* spinner = nullptr;
 
+    // While the user's own change of the text is being handled, nothing may
+    // rewrite it: what the user types stays under the cursor, and the
+    // handlers' other effects (the spinner, the tenths edit) still happen.
+    bool guarded = false;
+    // The user has changed the text since code last set it; before_input is
+    // the text it held then, the last valid value a commit falls back on.
+    bool edited = false;
+    std::string before_input;
+
     std::function<void()> on_change;
     std::function<void()> on_exit;
     // Key handlers receive the key code and may swallow it by setting it to 0.
@@ -38,9 +47,14 @@ struct Edit {
     std::function<void(int& key)> on_key_up;
 };
 
-// Replaces the text and runs the change handler, at once, only when the text
-// really differs.
+// Code sets the text: replaces it and runs the change handler, at once, only
+// when the text really differs. Does nothing while the user's own change of
+// this edit is being handled (see guarded).
 void set_text(Edit& e, std::string_view text);
+
+// The user changes the text (a keystroke, a paste): replaced as by set_text,
+// but the change handler cannot rewrite this edit meanwhile.
+void input_text(Edit& e, std::string_view text);
 
 // Sets the text with the edit's change handler detached, so that the write
 // runs no handler.
@@ -115,6 +129,7 @@ struct UnitLabel {
     const char* name = "";
     std::string caption;
     int Tag = 0;
+    Edit* field = nullptr;  // the edit whose box it sits in (not owned)
     bool visible = true;
     PanelId panel = PanelId::Work;
     std::function<void()> on_click;

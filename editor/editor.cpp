@@ -1,5 +1,7 @@
 #include "editor/editor.h"
 
+#include "editor/commit.h"
+
 #include "editor/handlers.h"
 #include "editor/numtext.h"
 
@@ -114,6 +116,8 @@ Editor::Editor() {
     make_spinner(prot2_pwmUpDown, "prot2_pwmUpDown", prot2_pwmEdit, 0, 97, 1, 0, S, false);
     make_spinner(pot_sam_timesUpDown, "pot_sam_timesUpDown", pot_sam_timesEdit, 0, 255, 1, 0, S);
 
+    // Each unit mark sits in the box of its field (the field a click on it
+    // focuses).
     make_unit(StaticText6, "StaticText6", "μs", 0, W);
     make_unit(StaticText5, "StaticText5", "%", 2, W);
     make_unit(StaticText1, "StaticText1", "μs", 0, W);
@@ -144,6 +148,20 @@ Editor::Editor() {
     make_label(prot1_pwmLabel, "prot1_pwmLabel", "prot1_pwm(0-97)：", S);
     make_label(prot2_pwmLabel, "prot2_pwmLabel", "prot2_pwm(0-97)：", S, false);
     make_label(pot_smp_valueLabel, "pot_smp_valueLabel", "pot_sam_times(0-255)：", S);
+
+    StaticText6.field = &DBEdit;
+    StaticText5.field = &MDEdit;
+    StaticText1.field = &BTEdit;
+    StaticText2.field = &SRUEdit;
+    StaticText3.field = &SRLEdit;
+    StaticText4.field = &NeuEdit;
+    StaticText7.field = &unconposEdit;
+    StaticText8.field = &uncontimeEdit;
+    StaticText13.field = &spdEdit;
+    StaticText9.field = &prot1_timeEdit;
+    StaticText10.field = &prot2_timeEdit;
+    StaticText11.field = &prot1_pwmEdit;
+    StaticText12.field = &prot2_pwmEdit;
 
     make_list(STBox, "STBox", {"1", "2", "4", "8", "16", "32"}, 2, W);
     make_list(RSTBox, "RSTBox", {"N", "Y"}, 0, W);
@@ -223,12 +241,14 @@ RadioButton* find_radio(Editor& ed, std::string_view name) { return find_named(e
 
 void enter(Editor& ed, Edit& e) { ed.focused = &e; }
 
-void leave(Editor& ed, Edit& e) {
+CommitResult leave(Editor& ed, Edit& e) {
     if (ed.focused == &e) ed.focused = nullptr;
-    if (e.on_exit) {
-        auto handler = e.on_exit;
-        handler();
-    }
+    return commit_field(ed, e);
+}
+
+CommitResult commit_focused(Editor& ed) {
+    if (ed.focused == nullptr) return {};
+    return commit_field(ed, *ed.focused);
 }
 
 void request_focus(Editor& ed, Edit& e) {
@@ -238,7 +258,7 @@ void request_focus(Editor& ed, Edit& e) {
     if (ed.on_focus_request) ed.on_focus_request(e);
 }
 
-void type_text(Editor& ed, Edit& e, std::string_view text, bool leave_after) {
+CommitResult type_text(Editor& ed, Edit& e, std::string_view text, bool leave_after) {
     request_focus(ed, e);
     // Characters are whole UTF-8 sequences, so a typed "μ" is one change.
     bool first = true;
@@ -254,21 +274,35 @@ void type_text(Editor& ed, Edit& e, std::string_view text, bool leave_after) {
         len = std::min(len, text.size() - i);
         const std::string_view ch = text.substr(i, len);
         if (first) {
-            set_text(e, ch);
+            input_text(e, ch);
             first = false;
         } else {
-            set_text(e, e.text + std::string(ch));
+            input_text(e, e.text + std::string(ch));
         }
         i += len;
     }
-    if (first) set_text(e, "");
-    if (leave_after) leave(ed, e);
+    if (first) input_text(e, "");
+    return leave_after ? leave(ed, e) : CommitResult{};
 }
 
-void paste_text(Editor& ed, Edit& e, std::string_view text, bool leave_after) {
+CommitResult paste_text(Editor& ed, Edit& e, std::string_view text, bool leave_after) {
     request_focus(ed, e);
-    set_text(e, text);
-    if (leave_after) leave(ed, e);
+    input_text(e, text);
+    return leave_after ? leave(ed, e) : CommitResult{};
+}
+
+void set_decimal_separator(Editor& ed, char separator) {
+    const char old = ed.decimal_separator;
+    ed.decimal_separator = separator;
+    if (old == separator) return;
+    // The designed texts were written with the old separator.
+    for (Edit* e : {&ed.DBEdit, &ed.uncontimeEdit, &ed.prot1_timeEdit, &ed.prot2_timeEdit}) {
+        std::string text = e->text;
+        for (char& c : text)
+            if (c == old) c = separator;
+        set_text(*e, text);
+    }
+    RefreshRangeLabels(ed);
 }
 
 void ScaleRanges(Editor& ed, int k) {

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "editor/commit.h"
 #include "editor/controls.h"
 
 namespace kelvo {
@@ -20,7 +21,8 @@ struct Editor {
     Editor(const Editor&) = delete;
     Editor& operator=(const Editor&) = delete;
 
-    // The user's decimal separator, for every decimal text read or written.
+    // The user's decimal separator, for every decimal text read or written
+    // ('.' is read as well); set it with set_decimal_separator.
     char decimal_separator = '.';
 
     // Which spinner ranges are in force: 1 gyro; 0 and 2 ordinary (only
@@ -122,21 +124,28 @@ UnitLabel* find_unit_label(Editor& ed, std::string_view name);
 RadioButton* find_radio(Editor& ed, std::string_view name);
 
 // Focus. enter marks the edit focused (a window calls it on focus-in);
-// leave runs the edit's exit handler and clears the focus (focus-out);
-// request_focus moves the focus to the edit, leaving the focused one first,
-// and tells on_focus_request.
+// leave clears the focus and commits the edit (focus-out): its exit handler,
+// then the commit rule of editor/commit.h. request_focus moves the focus to
+// the edit, leaving the focused one first, and tells on_focus_request.
+// commit_focused commits the focused edit where it stands (Enter, and
+// before a save, a transfer or closing), keeping the focus.
 void enter(Editor& ed, Edit& e);
-void leave(Editor& ed, Edit& e);
+CommitResult leave(Editor& ed, Edit& e);
+CommitResult commit_focused(Editor& ed);
 void request_focus(Editor& ed, Edit& e);
 
 // What a user does in a field. type_text types the text one character at a
 // time over the field's selected contents: the first character replaces the
-// text, each further one is appended to whatever the handlers left; every
-// character is one text change. paste_text puts the whole text in at once.
-// Both first give the field the focus and, when leave_after, leave it so
-// that its exit handler runs.
-void type_text(Editor& ed, Edit& e, std::string_view text, bool leave_after);
-void paste_text(Editor& ed, Edit& e, std::string_view text, bool leave_after);
+// text, each further one is appended; every character is one change of the
+// user's (input_text), which no handler rewrites. paste_text puts the whole
+// text in at once. Both first give the field the focus and, when
+// leave_after, leave it, which commits it; the commit's result is returned.
+CommitResult type_text(Editor& ed, Edit& e, std::string_view text, bool leave_after);
+CommitResult paste_text(Editor& ed, Edit& e, std::string_view text, bool leave_after);
+
+// Takes the user's decimal separator for every decimal text read or written
+// from now on, and writes the decimal texts the editor holds with it.
+void set_decimal_separator(Editor& ed, char separator);
 
 // Range scaling and range labels.
 //

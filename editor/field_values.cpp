@@ -142,12 +142,12 @@ AssignmentCheck check_assignment(const Editor& ed, std::string_view text) {
     return r;
 }
 
-void apply_assignment(Editor& ed, const FieldAssignment& a) {
-    if (a.field == nullptr) return;
+CommitResult apply_assignment(Editor& ed, const FieldAssignment& a) {
+    if (a.field == nullptr) return {};
     const FieldControl& f = *a.field;
     switch (f.kind) {
         case FieldControlKind::ServoKind: click(a.on ? ed.GyroSel : ed.ServoSel); break;
-        case FieldControlKind::Edit: paste_text(ed, ed.*f.edit, a.value, true); break;
+        case FieldControlKind::Edit: return paste_text(ed, ed.*f.edit, a.value, true);
         case FieldControlKind::List: {
             ListBox& list = ed.*f.list;
             if (a.list_index >= 0 && a.list_index < static_cast<int>(list.items.size()))
@@ -156,6 +156,7 @@ void apply_assignment(Editor& ed, const FieldAssignment& a) {
         }
         case FieldControlKind::Check: (ed.*f.check).checked = a.on; break;
     }
+    return {};
 }
 
 }  // namespace kelvo

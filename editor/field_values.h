@@ -74,7 +74,9 @@ AssignmentCheck check_assignment(const Editor& ed, std::string_view text);
 // Sets the field as a user would in the window: for the kind, a click on
 // ServoSel or GyroSel; for an edit, the whole value pasted into the visible
 // edit in one change and the focus then leaving it (so its exit handler
-// runs); for a list, the item selected; for a check box, the flag set.
-void apply_assignment(Editor& ed, const FieldAssignment& a);
+// runs, then the commit rule); for a list, the item selected; for a check
+// box, the flag set.
+// Returns the edit's commit (editor/commit.h); for the other kinds nothing.
+CommitResult apply_assignment(Editor& ed, const FieldAssignment& a);
 
 }  // namespace kelvo

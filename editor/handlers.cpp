@@ -102,11 +102,11 @@ void SREditChange(Editor& ed) {
     SetRangeText(ed, ed.SRLLabel, float(ed.SRLUpDown.Min), float(ed.SRLUpDown.Max));
 }
 
-// The unit labels' Tags index this table.
+// A unit mark focuses the field whose box it sits in. (The Tags would send
+// every "μs" and "s" mark to the dead band and every "%" mark to the max
+// duty, so that the next key changed another value than the one clicked.)
 void StaticText6Click(Editor& ed, const UnitLabel& sender) {
-    Edit* const focus_table[] = {&ed.DBEdit, &ed.BTEdit, &ed.MDEdit, &ed.SRUEdit, &ed.SRLEdit, &ed.NeuEdit};
-    if (sender.Tag < 0 || sender.Tag > 5) return;
-    request_focus(ed, *focus_table[sender.Tag]);
+    if (sender.field != nullptr) request_focus(ed, *sender.field);
 }
 
 void ServoSelClick(Editor& ed) { FqBoxSelect(ed); }

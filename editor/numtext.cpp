@@ -89,7 +89,9 @@ std::optional<long double> parse_num(std::string_view text, char sep) {
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) c_text += text[i++];
     int digits = 0;
     for (; i < text.size() && is_digit(text[i]); ++i, ++digits) c_text += text[i];
-    if (i < text.size() && text[i] == sep) {
+    // The user's separator, and '.' as well: a user in a comma locale who
+    // types "1.5" means one and a half.
+    if (i < text.size() && (text[i] == sep || text[i] == '.')) {
         c_text += '.';
         ++i;
         for (; i < text.size() && is_digit(text[i]); ++i, ++digits) c_text += text[i];

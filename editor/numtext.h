@@ -19,8 +19,9 @@ std::optional<int> parse_int(std::string_view text);
 int int_or(std::string_view text, int fallback);
 
 // The text as a decimal number (correctly rounded to long double), or
-// nothing. Accepted: optional sign, digits with at most one decimal
-// separator (at least one digit in all), optional exponent e/E[sign]digits.
+// nothing. Accepted: optional sign, digits with at most one decimal point
+// (decimal_separator or '.'; at least one digit in all), optional exponent
+// e/E[sign]digits.
 std::optional<long double> parse_num(std::string_view text, char decimal_separator);
 long double num_or(std::string_view text, long double fallback, char decimal_separator);
 

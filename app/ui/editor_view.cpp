@@ -107,7 +107,7 @@ ModelLineEdit* EditorView::make_edit(Edit& model, QRect place) {
     w->setText(qs(model.text));
     Edit* const m = &model;
     connect(w, &QLineEdit::textEdited, this, [this, m](const QString& text) {
-        set_text(*m, text.toStdString());
+        input_text(*m, text.toStdString());
         refresh();
     });
     connect(w, &ModelLineEdit::focusEntered, this, [this, m] {
@@ -121,6 +121,11 @@ ModelLineEdit* EditorView::make_edit(Edit& model, QRect place) {
         // The model already left it when it moved the focus itself.
         if (editor_.focused != m) return;
         leave(editor_, *m);
+        refresh();
+    });
+    // Enter commits the field where it stands, as leaving it would.
+    connect(w, &QLineEdit::returnPressed, this, [this, m] {
+        commit_field(editor_, *m);
         refresh();
     });
     connect(w, &ModelLineEdit::arrowKey, this, [this, m](int key, bool pressed) {

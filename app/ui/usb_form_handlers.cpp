@@ -203,6 +203,10 @@ void UsbForm::OpenBtnClick() {
 }
 
 void UsbForm::SaveBtnClick() {
+    // Save commits the field being edited, as leaving it would; the tool
+    // button itself takes no focus.
+    commit_focused(session_.editor());
+    view_->refresh();
     const QString name = dialogs_.choose_file(this, SaveDialog1);
     if (name.isEmpty()) return;
     SaveDialog1.FileName = name;

@@ -98,13 +98,20 @@ TEST(Codec, ProtectionOutputAboveRangeEncodesAsTheTop) {
     EXPECT_EQ(encode(ed)[21], 255);
 }
 
-TEST(Codec, ProtectionTimeCodeZeroComesBackAsTheSpinnersMinimum) {
+// A protection time of 0 comes back as the designed editor shows it, "0"
+// with the spinner at its minimum, and is saved as 0 again, whatever block
+// was decoded before.
+TEST(Codec, ProtectionTimeCodeZeroComesBackAsItIsSaved) {
     Editor ed;
     DecodeBlock(ed, with(field::prot1_time, 25));
     EXPECT_EQ(ed.prot1_timeEdit.text, "2.5");
     DecodeBlock(ed, with(field::prot1_time, 0));
-    EXPECT_EQ(ed.prot1_timeEdit.text, "0.1");
+    EXPECT_EQ(ed.prot1_timeEdit.text, "0");
     EXPECT_EQ(ed.Edit3.text, "1");
+    EXPECT_EQ(get_field(encode(ed), field::prot1_time), 0u);
+    // Left by the user, it takes the range's minimum.
+    leave(ed, ed.prot1_timeEdit);
+    EXPECT_EQ(ed.prot1_timeEdit.text, "0.1");
     EXPECT_EQ(get_field(encode(ed), field::prot1_time), 1u);
 }
 
@@ -142,9 +149,7 @@ TEST(Codec, GyroDeadBandEveryTenthRoundTrips) {
         ASSERT_EQ(get_field(b, field::dead_band), uint32_t(65 - tenths)) << text;
         Editor back;
         DecodeBlock(back, b);
-        // A fresh spinner stands at 60 tenths already: the decoded 6 then
-        // keeps its general text instead of the spinner's fixed one.
-        EXPECT_EQ(back.DBEdit.text, tenths == 60 ? "6" : text);
+        EXPECT_EQ(back.DBEdit.text, text);
     }
 }
 
@@ -157,7 +162,7 @@ TEST(Codec, OrdinaryDeadBand) {
         ASSERT_EQ(get_field(b, field::dead_band), uint32_t((130 - tenths) / 2)) << text;
         Editor back;
         DecodeBlock(back, b);
-        EXPECT_EQ(back.DBEdit.text, tenths == 60 ? "6" : text);
+        EXPECT_EQ(back.DBEdit.text, text);
     }
     // Odd tenths lie between two codes; the extended arithmetic decides.
     // DBEditChange would pull a typed 0.3 up to the spinner's 0.4, so the

@@ -229,13 +229,17 @@ TEST(FieldAssignments, ApplyAsAUserWouldInTheWindow) {
         {{"servo_kind=gyro", "boost=1237"}, "boost", "1235"},
         {{"boost=1234"}, "boost", "1230"},
         {{"boost=4000"}, "boost", "3000"},
-        {{"max_duty=120"}, "max_duty", "82"},
+        // Then the value is brought into its range, and a text that is no
+        // number gives the last valid value.
+        {{"max_duty=120"}, "max_duty", "98"},
+        {{"max_duty=abc"}, "max_duty", "82"},
         {{"uncontrolled_pos=3000"}, "uncontrolled_pos", "2500"},
         {{"uncontrolled_pos=777"}, "uncontrolled_pos", "777"},
         {{"prot1_time=150"}, "prot1_time", "100"},
         {{"prot1_time=0"}, "prot1_time", "0.1"},
-        // Fields without handlers keep the text as given.
-        {{"left_angle=abc"}, "left_angle", "abc"},
+        {{"left_angle=300"}, "left_angle", "255"},
+        {{"left_angle=abc"}, "left_angle", "128"},
+        {{"neutral=700"}, "neutral", "1360"},
         // The kind switch converts the texts.
         {{"servo_kind=gyro"}, "neutral", "750"},
         {{"servo_kind=gyro", "servo_kind=servo"}, "dead_band", "6.0"},

@@ -17,7 +17,9 @@ void press(Edit& e, int key) {
     key_up(e, k);
 }
 
-TEST(DeadBand, TypedValueGoesThroughTheSpinnerAndComesBackFixed) {
+// Texts that code puts in (the kind switch, the decoder) go through the
+// handlers exactly as designed.
+TEST(DeadBand, TextSetByCodeGoesThroughTheSpinnerAndComesBackFixed) {
     struct Case {
         const char* typed;
         int position;
@@ -31,7 +33,7 @@ TEST(DeadBand, TypedValueGoesThroughTheSpinnerAndComesBackFixed) {
     };
     for (const Case& c : cases) {
         Editor ed;
-        paste_text(ed, ed.DBEdit, c.typed, false);
+        set_text(ed.DBEdit, c.typed);
         EXPECT_EQ(ed.DBUpDown.Position, c.position) << c.typed;
         EXPECT_EQ(ed.Edit1.text, c.tenths) << c.typed;
         EXPECT_EQ(ed.DBEdit.text, c.shown) << c.typed;
@@ -40,9 +42,9 @@ TEST(DeadBand, TypedValueGoesThroughTheSpinnerAndComesBackFixed) {
 
 TEST(DeadBand, BelowTheMinimumStaysWhenTheSpinnerIsAlreadyThere) {
     Editor ed;
-    paste_text(ed, ed.DBEdit, "0.4", false);
+    set_text(ed.DBEdit, "0.4");
     ASSERT_EQ(ed.DBUpDown.Position, 4);
-    paste_text(ed, ed.DBEdit, "0.1", false);
+    set_text(ed.DBEdit, "0.1");
     EXPECT_EQ(ed.DBUpDown.Position, 4);
     EXPECT_EQ(ed.DBEdit.text, "0.1");
 }
@@ -66,7 +68,7 @@ TEST(DeadBand, ArrowKeysStepTheHiddenSpinnerInBothKinds) {
 
 TEST(UncontrolledTime, TypedSecondsReachTheTenthsEditWithoutClamping) {
     Editor ed;
-    type_text(ed, ed.uncontimeEdit, "30", false);
+    set_text(ed.uncontimeEdit, "30");
     EXPECT_EQ(ed.Edit2.text, "300");
     EXPECT_EQ(query(ed.uncontimeUpDown), 20);  // 300 is out of range
     EXPECT_EQ(ed.uncontimeEdit.text, "30");
@@ -87,7 +89,15 @@ TEST(ProtectionTime, HiddenTenthsEditAndExitHandler) {
         const char* typed;
         int position;
         const char* shown;
-    } cases[] = {{"0", 1, "0.1"}, {"0.5", 5, "0.5"}, {"1", 10, "1"}, {"xyz", 10, "1"}, {"-2", 1, "0.1"}};
+    } cases[] = {
+        {"0", 1, "0.1"},
+        {"0.5", 5, "0.5"},
+        {"1", 10, "1"},
+        {"-2", 1, "0.1"},
+        // Not a number: back to the designed "0", which is below the
+        // range and so its minimum.
+        {"xyz", 1, "0.1"},
+    };
     for (const Case& c : cases) {
         Editor e2;
         paste_text(e2, e2.prot1_timeEdit, c.typed, true);
@@ -107,13 +117,14 @@ TEST(ExitHandlers, PullValuesBackIntoRange) {
         {true, "BTEdit", "1234", "1230"},
         {true, "BTEdit", "1237", "1235"},
         {false, "BTEdit", "4000", "3000"},
-        {false, "BTEdit", "abc", "50"},  // default 10, clamped to the minimum
+        {false, "BTEdit", "abc", "1000"},  // not a number: the last valid value
+        {true, "BTEdit", "", "500"},
         {false, "unconposEdit", "3000", "2500"},
         {false, "unconposEdit", "499", "500"},
         {false, "unconposEdit", "777", "777"},
         {true, "unconposEdit", "1300", "1250"},
-        {false, "MDEdit", "120", "82"},
-        {false, "MDEdit", "abc", "abc"},  // the default 82 equals the position
+        {false, "MDEdit", "120", "98"},  // out of range: the nearest limit
+        {false, "MDEdit", "abc", "82"},  // not a number: the last valid value
         {false, "MDEdit", "50", "50"},
     };
     for (const Case& c : cases) {
@@ -135,7 +146,7 @@ TEST(MaxDuty, SpinnerRemembersTheLastValidText) {
     EXPECT_EQ(ed.MDEdit.text, "51");
 }
 
-TEST(WholeNumberEdits, HoldTheirSpinnersRangeAsTheUserTypes) {
+TEST(WholeNumberEdits, HoldTheirSpinnersRangeWhenCodeSetsThem) {
     Editor ed;
     std::vector<std::string> seen;
     auto handler = ed.pot_sam_timesEdit.on_change;
@@ -143,14 +154,14 @@ TEST(WholeNumberEdits, HoldTheirSpinnersRangeAsTheUserTypes) {
         seen.push_back(ed.pot_sam_timesEdit.text);
         handler();
     };
-    type_text(ed, ed.pot_sam_timesEdit, "300", false);
+    set_text(ed.pot_sam_timesEdit, "300");
     EXPECT_EQ(ed.pot_sam_timesEdit.text, "255");
-    // "3", "30", "300" typed, then the nested rewrite to "255".
-    EXPECT_EQ(seen, (std::vector<std::string>{"3", "30", "300", "255"}));
+    // "300" set, then the nested rewrite to "255".
+    EXPECT_EQ(seen, (std::vector<std::string>{"300", "255"}));
 
-    paste_text(ed, ed.pot_sam_timesEdit, "12.5", false);
+    set_text(ed.pot_sam_timesEdit, "12.5");
     EXPECT_EQ(ed.pot_sam_timesEdit.text, "0");
-    type_text(ed, ed.spdEdit, "150", false);
+    set_text(ed.spdEdit, "150");
     EXPECT_EQ(ed.spdEdit.text, "100");
 }
 
@@ -172,17 +183,24 @@ TEST(PulseLimits, RedAndMovingLimitsFollowNeutral) {
     EXPECT_TRUE(ed.SRUEdit.red);  // 1500 is still below neutral
 }
 
-TEST(UnitLabels, ClickFocusesTheEditOfTheFocusTable) {
+TEST(UnitLabels, ClickFocusesTheFieldTheMarkSitsIn) {
     Editor ed;
     std::vector<std::string> requested;
     ed.on_focus_request = [&](Edit& e) { requested.push_back(e.name); };
     paste_text(ed, ed.MDEdit, "120", false);  // focused, holding an invalid value
-    ed.StaticText1.on_click();                // "μs": Tag 0
-    EXPECT_EQ(ed.focused, &ed.DBEdit);
-    EXPECT_EQ(ed.MDEdit.text, "82") << "leaving MDEdit runs its exit handler";
-    ed.StaticText13.on_click();  // "%": Tag 2
-    EXPECT_EQ(ed.focused, &ed.MDEdit);
-    EXPECT_EQ(requested, (std::vector<std::string>{"MDEdit", "DBEdit", "MDEdit"}));
+    ed.StaticText1.on_click();                // the "μs" of the boost
+    EXPECT_EQ(ed.focused, &ed.BTEdit);
+    EXPECT_EQ(ed.MDEdit.text, "98") << "leaving MDEdit commits it";
+    ed.StaticText13.on_click();  // the "%" of SPD
+    EXPECT_EQ(ed.focused, &ed.spdEdit);
+    EXPECT_EQ(requested, (std::vector<std::string>{"MDEdit", "BTEdit", "spdEdit"}));
+    // Every mark has a field of its own, whose spinner has the mark's unit.
+    for (const UnitLabel* u : ed.unit_labels) {
+        ASSERT_NE(u->field, nullptr) << u->name;
+        EXPECT_EQ(u->panel, u->field->panel) << u->name;
+        EXPECT_EQ(u->visible, u->field->visible) << u->name;
+        EXPECT_NE(value_spinner(ed, *u->field), nullptr) << u->name;
+    }
 }
 
 TEST(Spinner, PositionQueryAndSet) {

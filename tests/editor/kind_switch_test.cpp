@@ -170,9 +170,8 @@ TEST(DecodeBlock, OrdinaryBlockWhileGyroIsShown) {
     EXPECT_EQ(ed.DBEdit.text, "6.0");
     EXPECT_EQ(ed.BTEdit.text, "1000");
     EXPECT_EQ(ed.NeuEdit.text, "1500");
-    // Edit2 already held the decoded 20 tenths: no change, so the seconds
-    // edit keeps its text.
-    EXPECT_EQ(ed.uncontimeEdit.text, "2");
+    // The seconds come back in their normal form, whatever Edit2 held.
+    EXPECT_EQ(ed.uncontimeEdit.text, "2.0");
     expect_ordinary_ranges(ed);
 }
 
@@ -221,7 +220,7 @@ TEST(DecodeBlock, FieldEdgeCases) {
         {&field::dead_band, 63, false, "DBEdit", "0.4"},
         {&field::dead_band, 63, true, "DBEdit", "0.2"},
         {&field::pot_sam_times, 200, false, "pot_sam_timesEdit", "200"},
-        {&field::prot1_time, 1023, false, "prot1_timeEdit", "100.0"},
+        {&field::prot1_time, 1023, false, "prot1_timeEdit", "100"},
     };
     for (const Case& c : cases) {
         Editor ed;

@@ -59,7 +59,9 @@ TEST(NumText, DecimalNumbersUseTheGivenSeparator) {
         {"6.5", '.', 6.5L},
         {"6,5", ',', 6.5L},
         {"6,5", '.', std::nullopt},
-        {"6.5", ',', std::nullopt},
+        {"6.5", ',', 6.5L},  // '.' is read in a comma locale as well
+        {"6,5.3", ',', std::nullopt},
+        {"6.5,3", ',', std::nullopt},
         {".5", '.', 0.5L},
         {"5.", '.', 5.0L},
         {"-0.3", '.', -0.3L},

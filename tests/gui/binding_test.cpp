@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTimer>
@@ -92,11 +93,46 @@ private slots:
         QFocusEvent popup(QEvent::FocusOut, Qt::PopupFocusReason);
         QApplication::sendEvent(md, &popup);
         QCOMPARE(md->text(), QStringLiteral("120"));
-        // Tab to the next field: MDEditExit puts the last valid position back.
+        // Tab to the next field: the value above the range becomes its top.
         QTest::keyClick(md, Qt::Key_Tab);
         QVERIFY(!md->hasFocus());
-        QCOMPARE(md->text(), QStringLiteral("82"));
-        QCOMPARE(QString::fromStdString(h_->editor().MDEdit.text), QStringLiteral("82"));
+        QCOMPARE(md->text(), QStringLiteral("98"));
+        QCOMPARE(QString::fromStdString(h_->editor().MDEdit.text), QStringLiteral("98"));
+        // A text that is no number gives the last valid value back.
+        type_into(md, QStringLiteral("abc"));
+        QTest::keyClick(md, Qt::Key_Tab);
+        QCOMPARE(md->text(), QStringLiteral("98"));
+    }
+
+    void enter_commits_the_field_where_it_stands() {
+        QLineEdit* neutral = edit(*h_, "NeuEdit");
+        type_into(neutral, QStringLiteral("700"));
+        QTest::keyClick(neutral, Qt::Key_Return);
+        QVERIFY(neutral->hasFocus());
+        QCOMPARE(neutral->text(), QStringLiteral("1360"));
+        QCOMPARE(h_->find<QLabel>("SRLLabel")->text().contains(QStringLiteral("500-1360")), true);
+    }
+
+    void typing_is_never_rewritten_under_the_cursor() {
+        // The dead band's handlers rewrite its text; not while the user types.
+        QLineEdit* db = edit(*h_, "DBEdit");
+        type_into(db, QStringLiteral("13"));
+        QCOMPARE(db->text(), QStringLiteral("13"));
+        QCOMPARE(db->cursorPosition(), 2);
+        QCOMPARE(h_->editor().DBUpDown.Position, 130);  // the spinner follows silently
+        QTest::keyClick(db, Qt::Key_Tab);
+        QCOMPARE(db->text(), QStringLiteral("13.0"));
+
+        type_into(db, QStringLiteral("0.1"));
+        QCOMPARE(db->text(), QStringLiteral("0.1"));
+        QTest::keyClick(db, Qt::Key_Tab);
+        QCOMPARE(db->text(), QStringLiteral("0.4"));  // below the range: its bottom
+
+        QLineEdit* spd = edit(*h_, "spdEdit");
+        type_into(spd, QStringLiteral("1.5"));
+        QCOMPARE(spd->text(), QStringLiteral("1.5"));
+        QTest::keyClick(spd, Qt::Key_Tab);
+        QCOMPARE(spd->text(), QStringLiteral("0"));  // no whole number: the last valid value
     }
 
     void up_and_down_step_the_spinner_and_are_swallowed() {
@@ -132,18 +168,26 @@ private slots:
         QCOMPARE(edit(*h_, "uncontimeEdit")->text(), QStringLiteral("2.2"));
     }
 
-    void a_unit_label_moves_the_focus() {
+    void a_unit_mark_focuses_the_field_it_sits_in() {
         QLineEdit* md = edit(*h_, "MDEdit");
         type_into(md, QStringLiteral("120"));
-        // StaticText1 (Tag 0) brings the focus to DBEdit; leaving MDEdit runs
-        // its exit handler once.
-        QTest::mouseClick(h_->view().widget("StaticText1"), Qt::LeftButton);
-        QCOMPARE(QApplication::focusWidget(), h_->view().widget("DBEdit"));
-        QCOMPARE(h_->editor().focused, &h_->editor().DBEdit);
-        QCOMPARE(md->text(), QStringLiteral("82"));
-        // StaticText5 (Tag 2) brings it to MDEdit.
-        QTest::mouseClick(h_->view().widget("StaticText5"), Qt::LeftButton);
-        QCOMPARE(QApplication::focusWidget(), md);
+        // Every mark the user can see: the field whose box holds it gets the
+        // focus, and leaving MDEdit commits it once.
+        int clicked = 0;
+        for (kelvo::UnitLabel* u : h_->editor().unit_labels) {
+            QWidget* mark = h_->find(u->name);
+            if (!mark->isVisible()) continue;
+            const QPoint centre = mark->mapTo(mark->parentWidget(), mark->rect().center());
+            QLineEdit* under = nullptr;
+            for (QLineEdit* e : mark->parentWidget()->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly))
+                if (e->isVisible() && e->geometry().contains(centre)) under = e;
+            QVERIFY2(under != nullptr, u->name);
+            QTest::mouseClick(mark, Qt::LeftButton);
+            QCOMPARE(QApplication::focusWidget(), under);
+            ++clicked;
+        }
+        QVERIFY(clicked > 0);
+        QCOMPARE(md->text(), QStringLiteral("98"));
     }
 
     void red_font_for_a_limit_beyond_neutral() {
@@ -156,16 +200,18 @@ private slots:
         QVERIFY(lower->palette().color(QPalette::Text) != QColor(Qt::red));
     }
 
-    void tool_buttons_leave_the_focus_where_it_is() {
+    void tool_buttons_leave_the_focus_where_it_is_and_commit_the_field() {
         QLineEdit* md = edit(*h_, "MDEdit");
         type_into(md, QStringLiteral("120"));
         QTest::mouseClick(h_->find("SaveBtn"), Qt::LeftButton);  // the stand-in dialog cancels
         QCOMPARE(h_->dialogs_shown.size(), size_t(1));
         QVERIFY(md->hasFocus());
-        QCOMPARE(md->text(), QStringLiteral("120"));
-        // A push button takes the focus, so the field's exit handler runs.
+        QCOMPARE(md->text(), QStringLiteral("98"));
+        // A push button takes the focus; the field stays committed.
+        type_into(md, QStringLiteral("50"));
         QTest::mouseClick(h_->find("ReadBtn"), Qt::LeftButton);
-        QCOMPARE(md->text(), QStringLiteral("82"));
+        QVERIFY(!md->hasFocus());
+        QCOMPARE(md->text(), QStringLiteral("50"));
     }
 
     void radio_buttons_switch_the_kind() {

@@ -107,8 +107,8 @@ CliRun run_cli(const TempDir& dir, std::vector<std::string> args) {
 
 const char* DefaultListing =
     "servo_kind=servo\nmax_duty=82\nboost=1000\nstretch=4\nSoft_Start=0\nk20_sel=0\nspd_sel=0\n"
-    "dead_band=6\nlock=N\nallow_uncontrolled=0\npulse_lower=1000\npulse_upper=2000\nneutral=1500\n"
-    "reversion=0\nuncontrolled_pos=500\nuncontrolled_time=2\nleft_angle=128\nright_angle=128\n"
+    "dead_band=6.0\nlock=N\nallow_uncontrolled=0\npulse_lower=1000\npulse_upper=2000\nneutral=1500\n"
+    "reversion=0\nuncontrolled_pos=500\nuncontrolled_time=2.0\nleft_angle=128\nright_angle=128\n"
     "prot1_cancle=0\nprot2_cancle=0\nprot1en=0\nprot2en=0\nprot1_time=0\nprot2_time=0\nprot1_pwm=0\n"
     "prot2_pwm=0\nprot_pot_err=0\npot_sam_times=0\nprot_pwm_err=0\nspd=0\n";
 
@@ -252,7 +252,9 @@ TEST(CliFiles, EncodeRunsTheWindowsHandlers) {
         {{"servo_kind=gyro", "boost=4000"}, 3, 236, "boost", "1500"},
         // The switch halves the texts first; assignments follow in order.
         {{"boost=2000", "servo_kind=gyro"}, 3, 156, "boost", "1000"},
-        {{"max_duty=120"}, 1, 0xD1, "max_duty", "82"},
+        {{"max_duty=120"}, 1, 0xFA, "max_duty", "98"},
+        {{"neutral=700"}, 11, 0xC4, "neutral", "1360"},  // 5 x 1360 - 4044 = 2756 = 0x0AC4
+        {{"left_angle=abc"}, 16, 128, "left_angle", "128"},
         {{"stretch=32"}, 4, 0x05, "stretch", "32"},
     };
     for (const Case& c : cases) {
@@ -268,6 +270,20 @@ TEST(CliFiles, EncodeRunsTheWindowsHandlers) {
         r = run_cli(dir, {"show", dir / "h.svo"});
         EXPECT_EQ(listed(r.out, c.field), c.shown) << c.assignments.back();
     }
+}
+
+// A value that does not reach the file as given is named on standard error,
+// one line each; a value stored as given is not.
+TEST(CliFiles, EncodeSaysWhichValuesItChanged) {
+    TempDir dir;
+    const CliRun r = run_cli(dir, {"encode", "neutral=700", "boost=abc", "dead_band=13", "boost=1234",
+                                   "pulse_upper=9999", "left_angle=200", "-o", dir / "c.svo"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err,
+              "kelvo-cli: neutral=700 is outside 1360-1640; 1360 is stored\n"
+              "kelvo-cli: boost=abc is not a number; it keeps 1000\n"
+              "kelvo-cli: boost=1234 is stored as 1230\n"
+              "kelvo-cli: pulse_upper=9999 is outside 1360-2500; 2500 is stored\n");
 }
 
 TEST(CliFiles, BadAssignmentsWriteNothing) {

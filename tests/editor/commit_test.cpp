@@ -1,0 +1,257 @@
+// Leaving a field commits it: what the field shows afterwards is a value
+// inside the range its label shows, and the next encode stores exactly that.
+#include "editor/commit.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "editor/codec.h"
+#include "editor/editor.h"
+#include "editor/numtext.h"
+
+namespace kelvo {
+namespace {
+
+// Every visible edit that holds a number, with its spinner.
+struct Numeric {
+    Edit* edit;
+    Spinner* spinner;
+    bool tenths;
+};
+
+std::vector<Numeric> numeric_fields(Editor& ed) {
+    std::vector<Numeric> out;
+    for (Edit* e : ed.edits) {
+        bool tenths = false;
+        if (Spinner* s = value_spinner(ed, *e, &tenths)) out.push_back({e, s, tenths});
+    }
+    return out;
+}
+
+// A value in spinner units as the user would type it.
+std::string typed(long long units, bool tenths, char sep = '.') {
+    if (!tenths) return int_text(units);
+    return general_text(units * 0.1L, sep);
+}
+
+// A text as a number in spinner units.
+long long units_of(const Editor& ed, const std::string& text, bool tenths) {
+    if (!tenths) return parse_int(text).value_or(-99999);
+    return to_integer(rne(num_or(text, -99999, ed.decimal_separator) * 10.0L));
+}
+
+long long shown_units(const Editor& ed, const Edit& e, bool tenths) { return units_of(ed, e.text, tenths); }
+
+Editor& kind(Editor& ed, bool gyro) {
+    if (gyro) click(ed.GyroSel);
+    return ed;
+}
+
+TEST(Commit, EveryNumericFieldInBothKinds) {
+    for (bool gyro : {false, true}) {
+        Editor probe;
+        kind(probe, gyro);
+        const size_t count = numeric_fields(probe).size();
+        ASSERT_GE(count, 16u);
+        for (size_t i = 0; i < count; ++i) {
+            // Inside the range, at each side outside it, and not a number.
+            struct Case {
+                const char* what;
+                int offset_from;  // 0 below Min, 1 in range, 2 above Max
+                CommitChange change;
+            } cases[] = {
+                {"in range", 1, CommitChange::None},
+                {"below", 0, CommitChange::BelowRange},
+                {"above", 2, CommitChange::AboveRange},
+            };
+            for (const Case& c : cases) {
+                Editor ed;
+                kind(ed, gyro);
+                Numeric f = numeric_fields(ed)[i];
+                const Spinner& s = *f.spinner;
+                // A value the field's own exit handler keeps (the boost's is a
+                // multiple of its step).
+                const long long inside = s.Min + (s.Max - s.Min) / (2 * s.Increment) * s.Increment;
+                const long long value = c.offset_from == 0   ? s.Min - s.Increment
+                                        : c.offset_from == 1 ? inside
+                                                             : s.Max + s.Increment;
+                const long long expected = c.offset_from == 0 ? s.Min : c.offset_from == 1 ? inside : s.Max;
+                const std::string text = typed(value, f.tenths);
+                const CommitResult r = paste_text(ed, *f.edit, text, true);
+                const std::string where = std::string(f.edit->name) + "=" + text + (gyro ? " gyro" : "");
+                EXPECT_TRUE(r.numeric) << where;
+                EXPECT_EQ(r.change, c.change) << where;
+                EXPECT_EQ(r.given, text) << where;
+                EXPECT_EQ(r.stored, f.edit->text) << where;
+                EXPECT_EQ(shown_units(ed, *f.edit, f.tenths), expected) << where << " shows " << f.edit->text;
+                EXPECT_EQ(query(*f.spinner), expected) << where << ": the spinner follows";
+            }
+            for (const char* garbage : {"abc", "", "1x", "--"}) {
+                Editor ed;
+                kind(ed, gyro);
+                Numeric f = numeric_fields(ed)[i];
+                const std::string before = f.edit->text;
+                const CommitResult r = paste_text(ed, *f.edit, garbage, true);
+                const std::string where =
+                    std::string(f.edit->name) + "='" + garbage + "'" + (gyro ? " gyro" : "");
+                EXPECT_EQ(r.change, CommitChange::NotANumber) << where;
+                // The last valid value is the text before the input, brought
+                // into the range (the designed protection time "0" is below it).
+                const long long was = units_of(ed, before, f.tenths);
+                const long long expected = std::clamp<long long>(was, f.spinner->Min, f.spinner->Max);
+                EXPECT_EQ(shown_units(ed, *f.edit, f.tenths), expected) << where << " shows " << f.edit->text;
+            }
+        }
+    }
+}
+
+TEST(Commit, NormalFormsOfTheSecondsAndMicrosecondFields) {
+    struct Case {
+        const char* edit;
+        const char* given;
+        const char* stored;
+        CommitChange change;
+    } cases[] = {
+        {"DBEdit", "13", "13.0", CommitChange::None},
+        {"DBEdit", "5.5", "5.5", CommitChange::None},
+        {"DBEdit", "5.65", "5.7", CommitChange::None},  // a tenths field holds tenths
+        {"DBEdit", "0.1", "0.4", CommitChange::BelowRange},
+        {"DBEdit", "20", "13.0", CommitChange::AboveRange},
+        {"uncontimeEdit", "3", "3.0", CommitChange::None},
+        {"uncontimeEdit", "1,5", "2.0", CommitChange::NotANumber},  // not a number with '.'
+        {"prot1_timeEdit", "150", "100", CommitChange::AboveRange},
+        {"prot1_timeEdit", "2.50", "2.5", CommitChange::None},
+        {"spdEdit", "1.5", "0", CommitChange::NotANumber},
+        {"spdEdit", "-5", "0", CommitChange::BelowRange},
+        {"BTEdit", "1234", "1230", CommitChange::None},  // the exit handler's step
+        {"NeuEdit", "700", "1360", CommitChange::BelowRange},
+        {"SRUEdit", "9999", "2500", CommitChange::AboveRange},
+        {"poslEdit", "300", "255", CommitChange::AboveRange},
+    };
+    for (const Case& c : cases) {
+        Editor ed;
+        const CommitResult r = paste_text(ed, *find_edit(ed, c.edit), c.given, true);
+        EXPECT_EQ(r.stored, c.stored) << c.edit << "=" << c.given;
+        EXPECT_EQ(r.change, c.change) << c.edit << "=" << c.given;
+    }
+    Editor ed;
+    EXPECT_EQ(paste_text(ed, ed.NeuEdit, "700", true).range, "1360-1640");
+    EXPECT_EQ(paste_text(ed, ed.DBEdit, "0", true).range, "0.4-13");
+    click(ed.GyroSel);
+    EXPECT_EQ(paste_text(ed, ed.DBEdit, "9", true).range, "0.2-6.5");
+}
+
+TEST(Commit, TheOtherSeparator) {
+    // A comma locale reads "1,5" and "1.5" alike and writes commas.
+    Editor comma;
+    set_decimal_separator(comma, ',');
+    EXPECT_EQ(comma.DBEdit.text, "6,0") << "the designed texts use the user's separator";
+    EXPECT_EQ(paste_text(comma, comma.uncontimeEdit, "1.5", true).stored, "1,5");
+    EXPECT_EQ(paste_text(comma, comma.DBEdit, "7,5", true).stored, "7,5");
+    EXPECT_NE(comma.DBLabel.caption.find("(0,4-13)"), std::string::npos) << comma.DBLabel.caption;
+    ConfigBlock block{};
+    EncodeBlock(comma, block);
+    EXPECT_EQ(get_field(block, field::uncontrolled_time), 15u);
+
+    // With '.', a comma is no decimal point: the field keeps its last value.
+    Editor point;
+    const CommitResult r = paste_text(point, point.uncontimeEdit, "1,5", true);
+    EXPECT_EQ(r.change, CommitChange::NotANumber);
+    EncodeBlock(point, block);
+    EXPECT_EQ(get_field(block, field::uncontrolled_time), 20u) << "what is shown is what is saved";
+}
+
+// While the user types, no handler rewrites the field: the spinner and the
+// hidden tenths edit follow, and the text is put in its normal form when the
+// field is left.
+TEST(Typing, IsNeverRewrittenUnderTheCursor) {
+    struct Case {
+        const char* edit;
+        const char* typed;
+        int spinner_after;  // the spinner's position while typing
+        const char* committed;
+    } cases[] = {
+        {"DBEdit", "13", 130, "13.0"},
+        {"DBEdit", "20", 130, "13.0"},
+        {"DBEdit", "5.5", 55, "5.5"},
+        {"DBEdit", "0.1", 4, "0.4"},
+        {"spdEdit", "1.5", 0, "0"},
+        {"spdEdit", "150", 100, "100"},
+        {"pot_sam_timesEdit", "300", 255, "255"},
+    };
+    for (const Case& c : cases) {
+        Editor ed;
+        Edit& e = *find_edit(ed, c.edit);
+        std::vector<std::string> seen;
+        auto handler = e.on_change;
+        e.on_change = [&] {
+            seen.push_back(e.text);
+            handler();
+        };
+        type_text(ed, e, c.typed, false);
+        EXPECT_EQ(e.text, c.typed) << c.edit << " while typing";
+        // One change for each character, none from the handlers.
+        EXPECT_EQ(seen.size(), std::string(c.typed).size()) << c.edit << " " << c.typed;
+        Spinner* s = value_spinner(ed, e);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(query(*s), c.spinner_after) << c.edit << " " << c.typed;
+        leave(ed, e);
+        EXPECT_EQ(e.text, c.committed) << c.edit << " " << c.typed;
+    }
+    // Code still gets the designed rewrite.
+    Editor ed;
+    set_text(ed.DBEdit, "13");
+    EXPECT_EQ(ed.DBEdit.text, "13.0");
+}
+
+// The same block shows the same texts, whatever the editor held before, and
+// what it shows saves as that block again.
+TEST(Decode, TheSameBlockShowsTheSameTextsAfterAnyOtherBlock) {
+    ConfigBlock zero_times = ReferenceBlock;  // protection times 0, dead band 6.0, time 2.0 s
+    ConfigBlock others = ReferenceBlock;
+    set_field(others, field::prot1_time, 25);
+    set_field(others, field::prot2_time, 7);
+    set_field(others, field::dead_band, 20);
+    set_field(others, field::uncontrolled_time, 33);
+    for (const ConfigBlock* block : {&zero_times, &others}) {
+        Editor fresh;
+        DecodeBlock(fresh, *block);
+        Editor used;
+        DecodeBlock(used, *block == zero_times ? others : zero_times);
+        DecodeBlock(used, *block);
+        for (size_t i = 0; i < fresh.edits.size(); ++i)
+            EXPECT_EQ(used.edits[i]->text, fresh.edits[i]->text) << fresh.edits[i]->name;
+        ConfigBlock a{}, b{};
+        EncodeBlock(fresh, a);
+        EncodeBlock(used, b);
+        EXPECT_EQ(a, b);
+        EXPECT_EQ(a, *block);
+    }
+    Editor ed;
+    DecodeBlock(ed, ReferenceBlock);
+    EXPECT_EQ(ed.DBEdit.text, "6.0");
+    EXPECT_EQ(ed.uncontimeEdit.text, "2.0");
+    EXPECT_EQ(ed.prot1_timeEdit.text, "0");
+}
+
+// A field emptied and saved twice: both saves hold the same bytes, because
+// the empty text gives way to the last valid value when the field is left.
+TEST(Commit, AnEmptiedFieldSavesTheSameTwice) {
+    ConfigBlock block = ReferenceBlock;
+    set_field(block, field::uncontrolled_pos, 3125);  // 2500 µs
+    Editor ed;
+    DecodeBlock(ed, block);
+    click(ed.GyroSel);
+    paste_text(ed, ed.unconposEdit, "", true);
+    ConfigBlock first{}, second{};
+    EncodeBlock(ed, first);
+    EncodeBlock(ed, second);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(ed.unconposEdit.text, "1250");
+}
+
+}  // namespace
+}  // namespace kelvo
