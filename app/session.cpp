@@ -99,7 +99,7 @@ FileResult Session::open_servo_file(const std::string& path) {
 FileResult Session::save_servo_file(const std::string& path) {
     ConfigBlock block{};
     EncodeBlock(editor_, block);
-    return write_servo_file(path, block);
+    return replace_servo_file(path, block);
 }
 
 }  // namespace kelvo

@@ -99,9 +99,9 @@ public:
     // --- Servo files ---
 
     // Reads the file and decodes it into the editor; a file that cannot be
-    // read leaves the editor as it was.
+    // read, or is not exactly 32 bytes, leaves the editor as it was.
     FileResult open_servo_file(const std::string& path);
-    // Encodes the editor and writes the block at the start of the file.
+    // Encodes the editor and replaces the file as a whole with the block.
     FileResult save_servo_file(const std::string& path);
 
 private:
