@@ -2,7 +2,6 @@
 
 #include "app/language.h"
 #include "app/settings_file.h"
-#include "app/text_table.h"
 #include "editor/codec.h"
 #include "link/com_ports.h"
 #include "link/text_util.h"
@@ -29,7 +28,7 @@ SessionStart Session::start() {
                       "\n\nThe settings start from their defaults, and the file is left as it is when the "
                       "window closes.";
     }
-    if (!load.existed || !load.error.empty()) settings_.LanguageIndex = LanguageEnglish;
+    if (!load.existed || !load.error.empty()) settings_.LanguageIndex = LanguageWithoutFile;
     return start;
 }
 

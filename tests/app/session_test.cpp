@@ -104,6 +104,33 @@ TEST_F(SessionTest, AnUnchangedFileIsLeftByteForByte) {
                             "Do'nt edit the file!"}));
 }
 
+TEST_F(SessionTest, BadLinesStartAsWithoutAFileAndAreWrittenCorrectedOnlyAfterAChange) {
+    // Nothing to take: English, COM1, "PWM config", and the file left alone.
+    write("garbage");
+    Session& s = make();
+    EXPECT_TRUE(s.start().settings_existed);
+    EXPECT_EQ(s.settings().LanguageIndex, LanguageEnglish);
+    EXPECT_EQ(s.settings().link.PortIndex, 0);
+    EXPECT_EQ(s.settings().link.BoardIndex, 0);
+    EXPECT_FALSE(s.settings().SettingsDirty);
+    EXPECT_EQ(s.finish(), "");
+    EXPECT_EQ(read(), "garbage");
+
+    // A port row COM9 would need and a language that is no number: the
+    // port opened is COM1, and the corrected values go to the file once the
+    // user changes something.
+    write(crlf({"h", "r1", "r2", "en", "8", "2", "25", "f"}));
+    Session& changed = make();
+    changed.start();
+    EXPECT_FALSE(changed.settings().SettingsDirty);
+    ASSERT_TRUE(changed.poll_connection().connected);
+    EXPECT_EQ(fake->last_path(), com_device_path(1, dir.path));
+    changed.select_board(1);
+    EXPECT_EQ(changed.finish(), "");
+    EXPECT_EQ(read(),
+              crlf({"USB servo register file!", "r1", "r2", "1", "0", "1", "25", "Do'nt edit the file!"}));
+}
+
 TEST_F(SessionTest, AFileThatCannotBeReadIsReportedAndKept) {
     fs::create_directory(file);
     Session& s = make();
