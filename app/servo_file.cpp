@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace kelvo {
@@ -17,9 +18,79 @@ FileResult failure(const std::string& what, const std::string& path, int err) {
     return {false, what + " " + path + ": " + errno_text(err), err};
 }
 
+FileResult wrong_size(const std::string& path, off_t size) {
+    return {false,
+            path + " holds " + std::to_string(size) + (size == 1 ? " byte" : " bytes") +
+                "; a servo file holds exactly " + std::to_string(BlockSize),
+            0};
+}
+
 }  // namespace
 
-FileResult read_servo_file(const std::string& path, ConfigBlock& block, ServoFileExtent* extent) {
+FileResult read_servo_file(const std::string& path, ConfigBlock& block) {
+    // Non-blocking, so that a FIFO in the file's place cannot hang the open;
+    // it is refused below as not a regular file.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return failure("cannot open", path, errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return failure("cannot read", path, err);
+    }
+    if (S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return failure("cannot read", path, EISDIR);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return {false, "cannot read " + path + ": not a regular file", 0};
+    }
+    // The size decides before anything is read, so a large file is never
+    // taken into memory.
+    if (st.st_size != off_t(BlockSize)) {
+        ::close(fd);
+        return wrong_size(path, st.st_size);
+    }
+    ConfigBlock got_block{};
+    size_t got = 0;
+    while (got < got_block.size()) {
+        const ssize_t n = ::read(fd, got_block.data() + got, got_block.size() - got);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int err = errno;
+            ::close(fd);
+            return failure("cannot read", path, err);
+        }
+        if (n == 0) break;
+        got += size_t(n);
+    }
+    // The file may have changed since its size was taken: it must still end
+    // after the 32nd byte.
+    ssize_t more = 0;
+    if (got == got_block.size()) {
+        uint8_t next = 0;
+        do more = ::read(fd, &next, 1);
+        while (more < 0 && errno == EINTR);
+    }
+    if (more < 0) {
+        const int err = errno;
+        ::close(fd);
+        return failure("cannot read", path, err);
+    }
+    if (more > 0) {
+        off_t now = off_t(BlockSize) + 1;
+        if (::fstat(fd, &st) == 0) now = std::max(st.st_size, now);
+        ::close(fd);
+        return wrong_size(path, now);
+    }
+    ::close(fd);
+    if (got < got_block.size()) return wrong_size(path, off_t(got));
+    block = got_block;
+    return {true, {}};
+}
+
+FileResult read_servo_file_prefix(const std::string& path, ConfigBlock& block, ServoFileExtent* extent) {
     block.fill(0);
     if (extent) *extent = {};
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -59,25 +130,6 @@ FileResult read_servo_file(const std::string& path, ConfigBlock& block, ServoFil
         *extent = {got, n > 0};
     }
     ::close(fd);
-    return {true, {}};
-}
-
-FileResult write_servo_file(const std::string& path, const ConfigBlock& block) {
-    // Open without truncating, so that a longer file keeps what follows the
-    // block; create it when it does not exist.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return failure("cannot write", path, errno);
-    if (!write_all(fd, block.data(), block.size())) {
-        const int err = errno;
-        ::close(fd);
-        return failure("cannot write", path, err);
-    }
-    if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) {
-        const int err = errno;
-        ::close(fd);
-        return failure("cannot write", path, err);
-    }
-    if (::close(fd) != 0) return failure("cannot write", path, errno);
     return {true, {}};
 }
 

@@ -2,7 +2,6 @@
 
 #include "app/language.h"
 #include "app/settings_file.h"
-#include "app/text_table.h"
 #include "editor/codec.h"
 #include "link/com_ports.h"
 #include "link/text_util.h"
@@ -30,7 +29,7 @@ SessionStart Session::start() {
                       "\n\nThe settings start from their defaults, and the file is left as it is when the "
                       "window closes.";
     }
-    if (!load.existed || !load.error.empty()) settings_.LanguageIndex = LanguageEnglish;
+    if (!load.existed || !load.error.empty()) settings_.LanguageIndex = LanguageWithoutFile;
     return start;
 }
 
@@ -117,7 +116,7 @@ FileResult Session::save_servo_file(const std::string& path) {
     commit_focused(editor_);
     ConfigBlock block{};
     EncodeBlock(editor_, block);
-    FileResult written = write_servo_file(path, block);
+    FileResult written = replace_servo_file(path, block);
     if (!written.ok) return written;
     // The window shows what the file now holds: the device's steps and the
     // pulse limits the encoder moved to neutral become visible.

@@ -100,11 +100,11 @@ public:
     // --- Servo files ---
 
     // Reads the file and decodes it into the editor; a file that cannot be
-    // read leaves the editor as it was.
+    // read, or is not exactly 32 bytes, leaves the editor as it was.
     FileResult open_servo_file(const std::string& path);
-    // Commits the field being edited, encodes the editor and writes the
-    // block; then decodes the block written, so that the editor shows what
-    // the file holds.
+    // Commits the field being edited, encodes the editor and replaces the
+    // file as a whole with the block; then decodes the block written, so
+    // that the editor shows what the file holds.
     FileResult save_servo_file(const std::string& path);
 
     // Whether the editor holds edits that were not read, opened, saved,

@@ -86,14 +86,23 @@ std::vector<std::string> settings_lines(std::string_view bytes) {
 }
 
 void take_settings_lines(AppSettings& settings, const std::vector<std::string>& lines) {
+    // A row the selector does not have would leave it blank with the
+    // buttons enabled; such a row is taken as no row at all.
+    auto row = [](const std::string& line, int32_t rows, int32_t fallback) {
+        const int value = int_or(line, fallback);
+        return value >= 0 && value < rows ? value : fallback;
+    };
+    settings.LanguageIndex = LanguageWithoutFile;
+    settings.link.PortIndex = PortRowWithoutFile;
+    settings.link.BoardIndex = BoardRowWithoutFile;
     if (lines.size() >= 5) {
         settings.ReservedText1 = lines[1];
         settings.ReservedText2 = lines[2];
-        settings.LanguageIndex = int_or(lines[3], 0);
+        settings.LanguageIndex = int_or(lines[3], LanguageWithoutFile);
     }
     if (lines.size() >= 8) {
-        settings.link.PortIndex = int_or(lines[4], 0);
-        settings.link.BoardIndex = int_or(lines[5], 0);
+        settings.link.PortIndex = row(lines[4], PortRows, PortRowWithoutFile);
+        settings.link.BoardIndex = row(lines[5], BoardRows, BoardRowWithoutFile);
         // Hexadecimal digits only, at most a 32-bit value.
         uint32_t node = 0;
         settings.link.NodeAddress =

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/settings.h"
+#include "app/text_table.h"
 
 namespace kelvo {
 
@@ -29,6 +30,14 @@ inline constexpr std::string_view SettingsHeader = "USB servo register file!";
 inline constexpr std::string_view SettingsFooter = "Do'nt edit the file!";
 // NodeAddress when line 7 is not a hexadecimal number.
 constexpr uint8_t NodeAddressParseDefault = 0x25;
+// What a run without a settings file starts from. A language, port or board
+// line that is missing or does not parse, and a row that PortBox or BoardBox
+// does not have, takes the same value.
+constexpr int32_t LanguageWithoutFile = LanguageEnglish;
+constexpr int32_t PortRowWithoutFile = 0;   // COM1
+constexpr int32_t BoardRowWithoutFile = 0;  // "PWM config"
+constexpr int32_t PortRows = 8;             // PortBox: COM1 to COM8
+constexpr int32_t BoardRows = 3;            // BoardBox: PWM, RS485 and CAN config
 // Files larger than this are refused rather than read into memory.
 constexpr size_t SettingsFileMaxBytes = 16u << 20;
 
@@ -39,9 +48,13 @@ std::vector<std::string> settings_lines(std::string_view bytes);
 
 // Takes the values from the lines as the file format says: with at least 5
 // lines the reserved lines and the language; with at least 8 also the port,
-// the board and the node address. A number that does not parse gives 0 (0x25
-// for the node address); no value is checked against its range. Leaves
-// SettingsDirty alone.
+// the board and the node address. A language, port or board that is not
+// taken (too few lines) or does not parse, and a port row outside 0-7 or a
+// board row outside 0-2, gives the value without a file (English, COM1, "PWM
+// config"); any other language number is kept. A node address that does not
+// parse gives 0x25; with fewer than 8 lines it, and with fewer than 5 the
+// reserved lines, keep what the record holds. Leaves SettingsDirty alone: the
+// corrected values reach the file only when it is written for another reason.
 void take_settings_lines(AppSettings& settings, const std::vector<std::string>& lines);
 
 // The 8 lines of the file, each ending in CR LF.

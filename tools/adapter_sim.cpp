@@ -165,7 +165,7 @@ int parse_options(int argc, char** argv, SimOptions& opts) {
 // missing bytes 0.
 bool load_block(const std::string& path, ConfigBlock& block, std::string& note, std::string& error) {
     ServoFileExtent extent;
-    const FileResult r = read_servo_file(path, block, &extent);
+    const FileResult r = read_servo_file_prefix(path, block, &extent);
     if (!r.ok && r.error == ENOENT) {
         block = ReferenceBlock;
         note = path + " does not exist yet; starting from the reference block";

@@ -198,8 +198,15 @@ void UsbForm::OpenBtnClick() {
     const QString name = dialogs_.choose_file(this, OpenDialog1);
     if (name.isEmpty()) return;
     OpenDialog1.FileName = name;
-    // A file that cannot be read changes nothing, silently.
-    if (session_.open_servo_file(local_path(name)).ok) view_->refresh();
+    // A file that cannot be read, or is no servo file, changes nothing and
+    // is reported.
+    const FileResult read = session_.open_servo_file(local_path(name));
+    if (read.ok) {
+        view_->refresh();
+        return;
+    }
+    report_error(qs(LookupText("Warn", session_.settings().LanguageIndex)),
+                 QStringLiteral("The servo file %1 was not opened.\n\n%2").arg(name, qs(read.reason)));
 }
 
 void UsbForm::SaveBtnClick() {

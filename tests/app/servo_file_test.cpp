@@ -1,6 +1,7 @@
 #include "app/servo_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -41,7 +42,7 @@ protected:
 
 TEST_F(ServoFileTest, SavedFileIsExactlyTheBlockAndReadsBack) {
     const std::string p = path("a.svo");
-    ASSERT_TRUE(write_servo_file(p, block_).ok);
+    ASSERT_TRUE(replace_servo_file(p, block_).ok);
     EXPECT_EQ(read(p), bytes_of(block_));
     ConfigBlock back{};
     back.fill(0x55);
@@ -49,29 +50,83 @@ TEST_F(ServoFileTest, SavedFileIsExactlyTheBlockAndReadsBack) {
     EXPECT_EQ(back, block_);
 }
 
-TEST_F(ServoFileTest, FortyByteFileUsesItsFirst32BytesAndKeepsItsLength) {
-    const std::string p = path("forty.svo");
-    std::string forty(40, '\0');
-    std::iota(forty.begin(), forty.end(), char(1));  // 01 02 ... 28
-    write(p, forty);
+TEST_F(ServoFileTest, OnlyAFileOfExactly32BytesOpens) {
+    struct Case {
+        off_t size;
+        const char* says;  // after the path; "" when the file opens
+    };
+    const Case cases[] = {
+        {0, " holds 0 bytes; a servo file holds exactly 32"},
+        {1, " holds 1 byte; a servo file holds exactly 32"},
+        {5, " holds 5 bytes; a servo file holds exactly 32"},
+        {31, " holds 31 bytes; a servo file holds exactly 32"},
+        {32, ""},
+        {33, " holds 33 bytes; a servo file holds exactly 32"},
+        {40, " holds 40 bytes; a servo file holds exactly 32"},
+        {5 << 20, " holds 5242880 bytes; a servo file holds exactly 32"},
+    };
+    for (const Case& c : cases) {
+        const std::string p = path("sized.svo");
+        std::string bytes(size_t(std::min<off_t>(c.size, 40)), '\0');
+        std::iota(bytes.begin(), bytes.end(), char(1));  // 01 02 ... 28
+        write(p, bytes);
+        // The large one is sparse: a hole after the first 40 bytes.
+        fs::resize_file(p, uintmax_t(c.size));
 
-    ConfigBlock opened{};
-    ASSERT_TRUE(read_servo_file(p, opened).ok);
-    EXPECT_EQ(bytes_of(opened), forty.substr(0, 32));
-
-    ASSERT_TRUE(write_servo_file(p, block_).ok);
-    const std::string after = read(p);
-    ASSERT_EQ(after.size(), 40u);
-    EXPECT_EQ(after.substr(0, 32), bytes_of(block_));
-    EXPECT_EQ(after.substr(32), forty.substr(32));
+        ConfigBlock b{};
+        b.fill(0xEE);
+        const FileResult r = read_servo_file(p, b);
+        if (*c.says == '\0') {
+            ASSERT_TRUE(r.ok) << r.reason;
+            EXPECT_EQ(bytes_of(b), bytes);
+            continue;
+        }
+        EXPECT_FALSE(r.ok) << c.size;
+        EXPECT_EQ(r.reason, p + c.says);
+        EXPECT_EQ(r.error, 0) << c.size;
+        // Nothing of the file reaches the block.
+        ConfigBlock untouched{};
+        untouched.fill(0xEE);
+        EXPECT_EQ(b, untouched) << c.size;
+    }
 }
 
-TEST_F(ServoFileTest, ShorterFileLeavesTheMissingBytesZero) {
+TEST_F(ServoFileTest, FilesThatCannotBeReadFailNamingTheFile) {
+    ConfigBlock b{};
+    b.fill(0xEE);
+    const ConfigBlock before = b;
+    const FileResult missing = read_servo_file(path("missing.svo"), b);
+    EXPECT_FALSE(missing.ok);
+    EXPECT_NE(missing.reason.find("missing.svo"), std::string::npos) << missing.reason;
+    EXPECT_EQ(missing.error, ENOENT);
+
+    fs::create_directory(path("folder.svo"));
+    const FileResult folder = read_servo_file(path("folder.svo"), b);
+    EXPECT_FALSE(folder.ok);
+    EXPECT_EQ(folder.error, EISDIR);
+    EXPECT_EQ(folder.reason, "cannot read " + path("folder.svo") + ": Is a directory");
+
+    // A FIFO with no writer would block a plain open and read for ever.
+    ASSERT_EQ(::mkfifo(path("fifo.svo").c_str(), 0600), 0);
+    const FileResult fifo = read_servo_file(path("fifo.svo"), b);
+    EXPECT_FALSE(fifo.ok);
+    EXPECT_EQ(fifo.reason, "cannot read " + path("fifo.svo") + ": not a regular file");
+    EXPECT_EQ(b, before);
+
+    // A link to a servo file opens the file it points at.
+    write(path("real.svo"), bytes_of(block_));
+    fs::create_symlink(path("real.svo"), path("link.svo"));
+    ASSERT_TRUE(read_servo_file(path("link.svo"), b).ok);
+    EXPECT_EQ(b, block_);
+}
+
+// The simulated adapter's bench files may be shorter or longer.
+TEST_F(ServoFileTest, PrefixReadLeavesTheMissingBytesZero) {
     const std::string p = path("short.svo");
     write(p, "\x11\x22\x33");
     ConfigBlock b{};
     b.fill(0xEE);
-    ASSERT_TRUE(read_servo_file(p, b).ok);
+    ASSERT_TRUE(read_servo_file_prefix(p, b).ok);
     ConfigBlock want{};
     want[0] = 0x11;
     want[1] = 0x22;
@@ -81,16 +136,20 @@ TEST_F(ServoFileTest, ShorterFileLeavesTheMissingBytesZero) {
     // An empty file is a block of zeros.
     write(p, "");
     b.fill(0xEE);
-    ASSERT_TRUE(read_servo_file(p, b).ok);
+    ASSERT_TRUE(read_servo_file_prefix(p, b).ok);
     EXPECT_EQ(b, ConfigBlock{});
 
     // Saving over a short file makes it exactly 32 bytes.
     write(p, "\x11\x22\x33");
-    ASSERT_TRUE(write_servo_file(p, block_).ok);
+    ASSERT_TRUE(replace_servo_file(p, block_).ok);
     EXPECT_EQ(read(p), bytes_of(block_));
+
+    fs::create_directory(path("folder.svo"));
+    EXPECT_EQ(read_servo_file_prefix(path("folder.svo"), b).error, EISDIR);
+    EXPECT_EQ(read_servo_file_prefix(path("missing.svo"), b).error, ENOENT);
 }
 
-TEST_F(ServoFileTest, ExtentSaysHowMuchOfTheFileWasThere) {
+TEST_F(ServoFileTest, PrefixReadSaysHowMuchOfTheFileWasThere) {
     struct Case {
         size_t size;
         size_t bytes;
@@ -102,39 +161,26 @@ TEST_F(ServoFileTest, ExtentSaysHowMuchOfTheFileWasThere) {
         write(p, std::string(c.size, '\x5A'));
         ConfigBlock b{};
         ServoFileExtent extent{99, true};
-        ASSERT_TRUE(read_servo_file(p, b, &extent).ok) << c.size;
+        ASSERT_TRUE(read_servo_file_prefix(p, b, &extent).ok) << c.size;
         EXPECT_EQ(extent.bytes, c.bytes) << c.size;
         EXPECT_EQ(extent.longer, c.longer) << c.size;
         EXPECT_EQ(b[std::min<size_t>(c.size, 31)], c.size > 31 ? 0x5A : 0x00) << c.size;
     }
 }
 
-TEST_F(ServoFileTest, FilesThatCannotBeReadFailNamingTheFile) {
-    ConfigBlock b{};
-    const FileResult missing = read_servo_file(path("missing.svo"), b);
-    EXPECT_FALSE(missing.ok);
-    EXPECT_NE(missing.reason.find("missing.svo"), std::string::npos) << missing.reason;
-    EXPECT_EQ(missing.error, ENOENT);
-
-    fs::create_directory(path("folder.svo"));
-    const FileResult folder = read_servo_file(path("folder.svo"), b);
-    EXPECT_FALSE(folder.ok);
-    EXPECT_EQ(folder.error, EISDIR);
-    EXPECT_NE(folder.reason.find("cannot read"), std::string::npos) << folder.reason;
-}
-
-TEST_F(ServoFileTest, AWriteThatDoesNotReachTheFileFails) {
-    // Every write to /dev/full fails with "no space left on device".
-    const FileResult full = write_servo_file("/dev/full", block_);
+TEST_F(ServoFileTest, ASaveThatCannotReplaceTheFileFails) {
+    // A device in the file's place is not replaced.
+    const FileResult full = replace_servo_file("/dev/full", block_);
     EXPECT_FALSE(full.ok);
     EXPECT_NE(full.reason.find("/dev/full"), std::string::npos) << full.reason;
 
     fs::create_directory(path("folder.svo"));
-    const FileResult folder = write_servo_file(path("folder.svo"), block_);
+    const FileResult folder = replace_servo_file(path("folder.svo"), block_);
     EXPECT_FALSE(folder.ok);
     EXPECT_NE(folder.reason.find("folder.svo"), std::string::npos) << folder.reason;
+    EXPECT_TRUE(fs::is_directory(path("folder.svo")));
 
-    EXPECT_FALSE(write_servo_file(path("no-such-folder/x.svo"), block_).ok);
+    EXPECT_FALSE(replace_servo_file(path("no-such-folder/x.svo"), block_).ok);
     EXPECT_FALSE(fs::exists(path("no-such-folder")));
 }
 
@@ -148,7 +194,15 @@ TEST_F(ServoFileTest, ReplaceWritesTheWholeFileAtOnce) {
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_.path)) ++entries;
     EXPECT_EQ(entries, 1);
 
-    EXPECT_FALSE(replace_servo_file(path("no-such-folder/x.svo"), block_).ok);
+    // Through a link: the file it points at is replaced, the link stays, and
+    // the file keeps its mode.
+    write(path("real.svo"), std::string(40, 'y'));
+    fs::permissions(path("real.svo"), fs::perms(0640));
+    fs::create_symlink("real.svo", path("link.svo"));
+    ASSERT_TRUE(replace_servo_file(path("link.svo"), block_).ok);
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(path("link.svo"))));
+    EXPECT_EQ(read(path("real.svo")), bytes_of(block_));
+    EXPECT_EQ(fs::status(path("real.svo")).permissions(), fs::perms(0640));
 }
 
 }  // namespace

@@ -104,6 +104,33 @@ TEST_F(SessionTest, AnUnchangedFileIsLeftByteForByte) {
                             "Do'nt edit the file!"}));
 }
 
+TEST_F(SessionTest, BadLinesStartAsWithoutAFileAndAreWrittenCorrectedOnlyAfterAChange) {
+    // Nothing to take: English, COM1, "PWM config", and the file left alone.
+    write("garbage");
+    Session& s = make();
+    EXPECT_TRUE(s.start().settings_existed);
+    EXPECT_EQ(s.settings().LanguageIndex, LanguageEnglish);
+    EXPECT_EQ(s.settings().link.PortIndex, 0);
+    EXPECT_EQ(s.settings().link.BoardIndex, 0);
+    EXPECT_FALSE(s.settings().SettingsDirty);
+    EXPECT_EQ(s.finish(), "");
+    EXPECT_EQ(read(), "garbage");
+
+    // A port row COM9 would need and a language that is no number: the
+    // port opened is COM1, and the corrected values go to the file once the
+    // user changes something.
+    write(crlf({"h", "r1", "r2", "en", "8", "2", "25", "f"}));
+    Session& changed = make();
+    changed.start();
+    EXPECT_FALSE(changed.settings().SettingsDirty);
+    ASSERT_TRUE(changed.poll_connection().connected);
+    EXPECT_EQ(fake->last_path(), com_device_path(1, dir.path));
+    changed.select_board(1);
+    EXPECT_EQ(changed.finish(), "");
+    EXPECT_EQ(read(),
+              crlf({"USB servo register file!", "r1", "r2", "1", "0", "1", "25", "Do'nt edit the file!"}));
+}
+
 TEST_F(SessionTest, AFileThatCannotBeReadIsReportedAndKept) {
     fs::create_directory(file);
     Session& s = make();
@@ -197,6 +224,91 @@ TEST_F(SessionTest, ServoFilesGoThroughTheEditor) {
     const FileResult full = other.save_servo_file("/dev/full");
     EXPECT_FALSE(full.ok);
     EXPECT_NE(full.reason.find("/dev/full"), std::string::npos) << full.reason;
+}
+
+TEST_F(SessionTest, OnlyAServoFileOfExactly32BytesReachesTheEditor) {
+    Session& s = make();
+    s.start();
+    // A servo file of other values than the editor's.
+    Editor bench;
+    set_text(bench.NeuEdit, "1520");
+    set_text(bench.poslEdit, "201");
+    ConfigBlock good_block{};
+    EncodeBlock(bench, good_block);
+    const fs::path good = dir / "good.svo";
+    ASSERT_TRUE(replace_servo_file(good.string(), good_block).ok);
+
+    struct Case {
+        const char* name;
+        intmax_t size;  // -1: a folder, -2: no file
+        const char* says;
+    };
+    const Case cases[] = {
+        {"empty.svo", 0, " holds 0 bytes; a servo file holds exactly 32"},
+        {"short.svo", 31, " holds 31 bytes; a servo file holds exactly 32"},
+        {"long.svo", 33, " holds 33 bytes; a servo file holds exactly 32"},
+        {"huge.svo", 5 << 20, " holds 5242880 bytes; a servo file holds exactly 32"},
+        {"folder.svo", -1, ": Is a directory"},
+        {"missing.svo", -2, ": No such file or directory"},
+    };
+    set_text(s.editor().poslEdit, "17");
+    ConfigBlock before{};
+    EncodeBlock(s.editor(), before);
+    for (const Case& c : cases) {
+        const fs::path p = dir / c.name;
+        if (c.size >= 0) {
+            // The good file's bytes, cut short or followed by a sparse tail.
+            fs::copy_file(good, p, fs::copy_options::overwrite_existing);
+            fs::resize_file(p, uintmax_t(c.size));
+        } else if (c.size == -1) {
+            fs::create_directory(p);
+        }
+        const FileResult r = s.open_servo_file(p.string());
+        EXPECT_FALSE(r.ok) << c.name;
+        EXPECT_NE(r.reason.find(p.string() + c.says), std::string::npos) << r.reason;
+        ConfigBlock after{};
+        EncodeBlock(s.editor(), after);
+        EXPECT_EQ(after, before) << c.name;
+        EXPECT_EQ(s.editor().poslEdit.text, "17") << c.name;
+    }
+
+    ASSERT_TRUE(s.open_servo_file(good.string()).ok);
+    EXPECT_EQ(s.editor().poslEdit.text, "201");
+    EXPECT_EQ(s.editor().NeuEdit.text, "1520");
+}
+
+TEST_F(SessionTest, SavingReplacesTheFileAsAWhole) {
+    Session& s = make();
+    s.start();
+    set_text(s.editor().poslEdit, "201");
+    ConfigBlock want{};
+    EncodeBlock(s.editor(), want);
+    const std::string want_bytes(want.begin(), want.end());
+
+    // A longer file keeps nothing of its tail, so it opens again.
+    const fs::path longer = dir / "longer.svo";
+    {
+        std::ofstream out(longer, std::ios::binary);
+        out << std::string(40, '\x77');
+    }
+    ASSERT_TRUE(s.save_servo_file(longer.string()).ok);
+    std::ifstream in(longer, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), want_bytes);
+    EXPECT_TRUE(s.open_servo_file(longer.string()).ok);
+
+    // Through a link to a file of mode 0600: the link stays, the file it
+    // points at is replaced and keeps its mode.
+    const fs::path real = dir / "real.svo", link = dir / "link.svo";
+    {
+        std::ofstream out(real, std::ios::binary);
+        out << std::string(40, '\x77');
+    }
+    fs::permissions(real, fs::perms(0600));
+    fs::create_symlink(real, link);
+    ASSERT_TRUE(s.save_servo_file(link.string()).ok);
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+    EXPECT_EQ(fs::file_size(real), 32u);
+    EXPECT_EQ(fs::status(real).permissions(), fs::perms(0600));
 }
 
 TEST_F(SessionTest, TransfersOnAClosedPortFailWithTheirReason) {

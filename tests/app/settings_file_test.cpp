@@ -80,18 +80,24 @@ TEST(TakeSettingsLines, HowManyLinesDecideWhatIsTaken) {
         std::string r1, r2;
         int language, port, board, node;
     };
-    const std::vector<std::string> eight = {"h", "one", "two", "1", "3", "2", "7F", "f"};
+    // Chinese, COM4, "CAN config": none of them what a missing file gives.
+    const std::vector<std::string> eight = {"h", "one", "two", "0", "3", "2", "7F", "f"};
     const Case cases[] = {
-        {{}, "", "", 0, 0, 0, 0},
-        {{"h", "one", "two", "1"}, "", "", 0, 0, 0, 0},             // 4 lines: nothing
-        {{"h", "one", "two", "1", "3"}, "one", "two", 1, 0, 0, 0},  // 5
-        {{"h", "one", "two", "1", "3", "2"}, "one", "two", 1, 0, 0, 0},
-        {{"h", "one", "two", "1", "3", "2", "7F"}, "one", "two", 1, 0, 0, 0},  // 7
-        {eight, "one", "two", 1, 3, 2, 0x7F},
+        // Too short for the language: English, as without a file.
+        {{}, "", "", 1, 0, 0, 0},
+        {{"h"}, "", "", 1, 0, 0, 0},
+        {{"h", "one", "two", "0"}, "", "", 1, 0, 0, 0},  // 4 lines: the language line is not taken
+        // 5 to 7 lines: the reserved lines and the language; port and board
+        // as without a file, the node address stays 0.
+        {{"h", "one", "two", "0", "3"}, "one", "two", 0, 0, 0, 0},
+        {{"h", "one", "two", "0", "3", "2"}, "one", "two", 0, 0, 0, 0},
+        {{"h", "one", "two", "0", "3", "2", "7F"}, "one", "two", 0, 0, 0, 0},
+        {eight, "one", "two", 0, 3, 2, 0x7F},
         {{"h", "", "", "0", "7", "1", "00", "f", "more", "lines"}, "", "", 0, 7, 1, 0},
     };
     for (const Case& c : cases) {
         AppSettings s;
+        s.SettingsDirty = false;
         take_settings_lines(s, c.lines);
         EXPECT_EQ(s.ReservedText1, c.r1) << c.lines.size();
         EXPECT_EQ(s.ReservedText2, c.r2) << c.lines.size();
@@ -99,6 +105,7 @@ TEST(TakeSettingsLines, HowManyLinesDecideWhatIsTaken) {
         EXPECT_EQ(s.link.PortIndex, c.port) << c.lines.size();
         EXPECT_EQ(s.link.BoardIndex, c.board) << c.lines.size();
         EXPECT_EQ(int(s.link.NodeAddress), c.node) << c.lines.size();
+        EXPECT_FALSE(s.SettingsDirty) << c.lines.size();
     }
 }
 
@@ -108,12 +115,23 @@ TEST(TakeSettingsLines, NumbersThatDoNotParseAndValuesOutOfRange) {
         int want_language, want_port, want_board, want_node;
     };
     const Case cases[] = {
-        {"1", "0", "0", "25", 1, 0, 0, 0x25},
-        {"x", "COM1", "1.0", "zz", 0, 0, 0, 0x25},  // nothing parses: 0, 0, 0 and 37
-        {" 1", "1 ", "", "", 0, 0, 0, 0x25},        // spaces are no numbers
-        {"5", "-1", "99", "1FF", 5, -1, 99, 0xFF},  // kept as they are; low 8 bits
-        {"-2147483648", "2147483647", "2147483648", "ff", INT32_MIN, INT32_MAX, 0, 0xFF},
-        {"+1", "007", "2", "0", 1, 7, 2, 0},
+        {"0", "7", "2", "25", 0, 7, 2, 0x25},       // the last rows of PortBox and BoardBox
+        {"x", "COM1", "1.0", "zz", 1, 0, 0, 0x25},  // nothing parses: English, COM1, PWM and 37
+        {" 0", "1 ", "", "", 1, 0, 0, 0x25},        // spaces are no numbers
+        // One bad line; the others keep their values.
+        {"garbage", "5", "1", "7F", 1, 5, 1, 0x7F},
+        {"0", "garbage", "1", "7F", 0, 0, 1, 0x7F},
+        {"0", "5", "garbage", "7F", 0, 5, 0, 0x7F},
+        // Rows the selectors do not have.
+        {"0", "8", "1", "7F", 0, 0, 1, 0x7F},
+        {"0", "-1", "2", "7F", 0, 0, 2, 0x7F},
+        {"0", "5", "3", "7F", 0, 5, 0, 0x7F},
+        {"0", "5", "-1", "7F", 0, 5, 0, 0x7F},
+        // A language number that parses is kept, whatever it is.
+        {"3", "12", "7", "1FF", 3, 0, 0, 0xFF},  // low 8 bits of the node address
+        {"-2147483648", "2147483647", "2147483648", "ff", INT32_MIN, 0, 0, 0xFF},
+        {"2147483648", "6", "1", "ff", 1, 6, 1, 0xFF},  // beyond int: no number
+        {"+0", "007", "-0", "0", 0, 7, 0, 0},
         {"1", "1", "1", "FFFFFFFF", 1, 1, 1, 0xFF},
         {"1", "1", "1", "100000000", 1, 1, 1, 0x25},  // beyond 32 bits: no number
         {"1", "1", "1", "0x25", 1, 1, 1, 0x25},
@@ -241,6 +259,28 @@ TEST_F(SettingsFileTest, AFileThatCannotBeWrittenIsReportedAndLeftAlone) {
     EXPECT_FALSE(dir.written);
     EXPECT_TRUE(fs::is_directory(file_));
     EXPECT_TRUE(leftovers().empty());
+}
+
+TEST_F(SettingsFileTest, AnEmptyOrGarbageFileReadsAsNoFileWithoutMarkingAChange) {
+    const std::string cases[] = {
+        "",
+        "\r\n",
+        "garbage",
+        std::string(300, '\xFF'),
+        "h\r\nr1\r\nr2\r\nChinese\r\nCOM9\r\nCAN\r\n25\r\nf\r\n",
+    };
+    for (const std::string& bytes : cases) {
+        write(bytes);
+        AppSettings s;
+        s.SettingsDirty = true;
+        const SettingsLoadResult r = LoadSettings(s, file_);
+        EXPECT_TRUE(r.existed);
+        EXPECT_TRUE(r.error.empty()) << r.error;
+        EXPECT_FALSE(s.SettingsDirty);
+        EXPECT_EQ(s.LanguageIndex, 1) << ::testing::PrintToString(bytes);
+        EXPECT_EQ(s.link.PortIndex, 0) << ::testing::PrintToString(bytes);
+        EXPECT_EQ(s.link.BoardIndex, 0) << ::testing::PrintToString(bytes);
+    }
 }
 
 TEST_F(SettingsFileTest, FilesThatExistButCannotBeReadAreReported) {

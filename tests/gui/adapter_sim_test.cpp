@@ -32,7 +32,7 @@ private slots:
             kelvo::set_text(bench.NeuEdit, "1520");
             kelvo::ConfigBlock block{};
             kelvo::EncodeBlock(bench, block);
-            QVERIFY(kelvo::write_servo_file(servo.string(), block).ok);
+            QVERIFY(kelvo::replace_servo_file(servo.string(), block).ok);
         }
         const auto link = h.folder() / "ports" / "COM1";
         QProcess adapter;

@@ -142,16 +142,41 @@ private slots:
         QTest::addColumn<int>("board");
         QTest::addColumn<QString>("node");
         QTest::addColumn<bool>("dirty");
-        QTest::newRow("4 lines: nothing taken, Chinese")
-            << QByteArray("h\r\n\r\n\r\n1\r\n") << 0 << 0 << 0 << "00" << true;
-        QTest::newRow("8 lines") << QByteArray(crlf({"h", "", "", "0", "2", "1", "7F", "f"}).c_str()) << 0
-                                 << 2 << 1 << "7F" << true;
+        auto file = [](std::initializer_list<const char*> lines) { return QByteArray(crlf(lines).c_str()); };
+        // Too short for a line, or a line that does not parse or names no
+        // row: the value without a file.
+        QTest::newRow("empty file: English, as without a file")
+            << QByteArray() << 1 << 0 << 0 << "00" << true;
+        QTest::newRow("4 lines: the language not taken, English")
+            << QByteArray("h\r\n\r\n\r\n0\r\n") << 1 << 0 << 0 << "00" << true;
+        QTest::newRow("5 lines: the language only")
+            << file({"h", "", "", "0", "3"}) << 0 << 0 << 0 << "00" << true;
+        QTest::newRow("7 lines: the language only")
+            << file({"h", "", "", "0", "3", "2", "7F"}) << 0 << 0 << 0 << "00" << true;
+        QTest::newRow("8 lines") << file({"h", "", "", "0", "2", "1", "7F", "f"}) << 0 << 2 << 1 << "7F"
+                                 << true;
         QTest::newRow("8 lines, designed node address, CAN")
-            << QByteArray(crlf({"h", "", "", "1", "7", "2", "25", "f"}).c_str()) << 1 << 7 << 2 << "25"
-            << false;
+            << file({"h", "", "", "1", "7", "2", "25", "f"}) << 1 << 7 << 2 << "25" << false;
         QTest::newRow("letters for the node address")
-            << QByteArray(crlf({"h", "", "", "1", "0", "0", "xyz", "f"}).c_str()) << 1 << 0 << 0 << "25"
-            << false;
+            << file({"h", "", "", "1", "0", "0", "xyz", "f"}) << 1 << 0 << 0 << "25" << false;
+        QTest::newRow("garbage language")
+            << file({"h", "", "", "zh", "2", "1", "25", "f"}) << 1 << 2 << 1 << "25" << false;
+        QTest::newRow("garbage port")
+            << file({"h", "", "", "0", "COM3", "1", "25", "f"}) << 0 << 0 << 1 << "25" << false;
+        QTest::newRow("garbage board")
+            << file({"h", "", "", "0", "2", "CAN", "25", "f"}) << 0 << 2 << 0 << "25" << false;
+        QTest::newRow("port 8") << file({"h", "", "", "0", "8", "2", "25", "f"}) << 0 << 0 << 2 << "25"
+                                << false;
+        QTest::newRow("port -1") << file({"h", "", "", "0", "-1", "2", "25", "f"}) << 0 << 0 << 2 << "25"
+                                 << false;
+        QTest::newRow("board 3") << file({"h", "", "", "0", "5", "3", "25", "f"}) << 0 << 5 << 0 << "25"
+                                 << false;
+        QTest::newRow("board -1") << file({"h", "", "", "0", "5", "-1", "25", "f"}) << 0 << 5 << 0 << "25"
+                                  << false;
+        QTest::newRow("language 3 kept, read as English")
+            << file({"h", "", "", "3", "5", "1", "25", "f"}) << 3 << 5 << 1 << "25" << false;
+        QTest::newRow("nothing parses, node address read back")
+            << file({"h", "", "", "x", "y", "z", "07", "f"}) << 1 << 0 << 0 << "07" << true;
     }
 
     void stored_rows_and_node_address() {
@@ -164,35 +189,51 @@ private slots:
         Harness h;
         h.write_settings(file.toStdString());
         h.make();
+        QCOMPARE(h.session().settings().LanguageIndex, language);
         QCOMPARE(h.find<QPushButton>("ReadBtn")->text(),
                  QString::fromStdString(kelvo::LookupText("ReadBtn", language)));
+        QCOMPARE(h.find<QAction>("pEnglish")->isChecked(), language != 0);
         QCOMPARE(h.find<QComboBox>("PortBox")->currentIndex(), port);
         QCOMPARE(h.find<QComboBox>("BoardBox")->currentIndex(), board);
         QCOMPARE(h.find<QLineEdit>("NodeAddrEdit")->text(), node);
         QCOMPARE(h.find<QLineEdit>("NodeAddrEdit")->isEnabled(), board == 2);
         QCOMPARE(h.session().settings().SettingsDirty, dirty);
         // Choosing the rows from code ran no change handler: the port stays
-        // the one opened by the first poll.
+        // the one opened by the first poll, the row's COM number.
         QCOMPARE(h.fake().open_count(), 1);
+        QCOMPARE(h.fake().last_path(), kelvo::com_device_path(port + 1, h.folder()));
+
+        // Written at close only when something changed, then with the values
+        // in use; reserved lines are empty in every row.
+        h.close();
+        const std::string numbers[] = {std::to_string(language), std::to_string(port), std::to_string(board)};
+        const std::string written =
+            crlf({"USB servo register file!", "", "", numbers[0].c_str(), numbers[1].c_str(),
+                  numbers[2].c_str(), node.toStdString().c_str(), "Do'nt edit the file!"});
+        QCOMPARE(h.read_settings(), dirty ? written : file.toStdString());
     }
 
     void stored_values_out_of_range() {
         Harness h;
-        h.write_settings(crlf({"h", "", "", "5", "12", "7", "00", "f"}));
+        h.write_settings(crlf({"h", "", "", "5", "12", "7", "25", "f"}));
         h.make();
         // Any language but Chinese reads English, and is kept as it is.
         QCOMPARE(text_of(h.form(), "ReadBtn"), QStringLiteral("Read Config"));
         QVERIFY(h.find<QAction>("pEnglish")->isChecked());
-        QCOMPARE(h.find<QComboBox>("PortBox")->currentIndex(), -1);
-        QCOMPARE(h.find<QComboBox>("BoardBox")->currentIndex(), -1);
-        // The port number is still the row + 1.
-        QCOMPARE(h.fake().last_path(), kelvo::com_device_path(13, h.folder()));
-        // A board chosen in the window marks the settings changed, so the
-        // file is written at close.
+        // Rows the selectors do not have are taken as COM1 and "PWM config",
+        // so nothing is blank and the port opened is COM1.
+        QCOMPARE(h.find<QComboBox>("PortBox")->currentIndex(), 0);
+        QCOMPARE(h.find<QComboBox>("BoardBox")->currentIndex(), 0);
+        QCOMPARE(h.fake().last_path(), kelvo::com_device_path(1, h.folder()));
+        for (const char* button : {"ReadBtn", "WriteBtn", "InitBtn"}) QVERIFY(h.find(button)->isEnabled());
+        // The correction alone marks nothing changed.
+        QVERIFY(!h.session().settings().SettingsDirty);
+        // A board chosen in the window does, so the file is written at close
+        // with the corrected port.
         h.find<QComboBox>("BoardBox")->setCurrentIndex(1);
         h.close();
         QCOMPARE(h.read_settings(),
-                 crlf({"USB servo register file!", "", "", "5", "12", "1", "00", "Do'nt edit the file!"}));
+                 crlf({"USB servo register file!", "", "", "5", "0", "1", "25", "Do'nt edit the file!"}));
     }
 
     void a_settings_file_that_cannot_be_read_is_shown_in_an_error_box() {

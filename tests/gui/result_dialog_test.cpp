@@ -30,7 +30,7 @@ private slots:
 
     void failure_in_chinese_with_its_reason() {
         Harness h;
-        h.write_settings("h\r\n\r\n\r\n0\r\n");
+        h.write_settings("h\r\n\r\n\r\n0\r\n0\r\n0\r\n25\r\nf\r\n");
         h.make();
         // The adapter answers nothing.
         QTest::mouseClick(h.find("WriteBtn"), Qt::LeftButton);

@@ -2,6 +2,8 @@
 
 #include <QLineEdit>
 #include <QtTest>
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -124,31 +126,70 @@ private slots:
             std::ofstream out(path, std::ios::binary);
             out << forty;
         }
-        h.choices.push_back(QString::fromStdString(path.string()));
+        const QString name = QString::fromStdString(path.string());
+        const std::vector<std::string> before = texts(h.editor());
+        h.choices.push_back(name);
         click(h, "OpenBtn");
-        kelvo::ConfigBlock opened{};
-        kelvo::EncodeBlock(h.editor(), opened);
-        QCOMPARE(std::string(opened.begin(), opened.end()), forty.substr(0, 32));
+        QCOMPARE(h.errors.size(), size_t(1));
+        QVERIFY2(h.errors[0].text.contains(name +
+                                           QStringLiteral(" holds 40 bytes; a servo file holds exactly 32")),
+                 qPrintable(h.errors[0].text));
+        QCOMPARE(texts(h.editor()), before);
 
+        // Saving over it leaves a servo file that opens again.
         kelvo::set_text(h.editor().poshEdit, "7");
-        h.choices.push_back(QString::fromStdString(path.string()));
+        h.choices.push_back(name);
         click(h, "SaveBtn");
+        QCOMPARE(h.errors.size(), size_t(1));
         const std::string after = read_file(path);
-        QCOMPARE(after.size(), size_t(40));
-        QCOMPARE(after.substr(32), std::string("TRAILING"));
         kelvo::ConfigBlock now{};
         kelvo::EncodeBlock(h.editor(), now);
-        QCOMPARE(after.substr(0, 32), std::string(now.begin(), now.end()));
+        QCOMPARE(after, std::string(now.begin(), now.end()));
+        h.choices.push_back(name);
+        click(h, "OpenBtn");
+        QCOMPARE(h.errors.size(), size_t(1));
     }
 
-    void a_file_that_cannot_be_opened_changes_nothing() {
+    void a_file_that_is_no_servo_file_is_reported_and_changes_nothing_data() {
+        QTest::addColumn<int>("size");  // -1: a folder, -2: no file
+        QTest::addColumn<QString>("says");
+        QTest::newRow("empty") << 0 << QStringLiteral(" holds 0 bytes; a servo file holds exactly 32");
+        QTest::newRow("31 bytes") << 31 << QStringLiteral(" holds 31 bytes; a servo file holds exactly 32");
+        QTest::newRow("33 bytes") << 33 << QStringLiteral(" holds 33 bytes; a servo file holds exactly 32");
+        QTest::newRow("5 MB") << (5 << 20)
+                              << QStringLiteral(" holds 5242880 bytes; a servo file holds exactly 32");
+        QTest::newRow("a folder") << -1 << QStringLiteral(": Is a directory");
+        QTest::newRow("no file") << -2 << QStringLiteral(": No such file or directory");
+    }
+
+    void a_file_that_is_no_servo_file_is_reported_and_changes_nothing() {
+        QFETCH(int, size);
+        QFETCH(QString, says);
         Harness h;
         h.make();
+        const auto path = h.folder() / "bench.svo";
+        if (size >= 0) {
+            // Text where the block's bytes would be: values far out of range
+            // if it were taken.
+            std::ofstream(path, std::ios::binary) << std::string(size_t(std::min(size, 40)), 'x');
+            std::filesystem::resize_file(path, uintmax_t(size));
+        } else if (size == -1) {
+            std::filesystem::create_directory(path);
+        }
+        kelvo::set_text(h.editor().NeuEdit, "1520");
+        h.view().refresh();
         const std::vector<std::string> before = texts(h.editor());
-        h.choices.push_back(QString::fromStdString((h.folder() / "missing.svo").string()));
+        const QString name = QString::fromStdString(path.string());
+        h.choices.push_back(name);
         click(h, "OpenBtn");
         QCOMPARE(texts(h.editor()), before);
-        QVERIFY(h.errors.empty());
+        QCOMPARE(text(h, "NeuEdit"), QStringLiteral("1520"));
+        QCOMPARE(h.errors.size(), size_t(1));
+        QCOMPARE(h.errors[0].title, QStringLiteral("Warning"));
+        QVERIFY2(h.errors[0].text.startsWith(QStringLiteral("The servo file %1 was not opened.").arg(name)),
+                 qPrintable(h.errors[0].text));
+        QVERIFY2(h.errors[0].text.contains(name + says), qPrintable(h.errors[0].text));
+        QVERIFY(h.results.empty());
     }
 
     void a_failed_save_is_reported_naming_the_file() {

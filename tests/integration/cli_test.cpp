@@ -323,24 +323,53 @@ TEST(CliFiles, OutputReplacesALongerFileAsAWhole) {
     EXPECT_EQ(file_bytes(dir / "out.svo"), block_bytes(ReferenceBlock));
 }
 
-TEST(CliFiles, ShortAndLongFilesOpenAsTheWindowOpensThem) {
+TEST(CliFiles, OnlyFilesOfExactly32BytesOpen) {
     TempDir dir;
-    // Five bytes: max_duty from byte 2 (0xD1 = 82 %), everything else 0.
+    ASSERT_EQ(run_cli(dir, {"encode", "-o", dir / "good.svo"}).status, 0);
+    // Five bytes of the reference block, a text file, and the block with a
+    // tail; the large one is sparse.
     write_bytes(dir / "short.svo", Bytes(ReferenceBlock.begin(), ReferenceBlock.begin() + 5));
-    CliRun r = run_cli(dir, {"show", dir / "short.svo"});
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(listed(r.out, "max_duty"), "82");
-    EXPECT_EQ(listed(r.out, "neutral"), "809");  // code 0: (0 - 3456) / 5 truncated + 1500
-
+    write_bytes(dir / "text.svo", Bytes{'h', 'e', 'l', 'l', 'o', '\n'});
     write_bytes(dir / "empty.svo", {});
-    r = run_cli(dir, {"show", dir / "empty.svo"});
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(listed(r.out, "max_duty"), "0");
-
     Bytes longer = block_bytes(ReferenceBlock);
-    longer.resize(100, 0x55);
+    longer.push_back(0x55);
     write_bytes(dir / "long.svo", longer);
-    r = run_cli(dir, {"show", dir / "long.svo"});
+    write_bytes(dir / "huge.svo", block_bytes(ReferenceBlock));
+    fs::resize_file(dir / "huge.svo", 5u << 20);
+
+    struct Case {
+        const char* name;
+        const char* says;
+    };
+    const Case files[] = {
+        {"short.svo", " holds 5 bytes; a servo file holds exactly 32"},
+        {"text.svo", " holds 6 bytes; a servo file holds exactly 32"},
+        {"empty.svo", " holds 0 bytes; a servo file holds exactly 32"},
+        {"long.svo", " holds 33 bytes; a servo file holds exactly 32"},
+        {"huge.svo", " holds 5242880 bytes; a servo file holds exactly 32"},
+    };
+    const std::string good = dir / "good.svo";
+    for (const Case& f : files) {
+        const std::string bad = dir / f.name;
+        // The file is refused before any port is opened.
+        const std::vector<std::vector<std::string>> commands = {
+            {"show", bad},
+            {"encode", "--from", bad, "-o", dir / "out.svo"},
+            {"diff", bad, good},
+            {"diff", good, bad},
+            {"write", "--device", dir / "no-such-tty", bad},
+            {"init", "--device", dir / "no-such-tty", bad},
+        };
+        for (const std::vector<std::string>& args : commands) {
+            const CliRun r = run_cli(dir, args);
+            EXPECT_EQ(r.status, 2) << args[0] << " " << f.name;
+            EXPECT_EQ(r.err, "kelvo-cli: " + bad + f.says + "\n") << args[0];
+            EXPECT_EQ(r.out, "") << args[0] << " " << f.name;
+            EXPECT_FALSE(fs::exists(dir / "out.svo"));
+        }
+    }
+
+    const CliRun r = run_cli(dir, {"show", good});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, DefaultListing);
 }
