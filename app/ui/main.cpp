@@ -55,13 +55,14 @@ int block_close_signals() {
     return ::signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
 }
 
-void close_on_signals(int fd, QWidget& window) {
+void close_on_signals(int fd, kelvo::ui::UsbForm& window) {
     if (fd < 0) return;
     auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, &window);
     QObject::connect(notifier, &QSocketNotifier::activated, &window, [fd, &window] {
         signalfd_siginfo info;
         while (::read(fd, &info, sizeof info) == ssize_t(sizeof info)) {}
-        window.close();
+        // A signal does not wait for an answer about unsaved edits.
+        window.close_without_asking();
         // Also ends a dialog's loop that may be running over the window.
         QCoreApplication::quit();
     });

@@ -58,6 +58,9 @@ struct UsbFormDialogs {
     std::function<void(MsgExForm& dialog)> show_result;
     // The standard error box.
     std::function<void(const QString& title, const QString& text)> report_error;
+    // Asks a question with Yes and No, No the default; true for Yes.
+    std::function<bool(const QString& title, const QString& question, const QString& yes, const QString& no)>
+        confirm;
 };
 
 class UsbForm : public QWidget {
@@ -65,6 +68,10 @@ public:
     // session must outlive the window.
     explicit UsbForm(Session& session, UsbFormDialogs dialogs = {}, QWidget* parent = nullptr);
     ~UsbForm() override;
+
+    // Closes the window without asking about unsaved edits (a signal to end
+    // the program); the settings are saved and the port closed as always.
+    void close_without_asking();
 
     // The window's client height as designed, and its outer (framed) height
     // once shown.
@@ -113,6 +120,9 @@ private:
     void centre_on_screen();
 
     void update_port_help();
+    // Read and Write follow the connection; Initialize too, except on the
+    // CAN board, where its message cannot be sent.
+    void update_command_buttons();
     void run_transfer(QPushButton* button, TransferResult (Session::*transfer)());
     void report_error(const QString& title, const QString& text);
 
@@ -122,6 +132,7 @@ private:
     std::unique_ptr<EditorView> view_;
     bool shown_ = false;
     bool closed_ = false;
+    bool ask_before_closing_ = true;
     bool outer_fitted_ = false;
 
     // --- Controls, named as designed ---

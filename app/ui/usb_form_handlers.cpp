@@ -19,6 +19,7 @@
 #include "app/ui/msg_ex_form.h"
 #include "app/ui/usb_form.h"
 #include "app/ui/widgets.h"
+#include "app/window_texts.h"
 
 namespace kelvo::ui {
 
@@ -135,12 +136,11 @@ void UsbForm::FormShow() {
     }
     NodeAddrEdit->setEnabled(session_.settings().link.BoardIndex == 2);
 
-    // One connection poll, as a tick; then the command buttons are enabled
-    // whatever it found.
+    // One connection poll, as a tick. The command buttons then follow the
+    // connection from the start, so that they never offer a transfer that
+    // can only fail at once.
     Timer1Timer();
-    ReadBtn->setEnabled(true);
-    WriteBtn->setEnabled(true);
-    InitBtn->setEnabled(true);
+    update_command_buttons();
 }
 
 void UsbForm::FormClose() {
@@ -152,8 +152,22 @@ void UsbForm::FormClose() {
 }
 
 void UsbForm::closeEvent(QCloseEvent* event) {
+    if (!closed_ && ask_before_closing_ && session_.unsaved_edits()) {
+        view_->refresh();
+        const int language = session_.settings().LanguageIndex;
+        if (!dialogs_.confirm(qs(LookupText("Warn", language)), qs(window_text("DiscardConfirm", language)),
+                              qs(window_text("Yes", language)), qs(window_text("No", language)))) {
+            event->ignore();
+            return;
+        }
+    }
     FormClose();
     event->accept();
+}
+
+void UsbForm::close_without_asking() {
+    ask_before_closing_ = false;
+    close();
 }
 
 void UsbForm::ApplyLanguage(int language) {
@@ -180,6 +194,7 @@ void UsbForm::ApplyLanguage(int language) {
     // The captions of the editor, with the ranges written in again.
     apply_editor_captions(session_.editor(), language);
     view_->refresh();
+    update_command_buttons();
 }
 
 void UsbForm::pEnglishClick(QAction* item) {
@@ -238,7 +253,15 @@ void UsbForm::ReadBtnClick() { run_transfer(ReadBtn, &Session::read_config); }
 
 void UsbForm::WriteBtnClick() { run_transfer(WriteBtn, &Session::write_config); }
 
-void UsbForm::InitBtnClick() { run_transfer(InitBtn, &Session::init_config); }
+void UsbForm::InitBtnClick() {
+    // The protection settings go to the servo too, though the window does not
+    // show them: the user confirms first.
+    const int language = session_.settings().LanguageIndex;
+    if (!dialogs_.confirm(qs(LookupText("Warn", language)), qs(window_text("InitConfirm", language)),
+                          qs(window_text("Yes", language)), qs(window_text("No", language))))
+        return;
+    run_transfer(InitBtn, &Session::init_config);
+}
 
 void UsbForm::ShowResult(const QString& text, int kind, const QString& reason) {
     result_dialog_->SetResult(text, session_.settings().LanguageIndex, kind);
@@ -252,9 +275,17 @@ void UsbForm::Timer1Timer() {
     if (!change.changed) return;
     ConnLabel->setVisible(change.connected);
     UnConnLabel->setVisible(!change.connected);
-    ReadBtn->setEnabled(change.connected);
-    WriteBtn->setEnabled(change.connected);
-    InitBtn->setEnabled(change.connected);
+    update_command_buttons();
+}
+
+void UsbForm::update_command_buttons() {
+    const bool connected = session_.last_connected();
+    const bool can = session_.settings().link.BoardIndex == 2;
+    ReadBtn->setEnabled(connected);
+    WriteBtn->setEnabled(connected);
+    InitBtn->setEnabled(connected && !can);
+    const QString hint = can ? qs(window_text("CanInitHint", session_.settings().LanguageIndex)) : QString();
+    if (InitBtn->toolTip() != hint) InitBtn->setToolTip(hint);
 }
 
 void UsbForm::PortBoxChange(int row) {
@@ -262,7 +293,10 @@ void UsbForm::PortBoxChange(int row) {
     update_port_help();
 }
 
-void UsbForm::BoardBoxChange(int row) { NodeAddrEdit->setEnabled(session_.select_board(row)); }
+void UsbForm::BoardBoxChange(int row) {
+    NodeAddrEdit->setEnabled(session_.select_board(row));
+    update_command_buttons();
+}
 
 void UsbForm::NodeAddrEditChange() { session_.take_node_address_text(NodeAddrEdit->text().toStdString()); }
 

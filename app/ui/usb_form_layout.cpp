@@ -90,6 +90,17 @@ UsbForm::UsbForm(Session& session, UsbFormDialogs dialogs, QWidget* parent)
         dialogs_.report_error = [this](const QString& title, const QString& text) {
             QMessageBox::critical(this, title, text);
         };
+    if (!dialogs_.confirm)
+        dialogs_.confirm = [this](const QString& title, const QString& question, const QString& yes,
+                                  const QString& no) {
+            QMessageBox box(QMessageBox::Question, title, question, QMessageBox::NoButton, this);
+            QPushButton* yes_button = box.addButton(yes, QMessageBox::YesRole);
+            QPushButton* no_button = box.addButton(no, QMessageBox::NoRole);
+            box.setDefaultButton(no_button);
+            box.setEscapeButton(no_button);
+            box.exec();
+            return box.clickedButton() == yes_button;
+        };
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));

@@ -2,6 +2,7 @@
 // window's own poll finds the port open or closed. What the help texts say
 // is the session's, and tested there.
 
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,13 +36,13 @@ private slots:
         auto& form = h.make(false);
         h.fake().refuse_open(OpenError::NoSuchDevice, "no adapter");
         form.show();
-        // Not connected, but the show handler enabled the buttons.
-        check_shown(h, false, true);
+        // Not connected: no command can reach the adapter.
+        check_shown(h, false, false);
         QCOMPARE(h.find("UnConnLabel")->toolTip(), QString::fromStdString(h.session().open_failure_help()));
         QVERIFY(h.find("UnConnLabel")->toolTip().contains(QStringLiteral("no such device")));
 
         h.tick();  // still closed: nothing changes
-        check_shown(h, false, true);
+        check_shown(h, false, false);
 
         h.fake().plug_in();
         h.tick();
@@ -101,17 +102,33 @@ private slots:
         QVERIFY2(why.contains(QStringLiteral("To fix: ")), qPrintable(why));
     }
 
-    void a_transfer_on_a_closed_port_fails_with_its_reason() {
+    void initialize_is_off_on_the_can_board_and_says_why() {
         Harness h;
-        auto& form = h.make(false);
-        h.fake().refuse_open(OpenError::NoSuchDevice);
-        form.show();
+        h.make();
+        auto* init = h.find<QPushButton>("InitBtn");
+        QVERIFY(init->isEnabled());
+        QCOMPARE(init->toolTip(), QString());
+        h.find<QComboBox>("BoardBox")->setCurrentIndex(2);
+        QVERIFY(!init->isEnabled());
+        QVERIFY(h.find("ReadBtn")->isEnabled() && h.find("WriteBtn")->isEnabled());
+        QVERIFY2(init->toolTip().contains(QStringLiteral("CAN")), qPrintable(init->toolTip()));
+        h.find<QAction>("pChinese")->trigger();
+        QVERIFY2(init->toolTip().contains(QStringLiteral("初始化")), qPrintable(init->toolTip()));
+        h.find<QComboBox>("BoardBox")->setCurrentIndex(1);
+        QVERIFY(init->isEnabled());
+        QCOMPARE(init->toolTip(), QString());
+    }
+
+    void a_transfer_to_a_silent_adapter_fails_with_its_reason() {
+        Harness h;
+        h.make();  // connected, but nothing answers
         QTest::mouseClick(h.find("ReadBtn"), Qt::LeftButton);
         QCOMPARE(h.results.size(), size_t(1));
         QCOMPARE(h.results[0].line, QStringLiteral("Read Config:Fault!"));
         QCOMPARE(h.results[0].caption, QStringLiteral("Warning"));
         QCOMPARE(h.results[0].image, 0);
-        QCOMPARE(h.results[0].tooltip, QStringLiteral("the adapter does not answer: the port is not open"));
+        QCOMPARE(h.results[0].tooltip,
+                 QStringLiteral("the adapter does not answer: no reply to the status request"));
         // The wait cursor is gone again.
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
         QTest::mouseClick(h.find("InitBtn"), Qt::LeftButton);

@@ -64,6 +64,10 @@ ui::UsbForm& Harness::make(bool show, bool posix_device) {
     dialogs.report_error = [this](const QString& title, const QString& text) {
         errors.push_back({title, text});
     };
+    dialogs.confirm = [this](const QString&, const QString& question, const QString&, const QString&) {
+        questions.push_back(question);
+        return answer;
+    };
     dialogs.choose_file = [this](QWidget*, const ui::ServoFileDialog& dialog) {
         dialogs_shown.push_back(dialog);
         if (choices.empty()) return QString();

@@ -81,6 +81,10 @@ public:
     // Set to run the result dialog modally, as the window does, after
     // recording it.
     bool run_result_dialog = false;
+    // Every question the window asked, and the answer the stand-in gives
+    // (Yes by default).
+    std::vector<QString> questions;
+    bool answer = true;
 
 private:
     static void missing(const char* name);

@@ -81,9 +81,7 @@ private slots:
     void enter_closes_the_dialog() {
         Harness h;
         h.run_result_dialog = true;
-        auto& form = h.make(false);
-        h.fake().refuse_open(OpenError::NoSuchDevice);
-        form.show();
+        auto& form = h.make();  // connected, but nothing answers
         auto* result_dialog = h.find<kelvo::ui::MsgExForm>("MsgExForm");
         bool was_visible = false;
         QTimer::singleShot(50, &form, [&] {

@@ -192,6 +192,41 @@ private slots:
         QVERIFY(h.results.empty());
     }
 
+    // After a Save the window shows what the file holds: the device's steps
+    // become visible, and the pulse limits the encoder moved to neutral.
+    void a_save_shows_what_was_stored() {
+        Harness h;
+        h.make();
+        auto type_into = [&](const char* name, const QString& text) {
+            auto* field = h.find<QLineEdit>(name);
+            field->setFocus(Qt::MouseFocusReason);
+            field->selectAll();
+            QTest::keyClicks(field, text);
+            QTest::keyClick(field, Qt::Key_Tab);
+        };
+        type_into("DBEdit", QStringLiteral("6.1"));
+        type_into("SRUEdit", QStringLiteral("1550"));
+        type_into("NeuEdit", QStringLiteral("1600"));  // now above the upper limit: shown red
+        QVERIFY(h.editor().SRUEdit.red);
+        const QString file = QString::fromStdString((h.folder() / "stored.svo").string());
+        h.choices.push_back(file);
+        click(h, "SaveBtn");
+        QCOMPARE(text(h, "DBEdit"), QStringLiteral("6.0"));
+        QCOMPARE(text(h, "SRUEdit"), QStringLiteral("1600"));
+        QVERIFY(!h.editor().SRUEdit.red);
+
+        QTest::mouseClick(h.find("GyroSel"), Qt::LeftButton, {}, QPoint(8, 11));
+        type_into("BTEdit", QStringLiteral("615"));
+        h.choices.push_back(file);
+        click(h, "SaveBtn");
+        QCOMPARE(text(h, "BTEdit"), QStringLiteral("612"));
+        // Saved again unchanged, the file is the same.
+        const std::string first = read_file(file.toStdString());
+        h.choices.push_back(file);
+        click(h, "SaveBtn");
+        QCOMPARE(read_file(file.toStdString()), first);
+    }
+
     void a_failed_save_is_reported_naming_the_file() {
         Harness h;
         h.make();

@@ -1,0 +1,21 @@
+// The window's own questions and hints in both languages, beside the text
+// table's captions: asked before Initialize and before closing over edits,
+// and the reason Initialize is off on the CAN board.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kelvo {
+
+struct WindowText {
+    std::string_view name;
+    std::string_view chinese;  // UTF-8
+    std::string_view english;
+};
+
+// The text named name in language (0 Chinese, any other English, as
+// LookupText reads it); empty when there is no such text.
+std::string window_text(std::string_view name, int language);
+
+}  // namespace kelvo
