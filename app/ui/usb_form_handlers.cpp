@@ -14,6 +14,7 @@
 #include <cstdio>
 
 #include "app/language.h"
+#include "app/reason_texts.h"
 #include "app/text_table.h"
 #include "app/ui/editor_view.h"
 #include "app/ui/msg_ex_form.h"
@@ -220,7 +221,7 @@ void UsbForm::run_transfer(QPushButton* button, TransferResult (Session::*transf
         result = (session_.*transfer)();
     }
     view_->refresh();
-    ShowResult(button->text(), result.kind, qs(result.reason));
+    ShowResult(button->text(), result.kind, qs(reason_text(result.reason, LanguageEnglish)));
 }
 
 void UsbForm::ReadBtnClick() { run_transfer(ReadBtn, &Session::read_config); }

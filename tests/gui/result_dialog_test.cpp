@@ -39,7 +39,8 @@ private slots:
         QCOMPARE(h.results[0].line, QStringLiteral("写配置:出错！"));
         QCOMPARE(h.results[0].button, QStringLiteral("确定"));
         QCOMPARE(h.results[0].image, 0);
-        const QString reason = QStringLiteral("the adapter does not answer: no reply to the status request");
+        const QString reason = QStringLiteral(
+            "the adapter does not answer: no reply to the status request; nothing was written");
         QCOMPARE(h.results[0].tooltip, reason);
         QCOMPARE(h.find<kelvo::ui::MsgExForm>("MsgExForm")->toolTip(), reason);
     }
