@@ -14,7 +14,6 @@
 #include <cstdio>
 
 #include "app/language.h"
-#include "app/reason_texts.h"
 #include "app/text_table.h"
 #include "app/ui/editor_view.h"
 #include "app/ui/msg_ex_form.h"
@@ -221,7 +220,7 @@ void UsbForm::run_transfer(QPushButton* button, TransferResult (Session::*transf
         result = (session_.*transfer)();
     }
     view_->refresh();
-    ShowResult(button->text(), result.kind, qs(reason_text(result.reason, LanguageEnglish)));
+    ShowResult(button->text(), result.kind, result.reason);
 }
 
 void UsbForm::ReadBtnClick() { run_transfer(ReadBtn, &Session::read_config); }
@@ -230,9 +229,8 @@ void UsbForm::WriteBtnClick() { run_transfer(WriteBtn, &Session::write_config); 
 
 void UsbForm::InitBtnClick() { run_transfer(InitBtn, &Session::init_config); }
 
-void UsbForm::ShowResult(const QString& text, int kind, const QString& reason) {
-    result_dialog_->SetResult(text, session_.settings().LanguageIndex, kind);
-    result_dialog_->set_reason(reason);
+void UsbForm::ShowResult(const QString& text, int kind, const TransferFailure& reason) {
+    result_dialog_->SetResult(text, session_.settings().LanguageIndex, kind, reason);
     dialogs_.show_result(*result_dialog_);
 }
 

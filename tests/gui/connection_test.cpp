@@ -111,7 +111,7 @@ private slots:
         QCOMPARE(h.results[0].line, QStringLiteral("Read Config:Fault!"));
         QCOMPARE(h.results[0].caption, QStringLiteral("Warning"));
         QCOMPARE(h.results[0].image, 0);
-        QCOMPARE(h.results[0].tooltip, QStringLiteral("the adapter does not answer: the port is not open"));
+        QCOMPARE(h.results[0].reason, QStringLiteral("the adapter does not answer: the port is not open"));
         // The wait cursor is gone again.
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
         QTest::mouseClick(h.find("InitBtn"), Qt::LeftButton);
