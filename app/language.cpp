@@ -1,5 +1,6 @@
 #include "app/language.h"
 
+#include "app/reason_texts.h"
 #include "app/text_table.h"
 #include "editor/editor.h"
 
@@ -34,12 +35,13 @@ bool choose_language(AppSettings& settings, int language) {
     return true;
 }
 
-ResultTexts result_texts(std::string_view text, int language, int kind) {
+ResultTexts result_texts(std::string_view text, int language, int kind, const TransferFailure& reason) {
     const bool success = kind == 1;
     ResultTexts texts;
     texts.caption = LookupText(success ? "Info" : "Warn", language);
     texts.line = std::string(text) + ":" + LookupText(success ? "Succeed" : "Fault", language);
     texts.button = LookupText("OkBtn", language);
+    if (!success) texts.reason = reason_text(reason, language);
     texts.information = success;
     return texts;
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "app/settings.h"
+#include "device/failure_reason.h"
 
 namespace kelvo {
 
@@ -31,10 +32,11 @@ struct ResultTexts {
     std::string caption;       // "Info" on success, "Warn" otherwise
     std::string line;          // the command's text, ":" and the result word
     std::string button;        // "OkBtn"
+    std::string reason;        // why a failure failed; "" on success and when it is not known
     bool information = false;  // the information icon (else the warning one)
 };
 
-// kind 1 is success; every other kind is failure.
-ResultTexts result_texts(std::string_view text, int language, int kind);
+// kind 1 is success; every other kind is failure, explained by reason.
+ResultTexts result_texts(std::string_view text, int language, int kind, const TransferFailure& reason = {});
 
 }  // namespace kelvo

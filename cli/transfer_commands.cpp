@@ -9,8 +9,10 @@
 #include <system_error>
 
 #include "app/paths.h"
+#include "app/reason_texts.h"
 #include "app/servo_file.h"
 #include "app/session.h"
+#include "app/text_table.h"
 #include "cli/commands.h"
 #include "cli/common.h"
 #include "device/transfers.h"
@@ -77,9 +79,10 @@ bool output_writable(const std::string& path) {
     return true;
 }
 
+// "<what> failed: <reason>", the reason in English on one line.
 int report_failure(const char* what, const TransferResult& result) {
-    print_error(std::string(what) +
-                " failed: " + (result.reason.empty() ? "no reason given" : result.reason));
+    const std::string reason = reason_text(result.reason, LanguageEnglish);
+    print_error(std::string(what) + " failed: " + (reason.empty() ? "no reason given" : reason));
     return ExitFailed;
 }
 

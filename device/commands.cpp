@@ -4,32 +4,36 @@
 
 #include "device/crc16.h"
 #include "link/port.h"
-#include "link/text_util.h"
 
 namespace kelvo {
 
 namespace {
 
-void set_why(std::string* why, std::string text) {
-    if (why) *why = std::move(text);
+// What a command is about: its exchange and, for a byte command, the byte.
+struct About {
+    Exchange exchange;
+    int index = 0;
+};
+
+void set_why(CommandFailure* why, FailureCode code, About about, int count = 0, uint8_t got = 0,
+             uint8_t wanted = 0) {
+    if (why) *why = {code, about.exchange, about.index, count, got, wanted};
 }
 
 // Why a LinkSend of length bytes was refused, as precisely as the port can
 // tell.
-std::string send_failure(Port& port, int length, const std::string& what) {
-    if (!port.port_open()) return "the port is not open";
+void send_failure(Port& port, int length, About about, CommandFailure* why) {
+    if (!port.port_open()) return set_why(why, FailureCode::PortNotOpen, about);
     const int mode = port.GetLinkMode();
-    if (mode == 0) return "the board type " + std::to_string(port.target().BoardIndex) + " is unknown";
-    if (mode == 2 && length > CanMaxMessage)
-        return what + " does not fit the CAN envelope (" + std::to_string(length) + " bytes)";
-    return "could not send " + what;
+    if (mode == 0) return set_why(why, FailureCode::UnknownBoard, about, port.target().BoardIndex);
+    if (mode == 2 && length > CanMaxMessage) return set_why(why, FailureCode::TooLongForCan, about, length);
+    set_why(why, FailureCode::NotSent, about);
 }
 
-bool send_command(Port& port, uint8_t code, uint8_t index, uint8_t value, const std::string& what,
-                  std::string* why) {
+bool send_command(Port& port, uint8_t code, uint8_t index, uint8_t value, About about, CommandFailure* why) {
     const uint8_t message[CommandSize] = {CmdLead, code, index, value};
     if (!port.LinkSend(message, CommandSize)) {
-        set_why(why, send_failure(port, CommandSize, what));
+        send_failure(port, CommandSize, about, why);
         return false;
     }
     std::this_thread::sleep_for(CommandDelay);
@@ -38,99 +42,98 @@ bool send_command(Port& port, uint8_t code, uint8_t index, uint8_t value, const 
 
 enum class Reply { Accepted, Refused, Missing };
 
-// Receives one reply to what; a well-formed one leaves its five bytes in
-// reply. problem says what went wrong, in words.
-Reply receive_reply(Port& port, uint8_t (&reply)[CommandReplySize], const std::string& what,
-                    std::string& problem) {
+// Receives one reply; a well-formed one leaves its five bytes in reply.
+// problem says what went wrong.
+Reply receive_reply(Port& port, uint8_t (&reply)[CommandReplySize], About about, CommandFailure& problem) {
     const int n = port.LinkReceive(reply, CommandReplySize);
     if (n != CommandReplySize || reply[0] != ReplyLead) {
         port.unconfirm_link();
         if (n == 0)
-            problem = "no reply to " + what;
+            set_why(&problem, FailureCode::NoReply, about);
         else if (n != CommandReplySize)
-            problem = "a short reply (" + std::to_string(n) + " bytes) to " + what;
+            set_why(&problem, FailureCode::ShortReply, about, n);
         else
-            problem = "a malformed reply (" + hex2(reply[0]) + " instead of 23) to " + what;
+            set_why(&problem, FailureCode::MalformedReply, about, 0, reply[0]);
         return Reply::Missing;
     }
     if ((reply[2] & ReplyAcceptedBit) == 0) {
-        problem = "the adapter refused " + what;
+        set_why(&problem, FailureCode::Refused, about);
         return Reply::Refused;
     }
     return Reply::Accepted;
 }
 
-bool check(Port& port, uint8_t* data, bool confirm, const std::string& what, std::string* why) {
+bool check(Port& port, uint8_t* data, bool confirm, About about, CommandFailure* why) {
     uint8_t reply[CommandReplySize] = {};
-    std::string problem;
-    const Reply r = receive_reply(port, reply, what, problem);
+    CommandFailure problem;
+    const Reply r = receive_reply(port, reply, about, problem);
     if (r != Reply::Missing && data) *data = reply[3];
     if (r == Reply::Accepted) {
         if (confirm) port.confirm_link();
         return true;
     }
-    set_why(why, problem);
+    if (why) *why = problem;
     return false;
 }
 
-std::string read_of(int i) { return "the read of byte " + std::to_string(i); }
-
-bool read_one(Port& port, int i, uint8_t& value, std::string* why) {
-    return send_command(port, CmdReadByte, uint8_t(i), 0, read_of(i), why) &&
-           check(port, &value, true, read_of(i), why);
+bool read_one(Port& port, int i, uint8_t& value, CommandFailure* why) {
+    const About about{Exchange::ReadByte, i};
+    return send_command(port, CmdReadByte, uint8_t(i), 0, about, why) &&
+           check(port, &value, true, about, why);
 }
 
 }  // namespace
 
-bool CheckReply(Port& port, uint8_t* data, std::string* why) {
-    return check(port, data, true, "the command", why);
+bool CheckReply(Port& port, uint8_t* data, CommandFailure* why) {
+    return check(port, data, true, {Exchange::Command}, why);
 }
 
-bool CheckAck(Port& port, std::string* why) {
-    return check(port, nullptr, false, "the initialisation message", why);
+bool CheckAck(Port& port, CommandFailure* why) {
+    return check(port, nullptr, false, {Exchange::InitMessage}, why);
 }
 
-bool QueryStatus(Port& port, std::string* why) {
-    const std::string what = "the status request";
-    return send_command(port, CmdStatus, 0, 0, what, why) && check(port, nullptr, true, what, why);
+bool QueryStatus(Port& port, CommandFailure* why) {
+    const About about{Exchange::Status};
+    return send_command(port, CmdStatus, 0, 0, about, why) && check(port, nullptr, true, about, why);
 }
 
-bool ReadBlock(Port& port, uint8_t* block, int count, std::string* why) {
+bool ReadBlock(Port& port, uint8_t* block, int count, CommandFailure* why) {
     for (int i = 1; i < count; ++i)
         if (!read_one(port, i, block[i], why)) return false;
     return true;
 }
 
-bool WriteBlock(Port& port, const uint8_t* block, int count, std::string* why) {
+bool WriteBlock(Port& port, const uint8_t* block, int count, CommandFailure* why, int* written) {
+    if (written) *written = 0;
     // After an exchange that brought no proper reply (for instance a failed
     // earlier attempt of this write), a status exchange comes first to get
     // the adapter listening again. Its result does not matter: if the
     // adapter still does not answer, the first write below fails by itself.
     if (!port.link_confirmed()) QueryStatus(port);
     for (int i = 1; i < count; ++i) {
-        const std::string what = "the write of byte " + std::to_string(i);
-        if (!send_command(port, CmdWriteByte, uint8_t(i), block[i], what, why) ||
-            !check(port, nullptr, true, what, why))
+        const About about{Exchange::WriteByte, i};
+        if (!send_command(port, CmdWriteByte, uint8_t(i), block[i], about, why) ||
+            !check(port, nullptr, true, about, why))
             return false;
+        if (written) *written = i;
     }
     for (int i = 1; i < count; ++i) {
         uint8_t back = 0;
         if (!read_one(port, i, back, why)) return false;
         if (back != block[i]) {
-            set_why(why, "read-back of byte " + std::to_string(i) + " gave " + hex2(back) +
-                             " after writing " + hex2(block[i]));
+            set_why(why, FailureCode::ReadBackDiffers, {Exchange::ReadByte, i}, 0, back, block[i]);
             return false;
         }
     }
     return true;
 }
 
-bool SendInitMessage(Port& port, const uint8_t* data, int length, std::string* why) {
-    const std::string what = "the initialisation message";
+bool SendInitMessage(Port& port, const uint8_t* data, int length, CommandFailure* why) {
+    const About about{Exchange::InitMessage};
     // 22 31, the data, and the CRC of all but the last data byte.
     uint8_t message[2 + 64 + 2] = {CmdLead, CmdInitBlock};
     if (length < 1 || length > 64) {
-        set_why(why, what + " has no valid length");
+        set_why(why, FailureCode::BadLength, about, length);
         return false;
     }
     for (int i = 0; i < length; ++i) message[2 + i] = data[i];
@@ -139,34 +142,31 @@ bool SendInitMessage(Port& port, const uint8_t* data, int length, std::string* w
     message[3 + length] = uint8_t(crc >> 8);
     const int size = length + 4;
     if (!port.LinkSend(message, size)) {
-        set_why(why, send_failure(port, size, what));
+        send_failure(port, size, about, why);
         return false;
     }
     std::this_thread::sleep_for(InitDelay);
     return CheckAck(port, why);
 }
 
-bool ReadAdapterId(Port& port, uint8_t& id, std::string* why) {
-    const std::string what = "the identity request";
+bool ReadAdapterId(Port& port, uint8_t& id, CommandFailure* why) {
+    const About about{Exchange::Identity};
     uint8_t scratch = 0;
-    if (!send_command(port, CmdReadAdapterId, 0, 0, what, why) || !check(port, &scratch, true, what, why))
+    if (!send_command(port, CmdReadAdapterId, 0, 0, about, why) || !check(port, &scratch, true, about, why))
         return false;
     id = scratch;
     return true;
 }
 
-bool ProbeDevice(Port& port, std::string* why) {
+bool ProbeDevice(Port& port, CommandFailure* why) {
     uint8_t scratch[2] = {};
     if (ReadBlock(port, scratch, 2)) return true;
-    if (QueryStatus(port, why)) return true;
-    if (why) *why = "the adapter does not answer: " + *why;
-    return false;
+    return QueryStatus(port, why);
 }
 
-bool ReadBlockRetry(Port& port, uint8_t* block, std::string* why) {
-    for (int attempt = 0; attempt < 3; ++attempt)
+bool ReadBlockRetry(Port& port, uint8_t* block, CommandFailure* why) {
+    for (int attempt = 0; attempt < TransferAttempts; ++attempt)
         if (ReadBlock(port, block, 32, why)) return true;
-    if (why) *why = "reading the servo's block failed three times (last: " + *why + ")";
     return false;
 }
 

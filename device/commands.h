@@ -8,15 +8,14 @@
 // and block the calling thread (3 ms pause plus up to 100 ms per reply).
 //
 // Every operation returns true on success and stops at its first failing
-// step. When why is given, a failure writes a short English phrase there
-// naming the exchange that failed ("no reply to the read of byte 7").
+// step. When why is given, a failure stores there what went wrong and in
+// which exchange (no reply to the read of byte 7); success leaves it alone.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
-#include <string>
-
 #include "device/command_set.h"
+#include "device/failure_reason.h"
 
 namespace kelvo {
 
@@ -28,26 +27,32 @@ constexpr std::chrono::milliseconds InitDelay{150};   // after the initialisatio
 // Receives and checks one CommandReply. A well-formed reply stores byte 3 in
 // data (if given) before the status test; an accepted one sets
 // LinkConfirmed; no reply or a malformed one clears it.
-bool CheckReply(Port& port, uint8_t* data = nullptr, std::string* why = nullptr);
+bool CheckReply(Port& port, uint8_t* data = nullptr, CommandFailure* why = nullptr);
 // The same for the initialisation message's acknowledgement, except that an
 // accepted reply leaves LinkConfirmed as it was.
-bool CheckAck(Port& port, std::string* why = nullptr);
+bool CheckAck(Port& port, CommandFailure* why = nullptr);
 
-bool QueryStatus(Port& port, std::string* why = nullptr);
+bool QueryStatus(Port& port, CommandFailure* why = nullptr);
 // Reads bytes 1 .. count-1 of the servo's block into the same positions of
 // block; block[0] is left alone. count <= 1 sends nothing and succeeds.
-bool ReadBlock(Port& port, uint8_t* block, int count, std::string* why = nullptr);
+bool ReadBlock(Port& port, uint8_t* block, int count, CommandFailure* why = nullptr);
 // Writes bytes 1 .. count-1 of block, then reads every one back and compares.
-// Starts with a status query when LinkConfirmed is false.
-bool WriteBlock(Port& port, const uint8_t* block, int count, std::string* why = nullptr);
+// Starts with a status query when LinkConfirmed is false. When written is
+// given it receives the highest byte index whose write the adapter
+// acknowledged (0 for none, count-1 once the write pass is complete), on
+// failure as on success.
+bool WriteBlock(Port& port, const uint8_t* block, int count, CommandFailure* why = nullptr,
+                int* written = nullptr);
 // Sends 22 31, the length data bytes, and the CRC-16 of the first length-1
 // of them (low byte first) as one message, then waits for its acknowledgement.
-bool SendInitMessage(Port& port, const uint8_t* data, int length, std::string* why = nullptr);
+bool SendInitMessage(Port& port, const uint8_t* data, int length, CommandFailure* why = nullptr);
 // Reads AdapterId; on failure id is left unchanged.
-bool ReadAdapterId(Port& port, uint8_t& id, std::string* why = nullptr);
-// A quick check that the adapter answers: a read of byte 1, else a status query.
-bool ProbeDevice(Port& port, std::string* why = nullptr);
-// ReadBlock over the whole 32-byte block, up to 3 attempts.
-bool ReadBlockRetry(Port& port, uint8_t* block, std::string* why = nullptr);
+bool ReadAdapterId(Port& port, uint8_t& id, CommandFailure* why = nullptr);
+// A quick check that the adapter answers: a read of byte 1, else a status
+// query. On failure why holds the status query's failure.
+bool ProbeDevice(Port& port, CommandFailure* why = nullptr);
+// ReadBlock over the whole 32-byte block, up to TransferAttempts attempts.
+// On failure why holds the last attempt's failure.
+bool ReadBlockRetry(Port& port, uint8_t* block, CommandFailure* why = nullptr);
 
 }  // namespace kelvo

@@ -1,10 +1,11 @@
 #include "device/transfers.h"
 
+#include <algorithm>
+
 #include "device/commands.h"
 #include "editor/codec.h"
 #include "editor/editor.h"
 #include "link/port.h"
-#include "link/text_util.h"
 
 namespace kelvo {
 
@@ -56,20 +57,34 @@ constexpr const FieldDef* kFromEditor[] = {
 
 constexpr WritePlan kWritePlan{kFromServo, kFixed, kFromEditor, &field::adapter_id};
 
-TransferResult fail(std::string reason) { return {ResultFailure, std::move(reason)}; }
+// Bytes 1 to 31 are what Write sends.
+constexpr int WrittenBytes = BlockSize - 1;
+
+TransferResult fail(FailedStep step, const CommandFailure& cause, WriteProgress write = {}) {
+    return {ResultFailure, {step, cause, write}};
+}
+
+// What Write has left on the servo when written is the highest byte index
+// acknowledged by any attempt; checked_byte is where the read-back check
+// stopped once all bytes were written.
+WriteProgress write_progress(int written, int checked_byte = 0) {
+    if (written <= 0) return {WriteOutcome::Nothing, 0, WrittenBytes, 0};
+    if (written < WrittenBytes) return {WriteOutcome::Part, written, WrittenBytes, 0};
+    return {WriteOutcome::All, WrittenBytes, WrittenBytes, checked_byte};
+}
 
 // The adapter must have an identity: 00 and FF mean none.
-bool identity_usable(uint8_t id, std::string& reason) {
+bool identity_usable(uint8_t id, CommandFailure& why) {
     if (adapter_id_is_none(id)) {
-        reason = "the adapter has no identity (" + hex2(id) + ")";
+        why = {FailureCode::NoIdentity, Exchange::None, 0, 0, id, 0};
         return false;
     }
     return true;
 }
 
-bool bound_elsewhere(uint8_t servo_id, uint8_t adapter, std::string& reason) {
+bool bound_elsewhere(uint8_t servo_id, uint8_t adapter, CommandFailure& why) {
     if (adapter_id_is_none(servo_id) || servo_id == adapter) return false;
-    reason = "servo is bound to adapter " + hex2(servo_id) + ", this adapter is " + hex2(adapter);
+    why = {FailureCode::BoundElsewhere, Exchange::None, 0, 0, servo_id, adapter};
     return true;
 }
 
@@ -88,49 +103,59 @@ ConfigBlock merge_for_write(const ConfigBlock& n, const ConfigBlock& c, uint8_t 
 }
 
 TransferResult ReadConfig(Editor& ed, Port& port, ConfigBlock* read_block) {
-    std::string why;
-    if (!ProbeDevice(port, &why)) return fail(why);
+    CommandFailure why;
+    if (!ProbeDevice(port, &why)) return fail(FailedStep::Probe, why);
     ConfigBlock block{};
-    if (!ReadBlockRetry(port, block.data(), &why)) return fail(why);
+    if (!ReadBlockRetry(port, block.data(), &why)) return fail(FailedStep::ReadBlock, why);
     uint8_t id = 0;
-    if (!ReadAdapterId(port, id, &why)) return fail(why);
-    if (!identity_usable(id, why)) return fail(why);
-    if (bound_elsewhere(block[29], id, why)) return fail(why);
+    if (!ReadAdapterId(port, id, &why)) return fail(FailedStep::Single, why);
+    if (!identity_usable(id, why)) return fail(FailedStep::Single, why);
+    if (bound_elsewhere(block[29], id, why)) return fail(FailedStep::Single, why);
     DecodeBlock(ed, block);
     if (read_block) *read_block = block;
     return {ResultSuccess, {}};
 }
 
 TransferResult WriteConfig(Editor& ed, Port& port) {
-    std::string why;
-    if (!ProbeDevice(port, &why)) return fail(why);
+    // Every failure before the write pass leaves the servo as it was.
+    const WriteProgress nothing = write_progress(0);
+    CommandFailure why;
+    if (!ProbeDevice(port, &why)) return fail(FailedStep::Probe, why, nothing);
     ConfigBlock n{};
     EncodeBlock(ed, n);
     uint8_t id = 0;
-    if (!ReadAdapterId(port, id, &why)) return fail(why);
-    if (!identity_usable(id, why)) return fail(why);
+    if (!ReadAdapterId(port, id, &why)) return fail(FailedStep::Single, why, nothing);
+    if (!identity_usable(id, why)) return fail(FailedStep::Single, why, nothing);
     ConfigBlock c{};
-    if (!ReadBlockRetry(port, c.data(), &why)) return fail(why);
+    if (!ReadBlockRetry(port, c.data(), &why)) return fail(FailedStep::ReadBlock, why, nothing);
     if (bound_elsewhere(uint8_t(get_field(c, field::adapter_id)), id, why))
-        return fail(why + "; nothing was written");
+        return fail(FailedStep::Single, why, nothing);
     const ConfigBlock out = merge_for_write(n, c, id);
-    for (int attempt = 0; attempt < 3; ++attempt)
-        if (WriteBlock(port, out.data(), BlockSize, &why)) return {ResultSuccess, {}};
-    return fail("writing the block failed three times (last: " + why + ")");
+    // A later attempt that stops earlier does not undo what an earlier one
+    // wrote, so the servo holds the bytes of the attempt that got furthest.
+    int written = 0;
+    int checked_byte = 0;
+    for (int attempt = 0; attempt < TransferAttempts; ++attempt) {
+        int reached = 0;
+        if (WriteBlock(port, out.data(), BlockSize, &why, &reached)) return {ResultSuccess, {}};
+        written = std::max(written, reached);
+        if (reached == WrittenBytes) checked_byte = why.index;
+    }
+    return fail(FailedStep::WriteBlock, why, write_progress(written, checked_byte));
 }
 
 TransferResult InitConfig(Editor& ed, Port& port) {
-    std::string why;
+    CommandFailure why;
     ConfigBlock block{};
     EncodeBlock(ed, block);
     uint8_t id = 0;
-    if (!ReadAdapterId(port, id, &why)) return fail(why);
+    if (!ReadAdapterId(port, id, &why)) return fail(FailedStep::Single, why);
     block[29] = id;  // whatever it is: 00 and FF leave the servo unbound
     uint8_t data[InitDataSize] = {};
     for (int i = 0; i < BlockSize; ++i) data[i] = block[i];
-    for (int attempt = 0; attempt < 3; ++attempt)
+    for (int attempt = 0; attempt < TransferAttempts; ++attempt)
         if (SendInitMessage(port, data, InitDataSize, &why)) return {ResultSuccess, {}};
-    return fail("the initialisation failed three times (last: " + why + ")");
+    return fail(FailedStep::InitBlock, why);
 }
 
 }  // namespace kelvo

@@ -2,15 +2,16 @@
 // Initialize, as toolkit-free operations on the editor and the port.
 //
 // Each runs to its end (blocking for up to tens of seconds in the worst
-// case) and returns the ResultKind with a short English reason naming the
-// step that failed. The window shows the kind in its result dialog; the
+// case) and returns the ResultKind with the reason of a failure: the step,
+// what went wrong in which exchange, and for Write what reached the servo.
+// The window shows the kind and the reason in its result dialog; the
 // command-line tool prints the reason.
 #pragma once
 
 #include <cstdint>
 #include <span>
-#include <string>
 
+#include "device/failure_reason.h"
 #include "editor/config_block.h"
 
 namespace kelvo {
@@ -22,7 +23,7 @@ enum ResultKind : int { ResultFailure = 0, ResultSuccess = 1 };
 
 struct TransferResult {
     ResultKind kind = ResultFailure;
-    std::string reason;  // empty on success
+    TransferFailure reason;  // step None on success
 };
 
 // Reads the servo's block and, when the adapter binding allows it, decodes
@@ -32,7 +33,8 @@ TransferResult ReadConfig(Editor& ed, Port& port, ConfigBlock* read_block = null
 
 // Encodes the editor, keeps the servo's own protection settings and
 // reserved bits, binds the servo to the adapter and writes bytes 1 to 31
-// with a read-back check.
+// with a read-back check. Every failure says in reason.write what the servo
+// holds: nothing written, bytes 1 to n written, or all of them.
 TransferResult WriteConfig(Editor& ed, Port& port);
 
 // Where each bit that Write sends comes from, by field name. N is the block

@@ -61,7 +61,8 @@ const char* HelpFooter =
     "%s"
     "  --fault-first N limits the faults to the first N requests they act on;\n"
     "  --fault-on CC (hex command code, repeatable) limits them to those commands:\n"
-    "  10 status, 20 read byte, 21 write byte, 31 initialisation, 32 adapter id.\n"
+    "  10 status, 20 read byte, 21 write byte, 31 initialisation, 32 adapter id;\n"
+    "  --fault-byte N (1-31, repeatable) limits them to reads and writes of byte N.\n"
     "\n"
     "The adapter answers frames of mode 1 (PWM), 3 (RS485) and 2 (CAN, with a\n"
     "4-byte identifier word before the message; the reply echoes that word).\n"
@@ -85,6 +86,7 @@ int parse_options(int argc, char** argv, SimOptions& opts) {
     std::string bound_text;
     std::vector<std::string> fault_texts;
     std::vector<std::string> fault_on_texts;
+    std::vector<int> fault_bytes;
     int fault_first = -1;
 
     app.add_option("--block", opts.block_path,
@@ -110,6 +112,9 @@ int parse_options(int argc, char** argv, SimOptions& opts) {
             ->type_name("N");
     app.add_option("--fault-on", fault_on_texts, "faults act on this command code only (hex, repeatable)")
         ->type_name("CC")
+        ->allow_extra_args(false);
+    app.add_option("--fault-byte", fault_bytes, "faults act on reads and writes of byte N only (repeatable)")
+        ->type_name("N")
         ->allow_extra_args(false);
     app.add_flag("--log", opts.log, "log every frame in both directions on stderr");
     app.set_version_flag("--version", KELVO_VERSION);
@@ -151,6 +156,11 @@ int parse_options(int argc, char** argv, SimOptions& opts) {
         if (!parse_hex_byte(text, code))
             return usage("--fault-on needs a hex command code, not '" + text + "'");
         opts.faults.only_commands.push_back(code);
+    }
+    for (const int byte : fault_bytes) {
+        if (byte < 1 || byte >= BlockSize)
+            return usage("--fault-byte needs a byte index from 1 to 31, not " + std::to_string(byte));
+        opts.faults.only_bytes.push_back(byte);
     }
     if (fault_first_option->count() > 0 && fault_first < 0)
         return usage("--fault-first needs a count of 0 or more");

@@ -125,6 +125,13 @@ ActiveFaults select_faults(const AdapterState& state, const FaultPlan& plan, con
     if (!plan.only_commands.empty() &&
         std::find(plan.only_commands.begin(), plan.only_commands.end(), code) == plan.only_commands.end())
         return active;
+    if (!plan.only_bytes.empty()) {
+        const bool byte_command =
+            (code == CmdReadByte || code == CmdWriteByte) && length >= size_t(CommandSize);
+        if (!byte_command || std::find(plan.only_bytes.begin(), plan.only_bytes.end(), int(message[2])) ==
+                                 plan.only_bytes.end())
+            return active;
+    }
     for (const Fault& f : plan.faults) {
         switch (f.kind) {
             case FaultKind::Silent: active.silent = true; break;

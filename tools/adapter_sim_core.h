@@ -51,6 +51,9 @@ struct FaultPlan {
     int first = -1;
     // Command codes the faults are limited to; empty means every command.
     std::vector<uint8_t> only_commands;
+    // Byte indices the faults are limited to: only reads and writes of these
+    // bytes misbehave. Empty means every request.
+    std::vector<int> only_bytes;
 };
 
 // Parses one --fault word ("silent", "late:200", "readback:7", ...). On

@@ -1,5 +1,7 @@
 #include "app/ui/msg_ex_form.h"
 
+#include <algorithm>
+
 #include "app/language.h"
 #include "app/ui/icons.h"
 #include "app/ui/widgets.h"
@@ -13,7 +15,7 @@ MsgExForm::MsgExForm(QWidget* parent)
     setModal(true);
     setFont(kelvo_font(12));
     setWindowTitle(QStringLiteral("消息"));
-    setFixedSize(298, 98);
+    setFixedSize(DesignedWidth, DesignedHeight);
 
     ImageList1 = {warning_icon(), information_icon()};
 
@@ -29,6 +31,12 @@ MsgExForm::MsgExForm(QWidget* parent)
     MsgLabel->setText(QStringLiteral("消息"));
     MsgLabel->adjustSize();
 
+    ReasonLabel = new QLabel(this);
+    ReasonLabel->setObjectName(QStringLiteral("ReasonLabel"));
+    ReasonLabel->setWordWrap(true);
+    ReasonLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    ReasonLabel->hide();
+
     OkBtn = new QPushButton(QStringLiteral("确定"), this);
     OkBtn->setObjectName(QStringLiteral("OkBtn"));
     OkBtn->setGeometry(120, 56, 81, 25);
@@ -37,8 +45,8 @@ MsgExForm::MsgExForm(QWidget* parent)
     connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-void MsgExForm::SetResult(const QString& text, int language, int kind) {
-    const ResultTexts texts = result_texts(text.toStdString(), language, kind);
+void MsgExForm::SetResult(const QString& text, int language, int kind, const TransferFailure& reason) {
+    const ResultTexts texts = result_texts(text.toStdString(), language, kind, reason);
     setWindowTitle(QString::fromStdString(texts.caption));
     MsgLabel->setText(QString::fromStdString(texts.line));
     MsgLabel->adjustSize();
@@ -46,11 +54,36 @@ void MsgExForm::SetResult(const QString& text, int language, int kind) {
     image_index = texts.information ? 1 : 0;
     Image1->clear();
     Image1->setPixmap(ImageList1[size_t(image_index)]);
+    ReasonLabel->setText(QString::fromStdString(texts.reason));
+    lay_out();
 }
 
-void MsgExForm::set_reason(const QString& reason) {
-    MsgLabel->setToolTip(reason);
-    setToolTip(reason);
+void MsgExForm::lay_out() {
+    constexpr int TextLeft = 72;     // MsgLabel's designed left edge
+    constexpr int RightMargin = 24;  // as wide as the icon's left margin
+    constexpr int ReasonGap = 8;     // between the line and the reason
+    constexpr int ButtonGap = 12;    // between the reason and the button
+    constexpr int BottomMargin = DesignedHeight - (56 + 25);
+    if (ReasonLabel->text().isEmpty()) {
+        ReasonLabel->hide();
+        OkBtn->setGeometry(120, 56, 81, 25);
+        setFixedSize(DesignedWidth, DesignedHeight);
+        return;
+    }
+    // As wide as the reason on one line, within the designed and the largest
+    // width; what does not fit then wraps onto further lines.
+    const int one_line = ReasonLabel->fontMetrics().horizontalAdvance(ReasonLabel->text()) + 1;
+    const int widest = MaxWidth - TextLeft - RightMargin;
+    const int text_width =
+        std::min(widest, std::max({DesignedWidth - TextLeft - RightMargin, one_line, MsgLabel->width()}));
+    const int width = TextLeft + text_width + RightMargin;
+    const int top = MsgLabel->y() + MsgLabel->height() + ReasonGap;
+    ReasonLabel->setGeometry(TextLeft, top, text_width, ReasonLabel->heightForWidth(text_width));
+    ReasonLabel->show();
+    // The button keeps its designed place relative to the dialog's middle.
+    const int button_top = std::max(56, ReasonLabel->geometry().bottom() + 1 + ButtonGap);
+    OkBtn->setGeometry(120 + (width - DesignedWidth) / 2, button_top, 81, 25);
+    setFixedSize(width, button_top + 25 + BottomMargin);
 }
 
 }  // namespace kelvo::ui

@@ -1,6 +1,7 @@
 // The result dialog: one line naming the command and its result word, an
-// icon and an Ok button, in the language in use. Created once, filled anew
-// by SetResult before every showing.
+// icon and an Ok button, in the language in use; under the line, why a
+// failure failed. Created once, filled anew by SetResult before every
+// showing.
 #pragma once
 
 #include <QDialog>
@@ -9,26 +10,39 @@
 #include <QPushButton>
 #include <array>
 
+#include "device/failure_reason.h"
+
 namespace kelvo::ui {
 
 class MsgExForm : public QDialog {
 public:
     explicit MsgExForm(QWidget* parent = nullptr);
 
+    // The designed client size, kept whenever there is no reason to show.
+    static constexpr int DesignedWidth = 298;
+    static constexpr int DesignedHeight = 98;
+    // A reason widens the dialog up to this, then wraps onto more lines.
+    static constexpr int MaxWidth = 520;
+
     // Caption, line ("<text>:<result word>"), button caption and icon for
-    // kind 1 (success) or any other kind (failure), in language.
-    void SetResult(const QString& text, int language, int kind);
-    // Why the command failed, shown as the tooltip of the line and of the
-    // dialog; "" clears it. The line itself stays as designed.
-    void set_reason(const QString& reason);
+    // kind 1 (success) or any other kind (failure), in language. A failure
+    // with a reason shows it under the line in ReasonLabel, and the dialog
+    // grows to hold it; otherwise the dialog keeps its designed size.
+    void SetResult(const QString& text, int language, int kind, const TransferFailure& reason = {});
 
     QLabel* MsgLabel = nullptr;
+    QLabel* ReasonLabel = nullptr;  // why a failure failed, word-wrapped; hidden when there is none
     QLabel* Image1 = nullptr;
     QPushButton* OkBtn = nullptr;
     // 0 the warning triangle, 1 the information bubble.
     std::array<QPixmap, 2> ImageList1;
     // The image SetResult drew last: 0 or 1, -1 before the first.
     int image_index = -1;
+
+private:
+    // Places ReasonLabel and OkBtn for the reason in ReasonLabel ("" for
+    // none) and sizes the dialog around them.
+    void lay_out();
 };
 
 }  // namespace kelvo::ui

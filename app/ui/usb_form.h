@@ -104,9 +104,9 @@ private:
     void PortBoxChange(int row);
     void BoardBoxChange(int row);
     void NodeAddrEditChange();
-    // Fills the result dialog with text, the language in use and kind, puts
-    // reason into its tooltip and shows it.
-    void ShowResult(const QString& text, int kind, const QString& reason);
+    // Fills the result dialog with text, the language in use, kind and the
+    // reason of a failure, and shows it.
+    void ShowResult(const QString& text, int kind, const TransferFailure& reason);
 
     // --- Layout (usb_form_layout.cpp) ---
     void build_tool_bar();

@@ -246,7 +246,7 @@ void UsbForm::run_transfer(QPushButton* button, TransferResult (Session::*transf
         result = (session_.*transfer)();
     }
     view_->refresh();
-    ShowResult(button->text(), result.kind, qs(result.reason));
+    ShowResult(button->text(), result.kind, result.reason);
 }
 
 void UsbForm::ReadBtnClick() { run_transfer(ReadBtn, &Session::read_config); }
@@ -263,9 +263,8 @@ void UsbForm::InitBtnClick() {
     run_transfer(InitBtn, &Session::init_config);
 }
 
-void UsbForm::ShowResult(const QString& text, int kind, const QString& reason) {
-    result_dialog_->SetResult(text, session_.settings().LanguageIndex, kind);
-    result_dialog_->set_reason(reason);
+void UsbForm::ShowResult(const QString& text, int kind, const TransferFailure& reason) {
+    result_dialog_->SetResult(text, session_.settings().LanguageIndex, kind, reason);
     dialogs_.show_result(*result_dialog_);
 }
 

@@ -97,5 +97,15 @@ TEST(ResultTexts, LineCaptionButtonAndIconInBothLanguages) {
     EXPECT_EQ(result_texts("Initialize", 1, -1).caption, "Warning");
 }
 
+TEST(ResultTexts, AFailureSaysWhyInTheLanguageAndASuccessSaysNothingMore) {
+    const TransferFailure closed{FailedStep::Probe, {FailureCode::PortNotOpen, Exchange::Status}, {}};
+    EXPECT_EQ(result_texts("Read Config", 1, 0, closed).reason,
+              "the adapter does not answer: the port is not open");
+    EXPECT_EQ(result_texts("读配置", 0, 0, closed).reason, "适配器无应答：端口未打开");
+    EXPECT_EQ(result_texts("读配置", 0, 0, closed).line, "读配置:出错！") << "the line stays as it is";
+    EXPECT_EQ(result_texts("Read Config", 1, 1, closed).reason, "");
+    EXPECT_EQ(result_texts("Read Config", 1, 0).reason, "") << "a failure without a reason";
+}
+
 }  // namespace
 }  // namespace kelvo

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/reason_texts.h"
 #include "app/text_table.h"
 #include "editor/codec.h"
 #include "link/com_ports.h"
@@ -321,7 +322,8 @@ TEST_F(SessionTest, TransfersOnAClosedPortFailWithTheirReason) {
          {&Session::read_config, &Session::write_config, &Session::init_config}) {
         const TransferResult r = (s.*transfer)();
         EXPECT_EQ(r.kind, ResultFailure);
-        EXPECT_NE(r.reason.find("the port is not open"), std::string::npos) << r.reason;
+        const std::string why = reason_text(r.reason, LanguageEnglish);
+        EXPECT_NE(why.find("the port is not open"), std::string::npos) << why;
     }
     EXPECT_EQ(s.editor().NeuEdit.text, before);
     EXPECT_TRUE(fake->writes().empty());

@@ -37,15 +37,36 @@ TEST(Commands, ReplyChecks) {
         bool confirmed_before;
         bool ok;
         bool confirmed_after;
-        int data;  // stored byte, -1 when the destination stays untouched
+        int data;            // stored byte, -1 when the destination stays untouched
+        CommandFailure why;  // what a failure says
     } cases[] = {
-        {{0x23, 0x00, 0x02, 0x5A, 0x00}, false, true, true, 0x5A},
-        {{0x23, 0x00, 0xFF, 0x5A, 0x00}, false, true, true, 0x5A},
-        {{0x23, 0x00, 0x00, 0x5A, 0x00}, true, false, true, 0x5A},  // refused: stored anyway
-        {{0x23, 0x00, 0x00, 0x5A, 0x00}, false, false, false, 0x5A},
-        {{0x23, 0x00, 0x02, 0x5A}, true, false, false, -1},        // short
-        {{0x24, 0x00, 0x02, 0x5A, 0x00}, true, false, false, -1},  // wrong lead byte
-        {{}, true, false, false, -1},                              // silence
+        {{0x23, 0x00, 0x02, 0x5A, 0x00}, false, true, true, 0x5A, {}},
+        {{0x23, 0x00, 0xFF, 0x5A, 0x00}, false, true, true, 0x5A, {}},
+        {{0x23, 0x00, 0x00, 0x5A, 0x00},
+         true,
+         false,
+         true,
+         0x5A,  // refused: stored anyway
+         {FailureCode::Refused, Exchange::Command}},
+        {{0x23, 0x00, 0x00, 0x5A, 0x00},
+         false,
+         false,
+         false,
+         0x5A,
+         {FailureCode::Refused, Exchange::Command}},
+        {{0x23, 0x00, 0x02, 0x5A},
+         true,
+         false,
+         false,
+         -1,  // short
+         {FailureCode::ShortReply, Exchange::Command, 0, 4}},
+        {{0x24, 0x00, 0x02, 0x5A, 0x00},
+         true,
+         false,
+         false,
+         -1,  // wrong lead byte
+         {FailureCode::MalformedReply, Exchange::Command, 0, 0, 0x24}},
+        {{}, true, false, false, -1, {FailureCode::NoReply, Exchange::Command}},  // silence
     };
     for (const Case& c : cases) {
         LinkTarget target;
@@ -63,11 +84,11 @@ TEST(Commands, ReplyChecks) {
         else
             port.unconfirm_link();
         uint8_t data = 0x11;
-        std::string why;
-        EXPECT_EQ(CheckReply(port, &data, &why), c.ok) << why;
+        CommandFailure why;
+        EXPECT_EQ(CheckReply(port, &data, &why), c.ok);
         EXPECT_EQ(port.link_confirmed(), c.confirmed_after);
         EXPECT_EQ(data, c.data < 0 ? 0x11 : c.data);
-        EXPECT_EQ(why.empty(), c.ok);
+        EXPECT_EQ(why, c.why) << int(why.code);
     }
 }
 
@@ -100,12 +121,48 @@ TEST(Commands, WriteBlockFailsOnTheFirstDifferingReadBack) {
     a.corrupt_readback = 7;
     ConfigBlock block = ReferenceBlock;
     block[7] = 0x5A;
-    std::string why;
-    EXPECT_FALSE(WriteBlock(*a.port, block.data(), 32, &why));
+    CommandFailure why;
+    int written = -1;
+    EXPECT_FALSE(WriteBlock(*a.port, block.data(), 32, &why, &written));
     EXPECT_EQ(a.of(0x21).size(), 31u);
     EXPECT_EQ(a.of(0x20).size(), 7u);
-    EXPECT_EQ(why, "read-back of byte 7 gave 5B after writing 5A");
+    EXPECT_EQ(why, (CommandFailure{FailureCode::ReadBackDiffers, Exchange::ReadByte, 7, 0, 0x5B, 0x5A}));
+    EXPECT_EQ(written, 31) << "the whole write pass was acknowledged";
     EXPECT_EQ(a.servo[7], 0x5A) << "nothing is undone";
+}
+
+// How far the write pass got is the highest byte whose write the adapter
+// acknowledged, whatever stopped it.
+TEST(Commands, WriteBlockTellsHowFarTheWritePassGot) {
+    struct Case {
+        int failing_byte;  // the write that goes wrong, 0 for none
+        Answer answer;
+        bool ok;
+        int written;
+        FailureCode code;
+    } cases[] = {
+        {0, Answer::Normal, true, 31, FailureCode::None},
+        {1, Answer::Silent, false, 0, FailureCode::NoReply},
+        {14, Answer::Refuse, false, 13, FailureCode::Refused},
+        {31, Answer::Short, false, 30, FailureCode::ShortReply},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failing_byte);
+        FakeAdapter a;
+        ASSERT_TRUE(a.open());
+        a.answer = [&c](int, const Bytes& m) {
+            return m[1] == 0x21 && m[2] == c.failing_byte ? c.answer : Answer::Normal;
+        };
+        CommandFailure why;
+        int written = -1;
+        EXPECT_EQ(WriteBlock(*a.port, ReferenceBlock.data(), 32, &why, &written), c.ok);
+        EXPECT_EQ(written, c.written);
+        EXPECT_EQ(why.code, c.code);
+        if (!c.ok) {
+            EXPECT_EQ(why.exchange, Exchange::WriteByte);
+            EXPECT_EQ(why.index, c.failing_byte);
+        }
+    }
 }
 
 TEST(Commands, InitMessageCarriesTheBlockAndItsCrcLowByteFirst) {
@@ -139,10 +196,10 @@ TEST(Commands, InitMessageIsNotSentInCanMode) {
     a.target.BoardIndex = 2;
     ASSERT_TRUE(a.open());
     uint8_t data[33] = {};
-    std::string why;
+    CommandFailure why;
     EXPECT_FALSE(SendInitMessage(*a.port, data, 33, &why));
     EXPECT_TRUE(a.device->written().empty());
-    EXPECT_EQ(why, "the initialisation message does not fit the CAN envelope (37 bytes)");
+    EXPECT_EQ(why, (CommandFailure{FailureCode::TooLongForCan, Exchange::InitMessage, 0, 37}));
 }
 
 TEST(Commands, AdapterIdAndProbe) {
@@ -150,10 +207,10 @@ TEST(Commands, AdapterIdAndProbe) {
     ASSERT_TRUE(a.open());
     uint8_t id = 0x77;
     a.answer = [](int, const Bytes&) { return Answer::Refuse; };
-    std::string why;
+    CommandFailure why;
     EXPECT_FALSE(ReadAdapterId(*a.port, id, &why));
     EXPECT_EQ(id, 0x77);
-    EXPECT_EQ(why, "the adapter refused the identity request");
+    EXPECT_EQ(why, (CommandFailure{FailureCode::Refused, Exchange::Identity}));
     a.answer = nullptr;
     EXPECT_TRUE(ReadAdapterId(*a.port, id));
     EXPECT_EQ(id, 0x05);
@@ -162,13 +219,19 @@ TEST(Commands, AdapterIdAndProbe) {
     EXPECT_TRUE(ProbeDevice(*a.port));
     EXPECT_EQ(a.requests, (std::vector<Bytes>{{0x22, 0x20, 0x01, 0x00}}));
 
-    // Byte 1 unreadable: the probe is one status exchange, whatever it says.
+    // Byte 1 unreadable: the probe is one status exchange, whatever it says,
+    // and a failure is the status exchange's.
     for (Answer status : {Answer::Normal, Answer::Silent}) {
         a.requests.clear();
         a.answer = [status](int index, const Bytes&) { return index == 0 ? Answer::Refuse : status; };
-        EXPECT_EQ(ProbeDevice(*a.port), status == Answer::Normal);
+        why = {};
+        EXPECT_EQ(ProbeDevice(*a.port, &why), status == Answer::Normal);
         ASSERT_EQ(a.requests.size(), 2u);
         EXPECT_EQ(a.requests[1], (Bytes{0x22, 0x10, 0x00, 0x00}));
+        const CommandFailure expected = status == Answer::Normal
+                                            ? CommandFailure{}
+                                            : CommandFailure{FailureCode::NoReply, Exchange::Status};
+        EXPECT_EQ(why, expected);
     }
 }
 
@@ -185,19 +248,19 @@ TEST(Commands, ReadBlockRetryStartsAgainAtByteOne) {
     EXPECT_EQ(a.requests[31], (Bytes{0x22, 0x20, 0x01, 0x00}));
 
     a.requests.clear();
-    a.answer = [](int, const Bytes&) { return Answer::Silent; };
-    std::string why;
+    a.answer = [](int index, const Bytes&) { return index < 2 ? Answer::Refuse : Answer::Silent; };
+    CommandFailure why;
     EXPECT_FALSE(ReadBlockRetry(*a.port, block.data(), &why));
     EXPECT_EQ(a.requests.size(), 3u);
-    EXPECT_EQ(why, "reading the servo's block failed three times (last: no reply to the read of byte 1)");
+    EXPECT_EQ(why, (CommandFailure{FailureCode::NoReply, Exchange::ReadByte, 1})) << "the last attempt's";
 }
 
 TEST(Commands, ClosedPortFailsAtOnceWithoutWaiting) {
     FakeAdapter a;
     const auto start = std::chrono::steady_clock::now();
-    std::string why;
+    CommandFailure why;
     EXPECT_FALSE(QueryStatus(*a.port, &why));
-    EXPECT_EQ(why, "the port is not open");
+    EXPECT_EQ(why, (CommandFailure{FailureCode::PortNotOpen, Exchange::Status}));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
     EXPECT_TRUE(a.device->written().empty());
 }

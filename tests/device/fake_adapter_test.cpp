@@ -45,23 +45,23 @@ TEST(FakeAdapter, AMessageWithAnotherLeadByteIsRefusedAndNotCarriedOut) {
     ASSERT_TRUE(a.open());
     const Bytes write3 = {0x21, 0x21, 0x03, 0x99};
     ASSERT_TRUE(a.port->LinkSend(write3.data(), 4));
-    std::string why;
+    CommandFailure why;
     EXPECT_FALSE(CheckReply(*a.port, nullptr, &why));
-    EXPECT_EQ(why, "the adapter refused the command");
+    EXPECT_EQ(why, (CommandFailure{FailureCode::Refused, Exchange::Command}));
     EXPECT_EQ(a.servo[3], ReferenceBlock[3]);
 }
 
 TEST(FakeAdapter, EachAnswerIsTheSimulatorsFault) {
     struct Case {
         Answer answer;
-        const char* why;  // of the write's CheckReply; "" when accepted
+        CommandFailure why;  // of the write's CheckReply; code None when accepted
         bool carried_out;
     } cases[] = {
-        {Answer::Normal, "", true},
-        {Answer::Silent, "no reply to the command", false},
-        {Answer::Refuse, "the adapter refused the command", false},
-        {Answer::Short, "a short reply (4 bytes) to the command", true},
-        {Answer::BadLead, "a malformed reply (24 instead of 23) to the command", true},
+        {Answer::Normal, {}, true},
+        {Answer::Silent, {FailureCode::NoReply, Exchange::Command}, false},
+        {Answer::Refuse, {FailureCode::Refused, Exchange::Command}, false},
+        {Answer::Short, {FailureCode::ShortReply, Exchange::Command, 0, 4}, true},
+        {Answer::BadLead, {FailureCode::MalformedReply, Exchange::Command, 0, 0, 0x24}, true},
     };
     for (const Case& c : cases) {
         FakeAdapter a;
@@ -69,10 +69,11 @@ TEST(FakeAdapter, EachAnswerIsTheSimulatorsFault) {
         a.answer = [&c](int, const Bytes&) { return c.answer; };
         const Bytes write3 = {0x22, 0x21, 0x03, 0x99};
         ASSERT_TRUE(a.port->LinkSend(write3.data(), 4));
-        std::string why;
-        EXPECT_EQ(CheckReply(*a.port, nullptr, &why), *c.why == '\0') << c.why;
+        CommandFailure why;
+        SCOPED_TRACE(int(c.answer));
+        EXPECT_EQ(CheckReply(*a.port, nullptr, &why), !c.why.failed());
         EXPECT_EQ(why, c.why);
-        EXPECT_EQ(a.servo[3], c.carried_out ? 0x99 : ReferenceBlock[3]) << c.why;
+        EXPECT_EQ(a.servo[3], c.carried_out ? 0x99 : ReferenceBlock[3]);
     }
 }
 

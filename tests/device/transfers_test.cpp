@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
+#include "app/reason_texts.h"
+#include "app/text_table.h"
 #include "device/commands.h"
 #include "editor/codec.h"
 #include "editor/editor.h"
@@ -20,6 +25,12 @@ ConfigBlock editor_block(Editor& ed) {
     return b;
 }
 
+// The reason in words, for the messages of failed checks.
+std::string english(const TransferResult& r) { return reason_text(r.reason, LanguageEnglish); }
+
+// What a failed Write says before it has written anything.
+constexpr WriteProgress NothingWritten{WriteOutcome::Nothing, 0, 31, 0};
+
 TEST(ReadConfig, IsProbeThenBlockThenIdentityThenDecode) {
     FakeAdapter a;
     ASSERT_TRUE(a.open());
@@ -28,7 +39,7 @@ TEST(ReadConfig, IsProbeThenBlockThenIdentityThenDecode) {
     Editor ed;
     ConfigBlock read{};
     const TransferResult r = ReadConfig(ed, *a.port, &read);
-    ASSERT_EQ(r.kind, ResultSuccess) << r.reason;
+    ASSERT_EQ(r.kind, ResultSuccess) << english(r);
     std::vector<Bytes> expected = {{0x22, 0x20, 0x01, 0x00}};
     for (const Bytes& m : testing::commands(0x20, 1, 31)) expected.push_back(m);
     expected.push_back({0x22, 0x32, 0x00, 0x00});
@@ -44,14 +55,21 @@ TEST(Transfers, Binding) {
         uint8_t servo_id, adapter_id;
         bool read_ok, write_ok, init_ok;
         uint8_t id_after_write, id_after_init;
-        const char* reason;  // of the failed Read, if any
+        CommandFailure why;  // of the failed Read and Write, if any
     } cases[] = {
-        {0xFF, 0x05, true, true, true, 0x05, 0x05, ""},
-        {0x00, 0x05, true, true, true, 0x05, 0x05, ""},
-        {0x05, 0x05, true, true, true, 0x05, 0x05, ""},
-        {0x07, 0x05, false, false, true, 0x07, 0x05, "servo is bound to adapter 07, this adapter is 05"},
-        {0xFF, 0x00, false, false, true, 0xFF, 0x00, "the adapter has no identity (00)"},
-        {0x05, 0xFF, false, false, true, 0x05, 0xFF, "the adapter has no identity (FF)"},
+        {0xFF, 0x05, true, true, true, 0x05, 0x05, {}},
+        {0x00, 0x05, true, true, true, 0x05, 0x05, {}},
+        {0x05, 0x05, true, true, true, 0x05, 0x05, {}},
+        {0x07,
+         0x05,
+         false,
+         false,
+         true,
+         0x07,
+         0x05,
+         {FailureCode::BoundElsewhere, Exchange::None, 0, 0, 0x07, 0x05}},
+        {0xFF, 0x00, false, false, true, 0xFF, 0x00, {FailureCode::NoIdentity, Exchange::None, 0, 0, 0x00}},
+        {0x05, 0xFF, false, false, true, 0x05, 0xFF, {FailureCode::NoIdentity, Exchange::None, 0, 0, 0xFF}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.servo_id) + "/" + std::to_string(c.adapter_id));
@@ -65,19 +83,23 @@ TEST(Transfers, Binding) {
             if (which == 0) {
                 const TransferResult r = ReadConfig(ed, *a.port);
                 EXPECT_EQ(r.kind == ResultSuccess, c.read_ok);
-                EXPECT_EQ(r.reason, c.reason);
+                EXPECT_EQ(r.reason.cause, c.why);
+                EXPECT_EQ(r.reason.step, c.read_ok ? FailedStep::None : FailedStep::Single);
+                EXPECT_EQ(r.reason.write.outcome, WriteOutcome::NotWrite);
                 EXPECT_EQ(ed.BTEdit.text, c.read_ok ? "1000" : "1500") << "a failed Read leaves the editor";
             } else if (which == 1) {
                 const TransferResult r = WriteConfig(ed, *a.port);
-                EXPECT_EQ(r.kind == ResultSuccess, c.write_ok) << r.reason;
+                EXPECT_EQ(r.kind == ResultSuccess, c.write_ok) << english(r);
                 EXPECT_EQ(a.servo[29], c.id_after_write);
                 if (!c.write_ok) {
                     EXPECT_TRUE(a.of(0x21).empty()) << "nothing may be written";
                     EXPECT_EQ(a.servo[3], ReferenceBlock[3]);
+                    EXPECT_EQ(r.reason.cause, c.why);
+                    EXPECT_EQ(r.reason.write, NothingWritten) << "and the reason says so";
                 }
             } else {
                 const TransferResult r = InitConfig(ed, *a.port);
-                EXPECT_EQ(r.kind == ResultSuccess, c.init_ok) << r.reason;
+                EXPECT_EQ(r.kind == ResultSuccess, c.init_ok) << english(r);
                 EXPECT_EQ(a.servo[29], c.id_after_init);
             }
         }
@@ -89,7 +111,7 @@ TEST(WriteConfig, IsProbeIdentityReadWriteReadBack) {
     ASSERT_TRUE(a.open());
     Editor ed;
     const TransferResult r = WriteConfig(ed, *a.port);
-    ASSERT_EQ(r.kind, ResultSuccess) << r.reason;
+    ASSERT_EQ(r.kind, ResultSuccess) << english(r);
     // Probe, identity, 31 reads, 31 writes, 31 read-backs: LinkConfirmed is
     // true from the reads, so no status query.
     ASSERT_EQ(a.requests.size(), 95u);
@@ -133,7 +155,7 @@ TEST(WriteConfig, KeepsTheServosProtectionAndReservedBits) {
     ed.prot1enCheck.checked = false;
     paste_text(ed, ed.BTEdit, "1200", true);
     const TransferResult r = WriteConfig(ed, *a.port);
-    ASSERT_EQ(r.kind, ResultSuccess) << r.reason;
+    ASSERT_EQ(r.kind, ResultSuccess) << english(r);
 
     const ConfigBlock& s = a.servo;
     EXPECT_EQ(get_field(s, field::reserved_4_4), 0u);
@@ -225,28 +247,43 @@ TEST(WriteConfig, RetriesWithAStatusQueryAfterAMissingReply) {
     a.answer = [](int index, const Bytes&) { return index == 40 ? Answer::Silent : Answer::Normal; };
     Editor ed;
     const TransferResult r = WriteConfig(ed, *a.port);
-    ASSERT_EQ(r.kind, ResultSuccess) << r.reason;
+    ASSERT_EQ(r.kind, ResultSuccess) << english(r);
     EXPECT_EQ(a.requests[41], (Bytes{0x22, 0x10, 0x00, 0x00}));
     EXPECT_EQ(a.requests[42], (Bytes{0x22, 0x21, 0x01, a.requests[33][3]}));
     EXPECT_EQ(a.requests.size(), 33u + 8 + 1 + 62);
 }
 
-TEST(Transfers, FailureReasonsNameTheStep) {
+TEST(Transfers, FailureReasonsNameTheStepTheExchangeAndTheFault) {
     struct Case {
         int which;  // 0 read, 1 write, 2 init
         std::function<Answer(int, const Bytes&)> answer;
-        const char* reason;
+        FailedStep step;
+        CommandFailure cause;
     } cases[] = {
-        {0, [](int, const Bytes&) { return Answer::Silent; },
-         "the adapter does not answer: no reply to the status request"},
-        {2, [](int, const Bytes&) { return Answer::Silent; }, "no reply to the identity request"},
-        {2, [](int, const Bytes& m) { return m[1] == 0x31 ? Answer::Refuse : Answer::Normal; },
-         "the initialisation failed three times (last: the adapter refused the initialisation message)"},
-        {1, [](int, const Bytes& m) { return m[1] == 0x21 && m[2] == 9 ? Answer::Short : Answer::Normal; },
-         "writing the block failed three times (last: a short reply (4 bytes) to the write of byte 9)"},
-        {0, [](int i, const Bytes& m) { return i > 0 && m[2] == 12 ? Answer::BadLead : Answer::Normal; },
-         "reading the servo's block failed three times (last: a malformed reply (24 instead of 23) to "
-         "the read of byte 12)"},
+        {0,
+         [](int, const Bytes&) { return Answer::Silent; },
+         FailedStep::Probe,
+         {FailureCode::NoReply, Exchange::Status}},
+        {2,
+         [](int, const Bytes&) { return Answer::Silent; },
+         FailedStep::Single,
+         {FailureCode::NoReply, Exchange::Identity}},
+        {2,
+         [](int, const Bytes& m) { return m[1] == 0x31 ? Answer::Refuse : Answer::Normal; },
+         FailedStep::InitBlock,
+         {FailureCode::Refused, Exchange::InitMessage}},
+        {1,
+         [](int, const Bytes& m) { return m[1] == 0x21 && m[2] == 9 ? Answer::Short : Answer::Normal; },
+         FailedStep::WriteBlock,
+         {FailureCode::ShortReply, Exchange::WriteByte, 9, 4}},
+        {0,
+         [](int i, const Bytes& m) { return i > 0 && m[2] == 12 ? Answer::BadLead : Answer::Normal; },
+         FailedStep::ReadBlock,
+         {FailureCode::MalformedReply, Exchange::ReadByte, 12, 0, 0x24}},
+        {1,
+         [](int, const Bytes& m) { return m[1] == 0x32 ? Answer::Refuse : Answer::Normal; },
+         FailedStep::Single,
+         {FailureCode::Refused, Exchange::Identity}},
     };
     for (const Case& c : cases) {
         FakeAdapter a;
@@ -256,8 +293,85 @@ TEST(Transfers, FailureReasonsNameTheStep) {
         const TransferResult r = c.which == 0   ? ReadConfig(ed, *a.port)
                                  : c.which == 1 ? WriteConfig(ed, *a.port)
                                                 : InitConfig(ed, *a.port);
+        SCOPED_TRACE(english(r));
         EXPECT_EQ(r.kind, ResultFailure);
-        EXPECT_EQ(r.reason, c.reason);
+        EXPECT_EQ(r.reason.step, c.step);
+        EXPECT_EQ(r.reason.cause, c.cause);
+        EXPECT_EQ(r.reason.write.outcome == WriteOutcome::NotWrite, c.which != 1)
+            << "only Write says what it wrote";
+    }
+}
+
+// What a failed Write leaves on the servo: the bytes up to the highest one
+// any attempt got acknowledged are new, the rest are as they were.
+TEST(WriteConfig, SaysHowMuchOfTheBlockReachedTheServo) {
+    const auto edit = [](Editor& ed) {
+        paste_text(ed, ed.BTEdit, "1500", true);
+        paste_text(ed, ed.NeuEdit, "1600", true);
+    };
+    Editor sent;
+    edit(sent);
+    const ConfigBlock wanted = merge_for_write(editor_block(sent), ReferenceBlock, 0x05);
+    const CommandFailure wrong_byte_7{FailureCode::ReadBackDiffers, Exchange::ReadByte, 7, 0,
+                                      uint8_t(wanted[7] ^ 0x01),    wanted[7]};
+    struct Case {
+        const char* what;
+        // Which write gets no reply in each attempt (counted from 1), 0 for none.
+        std::function<int(int attempt)> failing_write;
+        std::optional<int> corrupt_readback;
+        WriteProgress write;
+        CommandFailure cause;
+    } cases[] = {
+        {"byte 14 in every attempt",
+         [](int) { return 14; },
+         {},
+         {WriteOutcome::Part, 13, 31, 0},
+         {FailureCode::NoReply, Exchange::WriteByte, 14}},
+        {"byte 20, then byte 5",
+         [](int attempt) { return attempt == 1 ? 20 : 5; },
+         {},
+         {WriteOutcome::Part, 19, 31, 0},
+         {FailureCode::NoReply, Exchange::WriteByte, 5}},
+        {"byte 1 in every attempt",
+         [](int) { return 1; },
+         {},
+         NothingWritten,
+         {FailureCode::NoReply, Exchange::WriteByte, 1}},
+        {"a wrong read-back of byte 7",
+         [](int) { return 0; },
+         7,
+         {WriteOutcome::All, 31, 31, 7},
+         wrong_byte_7},
+        {"a wrong read-back, then byte 5",
+         [](int attempt) { return attempt == 1 ? 0 : 5; },
+         7,
+         {WriteOutcome::All, 31, 31, 7},
+         {FailureCode::NoReply, Exchange::WriteByte, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeAdapter a;
+        ASSERT_TRUE(a.open());
+        int attempt = 0;
+        a.answer = [&](int, const Bytes& m) {
+            if (m[1] != 0x21) return Answer::Normal;
+            if (m[2] == 1) ++attempt;
+            return m[2] == c.failing_write(attempt) ? Answer::Silent : Answer::Normal;
+        };
+        a.corrupt_readback = c.corrupt_readback;
+        Editor ed;
+        edit(ed);
+        const TransferResult r = WriteConfig(ed, *a.port);
+        SCOPED_TRACE(english(r));
+        ASSERT_EQ(r.kind, ResultFailure);
+        EXPECT_EQ(attempt, 3);
+        EXPECT_EQ(r.reason.step, FailedStep::WriteBlock);
+        EXPECT_EQ(r.reason.cause, c.cause) << "the last attempt's";
+        EXPECT_EQ(r.reason.write, c.write);
+        for (int i = 1; i < BlockSize; ++i) {
+            const ConfigBlock& holds = i <= c.write.written ? wanted : ReferenceBlock;
+            EXPECT_EQ(a.servo[size_t(i)], holds[size_t(i)]) << "byte " << i;
+        }
     }
 }
 
@@ -268,7 +382,7 @@ TEST(InitConfig, IsIdentityThenOneMessageWithTheEditorsBlock) {
     paste_text(ed, ed.prot1_timeEdit, "2.5", true);
     ed.prot2enCheck.checked = true;
     const TransferResult r = InitConfig(ed, *a.port);
-    ASSERT_EQ(r.kind, ResultSuccess) << r.reason;
+    ASSERT_EQ(r.kind, ResultSuccess) << english(r);
     ASSERT_EQ(a.requests.size(), 2u);
     EXPECT_EQ(a.requests[0], (Bytes{0x22, 0x32, 0x00, 0x00}));
     ConfigBlock expected = editor_block(ed);
@@ -290,7 +404,10 @@ TEST(Transfers, ClosedPortFailsAtOnce) {
         const TransferResult r = run(ed, *a.port);
         EXPECT_EQ(r.kind, ResultFailure);
     }
-    EXPECT_EQ(ReadConfig(ed, *a.port).reason, "the adapter does not answer: the port is not open");
+    const TransferFailure closed = ReadConfig(ed, *a.port).reason;
+    EXPECT_EQ(closed.step, FailedStep::Probe);
+    EXPECT_EQ(closed.cause, (CommandFailure{FailureCode::PortNotOpen, Exchange::Status}));
+    EXPECT_EQ(WriteConfig(ed, *a.port).reason.write, NothingWritten);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
 }
 
@@ -306,7 +423,8 @@ TEST(Transfers, CanModeReadsAndWritesButCannotInitialize) {
     const TransferResult r = InitConfig(ed, *a.port);
     EXPECT_EQ(r.kind, ResultFailure);
     EXPECT_EQ(a.requests.size(), before + 1) << "only the identity request went out";
-    EXPECT_NE(r.reason.find("does not fit the CAN envelope"), std::string::npos) << r.reason;
+    EXPECT_EQ(r.reason.step, FailedStep::InitBlock);
+    EXPECT_EQ(r.reason.cause, (CommandFailure{FailureCode::TooLongForCan, Exchange::InitMessage, 0, 37}));
 }
 
 }  // namespace

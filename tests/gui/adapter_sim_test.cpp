@@ -57,7 +57,7 @@ private slots:
         QCOMPARE(h.results[0].line, QStringLiteral("Read Config:Succeed!"));
         QCOMPARE(h.results[0].caption, QStringLiteral("Infomation"));
         QCOMPARE(h.results[0].image, 1);
-        QCOMPARE(h.results[0].tooltip, QString());
+        QCOMPARE(h.results[0].reason, QString());
         QCOMPARE(h.find<QLineEdit>("poslEdit")->text(), QStringLiteral("200"));
         QCOMPARE(h.find<QLineEdit>("NeuEdit")->text(), QStringLiteral("1520"));
 

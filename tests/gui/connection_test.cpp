@@ -127,7 +127,7 @@ private slots:
         QCOMPARE(h.results[0].line, QStringLiteral("Read Config:Fault!"));
         QCOMPARE(h.results[0].caption, QStringLiteral("Warning"));
         QCOMPARE(h.results[0].image, 0);
-        QCOMPARE(h.results[0].tooltip,
+        QCOMPARE(h.results[0].reason,
                  QStringLiteral("the adapter does not answer: no reply to the status request"));
         // The wait cursor is gone again.
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);

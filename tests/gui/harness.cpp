@@ -56,9 +56,11 @@ ui::UsbForm& Harness::make(bool show, bool posix_device) {
     ui::UsbFormDialogs dialogs;
     dialogs.show_result = [this](ui::MsgExForm& d) {
         auto* line = d.findChild<QLabel*>(QStringLiteral("MsgLabel"));
+        auto* reason = d.findChild<QLabel*>(QStringLiteral("ReasonLabel"));
         auto* ok = d.findChild<QAbstractButton*>(QStringLiteral("OkBtn"));
         results.push_back({d.windowTitle(), line ? line->text() : QString(), ok ? ok->text() : QString(),
-                           line ? line->toolTip() : QString(), d.image_index});
+                           reason && !reason->isHidden() ? reason->text() : QString(), d.size(),
+                           d.image_index});
         if (run_result_dialog) d.exec();
     };
     dialogs.report_error = [this](const QString& title, const QString& text) {
@@ -90,9 +92,10 @@ ui::EditorView& Harness::view() {
     return *v;
 }
 
-void Harness::answer_as_adapter() {
+testing::SimulatedAdapter& Harness::answer_as_adapter() {
     adapter_ = std::make_unique<testing::SimulatedAdapter>();
     adapter_->attach(*fake_);
+    return *adapter_;
 }
 
 void Harness::tick() {

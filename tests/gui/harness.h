@@ -24,7 +24,8 @@ struct ShownResult {
     QString caption;
     QString line;
     QString button;
-    QString tooltip;
+    QString reason;  // the reason under the line, "" when none is shown
+    QSize size;      // the dialog's client size
     int image = -1;
 };
 
@@ -64,8 +65,9 @@ public:
 
     // The fake device answers every request as a well-behaved adapter with
     // the simulator's servo (the reference block, adapter 05): the shared
-    // simulated adapter of tests/support.
-    void answer_as_adapter();
+    // simulated adapter of tests/support, which a test may tell to
+    // misbehave.
+    testing::SimulatedAdapter& answer_as_adapter();
 
     // Waits until the connection poll has run once more on its own.
     void tick();

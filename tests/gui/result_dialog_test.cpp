@@ -1,5 +1,6 @@
 // The result dialog at the end of a transfer: its texts and icon in both
-// languages, the reason in its tooltip, and Enter closing it.
+// languages, the reason of a failure under its line, its size, and Enter
+// closing it.
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -10,6 +11,43 @@
 
 using kelvo::OpenError;
 using kelvo::test::Harness;
+using kelvo::ui::MsgExForm;
+using Answer = kelvo::testing::SimulatedAdapter::Answer;
+
+namespace {
+
+const QSize Designed(298, 98);
+
+// The reason shows in full under the line, and the button under it, all
+// inside the dialog.
+void check_reason_fits(MsgExForm& dialog) {
+    QLabel* reason = dialog.ReasonLabel;
+    QVERIFY(!reason->isHidden());
+    QVERIFY(reason->wordWrap());
+    const QRect inside = dialog.rect();
+    QVERIFY(inside.contains(dialog.MsgLabel->geometry()));
+    QVERIFY(inside.contains(reason->geometry()));
+    QVERIFY(inside.contains(dialog.OkBtn->geometry()));
+    QVERIFY(reason->y() >= dialog.MsgLabel->geometry().bottom());
+    QVERIFY(dialog.OkBtn->y() > reason->geometry().bottom());
+    QCOMPARE(reason->x(), dialog.MsgLabel->x());
+    // Nothing clipped: the text needs no more room than the label has.
+    QVERIFY2(reason->heightForWidth(reason->width()) <= reason->height(),
+             qPrintable(QStringLiteral("%1 high for %2").arg(reason->height()).arg(reason->width())));
+    QVERIFY(reason->minimumSizeHint().width() <= reason->width());
+    QVERIFY(dialog.width() >= Designed.width() && dialog.width() <= MsgExForm::MaxWidth);
+    QVERIFY(dialog.height() > Designed.height());
+    QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+}
+
+void check_designed(MsgExForm& dialog) {
+    QCOMPARE(dialog.size(), Designed);
+    QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+    QVERIFY(dialog.ReasonLabel->isHidden());
+    QCOMPARE(dialog.OkBtn->geometry(), QRect(120, 56, 81, 25));
+}
+
+}  // namespace
 
 class ResultDialogTest : public QObject {
     Q_OBJECT
@@ -25,7 +63,8 @@ private slots:
         QCOMPARE(h.results[0].line, QStringLiteral("Read Config:Succeed!"));
         QCOMPARE(h.results[0].button, QStringLiteral("Ok"));
         QCOMPARE(h.results[0].image, 1);
-        QCOMPARE(h.results[0].tooltip, QString());
+        QCOMPARE(h.results[0].reason, QString());
+        QCOMPARE(h.results[0].size, Designed);
     }
 
     void failure_in_chinese_with_its_reason() {
@@ -39,9 +78,41 @@ private slots:
         QCOMPARE(h.results[0].line, QStringLiteral("写配置:出错！"));
         QCOMPARE(h.results[0].button, QStringLiteral("确定"));
         QCOMPARE(h.results[0].image, 0);
-        const QString reason = QStringLiteral("the adapter does not answer: no reply to the status request");
-        QCOMPARE(h.results[0].tooltip, reason);
-        QCOMPARE(h.find<kelvo::ui::MsgExForm>("MsgExForm")->toolTip(), reason);
+        QCOMPARE(h.results[0].reason, QStringLiteral("适配器无应答：状态查询没有回应；未写入任何内容"));
+        auto* dialog = h.find<MsgExForm>("MsgExForm");
+        check_reason_fits(*dialog);
+        QCOMPARE(dialog->toolTip(), QString());
+        QCOMPARE(dialog->MsgLabel->toolTip(), QString());
+    }
+
+    void a_write_stopped_part_way_says_so_and_the_next_success_is_as_designed() {
+        Harness h;
+        h.write_settings("h\r\n\r\n\r\n0\r\n0\r\n0\r\n25\r\nf\r\n");
+        h.make();
+        kelvo::testing::SimulatedAdapter& adapter = h.answer_as_adapter();
+        adapter.answer = [](int, const kelvo::testing::Bytes& m) {
+            return m[1] == 0x21 && m[2] == 14 ? Answer::Silent : Answer::Normal;
+        };
+        QTest::mouseClick(h.find("WriteBtn"), Qt::LeftButton);
+        QCOMPARE(h.results.size(), size_t(1));
+        QCOMPARE(h.results[0].line, QStringLiteral("写配置:出错！"));
+        const QString reason = h.results[0].reason;
+        QVERIFY2(reason.startsWith(QStringLiteral("写入配置三次均失败")), qPrintable(reason));
+        QVERIFY2(reason.contains(QStringLiteral("已写入第 1–13 字节（共 31 字节）")), qPrintable(reason));
+        auto* dialog = h.find<MsgExForm>("MsgExForm");
+        check_reason_fits(*dialog);
+        QCOMPARE(h.results[0].size, dialog->size());
+        QVERIFY2(dialog->ReasonLabel->height() > 2 * dialog->ReasonLabel->fontMetrics().height(),
+                 "a reason this long takes more than one line");
+
+        // The same dialog shows the next result, a success, as designed.
+        adapter.answer = nullptr;
+        QTest::mouseClick(h.find("WriteBtn"), Qt::LeftButton);
+        QCOMPARE(h.results.size(), size_t(2));
+        QCOMPARE(h.results[1].line, QStringLiteral("写配置:成功！"));
+        QCOMPARE(h.results[1].reason, QString());
+        QCOMPARE(h.results[1].size, Designed);
+        check_designed(*dialog);
     }
 
     void the_line_follows_the_language_in_use() {
@@ -75,7 +146,31 @@ private slots:
         QVERIFY(middle.red() > 200 && middle.green() > 150 && middle.blue() < 100);
         // A long line leaves the size alone.
         dialog.SetResult(QString(80, QLatin1Char('x')), 1, 0);
-        QCOMPARE(dialog.size(), QSize(298, 98));
+        check_designed(dialog);
+
+        // A short reason widens the dialog only as far as it needs, on one
+        // line; a long one takes the widest dialog and more lines.
+        const kelvo::TransferFailure closed{
+            kelvo::FailedStep::Probe, {kelvo::FailureCode::PortNotOpen, kelvo::Exchange::Status}, {}};
+        dialog.SetResult(QStringLiteral("Read Config"), 1, 0, closed);
+        check_reason_fits(dialog);
+        const QFontMetrics metrics = dialog.ReasonLabel->fontMetrics();
+        QCOMPARE(dialog.ReasonLabel->height(),
+                 dialog.ReasonLabel->heightForWidth(dialog.ReasonLabel->width()));
+        QVERIFY(dialog.ReasonLabel->height() < 2 * metrics.height());
+        QVERIFY(dialog.width() < MsgExForm::MaxWidth);
+        const kelvo::TransferFailure half_way{kelvo::FailedStep::WriteBlock,
+                                              {kelvo::FailureCode::NoReply, kelvo::Exchange::WriteByte, 14},
+                                              {kelvo::WriteOutcome::Part, 13, 31, 0}};
+        dialog.SetResult(QStringLiteral("Write Config"), 1, 0, half_way);
+        check_reason_fits(dialog);
+        QCOMPARE(dialog.width(), MsgExForm::MaxWidth);
+        QVERIFY(dialog.ReasonLabel->height() >= 2 * metrics.height());
+        QCOMPARE(dialog.OkBtn->size(), QSize(81, 25));
+
+        // A success after it is as designed again.
+        dialog.SetResult(QStringLiteral("Write Config"), 1, 1, half_way);
+        check_designed(dialog);
     }
 
     void enter_closes_the_dialog() {

@@ -587,6 +587,33 @@ TEST(CliTransfers, FailuresGiveTheReasonAndStatusOne) {
     }
 }
 
+TEST(CliTransfers, AWriteThatStopsPartWaySaysHowMuchOfTheBlockWasWritten) {
+    TempDir dir;
+    ASSERT_EQ(run_cli(dir, {"encode", "servo_kind=gyro", "boost=1500", "neutral=760", "-o", dir / "new.svo"})
+                  .status,
+              0);
+    // The adapter never answers the write of byte 14.
+    SimProcess sim;
+    ASSERT_TRUE(sim.start({"--block", dir / "servo.svo", "--save", "--fault", "silent", "--fault-on", "21",
+                           "--fault-byte", "14"}))
+        << sim.error;
+    const CliRun r = run_cli(dir, {"write", "--device", sim.slave_path, dir / "new.svo"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(
+        r.err,
+        "kelvo-cli: Write config failed: writing the block failed three times (last: no reply to the write "
+        "of byte 14); bytes 1–13 of 31 were written; the servo holds a mix of old and new settings\n");
+    EXPECT_EQ(r.out, "");
+
+    // And so it is: bytes 1-13 are the new ones, the rest as they were.
+    EXPECT_EQ(sim.stop(), 0);
+    const Bytes servo = file_bytes(dir / "servo.svo");
+    ASSERT_EQ(servo.size(), 32u);
+    const Bytes old = block_bytes(ReferenceBlock);
+    EXPECT_NE(Bytes(servo.begin() + 1, servo.begin() + 14), Bytes(old.begin() + 1, old.begin() + 14));
+    EXPECT_EQ(Bytes(servo.begin() + 14, servo.end()), Bytes(old.begin() + 14, old.end()));
+}
+
 TEST(CliTransfers, PortsThatCannotBeOpenedExitWithTwo) {
     TempDir dir;
     ASSERT_EQ(run_cli(dir, {"encode", "-o", dir / "new.svo"}).status, 0);

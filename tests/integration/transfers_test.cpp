@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/reason_texts.h"
 #include "app/servo_file.h"
+#include "app/text_table.h"
 #include "device/transfers.h"
 #include "editor/codec.h"
 #include "editor/editor.h"
@@ -19,6 +21,9 @@ namespace kelvo {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The reason as the command line prints it.
+std::string english(const TransferResult& r) { return reason_text(r.reason, LanguageEnglish); }
 
 struct Bench {
     testing::TempDir dir{"bench"};
@@ -83,7 +88,7 @@ TEST_P(AllBoards, ReadDecodesTheServo) {
     Editor ed;
     ConfigBlock read{};
     const TransferResult r = ReadConfig(ed, *bench.port, &read);
-    ASSERT_EQ(r.kind, ResultSuccess) << r.reason;
+    ASSERT_EQ(r.kind, ResultSuccess) << english(r);
     EXPECT_TRUE(ed.GyroSel.checked);
     EXPECT_EQ(ed.BTEdit.text, "650");
     EXPECT_EQ(ed.NeuEdit.text, "750");
@@ -111,7 +116,7 @@ TEST_P(AllBoards, WriteKeepsTheServosOwnSettingsAndBindsIt) {
     paste_text(ed, ed.pot_sam_timesEdit, "99", true);
     ed.prot2enCheck.checked = true;
     const TransferResult r = WriteConfig(ed, *bench.port);
-    ASSERT_EQ(r.kind, ResultSuccess) << r.reason;
+    ASSERT_EQ(r.kind, ResultSuccess) << english(r);
     const ConfigBlock after = bench.servo_after();
     EXPECT_EQ(get_field(after, field::boost), 116u);
     EXPECT_EQ(get_field(after, field::reserved_4_4), 0u);
@@ -140,7 +145,7 @@ TEST_P(AllBoards, InitializeSendsTheWholeBlockExceptOnCan) {
         EXPECT_EQ(after, servo) << "nothing reached the servo";
         return;
     }
-    ASSERT_EQ(r.kind, ResultSuccess) << r.reason;
+    ASSERT_EQ(r.kind, ResultSuccess) << english(r);
     ConfigBlock expected;
     EncodeBlock(ed, expected);
     expected[29] = 0x05;
@@ -163,7 +168,7 @@ TEST(Binding, ServoBoundToAnotherAdapter) {
         const auto before = texts(ed);
         const TransferResult r = ReadConfig(ed, *bench.port);
         EXPECT_EQ(r.kind, ResultFailure);
-        EXPECT_EQ(r.reason, "servo is bound to adapter 07, this adapter is 05");
+        EXPECT_EQ(english(r), "servo is bound to adapter 07, this adapter is 05");
         EXPECT_EQ(texts(ed), before);
         EXPECT_EQ(WriteConfig(ed, *bench.port).kind, ResultFailure);
         EXPECT_EQ(bench.servo_after(), servo);
@@ -172,7 +177,7 @@ TEST(Binding, ServoBoundToAnotherAdapter) {
         Bench bench;
         ASSERT_TRUE(bench.start(servo, {"--adapter-id", "00"}));
         Editor ed;
-        EXPECT_EQ(ReadConfig(ed, *bench.port).reason, "the adapter has no identity (00)");
+        EXPECT_EQ(english(ReadConfig(ed, *bench.port)), "the adapter has no identity (00)");
         EXPECT_EQ(InitConfig(ed, *bench.port).kind, ResultSuccess);
         EXPECT_EQ(bench.servo_after()[29], 0x00) << "initialised, and left unbound";
     }
@@ -206,7 +211,7 @@ TEST(Faults, EachKindEndsInFailureAndLeavesTheEditor) {
                                  : c.which == 1 ? WriteConfig(ed, *bench.port)
                                                 : InitConfig(ed, *bench.port);
         EXPECT_EQ(r.kind, ResultFailure);
-        EXPECT_NE(r.reason.find(c.reason_part), std::string::npos) << r.reason;
+        EXPECT_NE(english(r).find(c.reason_part), std::string::npos) << english(r);
         if (c.which == 0) {
             EXPECT_EQ(texts(ed), before);
         }
@@ -232,7 +237,7 @@ TEST(Faults, RetriesRecoverFromAFirstFailure) {
         const TransferResult r = c.which == 0   ? ReadConfig(ed, *bench.port)
                                  : c.which == 1 ? WriteConfig(ed, *bench.port)
                                                 : InitConfig(ed, *bench.port);
-        EXPECT_EQ(r.kind, ResultSuccess) << r.reason;
+        EXPECT_EQ(r.kind, ResultSuccess) << english(r);
     }
 }
 

@@ -297,6 +297,27 @@ TEST(AdapterSimFaults, FaultOnLimitsToTheNamedCommands) {
     EXPECT_FALSE(a.last.send);
 }
 
+TEST(AdapterSimFaults, FaultByteLimitsToReadsAndWritesOfThatByte) {
+    Adapter a;
+    a.plan.faults.push_back({FaultKind::Silent, 0});
+    a.plan.only_commands = {CmdWriteByte};
+    a.plan.only_bytes = {14};
+    a.ask({0x22, 0x21, 0x0D, 0x11});
+    EXPECT_TRUE(a.last.send) << "byte 13 is written";
+    const uint8_t before = a.state.block[14];
+    a.ask({0x22, 0x21, 0x0E, uint8_t(before ^ 0xFF)});
+    EXPECT_FALSE(a.last.send) << "byte 14 is not";
+    EXPECT_EQ(a.ask({0x22, 0x20, 0x0E, 0x00})[3], before) << "its read, another command, answers";
+
+    // Without a command filter every read and write of the byte misbehaves,
+    // and nothing else does.
+    a.plan.only_commands.clear();
+    a.ask({0x22, 0x20, 0x0E, 0x00});
+    EXPECT_FALSE(a.last.send);
+    EXPECT_EQ(a.ask({0x22, 0x10, 0x00, 0x00})[2], 0x02);
+    EXPECT_EQ(a.ask({0x22, 0x32, 0x00, 0x00})[3], 0x05);
+}
+
 TEST(AdapterSimFaults, ParsesFaultWords) {
     struct Case {
         const char* text;

@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+#include "app/reason_texts.h"
+#include "app/text_table.h"
 #include "device/commands.h"
 #include "device/transfers.h"
 #include "editor/editor.h"
@@ -74,7 +76,8 @@ int main(int argc, char** argv) {
             cpu += (cpu_seconds() - c0) * 1000.0;
             total += ms;
             if (r.kind != ResultSuccess) {
-                std::fprintf(stderr, "%s failed: %s\n", row.name, r.reason.c_str());
+                std::fprintf(stderr, "%s failed: %s\n", row.name,
+                             reason_text(r.reason, LanguageEnglish).c_str());
                 return 1;
             }
             wall.push_back(ms);

@@ -1,0 +1,76 @@
+// Why a transfer failed, in both languages: the texts of the reasons the
+// transfers return (device/failure_reason.h), keyed by the name of the code
+// they stand for, and the one function that puts a reason into words.
+//
+// A text may hold placeholders in braces that the rendering fills in:
+// {exchange} the exchange's own text, {index} its byte, {count} a count of
+// bytes or a board row, {got} and {wanted} bytes as two hex digits, {cause}
+// the failed command, {written}, {of} and {byte} what a Write left on the
+// servo, {reason} and {write} the two halves of a Write's reason.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "device/failure_reason.h"
+
+namespace kelvo {
+
+struct ReasonRow {
+    std::string_view name;     // "<type>.<value>" of the code the row stands for
+    std::string_view chinese;  // UTF-8, full-width punctuation
+    std::string_view english;
+};
+
+inline constexpr auto ReasonTexts = std::to_array<ReasonRow>({
+    // The exchanges: what the failed command was.
+    {"Exchange.Command", "命令", "the command"},
+    {"Exchange.Status", "状态查询", "the status request"},
+    {"Exchange.ReadByte", "读取第 {index} 字节", "the read of byte {index}"},
+    {"Exchange.WriteByte", "写入第 {index} 字节", "the write of byte {index}"},
+    {"Exchange.Identity", "身份查询", "the identity request"},
+    {"Exchange.InitMessage", "初始化消息", "the initialisation message"},
+    // What went wrong.
+    {"FailureCode.NoReply", "{exchange}没有回应", "no reply to {exchange}"},
+    {"FailureCode.ShortReply", "{exchange}的回应过短（{count} 字节）",
+     "a short reply ({count} bytes) to {exchange}"},
+    {"FailureCode.MalformedReply", "{exchange}的回应格式错误（首字节为 {got}，应为 23）",
+     "a malformed reply ({got} instead of 23) to {exchange}"},
+    {"FailureCode.Refused", "适配器拒绝了{exchange}", "the adapter refused {exchange}"},
+    {"FailureCode.PortNotOpen", "端口未打开", "the port is not open"},
+    {"FailureCode.UnknownBoard", "板类型 {count} 未知", "the board type {count} is unknown"},
+    {"FailureCode.TooLongForCan", "{exchange}超出 CAN 报文的容量（{count} 字节）",
+     "{exchange} does not fit the CAN envelope ({count} bytes)"},
+    {"FailureCode.NotSent", "无法发送{exchange}", "could not send {exchange}"},
+    {"FailureCode.BadLength", "{exchange}的长度无效（{count} 字节）",
+     "{exchange} has no valid length ({count} bytes)"},
+    {"FailureCode.ReadBackDiffers", "第 {index} 字节写入 {wanted}，回读为 {got}",
+     "read-back of byte {index} gave {got} after writing {wanted}"},
+    {"FailureCode.NoIdentity", "适配器没有身份（{got}）", "the adapter has no identity ({got})"},
+    {"FailureCode.BoundElsewhere", "舵机已绑定到适配器 {got}，本适配器为 {wanted}",
+     "servo is bound to adapter {got}, this adapter is {wanted}"},
+    // The step of the transfer.
+    {"FailedStep.Single", "{cause}", "{cause}"},
+    {"FailedStep.Probe", "适配器无应答：{cause}", "the adapter does not answer: {cause}"},
+    {"FailedStep.ReadBlock", "读取舵机配置三次均失败（最后一次：{cause}）",
+     "reading the servo's block failed three times (last: {cause})"},
+    {"FailedStep.WriteBlock", "写入配置三次均失败（最后一次：{cause}）",
+     "writing the block failed three times (last: {cause})"},
+    {"FailedStep.InitBlock", "初始化三次均失败（最后一次：{cause}）",
+     "the initialisation failed three times (last: {cause})"},
+    // What a failed Write left on the servo, and how it follows the reason.
+    {"WriteOutcome.Nothing", "未写入任何内容", "nothing was written"},
+    {"WriteOutcome.Part", "已写入第 1–{written} 字节（共 {of} 字节），舵机中新旧设置混杂",
+     "bytes 1–{written} of {of} were written; the servo holds a mix of old and new settings"},
+    {"WriteOutcome.All", "全部 {of} 个字节已写入，但第 {byte} 字节回读校验失败",
+     "all {of} bytes were written, but the read-back check failed at byte {byte}"},
+    {"WriteOutcome.Joined", "{reason}；{write}", "{reason}; {write}"},
+});
+
+// The failed transfer's reason in language (0 Chinese, any other English,
+// as LookupText): one line, "" when reason has no step (success, or a
+// failure whose reason is not known).
+std::string reason_text(const TransferFailure& reason, int language);
+
+}  // namespace kelvo

@@ -1,0 +1,100 @@
+// Why a command or a transfer failed, as codes and numbers: what went wrong,
+// in which exchange with the adapter, at which step of the transfer, and
+// for Write how much of the block reached the servo. No texts: app/ renders
+// a reason in the language in use (app/reason_texts.h).
+#pragma once
+
+#include <cstdint>
+
+namespace kelvo {
+
+// The exchange with the adapter that went wrong.
+enum class Exchange : uint8_t {
+    None,         // no exchange: a check of what the adapter or the servo said
+    Command,      // a reply checked on its own (CheckReply without a command of its own)
+    Status,       // CmdStatus
+    ReadByte,     // CmdReadByte of byte index
+    WriteByte,    // CmdWriteByte of byte index
+    Identity,     // CmdReadAdapterId
+    InitMessage,  // CmdInitBlock
+};
+constexpr Exchange ExchangeLast = Exchange::InitMessage;
+
+// What went wrong. The numbers each code uses are named beside it; the
+// others stay 0.
+enum class FailureCode : uint8_t {
+    None,             // no failure
+    NoReply,          // nothing usable came back within the reply's time
+    ShortReply,       // count: the bytes that came instead of 5
+    MalformedReply,   // got: the lead byte that came instead of 23
+    Refused,          // the reply's status bit 1 was clear
+    PortNotOpen,      // the port is closed: nothing was sent
+    UnknownBoard,     // count: the board row, which has no link mode
+    TooLongForCan,    // count: the message's length, beyond the CAN envelope's 8 bytes
+    NotSent,          // the port did not take the message
+    BadLength,        // count: an initialisation data length outside 1-64
+    ReadBackDiffers,  // byte index read back as got after writing wanted
+    NoIdentity,       // got: the adapter's identity, 00 or FF (none)
+    BoundElsewhere,   // got: the adapter the servo is bound to; wanted: this adapter's identity
+};
+constexpr FailureCode FailureCodeLast = FailureCode::BoundElsewhere;
+
+// One failed command: the code, the exchange and the numbers that go with it.
+struct CommandFailure {
+    FailureCode code = FailureCode::None;
+    Exchange exchange = Exchange::None;
+    int index = 0;       // the byte of a ReadByte or WriteByte exchange, 1-31
+    int count = 0;       // see FailureCode
+    uint8_t got = 0;     // see FailureCode
+    uint8_t wanted = 0;  // see FailureCode
+
+    bool failed() const { return code != FailureCode::None; }
+    bool operator==(const CommandFailure&) const = default;
+};
+
+// The step of a transfer that failed.
+enum class FailedStep : uint8_t {
+    None,        // no failure
+    Single,      // a step made once: the identity request, the identity and binding checks
+    Probe,       // the probe before Read and Write: the adapter does not answer
+    ReadBlock,   // reading the servo's block; all attempts failed
+    WriteBlock,  // writing the block; all attempts failed
+    InitBlock,   // the initialisation message; all attempts failed
+};
+constexpr FailedStep FailedStepLast = FailedStep::InitBlock;
+
+// The attempts ReadBlock, WriteBlock and InitBlock make before they fail.
+constexpr int TransferAttempts = 3;
+
+// What a failed Write left on the servo, counting the writes the adapter
+// acknowledged in any attempt.
+enum class WriteOutcome : uint8_t {
+    NotWrite,  // the failure is not Write's: Read and Initialize say nothing of this
+    Nothing,   // no write was acknowledged: the servo holds its old settings
+    Part,      // bytes 1 to written were acknowledged: old and new settings mixed
+    All,       // every byte was written; the read-back check failed at checked_byte
+};
+constexpr WriteOutcome WriteOutcomeLast = WriteOutcome::All;
+
+struct WriteProgress {
+    WriteOutcome outcome = WriteOutcome::NotWrite;
+    int written = 0;       // the highest byte index acknowledged by any attempt, 0 for none
+    int of = 0;            // the bytes Write sends: 31
+    int checked_byte = 0;  // All: the byte whose read-back failed in the last attempt that got there
+
+    bool operator==(const WriteProgress&) const = default;
+};
+
+// Why a transfer failed: the step, the last command failure in it, and for
+// Write what reached the servo. step None means success, or a failure
+// whose reason is not known.
+struct TransferFailure {
+    FailedStep step = FailedStep::None;
+    CommandFailure cause;
+    WriteProgress write;
+
+    bool failed() const { return step != FailedStep::None; }
+    bool operator==(const TransferFailure&) const = default;
+};
+
+}  // namespace kelvo
