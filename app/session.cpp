@@ -92,15 +92,23 @@ TransferResult Session::read_config() {
 TransferResult Session::write_config() {
     commit_focused(editor_);
     TransferResult r = WriteConfig(editor_, port_);
-    if (r.kind == ResultSuccess) take_baseline();
+    if (r.kind == ResultSuccess) show_stored(r.stored);
     return r;
 }
 
 TransferResult Session::init_config() {
     commit_focused(editor_);
     TransferResult r = InitConfig(editor_, port_);
-    if (r.kind == ResultSuccess) take_baseline();
+    if (r.kind == ResultSuccess) show_stored(r.stored);
     return r;
+}
+
+void Session::show_stored(const ConfigBlock& stored) {
+    // The window shows what the servo now holds: the device's steps, the
+    // pulse limits the encoder moved, and the protection settings the servo
+    // kept.
+    DecodeBlock(editor_, stored);
+    take_baseline();
 }
 
 FileResult Session::open_servo_file(const std::string& path) {
@@ -118,10 +126,7 @@ FileResult Session::save_servo_file(const std::string& path) {
     EncodeBlock(editor_, block);
     FileResult written = replace_servo_file(path, block);
     if (!written.ok) return written;
-    // The window shows what the file now holds: the device's steps and the
-    // pulse limits the encoder moved to neutral become visible.
-    DecodeBlock(editor_, block);
-    take_baseline();
+    show_stored(block);
     return written;
 }
 

@@ -92,7 +92,8 @@ public:
     std::string open_port_help() const;
 
     // --- Transfers (blocking; see device/transfers.h). Write and Initialize
-    // commit the field being edited first. ---
+    // commit the field being edited first, and after a success the editor
+    // shows the block the servo now holds. ---
     TransferResult read_config();
     TransferResult write_config();
     TransferResult init_config();
@@ -125,6 +126,8 @@ private:
     // The editor's block when it last matched the servo or a file.
     ConfigBlock baseline_{};
     void take_baseline();
+    // Decodes a block just saved or written, so that the editor shows it.
+    void show_stored(const ConfigBlock& stored);
 };
 
 }  // namespace kelvo

@@ -137,7 +137,7 @@ TransferResult WriteConfig(Editor& ed, Port& port) {
     int checked_byte = 0;
     for (int attempt = 0; attempt < TransferAttempts; ++attempt) {
         int reached = 0;
-        if (WriteBlock(port, out.data(), BlockSize, &why, &reached)) return {ResultSuccess, {}};
+        if (WriteBlock(port, out.data(), BlockSize, &why, &reached)) return {ResultSuccess, {}, out};
         written = std::max(written, reached);
         if (reached == WrittenBytes) checked_byte = why.index;
     }
@@ -154,7 +154,7 @@ TransferResult InitConfig(Editor& ed, Port& port) {
     uint8_t data[InitDataSize] = {};
     for (int i = 0; i < BlockSize; ++i) data[i] = block[i];
     for (int attempt = 0; attempt < TransferAttempts; ++attempt)
-        if (SendInitMessage(port, data, InitDataSize, &why)) return {ResultSuccess, {}};
+        if (SendInitMessage(port, data, InitDataSize, &why)) return {ResultSuccess, {}, block};
     return fail(FailedStep::InitBlock, why);
 }
 

@@ -24,6 +24,9 @@ enum ResultKind : int { ResultFailure = 0, ResultSuccess = 1 };
 struct TransferResult {
     ResultKind kind = ResultFailure;
     TransferFailure reason;  // step None on success
+    // On a successful Write or Initialize: the block the servo now holds
+    // (bytes 1-31 as written; Initialize sends byte 0 too).
+    ConfigBlock stored{};
 };
 
 // Reads the servo's block and, when the adapter binding allows it, decodes

@@ -10,6 +10,7 @@
 #include "app/text_table.h"
 #include "editor/codec.h"
 #include "link/com_ports.h"
+#include "tests/support/fake_adapter.h"
 #include "tests/support/fake_serial.h"
 #include "tests/support/temp_dir.h"
 
@@ -327,6 +328,32 @@ TEST_F(SessionTest, TransfersOnAClosedPortFailWithTheirReason) {
     }
     EXPECT_EQ(s.editor().NeuEdit.text, before);
     EXPECT_TRUE(fake->writes().empty());
+}
+
+// After a successful Write or Initialize the editor shows what the servo now
+// holds: the device's steps, and for Write the protection settings the servo
+// kept; the edits count as saved.
+TEST_F(SessionTest, WriteAndInitializeShowWhatTheServoNowHolds) {
+    Session& s = make();
+    s.start();
+    testing::SimulatedAdapter adapter;
+    adapter.attach(*fake);
+    set_field(adapter.servo, field::prot1_time, 25);  // the servo's own protection time
+    ASSERT_TRUE(s.poll_connection().connected);
+
+    click(s.editor().GyroSel);
+    paste_text(s.editor(), s.editor().BTEdit, "615", false);  // still being edited
+    ASSERT_EQ(s.write_config().kind, ResultSuccess);
+    EXPECT_EQ(s.editor().BTEdit.text, "612") << "6.25 µs steps from 25 µs";
+    EXPECT_EQ(s.editor().prot1_timeEdit.text, "2.5") << "Write kept the servo's protection time";
+    EXPECT_FALSE(s.unsaved_edits());
+
+    paste_text(s.editor(), s.editor().BTEdit, "1237", true);  // the step makes it 1235
+    EXPECT_TRUE(s.unsaved_edits());
+    ASSERT_EQ(s.init_config().kind, ResultSuccess);
+    EXPECT_EQ(s.editor().BTEdit.text, "1238") << "code 194 is 1237.5 µs";
+    EXPECT_EQ(get_field(adapter.servo, field::adapter_id), 0x05u);
+    EXPECT_FALSE(s.unsaved_edits());
 }
 
 }  // namespace
