@@ -89,10 +89,32 @@ TEST(Commit, EveryNumericFieldInBothKinds) {
                 EXPECT_EQ(shown_units(ed, *f.edit, f.tenths), expected) << where << " shows " << f.edit->text;
                 EXPECT_EQ(query(*f.spinner), expected) << where << ": the spinner follows";
             }
-            for (const char* garbage : {"abc", "", "1x", "--"}) {
+            // The other separator: a comma locale reads '.' as well; with
+            // '.' a comma is no decimal point.
+            for (char sep : {'.', ','}) {
+                Editor ed;
+                set_decimal_separator(ed, sep);
+                kind(ed, gyro);
+                Numeric f = numeric_fields(ed)[i];
+                const Spinner& s = *f.spinner;
+                const long long inside = s.Min + (s.Max - s.Min) / (2 * s.Increment) * s.Increment;
+                if (!f.tenths || inside % 10 == 0) continue;  // no decimal point to write
+                const std::string point = typed(inside, true, '.');
+                const std::string comma = typed(inside, true, ',');
+                const std::string where = std::string(f.edit->name) + (gyro ? " gyro" : "");
+                const CommitResult with_point = paste_text(ed, *f.edit, point, true);
+                EXPECT_EQ(with_point.change, CommitChange::None) << where << " " << point;
+                EXPECT_EQ(shown_units(ed, *f.edit, true), inside) << where << " " << point;
+                const CommitResult with_comma = paste_text(ed, *f.edit, comma, true);
+                EXPECT_EQ(with_comma.change, sep == ',' ? CommitChange::None : CommitChange::NotANumber)
+                    << where << " " << comma << " with '" << sep << "'";
+                EXPECT_EQ(shown_units(ed, *f.edit, true), inside) << where << " " << comma;
+            }
+            for (const char* garbage : {"abc", "", "1x", "--", "1.5", "1,5"}) {
                 Editor ed;
                 kind(ed, gyro);
                 Numeric f = numeric_fields(ed)[i];
+                if (f.tenths && std::string(garbage) == "1.5") continue;  // a number of tenths
                 const std::string before = f.edit->text;
                 const CommitResult r = paste_text(ed, *f.edit, garbage, true);
                 const std::string where =
