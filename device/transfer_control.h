@@ -1,0 +1,76 @@
+// How a transfer running on one thread is watched and stopped from another:
+// how far it has got, a request to stop, and the point after which a Write
+// no longer stops because stopping would leave the servo half written.
+//
+// The transfer's own thread reports its stage and byte; any thread may read
+// the progress and request a stop. A stop takes effect at the next pause
+// between commands, before the next message goes out, and only while the
+// transfer is still cancellable; a Write ceases to be once its first byte
+// is about to go out, and finishes whatever is asked after that.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+
+#include "editor/config_block.h"
+
+namespace kelvo {
+
+enum class TransferStage : uint8_t {
+    Starting,
+    Probing,          // the quick check that the adapter answers
+    ReadingIdentity,  // the adapter's identity
+    ReadingBlock,     // reading the servo's block, byte index of count
+    Writing,          // Write's write pass, byte index of count
+    Checking,         // Write's read-back pass, byte index of count
+    Initializing,     // the initialisation message
+};
+
+struct TransferProgress {
+    TransferStage stage = TransferStage::Starting;
+    int index = 0;     // the byte being read, written or checked: 1 to count; 0 before the first
+    int count = 0;     // the bytes of the stage: 31 for the block stages, 0 for the others
+    int attempt = 0;   // 1 to attempts in a retried stage (reading, writing, initialising); 0 otherwise
+    int attempts = 0;  // TransferAttempts in a retried stage
+    bool cancellable = true;  // false once a Write has begun writing
+};
+
+class TransferControl {
+public:
+    // --- Any thread ---
+
+    // Asks the transfer to stop at the next pause between commands. Has no
+    // effect once the transfer is no longer cancellable.
+    void request_cancel() { cancel_.store(true); }
+    bool cancel_requested() const { return cancel_.load(); }
+    bool cancellable() const { return cancellable_.load(); }
+    TransferProgress progress() const;
+
+    // --- The transfer's own thread ---
+
+    // A new stage: index back to 0, attempt kept for the retried stages.
+    void enter(TransferStage stage, int count = 0);
+    void at(int index);
+    void attempt(int attempt, int attempts);
+    // Whether the transfer must stop now: a stop was requested while it is
+    // still cancellable. Checked before every message goes out.
+    bool must_stop() const { return cancel_.load() && cancellable_.load(); }
+    // From now on the transfer runs to its end, whatever is requested.
+    void finish_regardless();
+
+    // Called by Write, on the transfer's thread, with the servo's block as
+    // read before anything is written and the adapter's identity: what a
+    // backup keeps. Must return quickly and never throw; a failure is the
+    // caller's to report after the transfer.
+    std::function<void(const ConfigBlock& servo, uint8_t adapter_id)> before_write;
+
+private:
+    std::atomic<bool> cancel_{false};
+    std::atomic<bool> cancellable_{true};
+    mutable std::mutex mutex_;
+    TransferProgress progress_;
+};
+
+}  // namespace kelvo
