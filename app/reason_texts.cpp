@@ -38,6 +38,7 @@ std::string_view row_name(FailureCode code) {
         case FailureCode::ReadBackDiffers: return "FailureCode.ReadBackDiffers";
         case FailureCode::NoIdentity: return "FailureCode.NoIdentity";
         case FailureCode::BoundElsewhere: return "FailureCode.BoundElsewhere";
+        case FailureCode::Cancelled: return "FailureCode.Cancelled";
     }
     return "";
 }
@@ -50,6 +51,7 @@ std::string_view row_name(FailedStep step) {
         case FailedStep::ReadBlock: return "FailedStep.ReadBlock";
         case FailedStep::WriteBlock: return "FailedStep.WriteBlock";
         case FailedStep::InitBlock: return "FailedStep.InitBlock";
+        case FailedStep::Cancelled: return "FailedStep.Cancelled";
     }
     return "";
 }

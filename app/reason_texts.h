@@ -50,6 +50,7 @@ inline constexpr auto ReasonTexts = std::to_array<ReasonRow>({
     {"FailureCode.NoIdentity", "适配器没有身份（{got}）", "the adapter has no identity ({got})"},
     {"FailureCode.BoundElsewhere", "舵机已绑定到适配器 {got}，本适配器为 {wanted}",
      "servo is bound to adapter {got}, this adapter is {wanted}"},
+    {"FailureCode.Cancelled", "已取消", "Cancelled"},
     // The step of the transfer.
     {"FailedStep.Single", "{cause}", "{cause}"},
     {"FailedStep.Probe", "适配器无应答：{cause}", "the adapter does not answer: {cause}"},
@@ -59,6 +60,7 @@ inline constexpr auto ReasonTexts = std::to_array<ReasonRow>({
      "writing the block failed three times (last: {cause})"},
     {"FailedStep.InitBlock", "初始化三次均失败（最后一次：{cause}）",
      "the initialisation failed three times (last: {cause})"},
+    {"FailedStep.Cancelled", "{cause}", "{cause}"},
     // What a failed Write left on the servo, and how it follows the reason.
     {"WriteOutcome.Nothing", "未写入任何内容", "nothing was written"},
     {"WriteOutcome.Part", "已写入第 1–{written} 字节（共 {of} 字节），舵机中新旧设置混杂",

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "device/crc16.h"
+#include "device/transfer_control.h"
 #include "link/port.h"
 
 namespace kelvo {
@@ -30,7 +31,25 @@ void send_failure(Port& port, int length, About about, CommandFailure* why) {
     set_why(why, FailureCode::NotSent, about);
 }
 
-bool send_command(Port& port, uint8_t code, uint8_t index, uint8_t value, About about, CommandFailure* why) {
+// Whether a requested stop keeps the next message from going out; the
+// failure then names the exchange that was not sent.
+bool stopped(const TransferControl* control, About about, CommandFailure* why) {
+    if (control == nullptr || !control->must_stop()) return false;
+    set_why(why, FailureCode::Cancelled, about);
+    return true;
+}
+
+void report_stage(TransferControl* control, TransferStage stage, int count = 0) {
+    if (control) control->enter(stage, count);
+}
+
+void report_byte(TransferControl* control, int index) {
+    if (control) control->at(index);
+}
+
+bool send_command(Port& port, uint8_t code, uint8_t index, uint8_t value, About about, CommandFailure* why,
+                  const TransferControl* control) {
+    if (stopped(control, about, why)) return false;
     const uint8_t message[CommandSize] = {CmdLead, code, index, value};
     if (!port.LinkSend(message, CommandSize)) {
         send_failure(port, CommandSize, about, why);
@@ -76,10 +95,15 @@ bool check(Port& port, uint8_t* data, bool confirm, About about, CommandFailure*
     return false;
 }
 
-bool read_one(Port& port, int i, uint8_t& value, CommandFailure* why) {
+bool read_one(Port& port, int i, uint8_t& value, CommandFailure* why, const TransferControl* control) {
     const About about{Exchange::ReadByte, i};
-    return send_command(port, CmdReadByte, uint8_t(i), 0, about, why) &&
+    return send_command(port, CmdReadByte, uint8_t(i), 0, about, why, control) &&
            check(port, &value, true, about, why);
+}
+
+bool status(Port& port, CommandFailure* why, const TransferControl* control) {
+    const About about{Exchange::Status};
+    return send_command(port, CmdStatus, 0, 0, about, why, control) && check(port, nullptr, true, about, why);
 }
 
 }  // namespace
@@ -92,34 +116,56 @@ bool CheckAck(Port& port, CommandFailure* why) {
     return check(port, nullptr, false, {Exchange::InitMessage}, why);
 }
 
-bool QueryStatus(Port& port, CommandFailure* why) {
-    const About about{Exchange::Status};
-    return send_command(port, CmdStatus, 0, 0, about, why) && check(port, nullptr, true, about, why);
+bool QueryStatus(Port& port, CommandFailure* why, TransferControl* control) {
+    return status(port, why, control);
 }
 
-bool ReadBlock(Port& port, uint8_t* block, int count, CommandFailure* why) {
-    for (int i = 1; i < count; ++i)
-        if (!read_one(port, i, block[i], why)) return false;
+bool ReadBlock(Port& port, uint8_t* block, int count, CommandFailure* why, TransferControl* control) {
+    report_stage(control, TransferStage::ReadingBlock, count > 1 ? count - 1 : 0);
+    for (int i = 1; i < count; ++i) {
+        report_byte(control, i);
+        if (!read_one(port, i, block[i], why, control)) return false;
+    }
     return true;
 }
 
-bool WriteBlock(Port& port, const uint8_t* block, int count, CommandFailure* why, int* written) {
+bool WriteBlock(Port& port, const uint8_t* block, int count, CommandFailure* why, int* written,
+                TransferControl* control) {
     if (written) *written = 0;
+    const int bytes = count > 1 ? count - 1 : 0;
+    report_stage(control, TransferStage::Writing, bytes);
     // After an exchange that brought no proper reply (for instance a failed
     // earlier attempt of this write), a status exchange comes first to get
     // the adapter listening again. Its result does not matter: if the
     // adapter still does not answer, the first write below fails by itself.
-    if (!port.link_confirmed()) QueryStatus(port);
+    // Only a stop before it ends the write here.
+    if (!port.link_confirmed()) {
+        CommandFailure query;
+        if (!status(port, &query, control) && query.code == FailureCode::Cancelled) {
+            if (why) *why = query;
+            return false;
+        }
+    }
     for (int i = 1; i < count; ++i) {
         const About about{Exchange::WriteByte, i};
-        if (!send_command(port, CmdWriteByte, uint8_t(i), block[i], about, why) ||
+        report_byte(control, i);
+        // The first write is the point of no return: a stop is obeyed before
+        // it or not at all, so the servo never holds part of a block because
+        // someone asked to stop.
+        if (i == 1 && control && !control->finish_unless_stopped()) {
+            set_why(why, FailureCode::Cancelled, about);
+            return false;
+        }
+        if (!send_command(port, CmdWriteByte, uint8_t(i), block[i], about, why, control) ||
             !check(port, nullptr, true, about, why))
             return false;
         if (written) *written = i;
     }
+    report_stage(control, TransferStage::Checking, bytes);
     for (int i = 1; i < count; ++i) {
         uint8_t back = 0;
-        if (!read_one(port, i, back, why)) return false;
+        report_byte(control, i);
+        if (!read_one(port, i, back, why, control)) return false;
         if (back != block[i]) {
             set_why(why, FailureCode::ReadBackDiffers, {Exchange::ReadByte, i}, 0, back, block[i]);
             return false;
@@ -128,8 +174,10 @@ bool WriteBlock(Port& port, const uint8_t* block, int count, CommandFailure* why
     return true;
 }
 
-bool SendInitMessage(Port& port, const uint8_t* data, int length, CommandFailure* why) {
+bool SendInitMessage(Port& port, const uint8_t* data, int length, CommandFailure* why,
+                     TransferControl* control) {
     const About about{Exchange::InitMessage};
+    report_stage(control, TransferStage::Initializing);
     // 22 31, the data, and the CRC of all but the last data byte.
     uint8_t message[2 + 64 + 2] = {CmdLead, CmdInitBlock};
     if (length < 1 || length > 64) {
@@ -141,6 +189,7 @@ bool SendInitMessage(Port& port, const uint8_t* data, int length, CommandFailure
     message[2 + length] = uint8_t(crc & 0xFF);
     message[3 + length] = uint8_t(crc >> 8);
     const int size = length + 4;
+    if (stopped(control, about, why)) return false;
     if (!port.LinkSend(message, size)) {
         send_failure(port, size, about, why);
         return false;
@@ -149,24 +198,38 @@ bool SendInitMessage(Port& port, const uint8_t* data, int length, CommandFailure
     return CheckAck(port, why);
 }
 
-bool ReadAdapterId(Port& port, uint8_t& id, CommandFailure* why) {
+bool ReadAdapterId(Port& port, uint8_t& id, CommandFailure* why, TransferControl* control) {
     const About about{Exchange::Identity};
+    report_stage(control, TransferStage::ReadingIdentity);
     uint8_t scratch = 0;
-    if (!send_command(port, CmdReadAdapterId, 0, 0, about, why) || !check(port, &scratch, true, about, why))
+    if (!send_command(port, CmdReadAdapterId, 0, 0, about, why, control) ||
+        !check(port, &scratch, true, about, why))
         return false;
     id = scratch;
     return true;
 }
 
-bool ProbeDevice(Port& port, CommandFailure* why) {
-    uint8_t scratch[2] = {};
-    if (ReadBlock(port, scratch, 2)) return true;
-    return QueryStatus(port, why);
+bool ProbeDevice(Port& port, CommandFailure* why, TransferControl* control) {
+    report_stage(control, TransferStage::Probing);
+    // ReadBlock (scratch, 2) without its progress: the probe is one stage.
+    uint8_t scratch = 0;
+    CommandFailure read_failure;
+    if (read_one(port, 1, scratch, &read_failure, control)) return true;
+    if (read_failure.code == FailureCode::Cancelled) {
+        if (why) *why = read_failure;
+        return false;
+    }
+    return status(port, why, control);
 }
 
-bool ReadBlockRetry(Port& port, uint8_t* block, CommandFailure* why) {
-    for (int attempt = 0; attempt < TransferAttempts; ++attempt)
-        if (ReadBlock(port, block, 32, why)) return true;
+bool ReadBlockRetry(Port& port, uint8_t* block, CommandFailure* why, TransferControl* control) {
+    for (int attempt = 1; attempt <= TransferAttempts; ++attempt) {
+        if (control) control->enter(TransferStage::ReadingBlock, BlockSize - 1, attempt, TransferAttempts);
+        CommandFailure failure;
+        if (ReadBlock(port, block, BlockSize, &failure, control)) return true;
+        if (why) *why = failure;
+        if (failure.code == FailureCode::Cancelled) return false;
+    }
     return false;
 }
 

@@ -10,6 +10,12 @@
 // Every operation returns true on success and stops at its first failing
 // step. When why is given, a failure stores there what went wrong and in
 // which exchange (no reply to the read of byte 7); success leaves it alone.
+//
+// When control is given, the operation reports its stage and byte there,
+// and before each message goes out it checks control->must_stop(): a stop
+// fails the operation with FailureCode::Cancelled (the exchange that was not
+// sent) and nothing more is sent. Without control nothing is reported and
+// nothing stops the operation.
 #pragma once
 
 #include <chrono>
@@ -20,6 +26,7 @@
 namespace kelvo {
 
 class Port;
+class TransferControl;
 
 constexpr std::chrono::milliseconds CommandDelay{3};  // after each 4-byte command
 constexpr std::chrono::milliseconds InitDelay{150};   // after the initialisation message
@@ -32,27 +39,37 @@ bool CheckReply(Port& port, uint8_t* data = nullptr, CommandFailure* why = nullp
 // accepted reply leaves LinkConfirmed as it was.
 bool CheckAck(Port& port, CommandFailure* why = nullptr);
 
-bool QueryStatus(Port& port, CommandFailure* why = nullptr);
+bool QueryStatus(Port& port, CommandFailure* why = nullptr, TransferControl* control = nullptr);
 // Reads bytes 1 .. count-1 of the servo's block into the same positions of
 // block; block[0] is left alone. count <= 1 sends nothing and succeeds.
-bool ReadBlock(Port& port, uint8_t* block, int count, CommandFailure* why = nullptr);
+// Reports ReadingBlock, byte i of count-1.
+bool ReadBlock(Port& port, uint8_t* block, int count, CommandFailure* why = nullptr,
+               TransferControl* control = nullptr);
 // Writes bytes 1 .. count-1 of block, then reads every one back and compares.
 // Starts with a status query when LinkConfirmed is false. When written is
 // given it receives the highest byte index whose write the adapter
 // acknowledged (0 for none, count-1 once the write pass is complete), on
-// failure as on success.
+// failure as on success. Reports Writing, then Checking, byte i of count-1.
+// It can be stopped up to its first write command (the status query
+// included); from there on control->finish_unless_stopped() has made the
+// transfer run to its end, so the servo is not left half written by a stop.
 bool WriteBlock(Port& port, const uint8_t* block, int count, CommandFailure* why = nullptr,
-                int* written = nullptr);
+                int* written = nullptr, TransferControl* control = nullptr);
 // Sends 22 31, the length data bytes, and the CRC-16 of the first length-1
 // of them (low byte first) as one message, then waits for its acknowledgement.
-bool SendInitMessage(Port& port, const uint8_t* data, int length, CommandFailure* why = nullptr);
-// Reads AdapterId; on failure id is left unchanged.
-bool ReadAdapterId(Port& port, uint8_t& id, CommandFailure* why = nullptr);
+// Reports Initializing.
+bool SendInitMessage(Port& port, const uint8_t* data, int length, CommandFailure* why = nullptr,
+                     TransferControl* control = nullptr);
+// Reads AdapterId; on failure id is left unchanged. Reports ReadingIdentity.
+bool ReadAdapterId(Port& port, uint8_t& id, CommandFailure* why = nullptr,
+                   TransferControl* control = nullptr);
 // A quick check that the adapter answers: a read of byte 1, else a status
-// query. On failure why holds the status query's failure.
-bool ProbeDevice(Port& port, CommandFailure* why = nullptr);
-// ReadBlock over the whole 32-byte block, up to TransferAttempts attempts.
-// On failure why holds the last attempt's failure.
-bool ReadBlockRetry(Port& port, uint8_t* block, CommandFailure* why = nullptr);
+// query. On failure why holds the status query's failure. Reports Probing.
+bool ProbeDevice(Port& port, CommandFailure* why = nullptr, TransferControl* control = nullptr);
+// ReadBlock over the whole 32-byte block, up to TransferAttempts attempts,
+// reported as attempt n of TransferAttempts; a stop ends the attempts. On
+// failure why holds the last attempt's failure.
+bool ReadBlockRetry(Port& port, uint8_t* block, CommandFailure* why = nullptr,
+                    TransferControl* control = nullptr);
 
 }  // namespace kelvo

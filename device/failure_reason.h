@@ -1,7 +1,7 @@
 // Why a command or a transfer failed, as codes and numbers: what went wrong,
 // in which exchange with the adapter, at which step of the transfer, and
-// for Write how much of the block reached the servo. No texts: app/ renders
-// a reason in the language in use (app/reason_texts.h).
+// for Write how much of the block reached the servo. No texts: app/ renders a reason in the language in use
+// (app/reason_texts.h).
 #pragma once
 
 #include <cstdint>
@@ -36,8 +36,9 @@ enum class FailureCode : uint8_t {
     ReadBackDiffers,  // byte index read back as got after writing wanted
     NoIdentity,       // got: the adapter's identity, 00 or FF (none)
     BoundElsewhere,   // got: the adapter the servo is bound to; wanted: this adapter's identity
+    Cancelled,        // a stop was requested: the exchange (and byte) that was not sent
 };
-constexpr FailureCode FailureCodeLast = FailureCode::BoundElsewhere;
+constexpr FailureCode FailureCodeLast = FailureCode::Cancelled;
 
 // One failed command: the code, the exchange and the numbers that go with it.
 struct CommandFailure {
@@ -60,8 +61,9 @@ enum class FailedStep : uint8_t {
     ReadBlock,   // reading the servo's block; all attempts failed
     WriteBlock,  // writing the block; all attempts failed
     InitBlock,   // the initialisation message; all attempts failed
+    Cancelled,   // stopped on request before the next message; cause says which
 };
-constexpr FailedStep FailedStepLast = FailedStep::InitBlock;
+constexpr FailedStep FailedStepLast = FailedStep::Cancelled;
 
 // The attempts ReadBlock, WriteBlock and InitBlock make before they fail.
 constexpr int TransferAttempts = 3;
@@ -69,7 +71,7 @@ constexpr int TransferAttempts = 3;
 // What a failed Write left on the servo, counting the writes the adapter
 // acknowledged in any attempt.
 enum class WriteOutcome : uint8_t {
-    NotWrite,  // the failure is not Write's: Read and Initialize say nothing of this
+    NotWrite,  // the failure is not Write's (Read and Initialize say nothing of this), or a cancelled Write
     Nothing,   // no write was acknowledged: the servo holds its old settings
     Part,      // bytes 1 to written were acknowledged: old and new settings mixed
     All,       // every byte was written; the read-back check failed at checked_byte

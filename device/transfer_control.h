@@ -35,6 +35,8 @@ struct TransferProgress {
     int attempt = 0;   // 1 to attempts in a retried stage (reading, writing, initialising); 0 otherwise
     int attempts = 0;  // TransferAttempts in a retried stage
     bool cancellable = true;  // false once a Write has begun writing
+
+    bool operator==(const TransferProgress&) const = default;
 };
 
 class TransferControl {
@@ -42,23 +44,36 @@ public:
     // --- Any thread ---
 
     // Asks the transfer to stop at the next pause between commands. Has no
-    // effect once the transfer is no longer cancellable.
-    void request_cancel() { cancel_.store(true); }
+    // effect once the transfer is no longer cancellable: cancellable() read
+    // after this call says which it was.
+    void request_cancel();
     bool cancel_requested() const { return cancel_.load(); }
     bool cancellable() const { return cancellable_.load(); }
     TransferProgress progress() const;
 
     // --- The transfer's own thread ---
 
-    // A new stage: index back to 0, attempt kept for the retried stages.
+    // A new stage: index back to 0, attempt kept for the retried stages
+    // (reading, writing, checking, initialising), 0 for the others.
     void enter(TransferStage stage, int count = 0);
+    // A new attempt of a retried stage, stage and attempt taken together so
+    // that no reader sees one without the other.
+    void enter(TransferStage stage, int count, int attempt, int attempts);
     void at(int index);
+    // index back to 0 with the new attempt.
     void attempt(int attempt, int attempts);
     // Whether the transfer must stop now: a stop was requested while it is
     // still cancellable. Checked before every message goes out.
     bool must_stop() const { return cancel_.load() && cancellable_.load(); }
     // From now on the transfer runs to its end, whatever is requested.
     void finish_regardless();
+    // The point of no return of a Write, right before its first byte goes
+    // out: false when the transfer must stop (must_stop()); otherwise
+    // finish_regardless() and true. Taken under one lock with
+    // request_cancel(), so a stop is either obeyed here or, when it comes
+    // later, finds the transfer no longer cancellable. True at once when
+    // the transfer is already past the point.
+    bool finish_unless_stopped();
 
     // Called by Write, on the transfer's thread, with the servo's block as
     // read before anything is written and the adapter's identity: what a

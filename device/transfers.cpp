@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "device/commands.h"
+#include "device/transfer_control.h"
 #include "editor/codec.h"
 #include "editor/editor.h"
 #include "link/port.h"
@@ -60,7 +61,10 @@ constexpr WritePlan kWritePlan{kFromServo, kFixed, kFromEditor, &field::adapter_
 // Bytes 1 to 31 are what Write sends.
 constexpr int WrittenBytes = BlockSize - 1;
 
+// A stop requested through the control is no failure of the step it came
+// in, and it leaves nothing half done: the Write had not begun writing.
 TransferResult fail(FailedStep step, const CommandFailure& cause, WriteProgress write = {}) {
+    if (cause.code == FailureCode::Cancelled) return {ResultFailure, {FailedStep::Cancelled, cause, {}}};
     return {ResultFailure, {step, cause, write}};
 }
 
@@ -102,13 +106,13 @@ ConfigBlock merge_for_write(const ConfigBlock& n, const ConfigBlock& c, uint8_t 
     return out;
 }
 
-TransferResult ReadConfig(Editor& ed, Port& port, ConfigBlock* read_block) {
+TransferResult ReadConfig(Editor& ed, Port& port, ConfigBlock* read_block, TransferControl* control) {
     CommandFailure why;
-    if (!ProbeDevice(port, &why)) return fail(FailedStep::Probe, why);
+    if (!ProbeDevice(port, &why, control)) return fail(FailedStep::Probe, why);
     ConfigBlock block{};
-    if (!ReadBlockRetry(port, block.data(), &why)) return fail(FailedStep::ReadBlock, why);
+    if (!ReadBlockRetry(port, block.data(), &why, control)) return fail(FailedStep::ReadBlock, why);
     uint8_t id = 0;
-    if (!ReadAdapterId(port, id, &why)) return fail(FailedStep::Single, why);
+    if (!ReadAdapterId(port, id, &why, control)) return fail(FailedStep::Single, why);
     if (!identity_usable(id, why)) return fail(FailedStep::Single, why);
     if (bound_elsewhere(block[29], id, why)) return fail(FailedStep::Single, why);
     DecodeBlock(ed, block);
@@ -116,45 +120,52 @@ TransferResult ReadConfig(Editor& ed, Port& port, ConfigBlock* read_block) {
     return {ResultSuccess, {}};
 }
 
-TransferResult WriteConfig(Editor& ed, Port& port) {
+TransferResult WriteConfig(Editor& ed, Port& port, TransferControl* control) {
     // Every failure before the write pass leaves the servo as it was.
     const WriteProgress nothing = write_progress(0);
     CommandFailure why;
-    if (!ProbeDevice(port, &why)) return fail(FailedStep::Probe, why, nothing);
+    if (!ProbeDevice(port, &why, control)) return fail(FailedStep::Probe, why, nothing);
     ConfigBlock n{};
     EncodeBlock(ed, n);
     uint8_t id = 0;
-    if (!ReadAdapterId(port, id, &why)) return fail(FailedStep::Single, why, nothing);
+    if (!ReadAdapterId(port, id, &why, control)) return fail(FailedStep::Single, why, nothing);
     if (!identity_usable(id, why)) return fail(FailedStep::Single, why, nothing);
     ConfigBlock c{};
-    if (!ReadBlockRetry(port, c.data(), &why)) return fail(FailedStep::ReadBlock, why, nothing);
+    if (!ReadBlockRetry(port, c.data(), &why, control)) return fail(FailedStep::ReadBlock, why, nothing);
     if (bound_elsewhere(uint8_t(get_field(c, field::adapter_id)), id, why))
         return fail(FailedStep::Single, why, nothing);
     const ConfigBlock out = merge_for_write(n, c, id);
+    if (control && control->before_write) control->before_write(c, id);
     // A later attempt that stops earlier does not undo what an earlier one
     // wrote, so the servo holds the bytes of the attempt that got furthest.
     int written = 0;
     int checked_byte = 0;
-    for (int attempt = 0; attempt < TransferAttempts; ++attempt) {
+    for (int attempt = 1; attempt <= TransferAttempts; ++attempt) {
+        if (control) control->enter(TransferStage::Writing, WrittenBytes, attempt, TransferAttempts);
         int reached = 0;
-        if (WriteBlock(port, out.data(), BlockSize, &why, &reached)) return {ResultSuccess, {}, out};
+        if (WriteBlock(port, out.data(), BlockSize, &why, &reached, control)) return {ResultSuccess, {}, out};
+        // Only possible before the first byte went out: nothing was written.
+        if (why.code == FailureCode::Cancelled) return fail(FailedStep::WriteBlock, why);
         written = std::max(written, reached);
         if (reached == WrittenBytes) checked_byte = why.index;
     }
     return fail(FailedStep::WriteBlock, why, write_progress(written, checked_byte));
 }
 
-TransferResult InitConfig(Editor& ed, Port& port) {
+TransferResult InitConfig(Editor& ed, Port& port, TransferControl* control) {
     CommandFailure why;
     ConfigBlock block{};
     EncodeBlock(ed, block);
     uint8_t id = 0;
-    if (!ReadAdapterId(port, id, &why)) return fail(FailedStep::Single, why);
+    if (!ReadAdapterId(port, id, &why, control)) return fail(FailedStep::Single, why);
     block[29] = id;  // whatever it is: 00 and FF leave the servo unbound
     uint8_t data[InitDataSize] = {};
     for (int i = 0; i < BlockSize; ++i) data[i] = block[i];
-    for (int attempt = 0; attempt < TransferAttempts; ++attempt)
-        if (SendInitMessage(port, data, InitDataSize, &why)) return {ResultSuccess, {}, block};
+    for (int attempt = 1; attempt <= TransferAttempts; ++attempt) {
+        if (control) control->enter(TransferStage::Initializing, 0, attempt, TransferAttempts);
+        if (SendInitMessage(port, data, InitDataSize, &why, control)) return {ResultSuccess, {}, block};
+        if (why.code == FailureCode::Cancelled) break;
+    }
     return fail(FailedStep::InitBlock, why);
 }
 

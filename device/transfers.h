@@ -1,11 +1,19 @@
 // The three configuration transfers: Read config, Write config and
 // Initialize, as toolkit-free operations on the editor and the port.
 //
-// Each runs to its end (blocking for up to tens of seconds in the worst
+// Each blocks its thread until it ends (up to tens of seconds in the worst
 // case) and returns the ResultKind with the reason of a failure: the step,
 // what went wrong in which exchange, and for Write what reached the servo.
 // The window shows the kind and the reason in its result dialog; the
 // command-line tool prints the reason.
+//
+// When control is given (device/transfer_control.h), a transfer reports its
+// progress there and stops when asked, at the next pause between commands:
+// it then fails with step Cancelled and nothing more is sent. Read and
+// Initialize can be stopped up to their last message; Write only until its
+// first write command, after which it runs to its end.
+// A stopped transfer leaves the editor as it was. Without control, or
+// without a stop, the messages, pauses and retries are the same.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +26,7 @@ namespace kelvo {
 
 struct Editor;
 class Port;
+class TransferControl;
 
 enum ResultKind : int { ResultFailure = 0, ResultSuccess = 1 };
 
@@ -32,13 +41,17 @@ struct TransferResult {
 // Reads the servo's block and, when the adapter binding allows it, decodes
 // it into the editor. A failed Read leaves the editor as it was. When
 // read_block is given, it receives the block exactly as read (byte 0 as 0).
-TransferResult ReadConfig(Editor& ed, Port& port, ConfigBlock* read_block = nullptr);
+TransferResult ReadConfig(Editor& ed, Port& port, ConfigBlock* read_block = nullptr,
+                          TransferControl* control = nullptr);
 
 // Encodes the editor, keeps the servo's own protection settings and
 // reserved bits, binds the servo to the adapter and writes bytes 1 to 31
 // with a read-back check. Every failure says in reason.write what the servo
-// holds: nothing written, bytes 1 to n written, or all of them.
-TransferResult WriteConfig(Editor& ed, Port& port);
+// holds: nothing written, bytes 1 to n written, or all of them. Once it has
+// read the servo's block and found the binding allows the write, and before
+// anything is written, it calls control->before_write (when set) with that
+// block and the adapter's identity; nothing there stops the Write.
+TransferResult WriteConfig(Editor& ed, Port& port, TransferControl* control = nullptr);
 
 // Where each bit that Write sends comes from, by field name. N is the block
 // EncodeBlock gives, C the servo's current block as read during the Write.
@@ -61,6 +74,6 @@ ConfigBlock merge_for_write(const ConfigBlock& n, const ConfigBlock& c, uint8_t 
 
 // Encodes the editor and sends the whole block as one initialisation
 // message, binding the servo to the adapter in use.
-TransferResult InitConfig(Editor& ed, Port& port);
+TransferResult InitConfig(Editor& ed, Port& port, TransferControl* control = nullptr);
 
 }  // namespace kelvo

@@ -143,6 +143,11 @@ TEST(ReasonText, GoldenRows) {
                                 {FailureCode::BoundElsewhere, Exchange::None, 0, 0, 0x07, 0x05},
                                 {WriteOutcome::Nothing, 0, 31, 0}};
     EXPECT_EQ(reason_text(bound, LanguageChinese), "舵机已绑定到适配器 07，本适配器为 05；未写入任何内容");
+    // A stop says only that, whichever exchange it kept from going out.
+    const TransferFailure cancelled{
+        FailedStep::Cancelled, {FailureCode::Cancelled, Exchange::ReadByte, 12}, {}};
+    EXPECT_EQ(reason_text(cancelled, LanguageEnglish), "Cancelled");
+    EXPECT_EQ(reason_text(cancelled, LanguageChinese), "已取消");
 }
 
 TEST(ReasonText, NoStepNoTextAndAnyLanguageButChineseReadsEnglish) {

@@ -400,10 +400,8 @@ TEST(Transfers, ClosedPortFailsAtOnce) {
     FakeAdapter a;  // never opened
     Editor ed;
     const auto start = std::chrono::steady_clock::now();
-    for (auto* run : {&WriteConfig, &InitConfig}) {
-        const TransferResult r = run(ed, *a.port);
-        EXPECT_EQ(r.kind, ResultFailure);
-    }
+    EXPECT_EQ(WriteConfig(ed, *a.port).kind, ResultFailure);
+    EXPECT_EQ(InitConfig(ed, *a.port).kind, ResultFailure);
     const TransferFailure closed = ReadConfig(ed, *a.port).reason;
     EXPECT_EQ(closed.step, FailedStep::Probe);
     EXPECT_EQ(closed.cause, (CommandFailure{FailureCode::PortNotOpen, Exchange::Status}));

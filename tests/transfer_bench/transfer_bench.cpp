@@ -2,7 +2,9 @@
 // by the protocol's own pauses: exchanges x CommandDelay (and InitDelay for
 // the initialisation message). Runs against kelvo-adapter-sim on a
 // pseudo-terminal; prints wall time, its ratio to the floor, and the CPU time
-// this process used as a share of the wall time.
+// this process used as a share of the wall time. Each transfer runs with a
+// TransferControl, as the window runs it, so its progress reports and stop
+// checks are in the figures.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include "app/reason_texts.h"
 #include "app/text_table.h"
 #include "device/commands.h"
+#include "device/transfer_control.h"
 #include "device/transfers.h"
 #include "editor/editor.h"
 #include "link/port.h"
@@ -37,7 +40,7 @@ double cpu_seconds() {
 struct Row {
     const char* name;
     double floor_ms;
-    std::function<TransferResult(Editor&, Port&)> run;
+    std::function<TransferResult(Editor&, Port&, TransferControl&)> run;
 };
 
 }  // namespace
@@ -58,10 +61,11 @@ int main(int argc, char** argv) {
     }
     const double cmd = double(CommandDelay.count());
     const Row rows[] = {
-        {"Read", 33 * cmd, [](Editor& ed, Port& p) { return ReadConfig(ed, p); }},
-        {"Write", 95 * cmd, [](Editor& ed, Port& p) { return WriteConfig(ed, p); }},
+        {"Read", 33 * cmd,
+         [](Editor& ed, Port& p, TransferControl& c) { return ReadConfig(ed, p, nullptr, &c); }},
+        {"Write", 95 * cmd, [](Editor& ed, Port& p, TransferControl& c) { return WriteConfig(ed, p, &c); }},
         {"Initialize", cmd + double(InitDelay.count()),
-         [](Editor& ed, Port& p) { return InitConfig(ed, p); }},
+         [](Editor& ed, Port& p, TransferControl& c) { return InitConfig(ed, p, &c); }},
     };
     std::printf("%-11s %8s %10s %10s %7s %6s\n", "transfer", "floor", "median", "ratio", "worst", "cpu");
     for (const Row& row : rows) {
@@ -69,9 +73,10 @@ int main(int argc, char** argv) {
         double cpu = 0, total = 0;
         for (int i = 0; i < runs; ++i) {
             Editor ed;
+            TransferControl control;
             const double c0 = cpu_seconds();
             const auto t0 = Clock::now();
-            const TransferResult r = row.run(ed, port);
+            const TransferResult r = row.run(ed, port, control);
             const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
             cpu += (cpu_seconds() - c0) * 1000.0;
             total += ms;
