@@ -92,6 +92,40 @@ bool bound_elsewhere(uint8_t servo_id, uint8_t adapter, CommandFailure& why) {
     return true;
 }
 
+// What Write and Restore share: the probe, the adapter's identity, the
+// servo's block C and its binding; then the block make_block gives for C and
+// the identity, written with up to TransferAttempts attempts.
+template <typename MakeBlock>
+TransferResult write_over_servo(Port& port, TransferControl* control, MakeBlock make_block) {
+    // Every failure before the write pass leaves the servo as it was.
+    const WriteProgress nothing = write_progress(0);
+    CommandFailure why;
+    if (!ProbeDevice(port, &why, control)) return fail(FailedStep::Probe, why, nothing);
+    uint8_t id = 0;
+    if (!ReadAdapterId(port, id, &why, control)) return fail(FailedStep::Single, why, nothing);
+    if (!identity_usable(id, why)) return fail(FailedStep::Single, why, nothing);
+    ConfigBlock c{};
+    if (!ReadBlockRetry(port, c.data(), &why, control)) return fail(FailedStep::ReadBlock, why, nothing);
+    if (bound_elsewhere(uint8_t(get_field(c, field::adapter_id)), id, why))
+        return fail(FailedStep::Single, why, nothing);
+    const ConfigBlock out = make_block(c, id);
+    if (control && control->before_write) control->before_write(c, id);
+    // A later attempt that stops earlier does not undo what an earlier one
+    // wrote, so the servo holds the bytes of the attempt that got furthest.
+    int written = 0;
+    int checked_byte = 0;
+    for (int attempt = 1; attempt <= TransferAttempts; ++attempt) {
+        if (control) control->enter(TransferStage::Writing, WrittenBytes, attempt, TransferAttempts);
+        int reached = 0;
+        if (WriteBlock(port, out.data(), BlockSize, &why, &reached, control)) return {ResultSuccess, {}, out};
+        // Only possible before the first byte went out: nothing was written.
+        if (why.code == FailureCode::Cancelled) return fail(FailedStep::WriteBlock, why);
+        written = std::max(written, reached);
+        if (reached == WrittenBytes) checked_byte = why.index;
+    }
+    return fail(FailedStep::WriteBlock, why, write_progress(written, checked_byte));
+}
+
 }  // namespace
 
 const WritePlan& write_plan() { return kWritePlan; }
@@ -121,35 +155,14 @@ TransferResult ReadConfig(Editor& ed, Port& port, ConfigBlock* read_block, Trans
 }
 
 TransferResult WriteConfig(Editor& ed, Port& port, TransferControl* control) {
-    // Every failure before the write pass leaves the servo as it was.
-    const WriteProgress nothing = write_progress(0);
-    CommandFailure why;
-    if (!ProbeDevice(port, &why, control)) return fail(FailedStep::Probe, why, nothing);
     ConfigBlock n{};
     EncodeBlock(ed, n);
-    uint8_t id = 0;
-    if (!ReadAdapterId(port, id, &why, control)) return fail(FailedStep::Single, why, nothing);
-    if (!identity_usable(id, why)) return fail(FailedStep::Single, why, nothing);
-    ConfigBlock c{};
-    if (!ReadBlockRetry(port, c.data(), &why, control)) return fail(FailedStep::ReadBlock, why, nothing);
-    if (bound_elsewhere(uint8_t(get_field(c, field::adapter_id)), id, why))
-        return fail(FailedStep::Single, why, nothing);
-    const ConfigBlock out = merge_for_write(n, c, id);
-    if (control && control->before_write) control->before_write(c, id);
-    // A later attempt that stops earlier does not undo what an earlier one
-    // wrote, so the servo holds the bytes of the attempt that got furthest.
-    int written = 0;
-    int checked_byte = 0;
-    for (int attempt = 1; attempt <= TransferAttempts; ++attempt) {
-        if (control) control->enter(TransferStage::Writing, WrittenBytes, attempt, TransferAttempts);
-        int reached = 0;
-        if (WriteBlock(port, out.data(), BlockSize, &why, &reached, control)) return {ResultSuccess, {}, out};
-        // Only possible before the first byte went out: nothing was written.
-        if (why.code == FailureCode::Cancelled) return fail(FailedStep::WriteBlock, why);
-        written = std::max(written, reached);
-        if (reached == WrittenBytes) checked_byte = why.index;
-    }
-    return fail(FailedStep::WriteBlock, why, write_progress(written, checked_byte));
+    return write_over_servo(port, control,
+                            [&n](const ConfigBlock& c, uint8_t id) { return merge_for_write(n, c, id); });
+}
+
+TransferResult RestoreConfig(Port& port, const ConfigBlock& backup, TransferControl* control) {
+    return write_over_servo(port, control, [&backup](const ConfigBlock&, uint8_t) { return backup; });
 }
 
 TransferResult InitConfig(Editor& ed, Port& port, TransferControl* control) {

@@ -10,8 +10,8 @@
 // When control is given (device/transfer_control.h), a transfer reports its
 // progress there and stops when asked, at the next pause between commands:
 // it then fails with step Cancelled and nothing more is sent. Read and
-// Initialize can be stopped up to their last message; Write only until its
-// first write command, after which it runs to its end.
+// Initialize can be stopped up to their last message; Write and Restore
+// only until their first write command, after which they run to their end.
 // A stopped transfer leaves the editor as it was. Without control, or
 // without a stop, the messages, pauses and retries are the same.
 #pragma once
@@ -75,5 +75,15 @@ ConfigBlock merge_for_write(const ConfigBlock& n, const ConfigBlock& c, uint8_t 
 // Encodes the editor and sends the whole block as one initialisation
 // message, binding the servo to the adapter in use.
 TransferResult InitConfig(Editor& ed, Port& port, TransferControl* control = nullptr);
+
+// Puts a block kept before a Write back on the servo, byte for byte: the
+// probe, the adapter's identity (00 and FF refused), the servo's block with
+// retries and its binding (a servo bound to another adapter is refused and
+// nothing is written), then bytes 1-31 of backup exactly as they are, with
+// the read-back check and TransferAttempts attempts. Unlike Write, nothing
+// is merged or cleared, so a servo left half written holds its old block
+// again. Progress, stop, before_write and reason.write are as for Write; on
+// success stored is backup.
+TransferResult RestoreConfig(Port& port, const ConfigBlock& backup, TransferControl* control = nullptr);
 
 }  // namespace kelvo

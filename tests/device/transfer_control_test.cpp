@@ -31,22 +31,24 @@ using testing::Bytes;
 using testing::FakeAdapter;
 using Answer = FakeAdapter::Answer;
 
-enum Transfer { Read, Write, Init };
+enum Transfer { Read, Write, Init, Restore };
 
 const char* name_of(Transfer t) {
     switch (t) {
         case Read: return "Read";
         case Write: return "Write";
         case Init: return "Initialize";
+        case Restore: return "Restore";
     }
     return "?";
 }
 
-TransferResult run(Transfer t, Editor& ed, Port& port, TransferControl* control) {
+TransferResult run(Transfer t, Editor& ed, Port& port, TransferControl* control, const ConfigBlock& backup) {
     switch (t) {
         case Read: return ReadConfig(ed, port, nullptr, control);
         case Write: return WriteConfig(ed, port, control);
         case Init: return InitConfig(ed, port, control);
+        case Restore: return RestoreConfig(port, backup, control);
     }
     return {};
 }
@@ -57,8 +59,8 @@ ConfigBlock editor_block(Editor& ed) {
     return b;
 }
 
-// A servo block that no transfer here would write: a Write and an
-// Initialize both change it.
+// A servo block that no transfer here would write: a Write, a Restore of
+// ReferenceBlock and an Initialize all change it.
 ConfigBlock servo_block() {
     ConfigBlock b = ReferenceBlock;
     set_field(b, field::boost, 77);
@@ -119,6 +121,15 @@ TEST(TransferCancel, StopsAtTheNextMessageOrNotAtAll) {
          false,
          33 + 8 + 1 + 62,
          {}},
+        {"before Restore", Restore, -1, normal, true, 0, {FailureCode::Cancelled, Exchange::ReadByte, 1}},
+        {"at Restore's last byte before writing",
+         Restore,
+         32,
+         normal,
+         true,
+         33,
+         {FailureCode::Cancelled, Exchange::WriteByte, 1}},
+        {"with Restore's first byte", Restore, 33, normal, false, 95, {}},
         {"before Initialize", Init, -1, normal, true, 0, {FailureCode::Cancelled, Exchange::Identity}},
         {"in Initialize's identity",
          Init,
@@ -157,7 +168,7 @@ TEST(TransferCancel, StopsAtTheNextMessageOrNotAtAll) {
         Editor ed;
         edit(ed);
         const ConfigBlock shown = editor_block(ed);
-        const TransferResult r = run(c.transfer, ed, *a.port, &control);
+        const TransferResult r = run(c.transfer, ed, *a.port, &control, ReferenceBlock);
         const std::string said = reason_text(r.reason, LanguageEnglish);
         SCOPED_TRACE(said);
         EXPECT_EQ(a.requests.size(), c.requests);
@@ -178,6 +189,7 @@ TEST(TransferCancel, StopsAtTheNextMessageOrNotAtAll) {
             // Carried out in full, as without a stop.
             ConfigBlock expected = before;
             if (c.transfer == Write) expected = merge_for_write(shown, before, 0x05);
+            if (c.transfer == Restore) expected = ReferenceBlock;
             if (c.transfer == Init) expected = shown;
             if (c.transfer == Init) expected[29] = 0x05;
             for (int i = 1; i < BlockSize; ++i) EXPECT_EQ(a.servo[size_t(i)], expected[size_t(i)]) << i;
@@ -186,7 +198,7 @@ TEST(TransferCancel, StopsAtTheNextMessageOrNotAtAll) {
             }
             EXPECT_EQ(control.cancellable(), c.transfer == Init || c.transfer == Read);
         }
-        const bool wrote = c.transfer == Write;
+        const bool wrote = c.transfer == Write || c.transfer == Restore;
         EXPECT_EQ(backups, wrote && (!c.stopped || c.stop_at >= 32) ? 1 : 0)
             << "Write offers the servo's block once, before the point of no return";
     }
@@ -261,7 +273,7 @@ std::vector<TransferProgress> progress_of(Transfer t,
         return answer ? answer(index, m) : Answer::Normal;
     };
     Editor ed;
-    const TransferResult r = run(t, ed, *a.port, &control);
+    const TransferResult r = run(t, ed, *a.port, &control, ReferenceBlock);
     EXPECT_EQ(r.kind, ResultSuccess) << reason_text(r.reason, LanguageEnglish);
     return seen;
 }

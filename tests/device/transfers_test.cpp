@@ -425,5 +425,90 @@ TEST(Transfers, CanModeReadsAndWritesButCannotInitialize) {
     EXPECT_EQ(r.reason.cause, (CommandFailure{FailureCode::TooLongForCan, Exchange::InitMessage, 0, 37}));
 }
 
+// Restore writes the backup as it is: the protection-2 and reserved bits a
+// Write would clear, and byte 30, go back too; byte 0 is never sent.
+TEST(RestoreConfig, PutsTheBackupBackByteForByte) {
+    FakeAdapter a;
+    ASSERT_TRUE(a.open());
+    ConfigBlock backup = ReferenceBlock;
+    backup[0] = 0x77;
+    set_field(backup, field::prot2en, 1);
+    set_field(backup, field::prot2_cancle, 1);
+    set_field(backup, field::reserved_4_4, 3);
+    set_field(backup, field::reserved_24_7, 1);
+    backup[6] = 0x3B;
+    backup[30] = 0x21;
+    backup[29] = 0xFF;  // unbound, as the servo was
+    ASSERT_NE(merge_for_write(backup, backup, 0xFF), backup) << "a Write would have changed it";
+    const TransferResult r = RestoreConfig(*a.port, backup);
+    ASSERT_EQ(r.kind, ResultSuccess) << english(r);
+    EXPECT_EQ(r.stored, backup);
+    for (int i = 1; i < BlockSize; ++i) EXPECT_EQ(a.servo[size_t(i)], backup[size_t(i)]) << "byte " << i;
+    EXPECT_EQ(a.servo[0], ReferenceBlock[0]);
+    std::vector<Bytes> expected = {{0x22, 0x20, 0x01, 0x00}, {0x22, 0x32, 0x00, 0x00}};
+    for (const Bytes& m : testing::commands(0x20, 1, 31)) expected.push_back(m);
+    for (const Bytes& m : testing::commands(0x21, 1, 31, [&](int i) { return backup[size_t(i)]; }))
+        expected.push_back(m);
+    for (const Bytes& m : testing::commands(0x20, 1, 31)) expected.push_back(m);
+    EXPECT_EQ(a.requests, expected);
+}
+
+TEST(RestoreConfig, RefusesWhatWriteRefusesAndSaysWhatItWrote) {
+    struct Case {
+        const char* what;
+        uint8_t servo_id, adapter_id;
+        std::function<Answer(int, const Bytes&)> answer;
+        FailedStep step;
+        CommandFailure cause;
+        WriteProgress write;
+    } cases[] = {
+        {"a servo bound elsewhere",
+         0x07,
+         0x05,
+         nullptr,
+         FailedStep::Single,
+         {FailureCode::BoundElsewhere, Exchange::None, 0, 0, 0x07, 0x05},
+         NothingWritten},
+        {"an adapter without identity",
+         0xFF,
+         0x00,
+         nullptr,
+         FailedStep::Single,
+         {FailureCode::NoIdentity, Exchange::None, 0, 0, 0x00},
+         NothingWritten},
+        {"a silent adapter",
+         0xFF,
+         0x05,
+         [](int, const Bytes&) { return Answer::Silent; },
+         FailedStep::Probe,
+         {FailureCode::NoReply, Exchange::Status},
+         NothingWritten},
+        {"no reply to byte 14",
+         0xFF,
+         0x05,
+         [](int, const Bytes& m) { return m[1] == 0x21 && m[2] == 14 ? Answer::Silent : Answer::Normal; },
+         FailedStep::WriteBlock,
+         {FailureCode::NoReply, Exchange::WriteByte, 14},
+         {WriteOutcome::Part, 13, 31, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeAdapter a;
+        ASSERT_TRUE(a.open());
+        a.servo[29] = c.servo_id;
+        a.adapter_id = c.adapter_id;
+        a.answer = c.answer;
+        ConfigBlock backup = ReferenceBlock;
+        backup[3] = 0x11;
+        const TransferResult r = RestoreConfig(*a.port, backup);
+        SCOPED_TRACE(english(r));
+        EXPECT_EQ(r.kind, ResultFailure);
+        EXPECT_EQ(r.reason.step, c.step);
+        EXPECT_EQ(r.reason.cause, c.cause);
+        EXPECT_EQ(r.reason.write, c.write);
+        EXPECT_EQ(a.of(0x21).empty(), c.write.outcome == WriteOutcome::Nothing);
+    }
+}
+
 }  // namespace
 }  // namespace kelvo
