@@ -19,8 +19,9 @@ namespace kelvo {
 constexpr size_t BackupsKept = 200;
 
 // $XDG_DATA_HOME/kelvo/backups when XDG_DATA_HOME is an absolute path, else
-// $HOME/.local/share/kelvo/backups; empty when neither can be told. The
-// arguments are the two variables' values (nullptr when unset).
+// $HOME/.local/share/kelvo/backups when HOME is one; empty when neither can
+// be told. The arguments are the two variables' values (nullptr when unset).
+// A relative value counts as unset.
 std::filesystem::path backups_folder(const char* xdg_data_home, const char* home);
 // The same from this process's environment.
 std::filesystem::path backups_folder();
@@ -36,7 +37,9 @@ struct BackupResult {
 
 // Writes block into folder (made when missing) under backup_name, with a
 // "-2", "-3", ... before ".svo" when that name is taken, then removes the
-// oldest backups beyond keep. The file is written whole or not at all.
+// oldest backups beyond keep: oldest by the time in the name, then by that
+// number. Only files named as backups are removed, and never the one just
+// written. The file is written whole or not at all.
 BackupResult write_backup(const std::filesystem::path& folder, const ConfigBlock& block, uint8_t adapter_id,
                           std::chrono::system_clock::time_point when, size_t keep = BackupsKept);
 
