@@ -52,6 +52,7 @@ std::string_view row_name(FailedStep step) {
         case FailedStep::WriteBlock: return "FailedStep.WriteBlock";
         case FailedStep::InitBlock: return "FailedStep.InitBlock";
         case FailedStep::Cancelled: return "FailedStep.Cancelled";
+        case FailedStep::BackupFile: return "FailedStep.BackupFile";
     }
     return "";
 }
@@ -116,8 +117,8 @@ std::string command_text(const CommandFailure& cause, int language) {
 
 std::string reason_text(const TransferFailure& reason, int language) {
     if (!reason.failed()) return {};
-    std::string text =
-        fill(lookup(row_name(reason.step), language), {{"cause", command_text(reason.cause, language)}});
+    std::string text = fill(lookup(row_name(reason.step), language),
+                            {{"cause", command_text(reason.cause, language)}, {"file", reason.file_reason}});
     if (reason.write.outcome == WriteOutcome::NotWrite) return text;
     const WriteProgress& w = reason.write;
     std::string write =

@@ -6,7 +6,8 @@
 // {exchange} the exchange's own text, {index} its byte, {count} a count of
 // bytes or a board row, {got} and {wanted} bytes as two hex digits, {cause}
 // the failed command, {written}, {of} and {byte} what a Write left on the
-// servo, {reason} and {write} the two halves of a Write's reason.
+// servo, {reason} and {write} the two halves of a Write's reason, {file}
+// what the file system said about a backup file.
 #pragma once
 
 #include <array>
@@ -61,6 +62,7 @@ inline constexpr auto ReasonTexts = std::to_array<ReasonRow>({
     {"FailedStep.InitBlock", "初始化三次均失败（最后一次：{cause}）",
      "the initialisation failed three times (last: {cause})"},
     {"FailedStep.Cancelled", "{cause}", "{cause}"},
+    {"FailedStep.BackupFile", "备份文件无法使用：{file}", "the backup file cannot be used: {file}"},
     // What a failed Write left on the servo, and how it follows the reason.
     {"WriteOutcome.Nothing", "未写入任何内容", "nothing was written"},
     {"WriteOutcome.Part", "已写入第 1–{written} 字节（共 {of} 字节），舵机中新旧设置混杂",

@@ -10,7 +10,8 @@ namespace kelvo {
 
 Session::Session(SessionOptions options)
     : port_(settings_.link, std::move(options.device), std::move(options.ports_parent)),
-      settings_file_(std::move(options.settings_file)) {
+      settings_file_(std::move(options.settings_file)),
+      backups_folder_(std::move(options.backups_folder)) {
     set_decimal_separator(editor_, options.decimal_separator);
 }
 
@@ -83,22 +84,52 @@ std::string Session::open_port_help() const {
     return port_.port_open() ? port_help() + " is open" : std::string();
 }
 
-TransferResult Session::read_config() {
-    TransferResult r = ReadConfig(editor_, port_);
+TransferResult Session::read_config() { return read_config(nullptr); }
+
+TransferResult Session::read_config(TransferControl* control) {
+    TransferResult r = ReadConfig(editor_, port_, nullptr, control);
     if (r.kind == ResultSuccess) take_baseline();
     return r;
 }
 
-TransferResult Session::write_config() {
+TransferResult Session::write_config() { return write_config(nullptr); }
+
+TransferResult Session::write_config(TransferControl* control) {
     commit_focused(editor_);
-    TransferResult r = WriteConfig(editor_, port_);
+    last_backup_ = {};
+    TransferControl own;
+    TransferControl* c = control != nullptr ? control : &own;
+    const bool keep_backup = !backups_folder_.empty() && !c->before_write;
+    if (keep_backup)
+        c->before_write = [this](const ConfigBlock& servo, uint8_t adapter_id) {
+            last_backup_ = write_backup(backups_folder_, servo, adapter_id, std::chrono::system_clock::now());
+        };
+    TransferResult r = WriteConfig(editor_, port_, c);
+    // The caller's control does not keep a hook into this session.
+    if (keep_backup) c->before_write = nullptr;
     if (r.kind == ResultSuccess) show_stored(r.stored);
     return r;
 }
 
-TransferResult Session::init_config() {
+TransferResult Session::init_config() { return init_config(nullptr); }
+
+TransferResult Session::init_config(TransferControl* control) {
     commit_focused(editor_);
-    TransferResult r = InitConfig(editor_, port_);
+    TransferResult r = InitConfig(editor_, port_, control);
+    if (r.kind == ResultSuccess) show_stored(r.stored);
+    return r;
+}
+
+TransferResult Session::restore_backup(const std::filesystem::path& file, TransferControl* control) {
+    ConfigBlock backup{};
+    const FileResult read = read_servo_file(file.string(), backup);
+    if (!read.ok) {
+        TransferResult r;
+        r.reason.step = FailedStep::BackupFile;
+        r.reason.file_reason = read.reason;
+        return r;
+    }
+    TransferResult r = RestoreConfig(port_, backup, control);
     if (r.kind == ResultSuccess) show_stored(r.stored);
     return r;
 }

@@ -1,21 +1,24 @@
 // One run of the tool, without a toolkit: the settings record, the editor
 // and the port, and the policies around them: when the settings file is read
-// and written, the three transfers, opening and saving servo files, the
-// connection poll with the port, board and node-address choices, and the
-// port help texts.
+// and written, the three transfers, the backups Write keeps and their
+// restoring, opening and saving servo files, the connection poll with the
+// port, board and node-address choices, and the port help texts.
 //
 // main() builds the session before the window and destroys it after, so
 // everything the window shows outlives the window. Used from one thread at a
-// time.
+// time: a transfer may run on a worker thread while the window waits, and
+// only its TransferControl is touched from the window's thread meanwhile.
 #pragma once
 
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "app/backups.h"
 #include "app/connection.h"
 #include "app/servo_file.h"
 #include "app/settings.h"
+#include "device/transfer_control.h"
 #include "device/transfers.h"
 #include "editor/editor.h"
 #include "link/port.h"
@@ -30,6 +33,9 @@ struct SessionOptions {
     std::filesystem::path ports_parent;    // the folder holding ports/COMn
     std::unique_ptr<SerialDevice> device;  // required
     char decimal_separator = '.';          // the user's, for every decimal text
+    // Where Write keeps the servo's block before it writes (app/backups.h);
+    // empty: no backups (the command line).
+    std::filesystem::path backups_folder;
 };
 
 // What start() found in the settings file.
@@ -93,10 +99,30 @@ public:
 
     // --- Transfers (blocking; see device/transfers.h). Write and Initialize
     // commit the field being edited first, and after a success the editor
-    // shows the block the servo now holds. ---
+    // shows the block the servo now holds. With a control they report their
+    // progress there and can be stopped (a stopped transfer leaves the
+    // editor as it was); the forms without one run as before. ---
     TransferResult read_config();
+    TransferResult read_config(TransferControl* control);
     TransferResult write_config();
+    // Keeps a backup of the servo's block in the backups folder before
+    // anything is written, unless control already has a before_write of its
+    // own or there is no folder; see last_backup().
+    TransferResult write_config(TransferControl* control);
     TransferResult init_config();
+    TransferResult init_config(TransferControl* control);
+
+    const std::filesystem::path& backups_folder() const { return backups_folder_; }
+    // The backup of the last Write: ok with its file, or the reason it could
+    // not be made; ok false with an empty error when the last Write kept
+    // none (no folder, a before_write of the caller's, or it stopped before
+    // reading the servo's block).
+    const BackupResult& last_backup() const { return last_backup_; }
+    // Reads the backup file (a servo file of exactly 32 bytes) and puts it
+    // back on the servo byte for byte (RestoreConfig); after a success the
+    // editor shows it, as after a Write. A file that cannot be used fails
+    // with step BackupFile, and nothing is sent.
+    TransferResult restore_backup(const std::filesystem::path& file, TransferControl* control = nullptr);
 
     // --- Servo files ---
 
@@ -118,6 +144,8 @@ private:
     Editor editor_;
     Port port_;
     std::filesystem::path settings_file_;
+    std::filesystem::path backups_folder_;
+    BackupResult last_backup_;
     bool last_connected_ = false;
     // The settings file existed but could not be read: it is not written
     // over at finish(), so nothing in it is lost.

@@ -1,10 +1,11 @@
 // Why a command or a transfer failed, as codes and numbers: what went wrong,
 // in which exchange with the adapter, at which step of the transfer, and
-// for Write how much of the block reached the servo. No texts: app/ renders a reason in the language in use
-// (app/reason_texts.h).
+// for Write how much of the block reached the servo. No texts of our own:
+// app/ renders a reason in the language in use (app/reason_texts.h).
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace kelvo {
 
@@ -62,8 +63,9 @@ enum class FailedStep : uint8_t {
     WriteBlock,  // writing the block; all attempts failed
     InitBlock,   // the initialisation message; all attempts failed
     Cancelled,   // stopped on request before the next message; cause says which
+    BackupFile,  // a restore's backup file could not be used: file_reason says why
 };
-constexpr FailedStep FailedStepLast = FailedStep::Cancelled;
+constexpr FailedStep FailedStepLast = FailedStep::BackupFile;
 
 // The attempts ReadBlock, WriteBlock and InitBlock make before they fail.
 constexpr int TransferAttempts = 3;
@@ -94,6 +96,9 @@ struct TransferFailure {
     FailedStep step = FailedStep::None;
     CommandFailure cause;
     WriteProgress write;
+    // BackupFile: what the file system said about the backup file, naming
+    // it (in English, as FileResult gives it); empty for every other step.
+    std::string file_reason{};
 
     bool failed() const { return step != FailedStep::None; }
     bool operator==(const TransferFailure&) const = default;

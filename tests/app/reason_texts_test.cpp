@@ -77,14 +77,19 @@ TEST(ReasonText, EveryCodeRendersWithItsNumbersInBothLanguages) {
     }
 }
 
-// Every step puts the failed command in its place, in both languages.
+// Every step puts the failed command in its place, in both languages; the
+// step of a backup file that cannot be used puts the file's reason instead,
+// and only that step shows it.
 TEST(ReasonText, EveryStepHoldsTheFailedCommand) {
     const CommandFailure cause = sample(FailureCode::NoReply, Exchange::WriteByte);
+    const std::string file = "/bench/old.svo holds 5 bytes; a servo file holds exactly 32";
     for (int language : {LanguageChinese, LanguageEnglish}) {
         const std::string alone = reason_text(single(cause), language);
         for (int s = 1; s <= int(FailedStepLast); ++s) {
-            const std::string text = reason_text({FailedStep(s), cause, {}}, language);
-            EXPECT_NE(text.find(alone), std::string::npos) << s << ": " << text;
+            const bool of_file = FailedStep(s) == FailedStep::BackupFile;
+            const std::string text = reason_text({FailedStep(s), cause, {}, file}, language);
+            EXPECT_NE(text.find(of_file ? file : alone), std::string::npos) << s << ": " << text;
+            EXPECT_EQ(text.find(file) != std::string::npos, of_file) << s << ": " << text;
             EXPECT_FALSE(braces_left(text)) << text;
         }
     }
@@ -148,6 +153,10 @@ TEST(ReasonText, GoldenRows) {
         FailedStep::Cancelled, {FailureCode::Cancelled, Exchange::ReadByte, 12}, {}};
     EXPECT_EQ(reason_text(cancelled, LanguageEnglish), "Cancelled");
     EXPECT_EQ(reason_text(cancelled, LanguageChinese), "已取消");
+    const TransferFailure unreadable{
+        FailedStep::BackupFile, {}, {}, "cannot open /b/x.svo: No such file or directory"};
+    EXPECT_EQ(reason_text(unreadable, LanguageEnglish),
+              "the backup file cannot be used: cannot open /b/x.svo: No such file or directory");
 }
 
 TEST(ReasonText, NoStepNoTextAndAnyLanguageButChineseReadsEnglish) {

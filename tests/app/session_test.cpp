@@ -8,6 +8,7 @@
 
 #include "app/reason_texts.h"
 #include "app/text_table.h"
+#include "device/transfer_control.h"
 #include "editor/codec.h"
 #include "link/com_ports.h"
 #include "tests/support/fake_adapter.h"
@@ -33,6 +34,7 @@ protected:
         SessionOptions options;
         options.settings_file = std::move(settings_file);
         options.ports_parent = dir.path;
+        options.backups_folder = backups;
         auto device = std::make_unique<FakeSerial>();
         fake = device.get();
         options.device = std::move(device);
@@ -54,6 +56,7 @@ protected:
 
     testing::TempDir dir{"session"};
     fs::path file = dir / "kelvo.dat";
+    fs::path backups;  // the sessions' backups folder; none when empty
     FakeSerial* fake = nullptr;
     std::unique_ptr<Session> session;
 };
@@ -319,8 +322,9 @@ TEST_F(SessionTest, TransfersOnAClosedPortFailWithTheirReason) {
     fake->refuse_open(OpenError::NoSuchDevice, "no adapter");
     EXPECT_FALSE(s.poll_connection().connected);
     const std::string before = s.editor().NeuEdit.text;
-    for (TransferResult (Session::*transfer)() :
-         {&Session::read_config, &Session::write_config, &Session::init_config}) {
+    using Transfer = TransferResult (Session::*)();
+    for (const Transfer transfer : {Transfer(&Session::read_config), Transfer(&Session::write_config),
+                                    Transfer(&Session::init_config)}) {
         const TransferResult r = (s.*transfer)();
         EXPECT_EQ(r.kind, ResultFailure);
         const std::string why = reason_text(r.reason, LanguageEnglish);
@@ -354,6 +358,141 @@ TEST_F(SessionTest, WriteAndInitializeShowWhatTheServoNowHolds) {
     EXPECT_EQ(s.editor().BTEdit.text, "1238") << "code 194 is 1237.5 µs";
     EXPECT_EQ(get_field(adapter.servo, field::adapter_id), 0x05u);
     EXPECT_FALSE(s.unsaved_edits());
+}
+
+std::string file_bytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The backup a Write keeps is the servo's block as it was; restoring it puts
+// a servo that a Write left half written back as it was, byte for byte,
+// with the bits a Write would have cleared.
+TEST_F(SessionTest, AWriteThatFailsHalfWayIsUndoneFromItsBackup) {
+    backups = dir / "data" / "backups";
+    Session& s = make();
+    s.start();
+    testing::SimulatedAdapter adapter;
+    adapter.attach(*fake);
+    ConfigBlock old = ReferenceBlock;
+    set_field(old, field::boost, 77);
+    set_field(old, field::prot2en, 1);
+    old[15] = 0x5C;
+    old[30] = 0x21;
+    adapter.servo = old;
+    ASSERT_TRUE(s.poll_connection().connected);
+
+    // The adapter never answers the write of byte 14.
+    adapter.answer = [](int, const testing::Bytes& m) {
+        return m[1] == 0x21 && m[2] == 14 ? testing::SimulatedAdapter::Answer::Silent
+                                          : testing::SimulatedAdapter::Answer::Normal;
+    };
+    paste_text(s.editor(), s.editor().NeuEdit, "1600", true);
+    const TransferResult failed = s.write_config();
+    ASSERT_EQ(failed.kind, ResultFailure);
+    EXPECT_EQ(failed.reason.write, (WriteProgress{WriteOutcome::Part, 13, 31, 0}));
+    EXPECT_NE(adapter.servo, old) << "half written";
+    EXPECT_EQ(s.editor().NeuEdit.text, "1600") << "the editor keeps the edits";
+
+    const BackupResult& backup = s.last_backup();
+    ASSERT_TRUE(backup.ok) << backup.error;
+    EXPECT_EQ(backup.file.parent_path(), backups);
+    EXPECT_EQ(file_bytes(backup.file), std::string(old.begin(), old.end()));
+
+    adapter.answer = nullptr;
+    adapter.requests.clear();
+    const TransferResult restored = s.restore_backup(backup.file);
+    ASSERT_EQ(restored.kind, ResultSuccess) << reason_text(restored.reason, LanguageEnglish);
+    EXPECT_EQ(adapter.servo, old) << "byte for byte";
+    EXPECT_EQ(restored.stored, old);
+    EXPECT_EQ(adapter.of(0x21).size(), 31u);
+    EXPECT_EQ(s.editor().BTEdit.text, "1012") << "the editor shows the block restored";
+    EXPECT_FALSE(s.unsaved_edits());
+    EXPECT_EQ(fs::file_size(backup.file), 32u) << "a restore keeps no backup of its own";
+    EXPECT_EQ(std::distance(fs::directory_iterator(backups), fs::directory_iterator()), 1);
+}
+
+TEST_F(SessionTest, AWriteKeepsABackupOnlyWhereOneIsAskedFor) {
+    struct Case {
+        const char* what;
+        bool folder;             // the session has a backups folder ...
+        bool folder_is_a_file;   // ... with a file in its place
+        bool own_before_write;   // the caller's control brings its own
+        bool stop_before_start;  // the caller stops the Write before it begins
+        bool kept;               // the session's backup was made
+        bool attempted;          // ... or at least tried
+    } cases[] = {
+        {"no backups folder", false, false, false, false, false, false},
+        {"a backups folder", true, false, false, false, true, true},
+        {"the caller's own before_write", true, false, true, false, false, false},
+        {"a file in the folder's place", true, true, false, false, false, true},
+        {"a Write stopped before it read the servo", true, false, false, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::TempDir data("backups");
+        backups = c.folder ? data / "kelvo" / "backups" : fs::path();
+        if (c.folder_is_a_file) {
+            fs::create_directories(backups.parent_path());
+            std::ofstream(backups) << "not a folder";
+        }
+        Session& s = make();
+        s.start();
+        testing::SimulatedAdapter adapter;
+        adapter.attach(*fake);
+        ASSERT_TRUE(s.poll_connection().connected);
+        TransferControl control;
+        int offered = 0;
+        if (c.own_before_write) control.before_write = [&](const ConfigBlock&, uint8_t) { ++offered; };
+        if (c.stop_before_start) control.request_cancel();
+        const TransferResult r = s.write_config(&control);
+        EXPECT_EQ(r.kind == ResultSuccess, !c.stop_before_start) << reason_text(r.reason, LanguageEnglish);
+        EXPECT_EQ(offered, c.own_before_write ? 1 : 0);
+        EXPECT_EQ(bool(control.before_write), c.own_before_write)
+            << "the session's hook does not stay behind";
+        const BackupResult& b = s.last_backup();
+        EXPECT_EQ(b.ok, c.kept) << b.error;
+        EXPECT_EQ(!b.ok && !b.error.empty(), c.attempted && !c.kept);
+        if (c.attempted && !c.kept) {
+            EXPECT_NE(b.error.find(backups.string()), std::string::npos) << b.error;
+        }
+        const bool folder_there = fs::is_directory(backups);
+        EXPECT_EQ(folder_there, c.kept);
+        if (c.kept) {
+            EXPECT_EQ(b.file.parent_path(), backups);
+            EXPECT_EQ(file_bytes(b.file), std::string(ReferenceBlock.begin(), ReferenceBlock.end()));
+        }
+    }
+}
+
+TEST_F(SessionTest, ABackupFileThatCannotBeUsedIsRefusedBeforeAnythingIsSent) {
+    Session& s = make();
+    s.start();
+    testing::SimulatedAdapter adapter;
+    adapter.attach(*fake);
+    ASSERT_TRUE(s.poll_connection().connected);
+    std::ofstream(dir / "short.svo", std::ios::binary) << "12345";
+    const struct {
+        fs::path file;
+        const char* says;
+    } cases[] = {
+        {dir / "missing.svo", ": No such file or directory"},
+        {dir / "short.svo", " holds 5 bytes; a servo file holds exactly 32"},
+        {dir.path, ": Is a directory"},
+    };
+    set_text(s.editor().poslEdit, "17");
+    for (const auto& c : cases) {
+        const TransferResult r = s.restore_backup(c.file);
+        EXPECT_EQ(r.kind, ResultFailure);
+        EXPECT_EQ(r.reason.step, FailedStep::BackupFile);
+        EXPECT_EQ(r.reason.write.outcome, WriteOutcome::NotWrite);
+        const std::string why = reason_text(r.reason, LanguageEnglish);
+        EXPECT_EQ(why.rfind("the backup file cannot be used: ", 0), 0u) << why;
+        EXPECT_NE(why.find(c.file.string() + c.says), std::string::npos) << why;
+    }
+    EXPECT_TRUE(adapter.requests.empty());
+    EXPECT_EQ(s.editor().poslEdit.text, "17");
+    EXPECT_EQ(adapter.servo, ReferenceBlock);
 }
 
 }  // namespace
