@@ -10,8 +10,9 @@
 namespace kelvo::cli {
 
 constexpr int ExitOk = 0;
-constexpr int ExitFailed = 1;  // a transfer failed, or diff found differences
-constexpr int ExitUsage = 2;   // bad arguments, a file or port that cannot be used
+constexpr int ExitFailed = 1;       // a transfer failed, or diff found differences
+constexpr int ExitUsage = 2;        // bad arguments, a file or port that cannot be used
+constexpr int ExitCancelled = 130;  // a transfer stopped by Ctrl+C (SIGINT), as a shell reports it
 
 // "kelvo-cli: <message>" on standard error.
 void print_error(const std::string& message);
@@ -34,6 +35,9 @@ struct PortArgs {
     std::string node = "00";
 };
 
+// The transfers. Ctrl+C (SIGINT) stops one at the next pause between
+// commands, with ExitCancelled; a write that has begun writing runs to its
+// end instead, and its own status stands.
 int run_read(const PortArgs& port, const std::string& out);
 int run_write(const PortArgs& port, const std::string& file);
 int run_init(const PortArgs& port, const std::string& file);

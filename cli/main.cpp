@@ -42,7 +42,7 @@ const char* MainFooterTail =
     "\n"
     "Exit status: 0 success; 1 a transfer failed or diff found differences;\n"
     "2 a usage error, a file that cannot be read or written, or a port that\n"
-    "cannot be opened.\n"
+    "cannot be opened; 130 a transfer stopped by Ctrl+C.\n"
     "\n"
     "Examples:\n"
     "  kelvo-cli show bench.svo\n"
@@ -64,7 +64,11 @@ const char* PortFooter =
     "The port is COMn through the same mapping as the window (ports/COMn beside\n"
     "the program, else /dev/ttyUSB<n-1>, else /dev/ttyACM<n-1>), or a device\n"
     "path. On failure the transfer's reason is printed on standard error and the\n"
-    "exit status is 1; a port that cannot be opened gives 2.\n";
+    "exit status is 1; a port that cannot be opened gives 2.\n"
+    "\n"
+    "Ctrl+C stops the transfer at the next pause between commands and exits with\n"
+    "130 (\"failed: Cancelled\"). A write that has begun writing runs to its end\n"
+    "instead, so that the servo is not left half written.\n";
 
 // COMn with n from 1 up: the number, or 0 when the text is not one.
 int com_number(const std::string& text) {

@@ -1,12 +1,19 @@
 // read, write and init: the window's Read config, Write config and
 // Initialize through the adapter, on a port chosen on the command line.
 
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/eventfd.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <thread>
 
 #include "app/paths.h"
 #include "app/reason_texts.h"
@@ -15,12 +22,86 @@
 #include "app/text_table.h"
 #include "cli/commands.h"
 #include "cli/common.h"
+#include "device/transfer_control.h"
 #include "device/transfers.h"
 #include "editor/editor.h"
 #include "link/system_serial.h"
 
 namespace kelvo::cli {
 namespace {
+
+// Ctrl+C while a command talks to the adapter stops its transfer at the next
+// pause between commands, as the window's Cancel does. SIGINT is blocked in
+// the command's thread before any other thread starts (the port's reader and
+// writer inherit the mask), so it never ends the process half way through an
+// exchange; a small watcher thread reads it from a signalfd and asks the
+// transfer to stop. The watcher ends with the command. A SIGINT the shell
+// has the program ignore (a background job) stays ignored.
+class StopOnInterrupt {
+public:
+    explicit StopOnInterrupt(TransferControl& control) : control_(control) {
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, SIGINT);
+        sigset_t old;
+        if (::pthread_sigmask(SIG_BLOCK, &set, &old) != 0) return;
+        signal_fd_ = ::signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
+        wake_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (signal_fd_ >= 0 && wake_fd_ >= 0) {
+            watcher_ = std::thread([this] { watch(); });
+            return;
+        }
+        // Without a way to read it, Ctrl+C ends the program as before.
+        close_fds();
+        ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    }
+    // SIGINT stays blocked: one that comes now finds the transfer over, and
+    // the command ends with its own status.
+    ~StopOnInterrupt() {
+        if (watcher_.joinable()) {
+            const uint64_t one = 1;
+            [[maybe_unused]] const ssize_t n = ::write(wake_fd_, &one, sizeof one);
+            watcher_.join();
+        }
+        close_fds();
+    }
+    StopOnInterrupt(const StopOnInterrupt&) = delete;
+    StopOnInterrupt& operator=(const StopOnInterrupt&) = delete;
+
+private:
+    void watch() {
+        bool told = false;
+        for (;;) {
+            pollfd fds[2] = {{signal_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+            if (::poll(fds, 2, -1) < 0) {
+                if (errno == EINTR) continue;
+                return;
+            }
+            if (fds[1].revents != 0) return;
+            if (fds[0].revents == 0) continue;
+            signalfd_siginfo info;
+            bool interrupted = false;
+            while (::read(signal_fd_, &info, sizeof info) == ssize_t(sizeof info)) interrupted = true;
+            if (!interrupted) continue;
+            control_.request_cancel();
+            if (!control_.cancellable() && !told) {
+                print_error(
+                    "the write has begun and runs to its end, so that the servo is not left half written");
+                told = true;
+            }
+        }
+    }
+    void close_fds() {
+        if (signal_fd_ >= 0) ::close(signal_fd_);
+        if (wake_fd_ >= 0) ::close(wake_fd_);
+        signal_fd_ = wake_fd_ = -1;
+    }
+
+    TransferControl& control_;
+    int signal_fd_ = -1;
+    int wake_fd_ = -1;  // an eventfd: written when the command ends
+    std::thread watcher_;
+};
 
 // The folder holding ports/, as for the window: the executable's own folder.
 // When the executable cannot be found, the current folder stands in.
@@ -79,22 +160,25 @@ bool output_writable(const std::string& path) {
     return true;
 }
 
-// "<what> failed: <reason>", the reason in English on one line.
+// "<what> failed: <reason>", the reason in English on one line; a stopped
+// transfer says "Cancelled".
 int report_failure(const char* what, const TransferResult& result) {
     const std::string reason = reason_text(result.reason, LanguageEnglish);
     print_error(std::string(what) + " failed: " + (reason.empty() ? "no reason given" : reason));
-    return ExitFailed;
+    return result.reason.step == FailedStep::Cancelled ? ExitCancelled : ExitFailed;
 }
 
 // write and init: Open the file into the session's fresh editor, then the
 // transfer.
-int run_sending(const PortArgs& args, const std::string& file, TransferResult (Session::*transfer)(),
-                const char* what) {
+int run_sending(const PortArgs& args, const std::string& file,
+                TransferResult (Session::*transfer)(TransferControl*), const char* what) {
+    TransferControl control;
+    const StopOnInterrupt interrupt(control);
     const std::unique_ptr<Session> session = session_for(args);
     ConfigBlock block{};
     if (!open_into_editor(file, session->editor(), block)) return ExitUsage;
     if (!open_port(*session)) return ExitUsage;
-    const TransferResult result = ((*session).*transfer)();
+    const TransferResult result = ((*session).*transfer)(&control);
     if (result.kind != ResultSuccess) return report_failure(what, result);
     return ExitOk;
 }
@@ -108,12 +192,14 @@ int run_read(const PortArgs& args, const std::string& out_path) {
     }
     if (!output_writable(out_path)) return ExitUsage;
 
+    TransferControl control;
+    const StopOnInterrupt interrupt(control);
     const std::unique_ptr<Session> session = session_for(args);
     if (!open_port(*session)) return ExitUsage;
 
     Editor& ed = session->editor();
     ConfigBlock block{};
-    const TransferResult result = ReadConfig(ed, session->port(), &block);
+    const TransferResult result = ReadConfig(ed, session->port(), &block, &control);
     session->port().ClosePort();
     if (result.kind != ResultSuccess) return report_failure("Read config", result);
 

@@ -62,10 +62,10 @@ struct CliRun {
     std::string err;
 };
 
-// Runs kelvo-cli with args, stdout and stderr captured in files of dir. A
-// run that has not ended after 60 s is killed and reported as such.
-CliRun run_cli(const TempDir& dir, std::vector<std::string> args) {
-    CliRun r;
+// Starts kelvo-cli with args, stdout and stderr going to files of dir, and
+// SIGINT as the system has it by default (neither ignored nor blocked)
+// whatever the test was started with. Returns its process id, or -1.
+pid_t start_cli(const TempDir& dir, std::vector<std::string> args) {
     const std::string out_path = dir / ".stdout", err_path = dir / ".stderr";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -79,10 +79,28 @@ CliRun run_cli(const TempDir& dir, std::vector<std::string> args) {
     argv.reserve(args.size() + 1);
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGINT);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    sigset_t unblocked;
+    sigemptyset(&unblocked);
+    posix_spawnattr_setsigmask(&attributes, &unblocked);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, Cli.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, Cli.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
+    posix_spawnattr_destroy(&attributes);
+    return spawned == 0 ? pid : -1;
+}
+
+// Waits for the kelvo-cli that start_cli started and collects what it left.
+// A run that has not ended after 60 s is killed and reported as such.
+CliRun finish_cli(const TempDir& dir, pid_t pid) {
+    CliRun r;
+    if (pid < 0) {
         r.err = "cannot start " + Cli;
         return r;
     }
@@ -100,9 +118,14 @@ CliRun run_cli(const TempDir& dir, std::vector<std::string> args) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = file_text(out_path);
-    r.err += file_text(err_path);
+    r.out = file_text(dir / ".stdout");
+    r.err += file_text(dir / ".stderr");
     return r;
+}
+
+// Runs kelvo-cli with args to its end.
+CliRun run_cli(const TempDir& dir, std::vector<std::string> args) {
+    return finish_cli(dir, start_cli(dir, std::move(args)));
 }
 
 const char* DefaultListing =
@@ -612,6 +635,98 @@ TEST(CliTransfers, AWriteThatStopsPartWaySaysHowMuchOfTheBlockWasWritten) {
     const Bytes old = block_bytes(ReferenceBlock);
     EXPECT_NE(Bytes(servo.begin() + 1, servo.begin() + 14), Bytes(old.begin() + 1, old.begin() + 14));
     EXPECT_EQ(Bytes(servo.begin() + 14, servo.end()), Bytes(old.begin() + 14, old.end()));
+}
+
+// The requests the simulator's --log shows so far.
+int requests_logged(const std::string& log) {
+    const std::string text = file_text(log);
+    int n = 0;
+    for (size_t at = text.find("] RX "); at != std::string::npos; at = text.find("] RX ", at + 1)) ++n;
+    return n;
+}
+
+// Waits up to 10 s for the simulator's --log to hold text; false if it never does.
+bool wait_for_log(const std::string& log, const std::string& text) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (file_text(log).find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// Ctrl+C stops a transfer at the next pause between commands: the exchange
+// under way ends and nothing goes out after it. A Write that has begun
+// writing runs to its end instead and says so, and its own status stands.
+TEST(CliTransfers, CtrlCStopsATransferAtTheNextPauseUnlessTheWriteHasBegun) {
+    TempDir dir;
+    ASSERT_EQ(run_cli(dir, {"encode", "boost=1235", "-o", dir / "old.svo"}).status, 0);
+    ASSERT_EQ(run_cli(dir, {"encode", "neutral=1520", "-o", dir / "new.svo"}).status, 0);
+    const Bytes old = file_bytes(dir / "old.svo");
+    const Bytes wanted = with_byte(file_bytes(dir / "new.svo"), 29, 0x05);
+    struct Case {
+        const char* what;
+        std::vector<std::string> faults;  // slow the exchanges down, so there is time to press Ctrl+C
+        std::vector<std::string> command;
+        const char* wait_for;  // in the simulator's log, before SIGINT
+        int status;
+        std::string err;
+        bool written;
+    } cases[] = {
+        {"a Read",
+         {"--fault", "late:90"},
+         {"read", "-o", dir / "read.svo"},
+         "read byte 4",
+         130,
+         "kelvo-cli: Read config failed: Cancelled\n",
+         false},
+        {"a Write reading the servo",
+         {"--fault", "late:90", "--fault-on", "20"},
+         {"write", dir / "new.svo"},
+         "read byte 4",
+         130,
+         "kelvo-cli: Write config failed: Cancelled\n",
+         false},
+        {"a Write writing the servo",
+         {"--fault", "late:60", "--fault-on", "21"},
+         {"write", dir / "new.svo"},
+         "write byte 2",
+         0,
+         "kelvo-cli: the write has begun and runs to its end, so that the servo is not left half written\n",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_bytes(dir / "servo.svo", old);
+        SimProcess sim;
+        sim.stderr_path = dir / "sim.log";
+        std::vector<std::string> sim_args = {"--block", dir / "servo.svo", "--save", "--log"};
+        sim_args.insert(sim_args.end(), c.faults.begin(), c.faults.end());
+        ASSERT_TRUE(sim.start(sim_args)) << sim.error;
+        std::vector<std::string> args = c.command;
+        args.insert(args.end(), {"--device", sim.slave_path});
+        const pid_t cli = start_cli(dir, args);
+        ASSERT_GT(cli, 0);
+        ASSERT_TRUE(wait_for_log(sim.stderr_path, c.wait_for)) << file_text(sim.stderr_path);
+        const int before = requests_logged(sim.stderr_path);
+        const auto pressed = std::chrono::steady_clock::now();
+        ASSERT_EQ(::kill(cli, SIGINT), 0);
+        const CliRun r = finish_cli(dir, cli);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out, "");
+        const int after = requests_logged(sim.stderr_path);
+        if (c.written) {
+            EXPECT_EQ(after, 95) << "the whole Write";
+        } else {
+            EXPECT_LE(after, before + 1) << "at most the request already on its way";
+            EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::milliseconds(1000));
+            EXPECT_EQ(file_text(sim.stderr_path).find("write byte"), std::string::npos);
+        }
+        EXPECT_FALSE(fs::exists(dir / "read.svo"));
+        EXPECT_EQ(sim.stop(), 0);
+        EXPECT_EQ(file_bytes(dir / "servo.svo"), c.written ? wanted : old);
+    }
 }
 
 TEST(CliTransfers, PortsThatCannotBeOpenedExitWithTwo) {

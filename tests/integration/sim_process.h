@@ -8,8 +8,9 @@
 // start() returns once the simulator has printed its terminal's path (its
 // first line on stdout), so the terminal, and the --link symlink if one was
 // asked for, exist by then. The simulator's stderr is the test's stderr, so
-// its messages (and --log) show up in the test output. The child gets
-// SIGTERM if the test process dies, so no simulator outlives a crashed test.
+// its messages (and --log) show up in the test output, unless stderr_path
+// names a file to take them instead. The child gets SIGTERM if the test
+// process dies, so no simulator outlives a crashed test.
 //
 // Header-only; needs KELVO_BIN_DIR (set for the integration tests) unless a
 // binary path is passed to start().
@@ -41,10 +42,11 @@ inline std::string sim_binary_path() {
 }
 
 struct SimProcess {
-    pid_t pid = -1;          // -1 when not running
-    std::string slave_path;  // the terminal to open, e.g. "/dev/pts/4"
-    std::string error;       // why start() failed
-    int exit_status = -1;    // after the child ended: its exit code, or 128 + signal
+    pid_t pid = -1;           // -1 when not running
+    std::string slave_path;   // the terminal to open, e.g. "/dev/pts/4"
+    std::string error;        // why start() failed
+    int exit_status = -1;     // after the child ended: its exit code, or 128 + signal
+    std::string stderr_path;  // set before start(): the file that takes the simulator's stderr
 
     SimProcess() = default;
     SimProcess(const SimProcess&) = delete;
@@ -62,9 +64,18 @@ struct SimProcess {
         error.clear();
         exit_status = -1;
 
+        int err_fd = -1;
+        if (!stderr_path.empty()) {
+            err_fd = ::open(stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (err_fd < 0) {
+                error = "cannot open " + stderr_path + ": " + std::strerror(errno);
+                return false;
+            }
+        }
         int out[2];
         if (::pipe2(out, O_CLOEXEC) != 0) {
             error = std::string("pipe: ") + std::strerror(errno);
+            if (err_fd >= 0) ::close(err_fd);
             return false;
         }
         // Everything the child needs is prepared before fork: after it, only
@@ -83,16 +94,19 @@ struct SimProcess {
             error = std::string("fork: ") + std::strerror(errno);
             ::close(out[0]);
             ::close(out[1]);
+            if (err_fd >= 0) ::close(err_fd);
             return false;
         }
         if (child == 0) {
             ::prctl(PR_SET_PDEATHSIG, SIGTERM);
             if (::getppid() != parent) ::_exit(127);
             ::dup2(out[1], STDOUT_FILENO);  // dup2 clears close-on-exec on the copy
+            if (err_fd >= 0) ::dup2(err_fd, STDERR_FILENO);
             ::execv(argv[0], argv.data());
             ::_exit(127);
         }
         ::close(out[1]);
+        if (err_fd >= 0) ::close(err_fd);
         pid = child;
 
         std::string line;
