@@ -39,7 +39,9 @@ struct PortArgs {
 // commands, with ExitCancelled; a write that has begun writing runs to its
 // end instead, and its own status stands.
 int run_read(const PortArgs& port, const std::string& out);
-int run_write(const PortArgs& port, const std::string& file);
+// backup: where to save the servo's block before anything is written; ""
+// for no backup. A backup that cannot be saved does not stop the write.
+int run_write(const PortArgs& port, const std::string& file, const std::string& backup);
 int run_init(const PortArgs& port, const std::string& file);
 
 }  // namespace kelvo::cli

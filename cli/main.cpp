@@ -70,6 +70,13 @@ const char* PortFooter =
     "130 (\"failed: Cancelled\"). A write that has begun writing runs to its end\n"
     "instead, so that the servo is not left half written.\n";
 
+const char* BackupFooter =
+    "\n"
+    "--backup saves the servo's block, as read just before the first byte is\n"
+    "written, to BACKUP.svo as a whole, and prints \"backup of the servo's block:\n"
+    "BACKUP.svo\". A backup that cannot be saved is reported on standard error\n"
+    "after the write, which goes on regardless; its exit status stands.\n";
+
 // COMn with n from 1 up: the number, or 0 when the text is not one.
 int com_number(const std::string& text) {
     if (text.size() < 4 || (text.compare(0, 3, "COM") != 0 && text.compare(0, 3, "com") != 0)) return 0;
@@ -140,6 +147,7 @@ struct Args {
     std::vector<std::string> assignments;
     std::string out;
     std::string a, b;
+    std::string backup;
     PortText port;
 };
 
@@ -178,6 +186,14 @@ int run(int argc, char** argv) {
         "write", "Write config: open FILE as the window does and write it to the servo, with read-back.");
     add_port_options(write, args.port);
     write->add_option("FILE", args.file, "servo file (.svo)")->required()->type_name("FILE.svo");
+    write
+        ->add_option("--backup", args.backup,
+                     "save the servo's block to this file before writing (see below)")
+        ->type_name("BACKUP.svo")
+        ->check(CLI::Validator(
+            [](std::string& value) { return value.empty() ? std::string("takes a path") : std::string(); },
+            "", "backup path"));
+    write->footer(std::string(PortFooter) + BackupFooter);
 
     CLI::App* init = app.add_subcommand(
         "init", "Initialize: open FILE as the window does and send it to the servo as one block.");
@@ -202,7 +218,7 @@ int run(int argc, char** argv) {
         return run_encode(from->count() > 0 ? &args.from : nullptr, args.assignments, args.out);
     if (diff->parsed()) return run_diff(args.a, args.b);
     if (read->parsed()) return run_read(port_args(args.port), args.out);
-    if (write->parsed()) return run_write(port_args(args.port), args.file);
+    if (write->parsed()) return run_write(port_args(args.port), args.file, args.backup);
     if (init->parsed()) return run_init(port_args(args.port), args.file);
     return ExitUsage;
 }

@@ -12,9 +12,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <thread>
 
+#include "app/backups.h"
 #include "app/paths.h"
 #include "app/reason_texts.h"
 #include "app/servo_file.h"
@@ -169,18 +171,30 @@ int report_failure(const char* what, const TransferResult& result) {
 }
 
 // write and init: Open the file into the session's fresh editor, then the
-// transfer.
+// transfer; for write with a backup file, the servo's block is saved there
+// before anything is written.
 int run_sending(const PortArgs& args, const std::string& file,
-                TransferResult (Session::*transfer)(TransferControl*), const char* what) {
+                TransferResult (Session::*transfer)(TransferControl*), const char* what,
+                const std::string& backup = {}) {
     TransferControl control;
     const StopOnInterrupt interrupt(control);
     const std::unique_ptr<Session> session = session_for(args);
     ConfigBlock block{};
     if (!open_into_editor(file, session->editor(), block)) return ExitUsage;
     if (!open_port(*session)) return ExitUsage;
+    std::optional<BackupResult> saved;
+    if (!backup.empty())
+        control.before_write = [&saved, &backup](const ConfigBlock& servo, uint8_t) {
+            saved = write_backup_file(backup, servo);
+        };
     const TransferResult result = ((*session).*transfer)(&control);
+    // Whatever the write did, where its backup went, or why there is none.
+    Output out;
+    if (saved && saved->ok) out.line("backup of the servo's block: " + saved->file.string());
+    if (saved && !saved->ok) print_error("the servo's block was not backed up: " + saved->error);
+    const int printed = out.finish();
     if (result.kind != ResultSuccess) return report_failure(what, result);
-    return ExitOk;
+    return printed;
 }
 
 }  // namespace
@@ -213,8 +227,8 @@ int run_read(const PortArgs& args, const std::string& out_path) {
     return out.finish();
 }
 
-int run_write(const PortArgs& args, const std::string& file) {
-    return run_sending(args, file, &Session::write_config, "Write config");
+int run_write(const PortArgs& args, const std::string& file, const std::string& backup) {
+    return run_sending(args, file, &Session::write_config, "Write config", backup);
 }
 
 int run_init(const PortArgs& args, const std::string& file) {

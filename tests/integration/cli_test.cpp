@@ -729,6 +729,41 @@ TEST(CliTransfers, CtrlCStopsATransferAtTheNextPauseUnlessTheWriteHasBegun) {
     }
 }
 
+TEST(CliTransfers, WriteKeepsTheServosBlockWhereBackupSays) {
+    TempDir dir;
+    ASSERT_EQ(run_cli(dir, {"encode", "boost=1235", "lock=Y", "-o", dir / "old.svo"}).status, 0);
+    ASSERT_EQ(run_cli(dir, {"encode", "neutral=1520", "-o", dir / "new.svo"}).status, 0);
+    const Bytes old = file_bytes(dir / "old.svo");
+    const Bytes wanted = with_byte(file_bytes(dir / "new.svo"), 29, 0x05);
+    // A longer file in the backup's place keeps nothing of its tail.
+    write_bytes(dir / "backup.svo", Bytes(40, 0xEE));
+    struct Case {
+        fs::path backup;
+        bool saved;
+    } cases[] = {{dir / "backup.svo", true}, {dir / "no" / "folder" / "backup.svo", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.backup);
+        write_bytes(dir / "servo.svo", old);
+        SimProcess sim;
+        ASSERT_TRUE(sim.start({"--block", dir / "servo.svo", "--save"})) << sim.error;
+        const CliRun r = run_cli(
+            dir, {"write", "--device", sim.slave_path, "--backup", c.backup.string(), dir / "new.svo"});
+        EXPECT_EQ(r.status, 0) << r.err << "\na backup that cannot be saved does not fail the write";
+        if (c.saved) {
+            EXPECT_EQ(r.out, "backup of the servo's block: " + c.backup.string() + "\n");
+            EXPECT_EQ(r.err, "");
+            EXPECT_EQ(file_bytes(c.backup), old);
+        } else {
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err.rfind("kelvo-cli: the servo's block was not backed up: ", 0), 0u) << r.err;
+            EXPECT_NE(r.err.find(c.backup.string()), std::string::npos) << r.err;
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        }
+        EXPECT_EQ(sim.stop(), 0);
+        EXPECT_EQ(file_bytes(dir / "servo.svo"), wanted) << "the write went on";
+    }
+}
+
 TEST(CliTransfers, PortsThatCannotBeOpenedExitWithTwo) {
     TempDir dir;
     ASSERT_EQ(run_cli(dir, {"encode", "-o", dir / "new.svo"}).status, 0);
