@@ -52,10 +52,11 @@ tidy: build
 test-fast: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
-# Wall and CPU time of the transfers and of the reply path, against the
-# simulated adapter.
+# Wall and CPU time of the transfers, of a Write through the window and of
+# the reply path, against the simulated adapter.
 bench: build
 	$(BUILD)/bin/transfer_bench 10
+	QT_QPA_PLATFORM=offscreen $(BUILD)/bin/window_bench 10
 	$(BUILD)/bin/link_bench 200
 
 # docs/kelvo-en.png and docs/kelvo-zh.png, drawn on a virtual X display.

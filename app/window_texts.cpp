@@ -19,6 +19,25 @@ constexpr WindowText Texts[] = {
      "envelope."},
     {"Yes", "是", "Yes"},
     {"No", "否", "No"},
+    // What a running transfer is doing.
+    {"Progress.Starting", "正在开始", "Starting"},
+    {"Progress.Probing", "正在询问适配器", "Asking the adapter"},
+    {"Progress.ReadingIdentity", "正在读取适配器身份", "Reading the adapter's identity"},
+    {"Progress.ReadingBlock", "正在读取第 {index} 字节（共 {count} 字节）",
+     "Reading byte {index} of {count}"},
+    {"Progress.Writing", "正在写入第 {index} 字节（共 {count} 字节）", "Writing byte {index} of {count}"},
+    {"Progress.Checking", "正在校验第 {index} 字节（共 {count} 字节）", "Checking byte {index} of {count}"},
+    {"Progress.Initializing", "正在发送整个配置", "Sending the whole block"},
+    {"Progress.Attempt", "{text}，第 {attempt} 次（共 {attempts} 次）",
+     "{text}, attempt {attempt} of {attempts}"},
+    {"Cancel", "取消", "Cancel"},
+    {"Finishing", "正在完成写入…", "Finishing the write…"},
+    // A Write's backup of the servo's block.
+    {"Restore", "恢复", "Restore"},
+    {"BackupKept", "本次写入前的舵机配置保存在 {file}。",
+     "The servo's block before this Write is in {file}."},
+    {"BackupFailed", "未能保存写入前的舵机配置：{error}",
+     "The servo's block before this Write could not be kept: {error}"},
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "app/backups.h"
 #include "app/paths.h"
 #include "app/session.h"
 #include "app/ui/usb_form.h"
@@ -85,6 +86,7 @@ int main(int argc, char** argv) {
             exe.empty() ? std::filesystem::path("kelvo.dat") : kelvo::settings_file_path(exe);
         options.ports_parent = exe.empty() ? std::filesystem::current_path() : exe.parent_path();
         options.device = kelvo::make_system_serial();
+        options.backups_folder = kelvo::backups_folder();
         options.decimal_separator = kelvo::locale_decimal_separator();
         // The session outlives the window: everything the window shows is
         // the session's.

@@ -43,6 +43,19 @@ MsgExForm::MsgExForm(QWidget* parent)
     OkBtn->setDefault(true);
     OkBtn->setAutoDefault(true);
     connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
+
+    RestoreBtn = new QPushButton(this);
+    RestoreBtn->setObjectName(QStringLiteral("RestoreBtn"));
+    RestoreBtn->setAutoDefault(false);
+    RestoreBtn->hide();
+    connect(RestoreBtn, &QPushButton::clicked, this, [this] { done(RestoreChosen); });
+}
+
+void MsgExForm::offer_restore(const QString& backup_line, const QString& restore_caption) {
+    ReasonLabel->setText(reason_.isEmpty() ? backup_line : reason_ + QStringLiteral("\n") + backup_line);
+    RestoreBtn->setText(restore_caption);
+    RestoreBtn->show();
+    lay_out();
 }
 
 void MsgExForm::SetResult(const QString& text, int language, int kind, const TransferFailure& reason) {
@@ -54,7 +67,9 @@ void MsgExForm::SetResult(const QString& text, int language, int kind, const Tra
     image_index = texts.information ? 1 : 0;
     Image1->clear();
     Image1->setPixmap(ImageList1[size_t(image_index)]);
-    ReasonLabel->setText(QString::fromStdString(texts.reason));
+    reason_ = QString::fromStdString(texts.reason);
+    ReasonLabel->setText(reason_);
+    RestoreBtn->hide();
     lay_out();
 }
 
@@ -80,9 +95,19 @@ void MsgExForm::lay_out() {
     const int top = MsgLabel->y() + MsgLabel->height() + ReasonGap;
     ReasonLabel->setGeometry(TextLeft, top, text_width, ReasonLabel->heightForWidth(text_width));
     ReasonLabel->show();
-    // The button keeps its designed place relative to the dialog's middle.
+    // The button keeps its designed place relative to the dialog's middle;
+    // with Restore beside it, the pair is centred there.
     const int button_top = std::max(56, ReasonLabel->geometry().bottom() + 1 + ButtonGap);
-    OkBtn->setGeometry(120 + (width - DesignedWidth) / 2, button_top, 81, 25);
+    const int ok_left = 120 + (width - DesignedWidth) / 2;
+    if (RestoreBtn->isHidden()) {
+        OkBtn->setGeometry(ok_left, button_top, 81, 25);
+    } else {
+        constexpr int Between = 12;
+        const int restore_width = std::max(81, RestoreBtn->sizeHint().width());
+        const int pair_left = ok_left + 81 / 2 - (81 + Between + restore_width) / 2;
+        OkBtn->setGeometry(pair_left, button_top, 81, 25);
+        RestoreBtn->setGeometry(pair_left + 81 + Between, button_top, restore_width, 25);
+    }
     setFixedSize(width, button_top + 25 + BottomMargin);
 }
 

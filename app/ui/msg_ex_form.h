@@ -30,10 +30,17 @@ public:
     // grows to hold it; otherwise the dialog keeps its designed size.
     void SetResult(const QString& text, int language, int kind, const TransferFailure& reason = {});
 
+    // After a failed Write: names the backup of the servo's block under the
+    // reason and offers RestoreBtn, which closes the dialog with
+    // RestoreChosen. SetResult takes the offer away again.
+    void offer_restore(const QString& backup_line, const QString& restore_caption);
+    static constexpr int RestoreChosen = 2;  // the dialog's result when Restore was pressed
+
     QLabel* MsgLabel = nullptr;
     QLabel* ReasonLabel = nullptr;  // why a failure failed, word-wrapped; hidden when there is none
     QLabel* Image1 = nullptr;
     QPushButton* OkBtn = nullptr;
+    QPushButton* RestoreBtn = nullptr;  // hidden unless a Write's backup can be restored
     // 0 the warning triangle, 1 the information bubble.
     std::array<QPixmap, 2> ImageList1;
     // The image SetResult drew last: 0 or 1, -1 before the first.
@@ -43,6 +50,8 @@ private:
     // Places ReasonLabel and OkBtn for the reason in ReasonLabel ("" for
     // none) and sizes the dialog around them.
     void lay_out();
+
+    QString reason_;  // the reason as SetResult gave it, without the backup line
 };
 
 }  // namespace kelvo::ui

@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "app/session.h"
+#include "device/transfer_control.h"
 
 class QAction;
 class QActionGroup;
@@ -44,6 +45,9 @@ struct ServoFileDialog {
     QString filter = QStringLiteral("Servo files(*.svo)");
     QString default_suffix = QStringLiteral("svo");
     QString FileName;
+    // A folder the dialog's side bar offers besides the usual places (the
+    // Write backups, for the open dialog); "" for none.
+    QString sidebar_folder;
 };
 
 // The standard Qt file dialog for a servo-file dialog: the chosen path, or
@@ -55,7 +59,9 @@ struct UsbFormDialogs {
     // Shows a file dialog and returns the chosen path, or "" when cancelled.
     std::function<QString(QWidget* parent, const ServoFileDialog& dialog)> choose_file;
     // Shows the filled result dialog; the standard runs it modally.
-    std::function<void(MsgExForm& dialog)> show_result;
+    // Shows the filled result dialog and returns its result (QDialog's
+    // Accepted, or MsgExForm::RestoreChosen); the standard runs it modally.
+    std::function<int(MsgExForm& dialog)> show_result;
     // The standard error box.
     std::function<void(const QString& title, const QString& text)> report_error;
     // Asks a question with Yes and No, No the default; true for Yes.
@@ -106,7 +112,10 @@ private:
     void NodeAddrEditChange();
     // Fills the result dialog with text, the language in use, kind and the
     // reason of a failure, and shows it.
-    void ShowResult(const QString& text, int kind, const TransferFailure& reason);
+    // With restorable, the dialog also names that backup and offers to
+    // restore it. Returns the dialog's result.
+    int ShowResult(const QString& text, int kind, const TransferFailure& reason,
+                   const BackupResult* restorable = nullptr);
 
     // --- Layout (usb_form_layout.cpp) ---
     void build_tool_bar();
@@ -123,7 +132,15 @@ private:
     // Read and Write follow the connection; Initialize too, except on the
     // CAN board, where its message cannot be sent.
     void update_command_buttons();
-    void run_transfer(QPushButton* button, TransferResult (Session::*transfer)());
+    using Transfer = std::function<TransferResult(TransferControl& control)>;
+    // Runs a transfer on a worker thread and shows its result; a failed
+    // Write that left a backup offers to restore it.
+    void run_transfer(QPushButton* button, const Transfer& transfer);
+    // The transfer on its worker thread, while this thread keeps painting:
+    // input to the window is held back, the connection poll pauses, and
+    // after a moment the progress dialog shows. Returns when it has ended.
+    TransferResult run_in_background(const QString& title, const Transfer& transfer);
+    void restore_backup(const std::filesystem::path& backup);
     void report_error(const QString& title, const QString& text);
 
     Session& session_;
@@ -133,6 +150,8 @@ private:
     bool shown_ = false;
     bool closed_ = false;
     bool ask_before_closing_ = true;
+    bool transfer_running_ = false;
+    bool close_when_done_ = false;  // the window was asked to close during a transfer
     bool outer_fitted_ = false;
 
     // --- Controls, named as designed ---

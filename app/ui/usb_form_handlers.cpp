@@ -1,8 +1,10 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -11,12 +13,17 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <QUrl>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "app/language.h"
 #include "app/text_table.h"
 #include "app/ui/editor_view.h"
 #include "app/ui/msg_ex_form.h"
+#include "app/ui/progress_form.h"
 #include "app/ui/usb_form.h"
 #include "app/ui/widgets.h"
 #include "app/window_texts.h"
@@ -42,6 +49,48 @@ bool inside(const QObject* obj, const QObject* ancestor) {
         if (o == ancestor) return true;
     return false;
 }
+
+// The text with every key replaced by value.
+std::string replaced(std::string text, std::string_view key, const std::string& value) {
+    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size()))
+        text.replace(at, key.size(), value);
+    return text;
+}
+
+// How long a transfer runs before its progress dialog shows.
+constexpr std::chrono::milliseconds ProgressDelay{300};
+
+// Holds back the user's input to a window while a transfer runs, except in
+// the progress dialog: nothing can change the editor, the port, the board
+// or the language under the transfer, and transfers never overlap.
+class InputBlocker : public QObject {
+public:
+    InputBlocker(QWidget* window, QWidget* allowed) : window_(window), allowed_(allowed) {
+        qApp->installEventFilter(this);
+    }
+    ~InputBlocker() override { qApp->removeEventFilter(this); }
+    InputBlocker(const InputBlocker&) = delete;
+    InputBlocker& operator=(const InputBlocker&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::ShortcutOverride:
+            case QEvent::Wheel:
+            case QEvent::ContextMenu: return inside(watched, window_) && !inside(watched, allowed_);
+            default: return false;
+        }
+    }
+
+private:
+    QWidget* window_;
+    QWidget* allowed_;
+};
 
 // Sets the caption of a component that has one; false for those without.
 bool set_caption(QObject* obj, const QString& text) {
@@ -77,6 +126,11 @@ QString run_servo_file_dialog(QWidget* parent, const ServoFileDialog& dialog) {
     } else {
         d.setAcceptMode(QFileDialog::AcceptOpen);
         d.setFileMode(QFileDialog::ExistingFile);
+    }
+    if (!dialog.sidebar_folder.isEmpty() && QFileInfo(dialog.sidebar_folder).isDir()) {
+        QList<QUrl> places = d.sidebarUrls();
+        places.append(QUrl::fromLocalFile(dialog.sidebar_folder));
+        d.setSidebarUrls(places);
     }
     if (!dialog.FileName.isEmpty()) d.selectFile(dialog.FileName);
     if (d.exec() != QDialog::Accepted) return {};
@@ -152,6 +206,12 @@ void UsbForm::FormClose() {
 }
 
 void UsbForm::closeEvent(QCloseEvent* event) {
+    // A transfer runs to its end before the window closes.
+    if (transfer_running_) {
+        close_when_done_ = true;
+        event->ignore();
+        return;
+    }
     if (!closed_ && ask_before_closing_ && session_.unsaved_edits()) {
         view_->refresh();
         const int language = session_.settings().LanguageIndex;
@@ -239,19 +299,100 @@ void UsbForm::SaveBtnClick() {
                      QStringLiteral("The servo file %1 was not saved.\n\n%2").arg(name, qs(written.reason)));
 }
 
-void UsbForm::run_transfer(QPushButton* button, TransferResult (Session::*transfer)()) {
+void UsbForm::run_transfer(QPushButton* button, const Transfer& transfer) {
+    const QString title = button->text();
     TransferResult result;
     {
         const WaitCursor wait;
-        result = (session_.*transfer)();
+        result = run_in_background(title, transfer);
     }
     view_->refresh();
-    ShowResult(button->text(), result.kind, result.reason);
+    if (close_when_done_ && !ask_before_closing_) {
+        // A signal ends the program: no dialog waits for an answer.
+        close();
+        return;
+    }
+    const BackupResult& backup = session_.last_backup();
+    const bool wrote = button == WriteBtn;
+    const int language = session_.settings().LanguageIndex;
+    // A failed Write that reached the servo can be undone with the block the
+    // Write read before it began.
+    const bool offer = wrote && result.kind != ResultSuccess && backup.ok &&
+                       result.reason.write.outcome != WriteOutcome::Nothing &&
+                       result.reason.write.outcome != WriteOutcome::NotWrite;
+    const int choice = ShowResult(title, result.kind, result.reason, offer ? &backup : nullptr);
+    if (wrote && !backup.ok && !backup.error.empty())
+        report_error(qs(LookupText("Warn", language)),
+                     qs(replaced(window_text("BackupFailed", language), "{error}", backup.error)));
+    if (close_when_done_) {
+        // The close box was pressed while the transfer ran.
+        close();
+        return;
+    }
+    if (offer && choice == MsgExForm::RestoreChosen) restore_backup(backup.file);
 }
 
-void UsbForm::ReadBtnClick() { run_transfer(ReadBtn, &Session::read_config); }
+void UsbForm::restore_backup(const std::filesystem::path& backup) {
+    // The adapter may have been unplugged and plugged in again: a poll
+    // closes a port whose device has gone, the next one opens it anew.
+    Timer1Timer();
+    if (!session_.port().port_open()) Timer1Timer();
+    // A restore is a Write of the backup, and reports as one.
+    run_transfer(WriteBtn, [this, backup](TransferControl& control) {
+        return session_.restore_backup(backup, &control);
+    });
+}
 
-void UsbForm::WriteBtnClick() { run_transfer(WriteBtn, &Session::write_config); }
+TransferResult UsbForm::run_in_background(const QString& title, const Transfer& transfer) {
+    TransferControl control;
+    TransferResult result;
+    std::atomic<bool> done{false};
+    transfer_running_ = true;
+    Timer1->stop();
+
+    ProgressForm progress(control, session_.settings().LanguageIndex, this);
+    progress.setWindowTitle(title);
+    const InputBlocker blocker(this, &progress);
+    QEventLoop loop;
+    std::thread worker([&] {
+        result = transfer(control);
+        done = true;
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    // A healthy transfer ends before the dialog would show, so it never
+    // flickers up.
+    QTimer show_later;
+    show_later.setSingleShot(true);
+    connect(&show_later, &QTimer::timeout, &progress, [&] {
+        if (!done) progress.show();
+    });
+    show_later.start(int(ProgressDelay.count()));
+    QTimer refresh;
+    connect(&refresh, &QTimer::timeout, &progress, &ProgressForm::refresh);
+    refresh.start(50);
+    while (!done) {
+        loop.exec();
+        // The loop also ends when the application is told to quit; the
+        // transfer still runs to its end first.
+        if (!done) {
+            worker.join();
+            break;
+        }
+    }
+    if (worker.joinable()) worker.join();
+    progress.hide();
+
+    transfer_running_ = false;
+    Timer1->start();
+    return result;
+}
+void UsbForm::ReadBtnClick() {
+    run_transfer(ReadBtn, [this](TransferControl& control) { return session_.read_config(&control); });
+}
+
+void UsbForm::WriteBtnClick() {
+    run_transfer(WriteBtn, [this](TransferControl& control) { return session_.write_config(&control); });
+}
 
 void UsbForm::InitBtnClick() {
     // The protection settings go to the servo too, though the window does not
@@ -260,12 +401,19 @@ void UsbForm::InitBtnClick() {
     if (!dialogs_.confirm(qs(LookupText("Warn", language)), qs(window_text("InitConfirm", language)),
                           qs(window_text("Yes", language)), qs(window_text("No", language))))
         return;
-    run_transfer(InitBtn, &Session::init_config);
+    run_transfer(InitBtn, [this](TransferControl& control) { return session_.init_config(&control); });
 }
 
-void UsbForm::ShowResult(const QString& text, int kind, const TransferFailure& reason) {
-    result_dialog_->SetResult(text, session_.settings().LanguageIndex, kind, reason);
-    dialogs_.show_result(*result_dialog_);
+int UsbForm::ShowResult(const QString& text, int kind, const TransferFailure& reason,
+                        const BackupResult* restorable) {
+    const int language = session_.settings().LanguageIndex;
+    result_dialog_->SetResult(text, language, kind, reason);
+    if (restorable != nullptr) {
+        const std::string line =
+            replaced(window_text("BackupKept", language), "{file}", restorable->file.string());
+        result_dialog_->offer_restore(qs(line), qs(window_text("Restore", language)));
+    }
+    return dialogs_.show_result(*result_dialog_);
 }
 
 void UsbForm::Timer1Timer() {

@@ -80,12 +80,13 @@ UsbForm::UsbForm(Session& session, UsbFormDialogs dialogs, QWidget* parent)
     OpenDialog1.name = QStringLiteral("OpenDialog1");
     OpenDialog1.save = false;
     OpenDialog1.FileName = QStringLiteral("ervo.svo");
+    OpenDialog1.sidebar_folder = QString::fromStdString(session_.backups_folder().string());
     SaveDialog1.name = QStringLiteral("SaveDialog1");
     SaveDialog1.save = true;
     SaveDialog1.FileName = QStringLiteral("Servo");
 
     if (!dialogs_.choose_file) dialogs_.choose_file = run_servo_file_dialog;
-    if (!dialogs_.show_result) dialogs_.show_result = [](MsgExForm& dialog) { dialog.exec(); };
+    if (!dialogs_.show_result) dialogs_.show_result = [](MsgExForm& dialog) { return dialog.exec(); };
     if (!dialogs_.report_error)
         dialogs_.report_error = [this](const QString& title, const QString& text) {
             QMessageBox::critical(this, title, text);

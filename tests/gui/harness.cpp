@@ -43,6 +43,7 @@ ui::UsbForm& Harness::make(bool show, bool posix_device) {
     SessionOptions options;
     options.settings_file = settings_file();
     options.ports_parent = folder();
+    options.backups_folder = folder() / "backups";
     options.decimal_separator = '.';
     if (posix_device) {
         options.device = make_system_serial();
@@ -58,10 +59,14 @@ ui::UsbForm& Harness::make(bool show, bool posix_device) {
         auto* line = d.findChild<QLabel*>(QStringLiteral("MsgLabel"));
         auto* reason = d.findChild<QLabel*>(QStringLiteral("ReasonLabel"));
         auto* ok = d.findChild<QAbstractButton*>(QStringLiteral("OkBtn"));
+        auto* restore = d.findChild<QAbstractButton*>(QStringLiteral("RestoreBtn"));
+        const bool offered = restore != nullptr && !restore->isHidden();
         results.push_back({d.windowTitle(), line ? line->text() : QString(), ok ? ok->text() : QString(),
                            reason && !reason->isHidden() ? reason->text() : QString(), d.size(),
-                           d.image_index});
-        if (run_result_dialog) d.exec();
+                           d.image_index, offered});
+        if (on_result) on_result(results.back());
+        if (run_result_dialog) return d.exec();
+        return offered && press_restore ? int(ui::MsgExForm::RestoreChosen) : int(QDialog::Accepted);
     };
     dialogs.report_error = [this](const QString& title, const QString& text) {
         errors.push_back({title, text});

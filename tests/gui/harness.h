@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@ struct ShownResult {
     QString reason;  // the reason under the line, "" when none is shown
     QSize size;      // the dialog's client size
     int image = -1;
+    bool restore_offered = false;  // RestoreBtn was shown
 };
 
 struct ReportedError {
@@ -83,6 +85,10 @@ public:
     // Set to run the result dialog modally, as the window does, after
     // recording it.
     bool run_result_dialog = false;
+    // Called when a result dialog has been recorded, before it is answered.
+    std::function<void(const ShownResult&)> on_result;
+    // Whether the stand-in presses Restore when the dialog offers it.
+    bool press_restore = false;
     // Every question the window asked, and the answer the stand-in gives
     // (Yes by default).
     std::vector<QString> questions;

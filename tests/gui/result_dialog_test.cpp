@@ -179,11 +179,16 @@ private slots:
         auto& form = h.make();  // connected, but nothing answers
         auto* result_dialog = h.find<kelvo::ui::MsgExForm>("MsgExForm");
         bool was_visible = false;
-        QTimer::singleShot(50, &form, [&] {
+        // Once the failed Read's result dialog is up, Enter is pressed in it.
+        QTimer press;
+        QObject::connect(&press, &QTimer::timeout, &form, [&] {
             QWidget* dialog = QApplication::activeModalWidget();
-            was_visible = dialog != nullptr && dialog == result_dialog && dialog->isVisible();
-            if (dialog != nullptr) QTest::keyClick(dialog, Qt::Key_Return);
+            if (dialog != result_dialog || !dialog->isVisible()) return;
+            was_visible = true;
+            press.stop();
+            QTest::keyClick(dialog, Qt::Key_Return);
         });
+        press.start(50);
         // Fails with a hung test, not a wrong value, if Enter does nothing;
         // a second timer ends the dialog then.
         QTimer::singleShot(5000, result_dialog, [&] { result_dialog->reject(); });
