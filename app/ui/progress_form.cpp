@@ -1,5 +1,6 @@
 #include "app/ui/progress_form.h"
 
+#include <QCloseEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -102,6 +103,14 @@ void ProgressForm::refresh() {
 void ProgressForm::reject() {
     if (control_.cancellable()) control_.request_cancel();
     refresh();
+}
+
+void ProgressForm::closeEvent(QCloseEvent* event) {
+    // The dialog goes when the transfer has ended. The close box asks to
+    // cancel, as the button does; the program closing its windows (a
+    // signal to end it) waits for the transfer instead.
+    event->ignore();
+    if (event->spontaneous()) reject();
 }
 
 }  // namespace kelvo::ui

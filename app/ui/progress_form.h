@@ -28,9 +28,10 @@ public:
     QPushButton* CancelBtn = nullptr;
 
 protected:
-    // The close box and Escape ask to cancel, as the button does; the dialog
-    // closes only when the transfer has ended.
+    // Escape asks to cancel, as the button does; the dialog closes only when
+    // the transfer has ended.
     void reject() override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     TransferControl& control_;

@@ -3,6 +3,7 @@
 // up, Cancel stops a Write only before its first byte, and a Write that
 // fails half-way can be undone with its backup.
 
+#include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QProcess>
@@ -237,6 +238,26 @@ private slots:
         QCOMPARE(h.results[0].line, QStringLiteral("Read Config:Succeed!"));
         QTRY_VERIFY(!h.form().isVisible());
         QVERIFY(h.session().finished());
+    }
+
+    void a_signal_during_a_transfer_closes_once_it_has_ended() {
+        Harness h;
+        Simulator sim(h, bench_block());
+        QVERIFY(sim.start({QStringLiteral("--fault"), QStringLiteral("late:90")}));
+        QVERIFY(connect_window(h));
+        QTimer::singleShot(800, [&] {
+            h.form().close_without_asking();
+            // The program closing its windows, as it does when it quits,
+            // does not cancel the transfer either.
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == QLatin1String("ProgressForm")) w->close();
+        });
+        QTest::mouseClick(h.find("ReadBtn"), Qt::LeftButton);
+        QVERIFY(h.results.empty());  // no dialog waits for an answer
+        QTRY_VERIFY(!h.form().isVisible());
+        QVERIFY(h.session().finished());
+        // The Read ran to its end: the editor shows the servo.
+        QCOMPARE(h.editor().poslEdit.text, std::string("200"));
     }
 
     void a_write_pulled_half_way_is_restored_from_its_backup() {
