@@ -39,6 +39,8 @@ std::string_view row_name(FailureCode code) {
         case FailureCode::NoIdentity: return "FailureCode.NoIdentity";
         case FailureCode::BoundElsewhere: return "FailureCode.BoundElsewhere";
         case FailureCode::Cancelled: return "FailureCode.Cancelled";
+        case FailureCode::DeviceGone: return "FailureCode.DeviceGone";
+        case FailureCode::ReadsDisagree: return "FailureCode.ReadsDisagree";
     }
     return "";
 }

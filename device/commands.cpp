@@ -25,6 +25,7 @@ void set_why(CommandFailure* why, FailureCode code, About about, int count = 0, 
 // tell.
 void send_failure(Port& port, int length, About about, CommandFailure* why) {
     if (!port.port_open()) return set_why(why, FailureCode::PortNotOpen, about);
+    if (port.device().gone()) return set_why(why, FailureCode::DeviceGone, about);
     const int mode = port.GetLinkMode();
     if (mode == 0) return set_why(why, FailureCode::UnknownBoard, about, port.target().BoardIndex);
     if (mode == 2 && length > CanMaxMessage) return set_why(why, FailureCode::TooLongForCan, about, length);
@@ -67,7 +68,9 @@ Reply receive_reply(Port& port, uint8_t (&reply)[CommandReplySize], About about,
     const int n = port.LinkReceive(reply, CommandReplySize);
     if (n != CommandReplySize || reply[0] != ReplyLead) {
         port.unconfirm_link();
-        if (n == 0)
+        if (n == 0 && port.port_open() && port.device().gone())
+            set_why(&problem, FailureCode::DeviceGone, about);
+        else if (n == 0)
             set_why(&problem, FailureCode::NoReply, about);
         else if (n != CommandReplySize)
             set_why(&problem, FailureCode::ShortReply, about, n);
@@ -91,6 +94,8 @@ bool check(Port& port, uint8_t* data, bool confirm, About about, CommandFailure*
         if (confirm) port.confirm_link();
         return true;
     }
+    // A reply that did not come in time may still be on its way.
+    if (problem.code == FailureCode::NoReply) port.settle(ReplyGuard, ReplyGuardLongest);
     if (why) *why = problem;
     return false;
 }
@@ -222,14 +227,23 @@ bool ProbeDevice(Port& port, CommandFailure* why, TransferControl* control) {
     return status(port, why, control);
 }
 
-bool ReadBlockRetry(Port& port, uint8_t* block, CommandFailure* why, TransferControl* control) {
+bool ReadBlockRetry(Port& port, uint8_t* block, CommandFailure* why, TransferControl* control,
+                    int* attempts) {
+    // The attempt that got furthest names the cause: when the adapter goes
+    // away at byte 19, the later attempts only fail at byte 1 because of it.
+    CommandFailure furthest;
     for (int attempt = 1; attempt <= TransferAttempts; ++attempt) {
+        if (attempts) *attempts = attempt;
         if (control) control->enter(TransferStage::ReadingBlock, BlockSize - 1, attempt, TransferAttempts);
         CommandFailure failure;
         if (ReadBlock(port, block, BlockSize, &failure, control)) return true;
-        if (why) *why = failure;
-        if (failure.code == FailureCode::Cancelled) return false;
+        if (failure.code == FailureCode::Cancelled) {
+            if (why) *why = failure;
+            return false;
+        }
+        if (attempt == 1 || failure.index > furthest.index) furthest = failure;
     }
+    if (why) *why = furthest;
     return false;
 }
 

@@ -30,6 +30,12 @@ class TransferControl;
 
 constexpr std::chrono::milliseconds CommandDelay{3};  // after each 4-byte command
 constexpr std::chrono::milliseconds InitDelay{150};   // after the initialisation message
+// After a reply that did not come in time, the line must stay quiet this
+// long before the next request goes out, so that the late reply cannot be
+// taken for the next one's: replies up to about 350 ms late are caught
+// (100 ms wait plus the guard). Only an exchange that timed out pays it.
+constexpr std::chrono::milliseconds ReplyGuard{250};
+constexpr std::chrono::milliseconds ReplyGuardLongest{2000};  // a line that never falls quiet
 
 // Receives and checks one CommandReply. A well-formed reply stores byte 3 in
 // data (if given) before the status test; an accepted one sets
@@ -68,8 +74,9 @@ bool ReadAdapterId(Port& port, uint8_t& id, CommandFailure* why = nullptr,
 bool ProbeDevice(Port& port, CommandFailure* why = nullptr, TransferControl* control = nullptr);
 // ReadBlock over the whole 32-byte block, up to TransferAttempts attempts,
 // reported as attempt n of TransferAttempts; a stop ends the attempts. On
-// failure why holds the last attempt's failure.
+// failure why holds the failure of the attempt that got furthest. attempts,
+// when given, receives how many attempts were made.
 bool ReadBlockRetry(Port& port, uint8_t* block, CommandFailure* why = nullptr,
-                    TransferControl* control = nullptr);
+                    TransferControl* control = nullptr, int* attempts = nullptr);
 
 }  // namespace kelvo

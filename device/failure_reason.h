@@ -38,8 +38,10 @@ enum class FailureCode : uint8_t {
     NoIdentity,       // got: the adapter's identity, 00 or FF (none)
     BoundElsewhere,   // got: the adapter the servo is bound to; wanted: this adapter's identity
     Cancelled,        // a stop was requested: the exchange (and byte) that was not sent
+    DeviceGone,       // the adapter went away (unplugged) during the exchange
+    ReadsDisagree,    // index: the first byte at which two reads of the servo's block differed
 };
-constexpr FailureCode FailureCodeLast = FailureCode::Cancelled;
+constexpr FailureCode FailureCodeLast = FailureCode::ReadsDisagree;
 
 // One failed command: the code, the exchange and the numbers that go with it.
 struct CommandFailure {

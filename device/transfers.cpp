@@ -92,6 +92,30 @@ bool bound_elsewhere(uint8_t servo_id, uint8_t adapter, CommandFailure& why) {
     return true;
 }
 
+// The servo's block, read so that it is right or the read fails. When any
+// exchange since missed_before timed out or the block needed more than one
+// attempt, a reply may have been paired with another request's, so the
+// block is read a second time and taken only when both reads agree.
+bool read_block_surely(Port& port, ConfigBlock& block, CommandFailure& why, TransferControl* control,
+                       long missed_before) {
+    int attempts = 0;
+    if (!ReadBlockRetry(port, block.data(), &why, control, &attempts)) return false;
+    if (attempts == 1 && port.missed_replies() == missed_before) return true;
+    ConfigBlock again{};
+    if (!ReadBlockRetry(port, again.data(), &why, control)) return false;
+    for (int i = 1; i < BlockSize; ++i) {
+        if (again[size_t(i)] == block[size_t(i)]) continue;
+        why = {FailureCode::ReadsDisagree, Exchange::None, i};
+        return false;
+    }
+    return true;
+}
+
+// The step a failed read_block_surely counts as.
+FailedStep read_step(const CommandFailure& why) {
+    return why.code == FailureCode::ReadsDisagree ? FailedStep::Single : FailedStep::ReadBlock;
+}
+
 // What Write and Restore share: the probe, the adapter's identity, the
 // servo's block C and its binding; then the block make_block gives for C and
 // the identity, written with up to TransferAttempts attempts.
@@ -99,31 +123,36 @@ template <typename MakeBlock>
 TransferResult write_over_servo(Port& port, TransferControl* control, MakeBlock make_block) {
     // Every failure before the write pass leaves the servo as it was.
     const WriteProgress nothing = write_progress(0);
+    const long missed_before = port.missed_replies();
     CommandFailure why;
     if (!ProbeDevice(port, &why, control)) return fail(FailedStep::Probe, why, nothing);
     uint8_t id = 0;
     if (!ReadAdapterId(port, id, &why, control)) return fail(FailedStep::Single, why, nothing);
     if (!identity_usable(id, why)) return fail(FailedStep::Single, why, nothing);
     ConfigBlock c{};
-    if (!ReadBlockRetry(port, c.data(), &why, control)) return fail(FailedStep::ReadBlock, why, nothing);
+    if (!read_block_surely(port, c, why, control, missed_before)) return fail(read_step(why), why, nothing);
     if (bound_elsewhere(uint8_t(get_field(c, field::adapter_id)), id, why))
         return fail(FailedStep::Single, why, nothing);
     const ConfigBlock out = make_block(c, id);
     if (control && control->before_write) control->before_write(c, id);
     // A later attempt that stops earlier does not undo what an earlier one
     // wrote, so the servo holds the bytes of the attempt that got furthest.
+    // Its cause is the one the reason names: when the adapter goes away at
+    // byte 19, the later attempts only fail at byte 1 because of it.
     int written = 0;
     int checked_byte = 0;
+    CommandFailure furthest;
     for (int attempt = 1; attempt <= TransferAttempts; ++attempt) {
         if (control) control->enter(TransferStage::Writing, WrittenBytes, attempt, TransferAttempts);
         int reached = 0;
         if (WriteBlock(port, out.data(), BlockSize, &why, &reached, control)) return {ResultSuccess, {}, out};
         // Only possible before the first byte went out: nothing was written.
         if (why.code == FailureCode::Cancelled) return fail(FailedStep::WriteBlock, why);
+        if (attempt == 1 || reached > written) furthest = why;
         written = std::max(written, reached);
         if (reached == WrittenBytes) checked_byte = why.index;
     }
-    return fail(FailedStep::WriteBlock, why, write_progress(written, checked_byte));
+    return fail(FailedStep::WriteBlock, furthest, write_progress(written, checked_byte));
 }
 
 }  // namespace
@@ -141,10 +170,11 @@ ConfigBlock merge_for_write(const ConfigBlock& n, const ConfigBlock& c, uint8_t 
 }
 
 TransferResult ReadConfig(Editor& ed, Port& port, ConfigBlock* read_block, TransferControl* control) {
+    const long missed_before = port.missed_replies();
     CommandFailure why;
     if (!ProbeDevice(port, &why, control)) return fail(FailedStep::Probe, why);
     ConfigBlock block{};
-    if (!ReadBlockRetry(port, block.data(), &why, control)) return fail(FailedStep::ReadBlock, why);
+    if (!read_block_surely(port, block, why, control, missed_before)) return fail(read_step(why), why);
     uint8_t id = 0;
     if (!ReadAdapterId(port, id, &why, control)) return fail(FailedStep::Single, why);
     if (!identity_usable(id, why)) return fail(FailedStep::Single, why);
@@ -174,12 +204,16 @@ TransferResult InitConfig(Editor& ed, Port& port, TransferControl* control) {
     block[29] = id;  // whatever it is: 00 and FF leave the servo unbound
     uint8_t data[InitDataSize] = {};
     for (int i = 0; i < BlockSize; ++i) data[i] = block[i];
+    // The first attempt's failure is the cause the reason names; what the
+    // later ones meet may be its consequence.
+    CommandFailure first;
     for (int attempt = 1; attempt <= TransferAttempts; ++attempt) {
         if (control) control->enter(TransferStage::Initializing, 0, attempt, TransferAttempts);
         if (SendInitMessage(port, data, InitDataSize, &why, control)) return {ResultSuccess, {}, block};
-        if (why.code == FailureCode::Cancelled) break;
+        if (why.code == FailureCode::Cancelled) return fail(FailedStep::InitBlock, why);
+        if (attempt == 1) first = why;
     }
-    return fail(FailedStep::InitBlock, why);
+    return fail(FailedStep::InitBlock, first);
 }
 
 }  // namespace kelvo

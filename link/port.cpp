@@ -144,7 +144,21 @@ int Port::LinkReceive(uint8_t* buffer, int capacity) {
     if (!PortHandle) return 0;
     int received = 0;
     const int status = ModeReceive(buffer, capacity, received);
+    if (status != LinkStatusOk) ++missed_replies_;
     return status == LinkStatusOk ? received : 0;
+}
+
+void Port::settle(std::chrono::milliseconds quiet, std::chrono::milliseconds longest) {
+    using Clock = std::chrono::steady_clock;
+    if (!PortHandle || device_->gone()) return;
+    const auto end = Clock::now() + longest;
+    for (;;) {
+        device_->purge_input();
+        const auto until = std::min(Clock::now() + quiet, end);
+        // Quiet for the whole guard, gone, or out of time: done.
+        if (!device_->wait_for_input(until) || Clock::now() >= end) break;
+    }
+    device_->purge_input();
 }
 
 }  // namespace kelvo

@@ -4,6 +4,7 @@
 // at a time.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -69,6 +70,17 @@ public:
 
     // Whether the port is open (the PortHandle marker).
     bool port_open() const { return PortHandle; }
+
+    // After a request whose reply did not come in time: waits until the line
+    // has been quiet for quiet, discarding whatever arrives (a late reply
+    // must never be taken for the next request's), for at most longest;
+    // then discards the input. Does nothing on a closed port or a device
+    // that has gone away.
+    void settle(std::chrono::milliseconds quiet, std::chrono::milliseconds longest);
+    // How many receives found no valid reply in time since the port was
+    // made; a transfer compares it before and after to tell whether any of
+    // its exchanges timed out.
+    long missed_replies() const { return missed_replies_; }
     // The device file the next OpenPort tries.
     std::string device_path() const;
     // Why the last OpenPort failed, e.g. "COM3 (/dev/ttyUSB2): busy: ...";
@@ -95,6 +107,7 @@ private:
     SerialMod serial_mod_;
     std::filesystem::path ports_parent_;
     bool PortHandle = false;  // the port is open
+    long missed_replies_ = 0;
     bool LinkConfirmed = false;
     std::string last_open_error_;
     std::string last_open_hint_;

@@ -140,10 +140,9 @@ TEST(ReasonText, GoldenRows) {
     const TransferFailure half_way{FailedStep::WriteBlock,
                                    {FailureCode::NoReply, Exchange::WriteByte, 14},
                                    {WriteOutcome::Part, 13, 31, 0}};
-    EXPECT_EQ(
-        reason_text(half_way, LanguageEnglish),
-        "writing the block failed three times (last: no reply to the write of byte 14); bytes 1–13 of 31 "
-        "were written; the servo holds a mix of old and new settings");
+    EXPECT_EQ(reason_text(half_way, LanguageEnglish),
+              "writing the block failed: no reply to the write of byte 14 (3 attempts); bytes 1–13 of 31 "
+              "were written; the servo holds a mix of old and new settings");
     const TransferFailure bound{FailedStep::Single,
                                 {FailureCode::BoundElsewhere, Exchange::None, 0, 0, 0x07, 0x05},
                                 {WriteOutcome::Nothing, 0, 31, 0}};
@@ -181,13 +180,13 @@ TEST(ReasonText, TransfersFailuresReadAsTheCommandLineSaysThem) {
          "the adapter does not answer: no reply to the status request"},
         {2, [](int, const Bytes&) { return Answer::Silent; }, "no reply to the identity request"},
         {2, [](int, const Bytes& m) { return m[1] == 0x31 ? Answer::Refuse : Answer::Normal; },
-         "the initialisation failed three times (last: the adapter refused the initialisation message)"},
+         "the initialisation failed: the adapter refused the initialisation message (3 attempts)"},
         {1, [](int, const Bytes& m) { return m[1] == 0x21 && m[2] == 9 ? Answer::Short : Answer::Normal; },
-         "writing the block failed three times (last: a short reply (4 bytes) to the write of byte 9); bytes "
+         "writing the block failed: a short reply (4 bytes) to the write of byte 9 (3 attempts); bytes "
          "1–8 of 31 were written; the servo holds a mix of old and new settings"},
         {0, [](int i, const Bytes& m) { return i > 0 && m[2] == 12 ? Answer::BadLead : Answer::Normal; },
-         "reading the servo's block failed three times (last: a malformed reply (24 instead of 23) to "
-         "the read of byte 12)"},
+         "reading the servo's block failed: a malformed reply (24 instead of 23) to the read of byte 12 (3 "
+         "attempts)"},
     };
     for (const Case& c : cases) {
         FakeAdapter a;

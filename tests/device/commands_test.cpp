@@ -252,7 +252,18 @@ TEST(Commands, ReadBlockRetryStartsAgainAtByteOne) {
     CommandFailure why;
     EXPECT_FALSE(ReadBlockRetry(*a.port, block.data(), &why));
     EXPECT_EQ(a.requests.size(), 3u);
-    EXPECT_EQ(why, (CommandFailure{FailureCode::NoReply, Exchange::ReadByte, 1})) << "the last attempt's";
+    // All three stopped at byte 1: the first attempt's, refused, stands.
+    EXPECT_EQ(why, (CommandFailure{FailureCode::Refused, Exchange::ReadByte, 1})) << "the furthest attempt's";
+
+    // The attempt that got furthest names the cause, not the last one.
+    a.requests.clear();
+    a.answer = [](int index, const Bytes&) {
+        if (index == 19) return Answer::Silent;  // attempt 1 at byte 20
+        return index > 19 && index < 30 ? Answer::Refuse : Answer::Normal;
+    };
+    EXPECT_FALSE(ReadBlockRetry(*a.port, block.data(), &why));
+    EXPECT_EQ(why, (CommandFailure{FailureCode::NoReply, Exchange::ReadByte, 20}))
+        << "the furthest attempt's";
 }
 
 TEST(Commands, ClosedPortFailsAtOnceWithoutWaiting) {

@@ -289,10 +289,12 @@ TEST(TransferProgress, CountsUpThroughTheStages) {
     constexpr TransferProgress Identity{TransferStage::ReadingIdentity, 0, 0, 0, 0, true};
 
     // Read: the probe, the block in its second attempt after the first
-    // failed at byte 31, the identity.
+    // failed at byte 31, and read once more because a retry was needed;
+    // then the identity.
     std::vector<TransferProgress> read = {Probing};
     add_bytes(read, TransferStage::ReadingBlock, 1, 31, 1, true);
     add_bytes(read, TransferStage::ReadingBlock, 1, 31, 2, true);
+    add_bytes(read, TransferStage::ReadingBlock, 1, 31, 1, true);
     read.push_back(Identity);
     EXPECT_EQ(
         progress_of(Read, [](int i, const Bytes&) { return i == 31 ? Answer::BadLead : Answer::Normal; }),

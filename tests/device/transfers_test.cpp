@@ -331,7 +331,7 @@ TEST(WriteConfig, SaysHowMuchOfTheBlockReachedTheServo) {
          [](int attempt) { return attempt == 1 ? 20 : 5; },
          {},
          {WriteOutcome::Part, 19, 31, 0},
-         {FailureCode::NoReply, Exchange::WriteByte, 5}},
+         {FailureCode::NoReply, Exchange::WriteByte, 20}},
         {"byte 1 in every attempt",
          [](int) { return 1; },
          {},
@@ -346,7 +346,7 @@ TEST(WriteConfig, SaysHowMuchOfTheBlockReachedTheServo) {
          [](int attempt) { return attempt == 1 ? 0 : 5; },
          7,
          {WriteOutcome::All, 31, 31, 7},
-         {FailureCode::NoReply, Exchange::WriteByte, 5}},
+         wrong_byte_7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -366,7 +366,7 @@ TEST(WriteConfig, SaysHowMuchOfTheBlockReachedTheServo) {
         ASSERT_EQ(r.kind, ResultFailure);
         EXPECT_EQ(attempt, 3);
         EXPECT_EQ(r.reason.step, FailedStep::WriteBlock);
-        EXPECT_EQ(r.reason.cause, c.cause) << "the last attempt's";
+        EXPECT_EQ(r.reason.cause, c.cause) << "the furthest attempt's";
         EXPECT_EQ(r.reason.write, c.write);
         for (int i = 1; i < BlockSize; ++i) {
             const ConfigBlock& holds = i <= c.write.written ? wanted : ReferenceBlock;

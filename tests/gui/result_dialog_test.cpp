@@ -97,7 +97,7 @@ private slots:
         QCOMPARE(h.results.size(), size_t(1));
         QCOMPARE(h.results[0].line, QStringLiteral("写配置:出错！"));
         const QString reason = h.results[0].reason;
-        QVERIFY2(reason.startsWith(QStringLiteral("写入配置三次均失败")), qPrintable(reason));
+        QVERIFY2(reason.startsWith(QStringLiteral("写入配置失败")), qPrintable(reason));
         QVERIFY2(reason.contains(QStringLiteral("已写入第 1–13 字节（共 31 字节）")), qPrintable(reason));
         auto* dialog = h.find<MsgExForm>("MsgExForm");
         check_reason_fits(*dialog);
