@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -508,6 +509,77 @@ TEST(RestoreConfig, RefusesWhatWriteRefusesAndSaysWhatItWrote) {
         EXPECT_EQ(r.reason.write, c.write);
         EXPECT_EQ(a.of(0x21).empty(), c.write.outcome == WriteOutcome::Nothing);
     }
+}
+
+}  // namespace
+}  // namespace kelvo
+
+namespace kelvo {
+namespace {
+
+// The adapter pulled at the write of byte 19: the later attempts fail at
+// once, but the reason names what happened where it happened.
+TEST(WriteConfig, APulledAdapterIsNamedAtTheByteItWentAwayAt) {
+    FakeAdapter a;
+    ASSERT_TRUE(a.open());
+    a.answer = [&](int, const Bytes& m) {
+        if (m[1] == 0x21 && m[2] == 19) {
+            a.device->unplug();
+            return Answer::Silent;
+        }
+        return Answer::Normal;
+    };
+    Editor ed;
+    paste_text(ed, ed.NeuEdit, "1520", true);
+    const auto start = std::chrono::steady_clock::now();
+    const TransferResult r = WriteConfig(ed, *a.port);
+    ASSERT_EQ(r.kind, ResultFailure);
+    EXPECT_EQ(r.reason.cause, (CommandFailure{FailureCode::DeviceGone, Exchange::WriteByte, 19}));
+    EXPECT_EQ(r.reason.write, (WriteProgress{WriteOutcome::Part, 18, 31, 0}));
+    EXPECT_EQ(reason_text(r.reason, LanguageEnglish),
+              "writing the block failed: the adapter went away during the write of byte 19 (3 attempts); "
+              "bytes 1–18 of 31 were written; the servo holds a mix of old and new settings");
+    // Nothing waits for a line that is gone.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+// A Read whose block needed a second attempt reads it once more, and a
+// block that reads differently the second time is no success.
+TEST(ReadConfig, ARetriedReadIsReadAgainAndMustAgree) {
+    FakeAdapter a;
+    ASSERT_TRUE(a.open());
+    a.answer = [](int index, const Bytes&) { return index == 10 ? Answer::BadLead : Answer::Normal; };
+    Editor ed;
+    ConfigBlock got{};
+    TransferResult r = ReadConfig(ed, *a.port, &got);
+    ASSERT_EQ(r.kind, ResultSuccess) << reason_text(r.reason, LanguageEnglish);
+    // The probe, the failed attempt's 9 reads plus the bad one, two whole
+    // reads, the identity.
+    EXPECT_EQ(a.of(0x20).size(), 1u + 10 + 31 + 31);
+    EXPECT_EQ(got, a.servo);
+
+    // The servo's byte 12 changes between the two reads.
+    FakeAdapter b;
+    ASSERT_TRUE(b.open());
+    int reads_of_12 = 0;
+    b.answer = [&](int index, const Bytes& m) {
+        if (m[1] == 0x20 && m[2] == 12 && ++reads_of_12 == 2) b.servo[12] ^= 0x10;
+        return index == 10 ? Answer::BadLead : Answer::Normal;
+    };
+    Editor before;
+    const std::string neutral = before.NeuEdit.text;
+    r = ReadConfig(before, *b.port);
+    ASSERT_EQ(r.kind, ResultFailure);
+    EXPECT_EQ(r.reason.cause.code, FailureCode::ReadsDisagree);
+    EXPECT_EQ(r.reason.cause.index, 12);
+    EXPECT_EQ(reason_text(r.reason, LanguageEnglish), "two reads of the servo's block disagreed at byte 12");
+    EXPECT_EQ(before.NeuEdit.text, neutral) << "the editor is unchanged";
+
+    // Without a retry or a time-out the block is read once, as ever.
+    FakeAdapter c;
+    ASSERT_TRUE(c.open());
+    ASSERT_EQ(ReadConfig(ed, *c.port).kind, ResultSuccess);
+    EXPECT_EQ(c.of(0x20).size(), 1u + 31);
 }
 
 }  // namespace
