@@ -44,7 +44,8 @@ ConfigBlock encoded(Editor& ed, uint8_t fill) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace kelvo;
-    const fs::path file = fuzz::scratch_folder() / "bench.svo";
+    const fuzz::ScratchFolder folder;
+    const fs::path file = folder / "bench.svo";
     {
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
@@ -85,13 +86,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DecodeBlock(fresh, first);
     KELVO_FUZZ_CHECK(encoded(fresh, 0xFF) == first);
 
-    const fs::path saved = fuzz::scratch_folder() / "saved.svo";
+    const fs::path saved = folder / "saved.svo";
     KELVO_FUZZ_CHECK(replace_servo_file(saved.string(), first).ok);
     ConfigBlock back{};
     KELVO_FUZZ_CHECK(read_servo_file(saved.string(), back).ok);
     KELVO_FUZZ_CHECK(back == first);
     size_t files = 0;
-    for (const auto& e : fs::directory_iterator(fuzz::scratch_folder())) files += e.is_regular_file() ? 1 : 0;
+    for (const auto& e : fs::directory_iterator(folder.path)) files += e.is_regular_file() ? 1 : 0;
     KELVO_FUZZ_CHECK(files == 2);
     return 0;
 }

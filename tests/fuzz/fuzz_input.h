@@ -71,23 +71,31 @@ private:
     size_t at_ = 0;
 };
 
-// A folder of its own for the whole run, removed at exit; in memory where
-// the system has such a folder, so that flushing a save costs nothing.
-inline const std::filesystem::path& scratch_folder() {
-    static const std::filesystem::path folder = [] {
-        namespace fs = std::filesystem;
+// A folder for the files of one input, removed with them when the object
+// goes (libFuzzer ends without running exit handlers, so nothing lasts
+// longer than an input). In memory where the system has such a folder, so
+// that flushing a save costs nothing.
+class ScratchFolder {
+public:
+    ScratchFolder() {
         std::error_code ec;
-        const fs::path parent =
-            fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
+        const std::filesystem::path parent = std::filesystem::is_directory("/dev/shm", ec)
+                                                 ? "/dev/shm"
+                                                 : std::filesystem::temp_directory_path();
         std::string pattern = (parent / "kelvo-fuzz-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        std::atexit([] {
-            std::error_code ignored;
-            fs::remove_all(scratch_folder(), ignored);
-        });
-        return fs::path(pattern);
-    }();
-    return folder;
-}
+        path = pattern;
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    std::filesystem::path operator/(const std::string& name) const { return path / name; }
+
+    std::filesystem::path path;
+};
 
 }  // namespace kelvo::fuzz

@@ -57,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     KELVO_FUZZ_CHECK(same_record(first, second));
     KELVO_FUZZ_CHECK(settings_file_text(second) == text);
 
-    const auto file = fuzz::scratch_folder() / "kelvo.dat";
+    const fuzz::ScratchFolder folder;
+    const auto file = folder / "kelvo.dat";
     first.SettingsDirty = true;
     const SettingsSaveResult saved = SaveSettings(first, file);
     KELVO_FUZZ_CHECK(saved.ok() && saved.written);
