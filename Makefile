@@ -1,11 +1,14 @@
 # The two commands of the README. Both install what they need first.
 BUILD   ?= build
 ASAN    ?= build-asan
+FUZZ    ?= build-fuzz
+# How long make fuzz runs each target.
+FUZZ_SECONDS ?= 60
 JOBS    ?= $(shell nproc)
 # The unit test programs; the sanitizer build needs nothing else.
 UNIT_TESTS = editor_tests link_tests device_tests app_tests sim_tests
 
-.PHONY: all deps build run test test-fast format format-check tidy bench screenshots clean
+.PHONY: all deps build run test test-fast fuzz-build fuzz format format-check tidy bench screenshots clean
 
 all: build
 
@@ -24,8 +27,8 @@ run: build
 	./scripts/run-with-sim.sh $(BUILD)/bin
 
 # Every test: the layout check, the normal build's unit, integration and
-# window tests, then the core's unit tests again under ASan + UBSan. Both
-# builds treat warnings as errors.
+# window tests, the core's unit tests again under ASan + UBSan, and last a
+# short, fixed run of every fuzz target. All builds treat warnings as errors.
 test: format-check deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVO_WERROR=ON >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
@@ -34,6 +37,19 @@ test: format-check deps
 	cmake --build $(ASAN) -j $(JOBS) --target $(UNIT_TESTS)
 	cd $(ASAN) && ctest -L unit --output-on-failure -j $(JOBS)
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory fuzz-build
+	cd $(FUZZ) && ctest -L fuzz --output-on-failure -j $(JOBS)
+
+# The fuzz targets of tests/fuzz: clang, libFuzzer, ASan + UBSan, in a build
+# folder of their own that builds nothing else.
+fuzz-build: deps
+	cmake -S . -B $(FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	      -DKELVO_FUZZ=ON -DKELVO_WERROR=ON >/dev/null
+	cmake --build $(FUZZ) -j $(JOBS)
+
+# Every fuzz target for FUZZ_SECONDS each, its finds kept in $(FUZZ)/fuzz-corpus.
+fuzz: fuzz-build
+	./scripts/fuzz.sh --seconds $(FUZZ_SECONDS) $(FUZZ)
 
 # Every C++ file laid out as .clang-format says; format-check only looks,
 # and also checks that no layer includes one it may not reach.
@@ -64,4 +80,4 @@ screenshots: build
 	./scripts/screenshots.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(ASAN)
+	rm -rf $(BUILD) $(ASAN) $(FUZZ)

@@ -1,6 +1,7 @@
 #include "app/file_io.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,6 +29,53 @@ bool write_all(int fd, const void* data, size_t size) {
     return true;
 }
 
+namespace {
+
+constexpr size_t TempLetters = 6;  // mkstemp's XXXXXX
+
+// The characters mkstemp puts in place of XXXXXX.
+bool is_temp_letter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+// True for name == base + "." + six of mkstemp's characters: the name of a
+// temporary file that replace_file made for a file called base.
+bool is_temp_name(std::string_view name, std::string_view base) {
+    if (name.size() != base.size() + 1 + TempLetters) return false;
+    if (name.substr(0, base.size()) != base || name[base.size()] != '.') return false;
+    for (const char c : name.substr(base.size() + 1))
+        if (!is_temp_letter(c)) return false;
+    return true;
+}
+
+// Removes the temporary files that earlier replacements of target left
+// beside it when they were killed before their rename. Only regular files
+// of this user with exactly that name are taken, and only when no save holds
+// them: a save in progress keeps its temporary file locked until the rename.
+// (A save that has created its file but not yet locked it can still lose it
+// here; its rename then fails and it reports the error, leaving target as it
+// was.) Errors are ignored: a file left is no worse than before.
+void remove_stale_temps(const std::filesystem::path& target) {
+    const std::string base = target.filename().string();
+    if (base.empty()) return;
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+    std::error_code ec;
+    std::filesystem::directory_iterator it(folder, ec);
+    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        const std::filesystem::path& path = it->path();
+        if (!is_temp_name(path.filename().string(), base)) continue;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(path.c_str());
+        ::close(fd);
+    }
+}
+
+}  // namespace
+
 int replace_file(const std::filesystem::path& file, std::string_view bytes) {
     std::error_code ec;
     std::filesystem::path target = file;
@@ -48,9 +96,14 @@ int replace_file(const std::filesystem::path& file, std::string_view bytes) {
         mode = 0666 & ~mask;
     }
 
+    remove_stale_temps(target);
     std::string temp = target.string() + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return errno;
+    // The lock, on a second descriptor of the same open file, lasts until the
+    // rename, so that another save's clean-up leaves this file alone.
+    const int lock = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (lock >= 0) ::flock(lock, LOCK_EX | LOCK_NB);
     bool ok = ::fchmod(fd, mode) == 0 && write_all(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
     int err = ok ? 0 : errno;
     if (::close(fd) != 0 && ok) {
@@ -61,10 +114,9 @@ int replace_file(const std::filesystem::path& file, std::string_view bytes) {
         ok = false;
         err = errno;
     }
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return err ? err : EIO;
-    }
+    if (!ok) ::unlink(temp.c_str());
+    if (lock >= 0) ::close(lock);
+    if (!ok) return err ? err : EIO;
     // Make the rename itself durable; a folder that cannot be synced is no
     // reason to report the file as lost.
     const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";

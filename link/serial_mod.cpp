@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 
 namespace kelvo {
 
@@ -36,19 +37,51 @@ bool SerialMod::SendFrame(int mode, const uint8_t* data, int length) {
     return true;
 }
 
+// Resynchronising on a frame start. A stray byte that looks like the start
+// of a frame (a lone FE on the line before the reply) is kept as a proper
+// beginning, and the reply that follows then fails to complete it. Before
+// such an attempt gives up, it looks for a frame start among the bytes it
+// kept, and goes on from there:
+//
+//   - Only bytes kept from earlier attempts of the same poll may be skipped,
+//     never the first byte tried (it is the one that proved wrong). A frame
+//     start is looked for after it: inside the kept bytes, or at the very
+//     first byte this attempt read.
+//   - Bytes this attempt read are never skipped. Junk before a frame in the
+//     same read still rejects the read as a whole, and so do bytes after a
+//     complete frame, exactly as without a kept beginning.
+//   - A frame start is FE AC mode, or as much of it as has arrived. From
+//     there the bytes are judged as usual: a proper beginning is kept for
+//     the next attempt, exactly one frame is taken, and anything else tries
+//     the next frame start, until none is left and the attempt fails.
+//
+// ReceiveFrame keeps nothing between attempts, so it never resynchronises.
 int SerialMod::receive_attempt(int mode, uint8_t* dest, int capacity, bool carry) {
     if (!carry) pending_ = 0;
-    const int waiting = std::min(SerialComm.bytes_waiting(), LinkBufferSize - pending_);
+    const int kept = pending_;
+    const int waiting = std::min(SerialComm.bytes_waiting(), LinkBufferSize - kept);
     if (waiting <= 0) return 0;
-    const int got = SerialComm.read(LinkBuffer + pending_, waiting);
+    const int got = SerialComm.read(LinkBuffer + kept, waiting);
     if (got <= 0) return 0;
-    const int total = pending_ + got;
-    if (carry && is_frame_prefix(mode, LinkBuffer, total)) {
-        pending_ = total;
-        return 0;
-    }
+    const int total = kept + got;
     pending_ = 0;
-    return ParseFrame(mode, LinkBuffer, total, capacity, dest);
+    int start = 0;
+    for (;;) {
+        const int count = total - start;
+        if (carry && is_frame_prefix(mode, LinkBuffer + start, count)) {
+            std::memmove(LinkBuffer, LinkBuffer + start, static_cast<size_t>(count));
+            pending_ = count;
+            return 0;
+        }
+        const int r = ParseFrame(mode, LinkBuffer + start, count, capacity, dest);
+        if (r >= 0) return r;
+        // The next frame start after start, no further than the first byte
+        // of this read (at index kept).
+        int next = start + 1;
+        while (next <= kept && !is_frame_prefix(mode, LinkBuffer + next, std::min(total - next, 3))) ++next;
+        if (next > kept) return -1;
+        start = next;
+    }
 }
 
 int SerialMod::ReceiveFrame(int mode, uint8_t* dest, int capacity) {

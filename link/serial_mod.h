@@ -30,15 +30,19 @@ public:
     // or until timeout_ms milliseconds have passed: -1. The first attempt is
     // made at once; between attempts the call sleeps until input arrives.
     // Bytes that are a proper beginning of a reply frame are kept and
-    // completed by the next attempts of the same call. Returns -1 early when
-    // the device is closed or gone and nothing is waiting.
+    // completed by the next attempts of the same call; when later bytes show
+    // they were no frame (a stray FE before the reply), a frame that starts
+    // among them or right after them is taken instead, while junk before or
+    // after a frame within one read still rejects that read. Returns -1 early
+    // when the device is closed or gone and nothing is waiting.
     int PollFrame(int mode, uint8_t* dest, int capacity, int timeout_ms);
 
     SerialDevice& SerialComm;
 
 private:
     // One attempt; with carry, a proper beginning of a frame stays in
-    // LinkBuffer (pending_ bytes) for the next attempt.
+    // LinkBuffer (pending_ bytes) for the next attempt, and a frame start
+    // after kept bytes that proved wrong is tried before giving up.
     int receive_attempt(int mode, uint8_t* dest, int capacity, bool carry);
 
     uint8_t LinkBuffer[LinkBufferSize] = {};

@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ make pkg-config clang-format clang-tidy
+  clang libclang-rt-14-dev  # the fuzz build: clang with libFuzzer and the sanitizers
   libgtest-dev libgmock-dev libcli11-dev
   qt6-base-dev libgl-dev
   fonts-noto-cjk

@@ -333,14 +333,26 @@ void schedule(Output& out, const ReplyPlan& plan, Clock::time_point now, const L
         log_line(log, "--", "nobody reads the terminal; reply dropped");
         return;
     }
-    const auto first_due = now + std::chrono::milliseconds(plan.delay_ms);
-    const size_t split =
-        plan.split_at > 0 && plan.split_at < plan.bytes.size() ? plan.split_at : plan.bytes.size();
-    out.chunks.push_back(
-        {first_due, {plan.bytes.begin(), plan.bytes.begin() + static_cast<std::ptrdiff_t>(split)}});
-    if (split < plan.bytes.size())
-        out.chunks.push_back({first_due + std::chrono::milliseconds(plan.split_gap_ms),
-                              {plan.bytes.begin() + static_cast<std::ptrdiff_t>(split), plan.bytes.end()}});
+    // Up to three pieces: the lead by itself, the bytes up to the split, and
+    // the rest, each due its gap after the one before.
+    const size_t size = plan.bytes.size();
+    const size_t lead = plan.lead < size ? plan.lead : 0;
+    const size_t split = plan.split_at > lead && plan.split_at < size ? plan.split_at : size;
+    auto due = now + std::chrono::milliseconds(plan.delay_ms);
+    auto piece = [&](size_t from, size_t to) {
+        out.chunks.push_back({due,
+                              {plan.bytes.begin() + static_cast<std::ptrdiff_t>(from),
+                               plan.bytes.begin() + static_cast<std::ptrdiff_t>(to)}});
+    };
+    if (lead > 0) {
+        piece(0, lead);
+        due += std::chrono::milliseconds(plan.lead_gap_ms);
+    }
+    piece(lead, split);
+    if (split < size) {
+        due += std::chrono::milliseconds(plan.split_gap_ms);
+        piece(split, size);
+    }
     out.queued += plan.bytes.size();
 }
 

@@ -13,10 +13,13 @@ namespace kelvo::sim {
 namespace {
 
 constexpr int DefaultSplitGapMs = 5;
+constexpr int DefaultStrayLeadMs = 4;
 constexpr int MaxFaultDelayMs = 60000;
 
 // Stray bytes of the noise fault: nothing that starts a frame.
 constexpr uint8_t NoiseBytes[] = {0x00, 0xFE, 0x55};
+// The stray fault's byte: the first header byte, on the line by itself.
+constexpr uint8_t StrayByte = 0xFE;
 
 bool parse_int(std::string_view text, int& out) {
     if (text.empty()) return false;
@@ -110,9 +113,11 @@ struct ActiveFaults {
     bool noise = false;
     bool short_reply = false;
     bool bad_lead = false;
+    bool stray = false;
+    int stray_lead_ms = DefaultStrayLeadMs;
     bool any() const {
         return silent || refuse || split || bad_sum || bad_mode || late || readback || noise || short_reply ||
-               bad_lead;
+               bad_lead || stray;
     }
 };
 
@@ -160,6 +165,10 @@ ActiveFaults select_faults(const AdapterState& state, const FaultPlan& plan, con
             case FaultKind::Noise: active.noise = true; break;
             case FaultKind::Short: active.short_reply = true; break;
             case FaultKind::BadLead: active.bad_lead = true; break;
+            case FaultKind::Stray:
+                active.stray = true;
+                active.stray_lead_ms = f.value;
+                break;
         }
     }
     return active;
@@ -179,6 +188,7 @@ void append_fault_notes(const ActiveFaults& a, std::string& note) {
     if (a.noise) add("noise");
     if (a.short_reply) add("short");
     if (a.bad_lead) add("badlead");
+    if (a.stray) add("stray:" + std::to_string(a.stray_lead_ms));
     if (a.late) add("late:" + std::to_string(a.late_ms));
     if (a.split) add("split:" + std::to_string(a.split_gap_ms));
     if (!list.empty()) note += " [fault " + list + "]";
@@ -240,6 +250,18 @@ bool parse_fault(std::string_view text, Fault& out, std::string& error) {
         out = Fault{FaultKind::Split, value};
         return true;
     }
+    if (word == "stray") {
+        if (!has_value) {
+            out = Fault{FaultKind::Stray, DefaultStrayLeadMs};
+            return true;
+        }
+        if (!parse_int(value_text, value) || value < 0 || value > MaxFaultDelayMs) {
+            error = "stray:MS needs a lead of 0 to 60000 ms";
+            return false;
+        }
+        out = Fault{FaultKind::Stray, value};
+        return true;
+    }
     if (word == "late") {
         if (!has_value || !parse_int(value_text, value) || value < 0 || value > MaxFaultDelayMs) {
             error = "late:MS needs a delay of 0 to 60000 ms";
@@ -271,7 +293,8 @@ const char* fault_help() {
            "  refuse-init  refuse initialisation messages (a good CRC too)\n"
            "  noise        three stray bytes (00 FE 55) just before the reply\n"
            "  short        reply with only the first 4 of its 5 bytes\n"
-           "  badlead      reply with lead byte 24 instead of 23\n";
+           "  badlead      reply with lead byte 24 instead of 23\n"
+           "  stray[:MS]   one FE by itself MS ms before the reply (default 4)\n";
 }
 
 CommandReplyBytes run_command(AdapterState& state, const uint8_t* message, size_t length) {
@@ -334,7 +357,12 @@ ReplyPlan answer_request(AdapterState& state, const FaultPlan& plan, const Reque
     if (faults.bad_sum) frame[4 + payload_length] = static_cast<uint8_t>(frame[4 + payload_length] ^ 0xFF);
     if (faults.bad_mode) frame[2] = static_cast<uint8_t>(mode % 3 + 1);
 
-    if (faults.noise) reply.bytes.assign(std::begin(NoiseBytes), std::end(NoiseBytes));
+    if (faults.stray) {
+        reply.bytes.push_back(StrayByte);
+        reply.lead = 1;
+        reply.lead_gap_ms = faults.stray_lead_ms;
+    }
+    if (faults.noise) reply.bytes.insert(reply.bytes.end(), std::begin(NoiseBytes), std::end(NoiseBytes));
     reply.bytes.insert(reply.bytes.end(), frame, frame + frame_length);
     reply.send = true;
     if (faults.late) reply.delay_ms = faults.late_ms;

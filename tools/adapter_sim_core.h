@@ -37,6 +37,7 @@ enum class FaultKind {
     Noise,       // a few stray bytes written just before the reply
     Short,       // reply carries only the first 4 of its 5 bytes
     BadLead,     // reply's lead byte is 24 instead of 23
+    Stray,       // one FE by itself, value = ms before the reply
 };
 
 struct Fault {
@@ -88,7 +89,9 @@ struct ReplyPlan {
     bool send = false;           // false: stay silent
     std::vector<uint8_t> bytes;  // everything to write, in order
     int delay_ms = 0;            // wait before the first byte
-    size_t split_at = 0;         // > 0: write bytes[0, split_at) first ...
+    size_t lead = 0;             // > 0: write bytes[0, lead) by themselves first ...
+    int lead_gap_ms = 0;         // ... and what follows this much later
+    size_t split_at = 0;         // > lead: write bytes up to split_at first ...
     int split_gap_ms = 0;        // ... and the rest this much later
     std::string note;            // what was asked and done, for the log
 };

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -283,6 +284,63 @@ TEST(PosixPort, RequestAndReplyOverAPseudoTerminal) {
     uint8_t buffer[4] = {};
     EXPECT_EQ(port.LinkReceive(buffer, 4), 2);
     EXPECT_EQ(buffer[1], 0x42);
+    adapter.join();
+}
+
+// The link's view of a device, telling other threads how many bytes the
+// link has taken so far.
+class WatchedDevice final : public SerialDevice {
+public:
+    explicit WatchedDevice(SerialDevice& inner) : inner_(inner) {}
+    OpenResult open(const std::string& path) override { return inner_.open(path); }
+    void close() override { inner_.close(); }
+    bool is_open() const override { return inner_.is_open(); }
+    int write(const uint8_t* d, int n) override { return inner_.write(d, n); }
+    int read(uint8_t* d, int n) override {
+        const int got = inner_.read(d, n);
+        if (got > 0) taken += got;
+        return got;
+    }
+    int bytes_waiting() const override { return inner_.bytes_waiting(); }
+    void purge_input() override { inner_.purge_input(); }
+    void purge_output() override { inner_.purge_output(); }
+    bool drain() override { return inner_.drain(); }
+    bool wait_for_input(Clock::time_point deadline) override { return inner_.wait_for_input(deadline); }
+    bool gone() const override { return inner_.gone(); }
+    std::atomic<int> taken{0};
+
+private:
+    SerialDevice& inner_;
+};
+
+TEST_F(PosixSerialTest, AStrayFeBeforeEachReplyDoesNotLoseTheReply) {
+    pty.close_slave();
+    WatchedDevice watched(dev);
+    SerialMod link(watched);
+    constexpr int Exchanges = 5;
+    const Bytes request = {0x22, 0x20, 0x05, 0x00};
+    // The peer answers every request with a lone FE and, 4 ms later, the
+    // reply. It waits until the link has taken the FE by itself, so that the
+    // test does not hang on how the threads happen to be scheduled: a FE that
+    // arrives in one read with the reply still rejects that read.
+    std::thread adapter([&] {
+        for (int i = 0; i < Exchanges; ++i) {
+            if (pty.receive(10).size() != 10) return;
+            const int before = watched.taken.load();
+            pty.send({0xFE});
+            const auto deadline = Clock::now() + std::chrono::seconds(2);
+            while (watched.taken.load() == before && Clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            std::this_thread::sleep_for(std::chrono::milliseconds(4));
+            pty.send(reply(1, {0x23, 0x20, 0x02, uint8_t(0x40 + i), 0x00}));
+        }
+    });
+    for (int i = 0; i < Exchanges; ++i) {
+        ASSERT_TRUE(link.SendFrame(1, request.data(), 4));
+        uint8_t dest[8] = {};
+        EXPECT_EQ(link.PollFrame(1, dest, 8, 2000), 5) << "exchange " << i;
+        EXPECT_EQ(dest[3], 0x40 + i) << "exchange " << i;
+    }
     adapter.join();
 }
 

@@ -10,6 +10,7 @@
 #include "link/serial_mod.h"
 #include "reply_frame.h"
 #include "tests/support/fake_serial.h"
+#include "tests/support/piece_serial.h"
 
 namespace kelvo {
 namespace {
@@ -198,6 +199,92 @@ TEST_F(SerialModTest, PollFrameStillRejectsWhatIsNoBeginning) {
         });
         EXPECT_EQ(link.PollFrame(1, dest, 64, 150), -1) << c.what;
         peer.join();
+    }
+}
+
+Bytes joined(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+// Each piece is one read: the next one arrives only once the link has taken
+// the one before and waits again.
+TEST(SerialModResync, AKeptBeginningThatProvesWrongGivesWayToAFrameStartingAfterIt) {
+    const Bytes whole = reply(1, kMessage);
+    const Bytes longest = [] {
+        Bytes data(58);
+        for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(0xF0 + i);
+        return data;
+    }();
+    struct Case {
+        const char* what;
+        int mode;
+        std::vector<Bytes> pieces;
+        int expected;  // count of data bytes, or -1
+        Bytes data;    // what dest holds when taken
+    } cases[] = {
+        {"stray FE, then the reply", 1, {{0xFE}, whole}, 4, kMessage},
+        {"stray FE, then the reply in pieces",
+         1,
+         {{0xFE},
+          {0xFE, 0xAC},
+          {0x01},
+          Bytes(whole.begin() + 3, whole.begin() + 7),
+          Bytes(whole.begin() + 7, whole.end())},
+         4,
+         kMessage},
+        {"stray FE twice, each by itself", 1, {{0xFE}, {0xFE}, whole}, 4, kMessage},
+        {"stray FE AC, then the reply", 1, {{0xFE, 0xAC}, whole}, 4, kMessage},
+        {"stray FE AC and mode, then the reply", 1, {{0xFE, 0xAC, 0x01}, whole}, 4, kMessage},
+        {"a header whose length the reply overruns", 1, {{0xFE, 0xAC, 0x01, 0x03}, whole}, 4, kMessage},
+        {"the frame starts inside the kept bytes",
+         1,
+         {{0xFE, 0xAC, 0x01, 0x08, 0x00, 0xFE}, Bytes(whole.begin() + 1, whole.end())},
+         4,
+         kMessage},
+        {"stray FE before a CAN reply",
+         2,
+         {{0xFE}, reply(2, {1, 2, 3, 4, 5, 6, 7, 8, 9})},
+         9,
+         {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        {"stray FE before the longest reply, which fills the buffer",
+         1,
+         {{0xFE}, reply(1, longest)},
+         58,
+         longest},
+        {"junk of the same read before the frame", 1, {{0xFE}, joined({{0x00}, whole})}, -1, {}},
+        {"stray FE in the same read as the reply", 1, {joined({{0xFE}, whole})}, -1, {}},
+        {"stray FE, then the reply with a byte after it", 1, {{0xFE}, joined({whole, {0x0A}})}, -1, {}},
+        {"stray FE, then a reply of another mode", 1, {{0xFE}, reply(3, kMessage)}, -1, {}},
+        {"stray FE, then a reply with a wrong checksum",
+         1,
+         {{0xFE},
+          [&] {
+              Bytes b = whole;
+              b[8] ^= 0x01;
+              return b;
+          }()},
+         -1,
+         {}},
+        {"a wrong header, then junk of the same read before the frame",
+         1,
+         {{0xFE, 0xAC, 0x01, 0x03}, joined({{0x00}, whole})},
+         -1,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeSerial fake;
+        ASSERT_TRUE(fake.open("fake").ok());
+        PieceSerial device(fake, c.pieces);
+        SerialMod link(device);
+        uint8_t dest[64] = {};
+        EXPECT_EQ(link.PollFrame(c.mode, dest, 64, 2000), c.expected);
+        if (c.expected > 0) {
+            EXPECT_EQ(Bytes(dest, dest + c.expected), c.data);
+        }
+        EXPECT_FALSE(device.pieces_left()) << "every piece was looked at";
     }
 }
 

@@ -13,6 +13,11 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
+Bytes operator+(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 Request request(int mode, const Bytes& data) {
     Request r;
     r.mode = static_cast<uint8_t>(mode);
@@ -212,6 +217,24 @@ TEST(AdapterSimFaults, EachFaultShowsOnTheLine) {
         ASSERT_GT(a.last.bytes.size(), good.size());
         EXPECT_EQ(Bytes(a.last.bytes.end() - static_cast<long>(good.size()), a.last.bytes.end()), good);
     }
+    {
+        Adapter a = with(FaultKind::Stray, 4);
+        a.ask(read1);
+        EXPECT_EQ(a.last.bytes, (Bytes{0xFE} + good));
+        EXPECT_EQ(a.last.lead, 1u) << "the FE goes by itself";
+        EXPECT_EQ(a.last.lead_gap_ms, 4);
+        EXPECT_EQ(a.last.split_at, 0u);
+    }
+    {
+        // Split as well: the split stays inside the frame, behind the FE.
+        Adapter a = with(FaultKind::Stray, 9);
+        a.plan.faults.push_back({FaultKind::Split, 20});
+        a.ask(read1);
+        EXPECT_EQ(a.last.bytes, (Bytes{0xFE} + good));
+        EXPECT_EQ(a.last.lead, 1u);
+        EXPECT_GT(a.last.split_at, 1u);
+        EXPECT_LT(a.last.split_at, a.last.bytes.size());
+    }
     // A short or a wrongly led reply is still one good frame; only the
     // message inside is wrong. Both keep the CAN identifier word.
     for (int mode : {1, 2}) {
@@ -339,6 +362,11 @@ TEST(AdapterSimFaults, ParsesFaultWords) {
         {"noise", true, FaultKind::Noise, 0},
         {"short", true, FaultKind::Short, 0},
         {"badlead", true, FaultKind::BadLead, 0},
+        {"stray", true, FaultKind::Stray, 4},
+        {"stray:0", true, FaultKind::Stray, 0},
+        {"stray:25", true, FaultKind::Stray, 25},
+        {"stray:-4", false, {}, 0},
+        {"stray:60001", false, {}, 0},
         {"short:4", false, {}, 0},
         {"late", false, {}, 0},
         {"late:", false, {}, 0},

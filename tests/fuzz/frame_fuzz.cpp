@@ -1,0 +1,150 @@
+// The reply parser and the reply reassembly, on any bytes in any pieces.
+//
+// Input: one byte choosing the mode (1-3) and the capacity (1-64), then the
+// line's pieces, each a length byte (0-127) and that many bytes.
+//
+// Checked: ParseFrame accepts exactly one well-formed frame and copies its
+// data; no proper beginning is a frame, and every proper beginning of a
+// frame that fits the buffer counts as one; ReceiveFrame judges a chunk as
+// ParseFrame does; and PollFrame returns only a frame that ends where the
+// last read ended, began no later than that read and no earlier than the
+// call, while it never misses a frame that came whole in the first read.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "link/frame.h"
+#include "link/serial_mod.h"
+#include "tests/fuzz/fuzz_input.h"
+#include "tests/support/fake_serial.h"
+#include "tests/support/piece_serial.h"
+
+namespace kelvo {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr int LongestReplyData = LinkBufferSize - FrameOverhead;
+
+// True when raw[0, count) is one well-formed frame for mode, judged here
+// without ParseFrame.
+bool is_one_frame(int mode, const uint8_t* raw, size_t count) {
+    if (count < size_t(FrameOverhead)) return false;
+    if (raw[0] != FrameHeader1 || raw[1] != FrameHeader2 || raw[2] != mode) return false;
+    const size_t n = raw[3];
+    if (count != n + FrameOverhead) return false;
+    unsigned sum = 0;
+    for (size_t i = 0; i < n; ++i) sum += raw[4 + i];
+    return (sum & 0xFF) == raw[4 + n];
+}
+
+void check_parse(int mode, int capacity, const Bytes& raw) {
+    const int count = int(std::min<size_t>(raw.size(), 300));
+    uint8_t dest[256];
+    const int r = ParseFrame(mode, raw.data(), count, capacity, dest);
+    const bool frame = is_one_frame(mode, raw.data(), size_t(count));
+    KELVO_FUZZ_CHECK((r >= 0) == frame);
+    if (frame) {
+        const int n = raw[3];
+        KELVO_FUZZ_CHECK(r == std::min(capacity, n));
+        KELVO_FUZZ_CHECK(std::equal(dest, dest + r, raw.begin() + 4));
+    }
+    for (int k = 0; k <= count; ++k) {
+        const bool prefix = is_frame_prefix(mode, raw.data(), k);
+        // A proper beginning is never a whole frame ...
+        if (prefix) {
+            KELVO_FUZZ_CHECK(ParseFrame(mode, raw.data(), k, capacity, dest) == -1);
+        }
+        // ... and every proper beginning of a frame that fits the buffer is one.
+        if (frame && raw[3] <= LongestReplyData && k >= 1 && k < count) {
+            KELVO_FUZZ_CHECK(prefix);
+        }
+    }
+    // A frame built from the same bytes as data reads back as that data.
+    const int length = int(raw.size() % (MaxRequestData + 1));
+    if (length >= MinRequestData) {
+        uint8_t built[MaxRequestData + FrameOverhead];
+        KELVO_FUZZ_CHECK(BuildFrame(mode, raw.data(), length, built) == length + FrameOverhead);
+        KELVO_FUZZ_CHECK(ParseFrame(mode, built, length + FrameOverhead, 64, dest) == length);
+        KELVO_FUZZ_CHECK(std::equal(dest, dest + length, raw.begin()));
+    }
+}
+
+void check_receive(int mode, int capacity, const std::vector<Bytes>& pieces) {
+    FakeSerial fake;
+    KELVO_FUZZ_CHECK(fake.open("fuzz").ok());
+    SerialMod link(fake);
+    for (const Bytes& piece : pieces) {
+        if (piece.empty() || piece.size() > size_t(LinkBufferSize)) continue;
+        fake.feed(piece);
+        uint8_t dest[64], expected[64];
+        const int want = ParseFrame(mode, piece.data(), int(piece.size()), capacity, expected);
+        KELVO_FUZZ_CHECK(link.ReceiveFrame(mode, dest, capacity) == want);
+        if (want > 0) {
+            KELVO_FUZZ_CHECK(std::equal(dest, dest + want, expected));
+        }
+    }
+}
+
+void check_poll(int mode, int capacity, const std::vector<Bytes>& pieces) {
+    FakeSerial fake;
+    KELVO_FUZZ_CHECK(fake.open("fuzz").ok());
+    PieceSerial device(fake, pieces);
+    SerialMod link(device);
+    const Bytes stream = device.stream();
+    for (;;) {
+        const size_t first_read = device.reads().size();
+        uint8_t dest[64] = {};
+        const int r = link.PollFrame(mode, dest, capacity, 60000);
+        const auto& reads = device.reads();
+        if (r > 0) {
+            KELVO_FUZZ_CHECK(r <= std::min(capacity, LongestReplyData));
+            KELVO_FUZZ_CHECK(reads.size() > first_read);
+            const size_t call_start = reads[first_read].offset;
+            const PieceSerial::Read& last = reads.back();
+            const size_t end = last.offset + last.count;
+            // Somewhere from the call's first byte to the last read's first
+            // byte starts the frame that ends exactly where that read ended.
+            bool found = false;
+            for (size_t s = call_start; s <= last.offset && !found; ++s) {
+                if (!is_one_frame(mode, stream.data() + s, end - s)) continue;
+                const int n = stream[s + 3];
+                found =
+                    r == std::min(capacity, n) && std::equal(dest, dest + r, stream.begin() + long(s) + 4);
+            }
+            KELVO_FUZZ_CHECK(found);
+        } else {
+            KELVO_FUZZ_CHECK(r == -1);
+            // A frame with data that came whole in the call's first read is
+            // always taken.
+            if (reads.size() > first_read) {
+                const PieceSerial::Read& read = reads[first_read];
+                const uint8_t* at = stream.data() + read.offset;
+                KELVO_FUZZ_CHECK(!(is_one_frame(mode, at, read.count) && at[3] > 0));
+            }
+        }
+        if (!device.pieces_left() && device.bytes_waiting() == 0) break;
+    }
+}
+
+}  // namespace
+}  // namespace kelvo
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    kelvo::fuzz::Input in(data, size);
+    const uint8_t choice = in.byte();
+    const int mode = 1 + choice % 3;
+    const int capacity = 1 + (choice / 3) % 64;
+    std::vector<kelvo::Bytes> pieces;
+    kelvo::Bytes all;
+    while (!in.empty()) {
+        pieces.push_back(in.bytes(in.byte() % 128));
+        all.insert(all.end(), pieces.back().begin(), pieces.back().end());
+    }
+    kelvo::check_parse(mode, capacity, all);
+    for (const kelvo::Bytes& piece : pieces) kelvo::check_parse(mode, capacity, piece);
+    kelvo::check_receive(mode, capacity, pieces);
+    kelvo::check_poll(mode, capacity, pieces);
+    return 0;
+}

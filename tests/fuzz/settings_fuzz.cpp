@@ -1,0 +1,71 @@
+// The settings file: the fuzz bytes as its contents, read into the record,
+// written out and read again.
+//
+// Checked: the text written is the file's 8 lines, header and footer in
+// place, each ending in CR LF; reading it back gives the same record, which
+// writes the same text again; and a save and a load through a real file do
+// the same.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/settings_file.h"
+#include "tests/fuzz/fuzz_input.h"
+
+namespace kelvo {
+namespace {
+
+bool same_record(const AppSettings& a, const AppSettings& b) {
+    return a.ReservedText1 == b.ReservedText1 && a.ReservedText2 == b.ReservedText2 &&
+           a.LanguageIndex == b.LanguageIndex && a.link.PortIndex == b.link.PortIndex &&
+           a.link.BoardIndex == b.link.BoardIndex && a.link.NodeAddress == b.link.NodeAddress &&
+           a.link.device_path == b.link.device_path;
+}
+
+void check_rows(const AppSettings& s) {
+    KELVO_FUZZ_CHECK(s.link.PortIndex >= 0 && s.link.PortIndex < PortRows);
+    KELVO_FUZZ_CHECK(s.link.BoardIndex >= 0 && s.link.BoardIndex < BoardRows);
+}
+
+}  // namespace
+}  // namespace kelvo
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace kelvo;
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+
+    AppSettings first;
+    take_settings_lines(first, settings_lines(bytes));
+    check_rows(first);
+    const std::string text = settings_file_text(first);
+
+    const std::vector<std::string> lines = settings_lines(text);
+    KELVO_FUZZ_CHECK(lines.size() == 8);
+    KELVO_FUZZ_CHECK(lines[0] == SettingsHeader);
+    KELVO_FUZZ_CHECK(lines[7] == SettingsFooter);
+    size_t line_ends = 0;
+    for (size_t i = 0; i + 1 < text.size(); ++i) line_ends += text.compare(i, 2, "\r\n") == 0 ? 1 : 0;
+    KELVO_FUZZ_CHECK(line_ends == 8 && text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0);
+
+    AppSettings second;
+    second.ReservedText1 = "not read";  // every field must come from the text
+    second.LanguageIndex = -7;
+    second.link.NodeAddress = 0x99;
+    take_settings_lines(second, lines);
+    KELVO_FUZZ_CHECK(same_record(first, second));
+    KELVO_FUZZ_CHECK(settings_file_text(second) == text);
+
+    const fuzz::ScratchFolder folder;
+    const auto file = folder / "kelvo.dat";
+    first.SettingsDirty = true;
+    const SettingsSaveResult saved = SaveSettings(first, file);
+    KELVO_FUZZ_CHECK(saved.ok() && saved.written);
+    AppSettings loaded;
+    const SettingsLoadResult load = LoadSettings(loaded, file);
+    KELVO_FUZZ_CHECK(load.existed && load.error.empty());
+    KELVO_FUZZ_CHECK(same_record(first, loaded));
+    KELVO_FUZZ_CHECK(!loaded.SettingsDirty);
+    return 0;
+}

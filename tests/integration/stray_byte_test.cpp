@@ -1,0 +1,108 @@
+// An adapter that puts one stray FE on the line a few milliseconds before
+// every reply: Read config, Write config and Initialize still go through, on
+// every board, with the real POSIX serial device against kelvo-adapter-sim.
+//
+// The FE is rescued when it arrives while the tool waits for the reply, so
+// that the link takes it by itself. The simulator is told to answer a little
+// late for that: the tool waits 3 ms after a command and 150 ms after the
+// initialisation message before it listens, and a FE that lies in the input
+// queue together with the reply is junk before a frame in one read, which
+// the link rejects.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/reason_texts.h"
+#include "app/servo_file.h"
+#include "app/text_table.h"
+#include "device/transfers.h"
+#include "editor/codec.h"
+#include "editor/editor.h"
+#include "link/port.h"
+#include "link/posix_serial.h"
+#include "tests/integration/sim_process.h"
+#include "tests/support/temp_dir.h"
+
+namespace kelvo {
+namespace {
+
+struct StrayBench {
+    testing::TempDir dir{"stray"};
+    std::string block_file = (dir / "servo.svo").string();
+    test::SimProcess sim;
+    LinkTarget target;  // read by the port at every message
+    std::unique_ptr<Port> port;
+
+    ::testing::AssertionResult start(int board, const ConfigBlock& servo, std::vector<std::string> faults) {
+        if (!replace_servo_file(block_file, servo).ok)
+            return ::testing::AssertionFailure() << "no servo file";
+        faults.insert(faults.end(), {"--block", block_file, "--save"});
+        if (!sim.start(faults)) return ::testing::AssertionFailure() << sim.error;
+        target.BoardIndex = board;
+        target.NodeAddress = 0x25;
+        target.device_path = sim.slave_path;
+        port = std::make_unique<Port>(target, std::make_unique<PosixSerial>(), dir.path);
+        if (!port->PollConnection()) return ::testing::AssertionFailure() << port->last_open_error();
+        return ::testing::AssertionSuccess();
+    }
+    // The servo's block as the simulator saved it when it ended.
+    ConfigBlock servo_after() {
+        port.reset();
+        EXPECT_EQ(sim.stop(), 0);
+        ConfigBlock b{};
+        EXPECT_TRUE(read_servo_file(block_file, b).ok);
+        return b;
+    }
+};
+
+std::string english(const TransferResult& r) { return reason_text(r.reason, LanguageEnglish); }
+
+// The FE 10 ms before the reply, both after the tool has started to listen.
+const std::vector<std::string> StrayBeforeCommandReplies = {"--fault", "late:5", "--fault", "stray:10"};
+const std::vector<std::string> StrayBeforeTheInitReply = {"--fault",  "late:155",   "--fault",
+                                                          "stray:10", "--fault-on", "31"};
+
+class StrayByte : public ::testing::TestWithParam<int> {};
+
+TEST_P(StrayByte, ReadWriteAndInitializeGoThrough) {
+    const int board = GetParam();
+    ConfigBlock servo = ReferenceBlock;
+    servo[15] = 0x5A;
+    {
+        StrayBench bench;
+        ASSERT_TRUE(bench.start(board, servo, StrayBeforeCommandReplies));
+        Editor ed;
+        ConfigBlock read{};
+        const TransferResult r = ReadConfig(ed, *bench.port, &read);
+        EXPECT_EQ(r.kind, ResultSuccess) << english(r);
+        EXPECT_EQ(read[15], 0x5A);
+    }
+    {
+        StrayBench bench;
+        ASSERT_TRUE(bench.start(board, servo, StrayBeforeCommandReplies));
+        Editor ed;
+        paste_text(ed, ed.BTEdit, "1500", true);
+        const TransferResult r = WriteConfig(ed, *bench.port);
+        EXPECT_EQ(r.kind, ResultSuccess) << english(r);
+        EXPECT_EQ(get_field(bench.servo_after(), field::boost), 116u);
+    }
+    if (board == 2) return;  // Initialize is not offered over CAN
+    {
+        StrayBench bench;
+        ASSERT_TRUE(bench.start(board, servo, StrayBeforeTheInitReply));
+        Editor ed;
+        paste_text(ed, ed.prot1_timeEdit, "4.2", true);
+        const TransferResult r = InitConfig(ed, *bench.port);
+        EXPECT_EQ(r.kind, ResultSuccess) << english(r);
+        EXPECT_EQ(get_field(bench.servo_after(), field::prot1_time), 42u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, StrayByte, ::testing::Values(0, 1, 2), [](const auto& info) {
+    return std::string(info.param == 0 ? "Pwm" : info.param == 1 ? "Rs485" : "Can");
+});
+
+}  // namespace
+}  // namespace kelvo

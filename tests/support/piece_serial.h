@@ -1,0 +1,90 @@
+// A serial device whose input arrives in given pieces, one piece each time
+// the link waits for input with nothing waiting, so that what every read
+// takes is known exactly and no test depends on a thread's timing. Once the
+// pieces are used up the line stays quiet: waiting then reports the deadline
+// at once. Every read is recorded, as its position in the stream of all
+// pieces and its length.
+//
+// Header-only; wraps a FakeSerial (opened by the caller), which holds the
+// input queue and records the writes.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/fake_serial.h"
+
+namespace kelvo {
+
+class PieceSerial final : public SerialDevice {
+public:
+    struct Read {
+        size_t offset = 0;  // where the read's first byte stands in stream()
+        size_t count = 0;
+    };
+
+    PieceSerial(FakeSerial& inner, std::vector<std::vector<uint8_t>> pieces)
+        : inner_(inner), pieces_(std::move(pieces)) {}
+
+    OpenResult open(const std::string& path) override { return inner_.open(path); }
+    void close() override { inner_.close(); }
+    bool is_open() const override { return inner_.is_open(); }
+    int write(const uint8_t* data, int count) override { return inner_.write(data, count); }
+    int read(uint8_t* dest, int count) override {
+        const int n = inner_.read(dest, count);
+        if (n > 0) {
+            reads_.push_back({taken_, size_t(n)});
+            taken_ += size_t(n);
+        }
+        return n;
+    }
+    int bytes_waiting() const override { return inner_.bytes_waiting(); }
+    // Purged bytes count as taken, so that offsets stay those of stream().
+    void purge_input() override {
+        taken_ += size_t(inner_.bytes_waiting());
+        inner_.purge_input();
+    }
+    void purge_output() override { inner_.purge_output(); }
+    bool drain() override { return inner_.drain(); }
+    bool wait_for_input(std::chrono::steady_clock::time_point deadline) override {
+        if (inner_.bytes_waiting() > 0) return true;
+        while (next_ < pieces_.size()) {
+            const std::vector<uint8_t>& piece = pieces_[next_++];
+            if (piece.empty()) continue;
+            inner_.feed(piece);
+            return inner_.wait_for_input(deadline);
+        }
+        return false;
+    }
+    bool gone() const override { return inner_.gone(); }
+
+    // Puts the next piece in at once (a piece that was there before the
+    // first attempt); false when none is left.
+    bool feed_next() {
+        if (next_ >= pieces_.size()) return false;
+        inner_.feed(pieces_[next_++]);
+        return true;
+    }
+    bool pieces_left() const { return next_ < pieces_.size(); }
+
+    // Every piece, in order, as one stream.
+    std::vector<uint8_t> stream() const {
+        std::vector<uint8_t> all;
+        for (const auto& p : pieces_) all.insert(all.end(), p.begin(), p.end());
+        return all;
+    }
+    const std::vector<Read>& reads() const { return reads_; }
+
+private:
+    FakeSerial& inner_;
+    std::vector<std::vector<uint8_t>> pieces_;
+    size_t next_ = 0;
+    size_t taken_ = 0;  // bytes read or purged so far
+    std::vector<Read> reads_;
+};
+
+}  // namespace kelvo
