@@ -31,6 +31,11 @@ bool write_all(int fd, const void* data, size_t size) {
 
 namespace {
 
+// A save writes beside its file under "<name>.kelvo-save-" and mkstemp's
+// six letters. The mark is one no user file carries by chance, so the
+// clean-up below cannot take "bench.svo.backup" or "bench.svo.000001" for
+// one of ours.
+constexpr std::string_view TempMark = ".kelvo-save-";
 constexpr size_t TempLetters = 6;  // mkstemp's XXXXXX
 
 // The characters mkstemp puts in place of XXXXXX.
@@ -38,12 +43,13 @@ bool is_temp_letter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
-// True for name == base + "." + six of mkstemp's characters: the name of a
-// temporary file that replace_file made for a file called base.
+// True for name == base + TempMark + six of mkstemp's characters: the name
+// of a temporary file that replace_file made for a file called base.
 bool is_temp_name(std::string_view name, std::string_view base) {
-    if (name.size() != base.size() + 1 + TempLetters) return false;
-    if (name.substr(0, base.size()) != base || name[base.size()] != '.') return false;
-    for (const char c : name.substr(base.size() + 1))
+    if (name.size() != base.size() + TempMark.size() + TempLetters) return false;
+    if (name.substr(0, base.size()) != base || name.substr(base.size(), TempMark.size()) != TempMark)
+        return false;
+    for (const char c : name.substr(base.size() + TempMark.size()))
         if (!is_temp_letter(c)) return false;
     return true;
 }
@@ -97,7 +103,7 @@ int replace_file(const std::filesystem::path& file, std::string_view bytes) {
     }
 
     remove_stale_temps(target);
-    std::string temp = target.string() + ".XXXXXX";
+    std::string temp = target.string() + std::string(TempMark) + "XXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return errno;
     // The lock, on a second descriptor of the same open file, lasts until the

@@ -38,48 +38,53 @@ TEST(ReplaceFile, RemovesOnlyItsOwnStaleTemporaryFiles) {
         const char* name;
         bool removed;
     } cases[] = {
-        {"bench.svo.AbC123", true},
-        {"bench.svo.zzzzzz", true},
-        {"bench.svo.000000", true},
-        {"bench.svo.Q9x0Lm", true},
-        {"bench.svo.AbC12", false},    // five characters
-        {"bench.svo.AbC1234", false},  // seven
-        {"bench.svo.AbC-12", false},   // not mkstemp's alphabet
-        {"bench.svo.AbC_12", false},
-        {"bench.svo.AbC 12", false},
-        {"bench.svo.\xC3\x84"
+        {"bench.svo.kelvo-save-AbC123", true},
+        {"bench.svo.kelvo-save-zzzzzz", true},
+        {"bench.svo.kelvo-save-000000", true},
+        {"bench.svo.kelvo-save-Q9x0Lm", true},
+        // The user's own files beside it, however much they look like a
+        // name with six letters after it.
+        {"bench.svo.backup", false},
+        {"bench.svo.000001", false},
+        {"bench.svo.AbC123", false},
+        {"bench.svo.kelvo-save-AbC12", false},    // five characters
+        {"bench.svo.kelvo-save-AbC1234", false},  // seven
+        {"bench.svo.kelvo-save-AbC-12", false},   // not mkstemp's alphabet
+        {"bench.svo.kelvo-save-AbC_12", false},
+        {"bench.svo.kelvo-save-AbC 12", false},
+        {"bench.svo.kelvo-save-\xC3\x84"
          "bC12",
          false},  // a non-ASCII letter (7 bytes)
-        {"bench.svo.\xC3\x84"
+        {"bench.svo.kelvo-save-\xC3\x84"
          "bC1",
          false},  // six bytes, but not ASCII
-        {"bench.svo..AbC12", false},
-        {"bench.svoXAbC123", false},   // no dot
-        {"xbench.svo.AbC123", false},  // another file's name
-        {"bench.sv.AbC123", false},
-        {"Bench.svo.AbC123", false},
-        {"other.svo.AbC123", false},
-        {"bench.svo", false},             // the file itself
-        {"sub/bench.svo.AbC123", false},  // another folder
+        {"bench.svo.kelvo-saveXAbC123", false},
+        {"bench.svokelvo-save-AbC123", false},    // no dot
+        {"xbench.svo.kelvo-save-AbC123", false},  // another file's name
+        {"bench.sv.kelvo-save-AbC123", false},
+        {"Bench.svo.kelvo-save-AbC123", false},
+        {"other.svo.kelvo-save-AbC123", false},
+        {"bench.svo", false},                        // the file itself
+        {"sub/bench.svo.kelvo-save-AbC123", false},  // another folder
     };
     for (const Case& c : cases)
         if (fs::path(c.name) != "bench.svo") put(dir / c.name, "stale");
-    fs::create_directory(dir / "bench.svo.Dir123");
+    fs::create_directory(dir / "bench.svo.kelvo-save-Dir123");
     put(dir / "elsewhere", "kept");
-    fs::create_symlink(dir / "elsewhere", dir / "bench.svo.Lnk123");
+    fs::create_symlink(dir / "elsewhere", dir / "bench.svo.kelvo-save-Lnk123");
 
     ASSERT_EQ(replace_file(target, "new"), 0);
     EXPECT_EQ(file_text(target), "new");
     for (const Case& c : cases) EXPECT_EQ(!fs::exists(dir / c.name), c.removed) << c.name;
-    EXPECT_TRUE(fs::is_directory(dir / "bench.svo.Dir123")) << "a folder is no temporary file";
-    EXPECT_TRUE(fs::is_symlink(dir / "bench.svo.Lnk123")) << "a link is no temporary file";
+    EXPECT_TRUE(fs::is_directory(dir / "bench.svo.kelvo-save-Dir123")) << "a folder is no temporary file";
+    EXPECT_TRUE(fs::is_symlink(dir / "bench.svo.kelvo-save-Lnk123")) << "a link is no temporary file";
     EXPECT_EQ(file_text(dir / "elsewhere"), "kept");
 }
 
 TEST(ReplaceFile, LeavesTheTemporaryFileOfASaveInProgress) {
     TempDir dir("file-io");
     const fs::path target = dir / "kelvo.dat";
-    const fs::path busy = dir / "kelvo.dat.Busy01";
+    const fs::path busy = dir / "kelvo.dat.kelvo-save-Busy01";
     put(busy, "being written");
     // Another save holds its temporary file locked until its rename.
     const int fd = ::open(busy.c_str(), O_RDONLY | O_CLOEXEC);
@@ -97,13 +102,14 @@ TEST(ReplaceFile, CleansBesideTheFileALinkPointsAt) {
     TempDir dir("file-io");
     put(dir / "real" / "bench.svo", "old");
     fs::create_symlink(dir / "real" / "bench.svo", dir / "link.svo");
-    put(dir / "real" / "bench.svo.Stale1", "stale");
-    put(dir / "link.svo.Stale2", "not one of ours");
+    put(dir / "real" / "bench.svo.kelvo-save-Stale1", "stale");
+    put(dir / "link.svo.kelvo-save-Stale2", "not one of ours");
     ASSERT_EQ(replace_file(dir / "link.svo", "new"), 0);
     EXPECT_TRUE(fs::is_symlink(dir / "link.svo"));
     EXPECT_EQ(file_text(dir / "real" / "bench.svo"), "new");
-    EXPECT_FALSE(fs::exists(dir / "real" / "bench.svo.Stale1"));
-    EXPECT_TRUE(fs::exists(dir / "link.svo.Stale2")) << "the link's own name is never a temporary file's";
+    EXPECT_FALSE(fs::exists(dir / "real" / "bench.svo.kelvo-save-Stale1"));
+    EXPECT_TRUE(fs::exists(dir / "link.svo.kelvo-save-Stale2"))
+        << "the link's own name is never a temporary file's";
     // And a save leaves nothing of its own behind.
     int files = 0;
     for (const auto& e : fs::directory_iterator(dir / "real")) files += e.is_regular_file() ? 1 : 0;
