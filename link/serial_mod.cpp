@@ -38,24 +38,25 @@ bool SerialMod::SendFrame(int mode, const uint8_t* data, int length) {
 }
 
 // Resynchronising on a frame start. A stray byte that looks like the start
-// of a frame (a lone FE on the line before the reply) is kept as a proper
-// beginning, and the reply that follows then fails to complete it. Before
-// such an attempt gives up, it looks for a frame start among the bytes it
-// kept, and goes on from there:
+// of a frame (a lone FE on the line before the reply) is a frame cut short:
+// the reply that follows fails to complete it. Before an attempt gives up,
+// it looks for a frame start right after such a cut-short beginning and goes
+// on from there:
 //
-//   - Only bytes kept from earlier attempts of the same poll may be skipped,
-//     never the first byte tried (it is the one that proved wrong). A frame
-//     start is looked for after it: inside the kept bytes, or at the very
-//     first byte this attempt read.
-//   - Bytes this attempt read are never skipped. Junk before a frame in the
-//     same read still rejects the read as a whole, and so do bytes after a
-//     complete frame, exactly as without a kept beginning.
-//   - A frame start is FE AC mode, or as much of it as has arrived. From
-//     there the bytes are judged as usual: a proper beginning is kept for
-//     the next attempt, exactly one frame is taken, and anything else tries
-//     the next frame start, until none is left and the attempt fails.
+//   - Bytes may be skipped only when they are a proper beginning of a frame
+//     (FE, FE AC, FE AC mode, or a header whose length is not reached yet)
+//     and a frame start (FE AC mode, or as much of it as has arrived)
+//     follows at once. Whether the stray bytes came in an earlier read or in
+//     the same read as the reply makes no difference.
+//   - Anything else is junk and rejects what was read, as without a stray
+//     byte: a byte that cannot begin a frame, bytes past the length a header
+//     declared, and bytes after a complete frame.
+//   - From the frame start the bytes are judged as usual: a proper beginning
+//     is kept for the next attempt, exactly one frame is taken, and anything
+//     else tries the next frame start, until none is left.
 //
-// ReceiveFrame keeps nothing between attempts, so it never resynchronises.
+// ReceiveFrame keeps nothing between attempts and takes each chunk whole, so
+// it never resynchronises.
 int SerialMod::receive_attempt(int mode, uint8_t* dest, int capacity, bool carry) {
     if (!carry) pending_ = 0;
     const int kept = pending_;
@@ -74,12 +75,13 @@ int SerialMod::receive_attempt(int mode, uint8_t* dest, int capacity, bool carry
             return 0;
         }
         const int r = ParseFrame(mode, LinkBuffer + start, count, capacity, dest);
-        if (r >= 0) return r;
-        // The next frame start after start, no further than the first byte
-        // of this read (at index kept).
+        if (r >= 0 || !carry) return r;
+        // The next frame start that follows a cut-short beginning at start.
         int next = start + 1;
-        while (next <= kept && !is_frame_prefix(mode, LinkBuffer + next, std::min(total - next, 3))) ++next;
-        if (next > kept) return -1;
+        while (next < total && is_frame_prefix(mode, LinkBuffer + start, next - start) &&
+               !is_frame_prefix(mode, LinkBuffer + next, std::min(total - next, 3)))
+            ++next;
+        if (next >= total || !is_frame_prefix(mode, LinkBuffer + start, next - start)) return -1;
         start = next;
     }
 }

@@ -31,10 +31,11 @@ public:
     // made at once; between attempts the call sleeps until input arrives.
     // Bytes that are a proper beginning of a reply frame are kept and
     // completed by the next attempts of the same call; when later bytes show
-    // they were no frame (a stray FE before the reply), a frame that starts
-    // among them or right after them is taken instead, while junk before or
-    // after a frame within one read still rejects that read. Returns -1 early
-    // when the device is closed or gone and nothing is waiting.
+    // they were a frame cut short (a stray FE before the reply), a frame that
+    // starts right after them is taken instead, while junk (bytes that cannot
+    // begin a frame, or bytes after a frame) still rejects what was read.
+    // Returns -1 early when the device is closed or gone and nothing is
+    // waiting.
     int PollFrame(int mode, uint8_t* dest, int capacity, int timeout_ms);
 
     SerialDevice& SerialComm;
@@ -42,7 +43,7 @@ public:
 private:
     // One attempt; with carry, a proper beginning of a frame stays in
     // LinkBuffer (pending_ bytes) for the next attempt, and a frame start
-    // after kept bytes that proved wrong is tried before giving up.
+    // after a beginning that proved wrong is tried before giving up.
     int receive_attempt(int mode, uint8_t* dest, int capacity, bool carry);
 
     uint8_t LinkBuffer[LinkBufferSize] = {};

@@ -7,8 +7,10 @@
 // data; no proper beginning is a frame, and every proper beginning of a
 // frame that fits the buffer counts as one; ReceiveFrame judges a chunk as
 // ParseFrame does; and PollFrame returns only a frame that ends where the
-// last read ended, began no later than that read and no earlier than the
-// call, while it never misses a frame that came whole in the first read.
+// last read ended and began no earlier than the call, reached from the first
+// byte of one of the call's reads over nothing but frames cut short by a
+// frame start, while it never misses a frame that came whole in the first
+// read.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -71,6 +73,23 @@ void check_parse(int mode, int capacity, const Bytes& raw) {
     }
 }
 
+// True when s can be reached from a over frames cut short: a = p0 < p1 <
+// ... < pk = s, each [p_i, p_i+1) a proper beginning of a frame and a frame
+// start (FE AC mode, or what of it the stream holds) at each p_i+1.
+bool reached_over_cut_frames(int mode, const Bytes& stream, size_t a, size_t s) {
+    std::vector<bool> reached(s - a + 1, false);
+    reached[0] = true;
+    for (size_t p = a; p < s; ++p) {
+        if (!reached[p - a]) continue;
+        for (size_t q = p + 1; q <= s; ++q) {
+            if (!is_frame_prefix(mode, stream.data() + p, int(q - p))) break;
+            const int head = int(std::min<size_t>(stream.size() - q, 3));
+            if (head > 0 && is_frame_prefix(mode, stream.data() + q, head)) reached[q - a] = true;
+        }
+    }
+    return reached[s - a];
+}
+
 void check_receive(int mode, int capacity, const std::vector<Bytes>& pieces) {
     FakeSerial fake;
     KELVO_FUZZ_CHECK(fake.open("fuzz").ok());
@@ -104,14 +123,18 @@ void check_poll(int mode, int capacity, const std::vector<Bytes>& pieces) {
             const size_t call_start = reads[first_read].offset;
             const PieceSerial::Read& last = reads.back();
             const size_t end = last.offset + last.count;
-            // Somewhere from the call's first byte to the last read's first
-            // byte starts the frame that ends exactly where that read ended.
+            // Somewhere after the call's first byte starts the frame that
+            // ends exactly where the last read ended, and only frames cut
+            // short lie between it and the start of one of the call's reads.
             bool found = false;
-            for (size_t s = call_start; s <= last.offset && !found; ++s) {
+            for (size_t s = call_start; s < end && !found; ++s) {
                 if (!is_one_frame(mode, stream.data() + s, end - s)) continue;
                 const int n = stream[s + 3];
-                found =
-                    r == std::min(capacity, n) && std::equal(dest, dest + r, stream.begin() + long(s) + 4);
+                if (r != std::min(capacity, n) || !std::equal(dest, dest + r, stream.begin() + long(s) + 4))
+                    continue;
+                for (size_t i = first_read; i < reads.size() && !found; ++i)
+                    found = reads[i].offset <= s && s - reads[i].offset < size_t(LinkBufferSize) &&
+                            reached_over_cut_frames(mode, stream, reads[i].offset, s);
             }
             KELVO_FUZZ_CHECK(found);
         } else {

@@ -1,16 +1,14 @@
-// An adapter that puts one stray FE on the line a few milliseconds before
-// every reply: Read config, Write config and Initialize still go through, on
-// every board, with the real POSIX serial device against kelvo-adapter-sim.
-//
-// The FE is rescued when it arrives while the tool waits for the reply, so
-// that the link takes it by itself. The simulator is told to answer a little
-// late for that: the tool waits 3 ms after a command and 150 ms after the
-// initialisation message before it listens, and a FE that lies in the input
-// queue together with the reply is junk before a frame in one read, which
-// the link rejects.
+// An adapter that puts one stray FE on the line before every reply: Read
+// config, Write config and Initialize still go through, on every board, with
+// the real POSIX serial device against kelvo-adapter-sim. The FE comes 4 ms
+// before the reply, so that the link mostly reads it by itself, or together
+// with the reply, so that both lie in one read (the tool listens for the
+// initialisation reply only 150 ms after the message, when both are always
+// waiting).
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -59,20 +57,23 @@ struct StrayBench {
 
 std::string english(const TransferResult& r) { return reason_text(r.reason, LanguageEnglish); }
 
-// The FE 10 ms before the reply, both after the tool has started to listen.
-const std::vector<std::string> StrayBeforeCommandReplies = {"--fault", "late:5", "--fault", "stray:10"};
-const std::vector<std::string> StrayBeforeTheInitReply = {"--fault",  "late:155",   "--fault",
-                                                          "stray:10", "--fault-on", "31"};
+struct StrayCase {
+    int board;
+    const char* fault;
+};
 
-class StrayByte : public ::testing::TestWithParam<int> {};
+void PrintTo(const StrayCase& c, std::ostream* os) { *os << "board " << c.board << ", " << c.fault; }
+
+class StrayByte : public ::testing::TestWithParam<StrayCase> {};
 
 TEST_P(StrayByte, ReadWriteAndInitializeGoThrough) {
-    const int board = GetParam();
+    const int board = GetParam().board;
+    const std::vector<std::string> stray = {"--fault", GetParam().fault};
     ConfigBlock servo = ReferenceBlock;
     servo[15] = 0x5A;
     {
         StrayBench bench;
-        ASSERT_TRUE(bench.start(board, servo, StrayBeforeCommandReplies));
+        ASSERT_TRUE(bench.start(board, servo, stray));
         Editor ed;
         ConfigBlock read{};
         const TransferResult r = ReadConfig(ed, *bench.port, &read);
@@ -81,7 +82,7 @@ TEST_P(StrayByte, ReadWriteAndInitializeGoThrough) {
     }
     {
         StrayBench bench;
-        ASSERT_TRUE(bench.start(board, servo, StrayBeforeCommandReplies));
+        ASSERT_TRUE(bench.start(board, servo, stray));
         Editor ed;
         paste_text(ed, ed.BTEdit, "1500", true);
         const TransferResult r = WriteConfig(ed, *bench.port);
@@ -91,7 +92,7 @@ TEST_P(StrayByte, ReadWriteAndInitializeGoThrough) {
     if (board == 2) return;  // Initialize is not offered over CAN
     {
         StrayBench bench;
-        ASSERT_TRUE(bench.start(board, servo, StrayBeforeTheInitReply));
+        ASSERT_TRUE(bench.start(board, servo, stray));
         Editor ed;
         paste_text(ed, ed.prot1_timeEdit, "4.2", true);
         const TransferResult r = InitConfig(ed, *bench.port);
@@ -100,9 +101,17 @@ TEST_P(StrayByte, ReadWriteAndInitializeGoThrough) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Boards, StrayByte, ::testing::Values(0, 1, 2), [](const auto& info) {
-    return std::string(info.param == 0 ? "Pwm" : info.param == 1 ? "Rs485" : "Can");
-});
+INSTANTIATE_TEST_SUITE_P(Boards, StrayByte,
+                         ::testing::Values(StrayCase{0, "stray"}, StrayCase{1, "stray"},
+                                           StrayCase{2, "stray"}, StrayCase{0, "stray:0"},
+                                           StrayCase{2, "stray:0"}),
+                         [](const auto& info) {
+                             const int b = info.param.board;
+                             return std::string(b == 0   ? "Pwm"
+                                                : b == 1 ? "Rs485"
+                                                         : "Can") +
+                                    (std::string(info.param.fault) == "stray" ? "FeAhead" : "FeWithTheReply");
+                         });
 
 }  // namespace
 }  // namespace kelvo
