@@ -15,8 +15,10 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -52,6 +54,8 @@ struct SimOptions {
     uint8_t bound_id = 0;
     FaultPlan faults;
     bool log = false;
+    bool seed_given = false;
+    uint64_t seed = 0;
 };
 
 // ---- command line ---------------------------------------------------------
@@ -116,6 +120,9 @@ int parse_options(int argc, char** argv, SimOptions& opts) {
     app.add_option("--fault-byte", fault_bytes, "faults act on reads and writes of byte N only (repeatable)")
         ->type_name("N")
         ->allow_extra_args(false);
+    CLI::Option* seed_option =
+        app.add_option("--seed", opts.seed, "seed of the jitter fault's delays (default: from the clock)")
+            ->type_name("N");
     app.add_flag("--log", opts.log, "log every frame in both directions on stderr");
     app.set_version_flag("--version", KELVO_VERSION);
 
@@ -165,6 +172,7 @@ int parse_options(int argc, char** argv, SimOptions& opts) {
     if (fault_first_option->count() > 0 && fault_first < 0)
         return usage("--fault-first needs a count of 0 or more");
     opts.faults.first = fault_first;
+    opts.seed_given = seed_option->count() > 0;
     if (opts.save && opts.block_path.empty()) return usage("--save needs --block FILE to write to");
     return -1;
 }
@@ -511,6 +519,9 @@ int run(int argc, char** argv) {
 
     AdapterState state;
     state.adapter_id = opts.adapter_id;
+    state.random = opts.seed_given
+                       ? opts.seed
+                       : static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
     std::string block_note = "starting from the reference block";
     if (!opts.block_path.empty() && !load_block(opts.block_path, state.block, block_note, error))
         return fail(error);
@@ -529,6 +540,12 @@ int run(int argc, char** argv) {
     if (!opts.link_path.empty()) where += " (linked as " + opts.link_path + ")";
     std::fprintf(stderr, "kelvo-adapter-sim: adapter %02X on %s; %s. Ctrl-C stops it.\n", opts.adapter_id,
                  where.c_str(), block_note.c_str());
+    const bool jitter = std::any_of(opts.faults.faults.begin(), opts.faults.faults.end(),
+                                    [](const Fault& f) { return f.kind == FaultKind::Jitter; });
+    // The seed is told so that a run that went wrong can be repeated.
+    if (jitter)
+        std::fprintf(stderr, "kelvo-adapter-sim: jitter seed %llu\n",
+                     static_cast<unsigned long long>(state.random));
 
     Log log;
     log.on = opts.log;

@@ -14,6 +14,10 @@ namespace {
 
 constexpr int DefaultSplitGapMs = 5;
 constexpr int DefaultStrayLeadMs = 4;
+constexpr int DefaultJitterMs = 300;
+// The share of replies the jitter fault holds back: about one in each read
+// of the block, so that most reads meet one late reply and some meet more.
+constexpr uint64_t JitterOneIn = 32;
 constexpr int MaxFaultDelayMs = 60000;
 
 // Stray bytes of the noise fault: nothing that starts a frame.
@@ -115,9 +119,11 @@ struct ActiveFaults {
     bool bad_lead = false;
     bool stray = false;
     int stray_lead_ms = DefaultStrayLeadMs;
+    bool jitter = false;
+    int jitter_max_ms = DefaultJitterMs;
     bool any() const {
         return silent || refuse || split || bad_sum || bad_mode || late || readback || noise || short_reply ||
-               bad_lead || stray;
+               bad_lead || stray || jitter;
     }
 };
 
@@ -169,9 +175,31 @@ ActiveFaults select_faults(const AdapterState& state, const FaultPlan& plan, con
                 active.stray = true;
                 active.stray_lead_ms = f.value;
                 break;
+            case FaultKind::Jitter:
+                active.jitter = true;
+                active.jitter_max_ms = f.value;
+                break;
         }
     }
     return active;
+}
+
+// splitmix64: small, and the same on every platform for a given seed.
+uint64_t next_random(uint64_t& state) {
+    uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+}
+
+// Draws whether this reply is held back and for how long, adding to late.
+void apply_jitter(AdapterState& state, ActiveFaults& a) {
+    if (!a.jitter) return;
+    const uint64_t pick = next_random(state.random);
+    const uint64_t span = next_random(state.random);
+    if (pick % JitterOneIn != 0) return;
+    a.late = true;
+    a.late_ms += static_cast<int>(span % (static_cast<uint64_t>(a.jitter_max_ms) + 1));
 }
 
 void append_fault_notes(const ActiveFaults& a, std::string& note) {
@@ -262,6 +290,18 @@ bool parse_fault(std::string_view text, Fault& out, std::string& error) {
         out = Fault{FaultKind::Stray, value};
         return true;
     }
+    if (word == "jitter") {
+        if (!has_value) {
+            out = Fault{FaultKind::Jitter, DefaultJitterMs};
+            return true;
+        }
+        if (!parse_int(value_text, value) || value < 0 || value > MaxFaultDelayMs) {
+            error = "jitter:MS needs a longest delay of 0 to 60000 ms";
+            return false;
+        }
+        out = Fault{FaultKind::Jitter, value};
+        return true;
+    }
     if (word == "late") {
         if (!has_value || !parse_int(value_text, value) || value < 0 || value > MaxFaultDelayMs) {
             error = "late:MS needs a delay of 0 to 60000 ms";
@@ -294,7 +334,9 @@ const char* fault_help() {
            "  noise        three stray bytes (00 FE 55) just before the reply\n"
            "  short        reply with only the first 4 of its 5 bytes\n"
            "  badlead      reply with lead byte 24 instead of 23\n"
-           "  stray[:MS]   one FE by itself MS ms before the reply (default 4)\n";
+           "  stray[:MS]   one FE by itself MS ms before the reply (default 4)\n"
+           "  jitter[:MS]  one reply in 32 late by a random 0 to MS ms (default 300;\n"
+           "               --seed repeats a run)\n";
 }
 
 CommandReplyBytes run_command(AdapterState& state, const uint8_t* message, size_t length) {
@@ -323,7 +365,8 @@ ReplyPlan answer_request(AdapterState& state, const FaultPlan& plan, const Reque
         length -= word_bytes;
     }
 
-    const ActiveFaults faults = select_faults(state, plan, message, length);
+    ActiveFaults faults = select_faults(state, plan, message, length);
+    apply_jitter(state, faults);
     if (faults.any()) ++state.faulted_requests;
 
     CommandReplyBytes bare{};

@@ -38,6 +38,7 @@ enum class FaultKind {
     Short,       // reply carries only the first 4 of its 5 bytes
     BadLead,     // reply's lead byte is 24 instead of 23
     Stray,       // one FE by itself, value = ms before the reply
+    Jitter,      // one reply in 32 held back a random 0 to value ms
 };
 
 struct Fault {
@@ -75,6 +76,9 @@ struct AdapterState {
     // FaultPlan::first.
     int faulted_requests = 0;
     int requests = 0;
+    // The jitter fault's pseudo-random sequence; the same seed gives the
+    // same delays, so that a run can be repeated.
+    uint64_t random = 1;
 };
 
 // One request frame as it came off the line.

@@ -7,53 +7,19 @@
 // waiting).
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "app/reason_texts.h"
-#include "app/servo_file.h"
 #include "app/text_table.h"
 #include "device/transfers.h"
 #include "editor/codec.h"
 #include "editor/editor.h"
-#include "link/port.h"
-#include "link/posix_serial.h"
-#include "tests/integration/sim_process.h"
-#include "tests/support/temp_dir.h"
+#include "tests/integration/sim_bench.h"
 
 namespace kelvo {
 namespace {
-
-struct StrayBench {
-    testing::TempDir dir{"stray"};
-    std::string block_file = (dir / "servo.svo").string();
-    test::SimProcess sim;
-    LinkTarget target;  // read by the port at every message
-    std::unique_ptr<Port> port;
-
-    ::testing::AssertionResult start(int board, const ConfigBlock& servo, std::vector<std::string> faults) {
-        if (!replace_servo_file(block_file, servo).ok)
-            return ::testing::AssertionFailure() << "no servo file";
-        faults.insert(faults.end(), {"--block", block_file, "--save"});
-        if (!sim.start(faults)) return ::testing::AssertionFailure() << sim.error;
-        target.BoardIndex = board;
-        target.NodeAddress = 0x25;
-        target.device_path = sim.slave_path;
-        port = std::make_unique<Port>(target, std::make_unique<PosixSerial>(), dir.path);
-        if (!port->PollConnection()) return ::testing::AssertionFailure() << port->last_open_error();
-        return ::testing::AssertionSuccess();
-    }
-    // The servo's block as the simulator saved it when it ended.
-    ConfigBlock servo_after() {
-        port.reset();
-        EXPECT_EQ(sim.stop(), 0);
-        ConfigBlock b{};
-        EXPECT_TRUE(read_servo_file(block_file, b).ok);
-        return b;
-    }
-};
 
 std::string english(const TransferResult& r) { return reason_text(r.reason, LanguageEnglish); }
 
@@ -72,8 +38,8 @@ TEST_P(StrayByte, ReadWriteAndInitializeGoThrough) {
     ConfigBlock servo = ReferenceBlock;
     servo[15] = 0x5A;
     {
-        StrayBench bench;
-        ASSERT_TRUE(bench.start(board, servo, stray));
+        test::SimBench bench(board);
+        ASSERT_TRUE(bench.start(servo, stray));
         Editor ed;
         ConfigBlock read{};
         const TransferResult r = ReadConfig(ed, *bench.port, &read);
@@ -81,8 +47,8 @@ TEST_P(StrayByte, ReadWriteAndInitializeGoThrough) {
         EXPECT_EQ(read[15], 0x5A);
     }
     {
-        StrayBench bench;
-        ASSERT_TRUE(bench.start(board, servo, stray));
+        test::SimBench bench(board);
+        ASSERT_TRUE(bench.start(servo, stray));
         Editor ed;
         paste_text(ed, ed.BTEdit, "1500", true);
         const TransferResult r = WriteConfig(ed, *bench.port);
@@ -91,8 +57,8 @@ TEST_P(StrayByte, ReadWriteAndInitializeGoThrough) {
     }
     if (board == 2) return;  // Initialize is not offered over CAN
     {
-        StrayBench bench;
-        ASSERT_TRUE(bench.start(board, servo, stray));
+        test::SimBench bench(board);
+        ASSERT_TRUE(bench.start(servo, stray));
         Editor ed;
         paste_text(ed, ed.prot1_timeEdit, "4.2", true);
         const TransferResult r = InitConfig(ed, *bench.port);

@@ -3,67 +3,20 @@
 // bench uses them.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <memory>
-
 #include "app/reason_texts.h"
-#include "app/servo_file.h"
 #include "app/text_table.h"
 #include "device/transfers.h"
 #include "editor/codec.h"
 #include "editor/editor.h"
-#include "link/port.h"
-#include "link/posix_serial.h"
-#include "sim_process.h"
-#include "tests/support/temp_dir.h"
+#include "tests/integration/sim_bench.h"
 
 namespace kelvo {
 namespace {
 
-namespace fs = std::filesystem;
-
 // The reason as the command line prints it.
 std::string english(const TransferResult& r) { return reason_text(r.reason, LanguageEnglish); }
 
-struct Bench {
-    testing::TempDir dir{"bench"};
-    fs::path block_file = dir / "servo.svo";
-    test::SimProcess sim;
-    LinkTarget target;
-    std::unique_ptr<Port> port;
-
-    explicit Bench(int board = 0) {
-        target.BoardIndex = board;
-        target.NodeAddress = 0x25;
-    }
-    ~Bench() {
-        port.reset();
-        sim.stop();
-    }
-
-    // Starts the simulator with the servo block given and opens the port.
-    ::testing::AssertionResult start(const ConfigBlock& servo, std::vector<std::string> args = {}) {
-        if (!replace_servo_file(block_file.string(), servo).ok)
-            return ::testing::AssertionFailure() << "cannot write " << block_file;
-        args.insert(args.end(), {"--block", block_file.string(), "--save"});
-        if (!sim.start(args)) return ::testing::AssertionFailure() << sim.error;
-        target.device_path = sim.slave_path;
-        port = std::make_unique<Port>(target, std::make_unique<PosixSerial>(), dir.path);
-        if (!port->PollConnection())
-            return ::testing::AssertionFailure()
-                   << "cannot open " << sim.slave_path << ": " << port->last_open_error();
-        return ::testing::AssertionSuccess();
-    }
-
-    // The servo's block as the simulator keeps it, after it has ended.
-    ConfigBlock servo_after() {
-        port.reset();
-        EXPECT_EQ(sim.stop(), 0);
-        ConfigBlock b{};
-        EXPECT_TRUE(read_servo_file(block_file.string(), b).ok);
-        return b;
-    }
-};
+using Bench = test::SimBench;
 
 std::vector<std::string> texts(Editor& ed) {
     std::vector<std::string> out;

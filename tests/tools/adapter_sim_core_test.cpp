@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "device/crc16.h"
@@ -256,6 +257,44 @@ TEST(AdapterSimFaults, EachFaultShowsOnTheLine) {
     }
 }
 
+// The delays of n reads under jitter:max from seed; every reply still the
+// right one.
+std::vector<int> jitter_delays(uint64_t seed, int max, int n) {
+    Adapter a;
+    a.state.random = seed;
+    a.plan.faults.push_back({FaultKind::Jitter, max});
+    std::vector<int> delays;
+    for (int i = 0; i < n; ++i) {
+        const uint8_t index = uint8_t(1 + i % 31);
+        EXPECT_EQ(a.ask({0x22, 0x20, index, 0x00}), (Bytes{0x23, 0x20, 0x02, a.state.block[index], 0x00}));
+        delays.push_back(a.last.delay_ms);
+    }
+    return delays;
+}
+
+TEST(AdapterSimFaults, JitterHoldsBackSomeRepliesByARandomDelayThatTheSeedRepeats) {
+    const std::vector<int> delays = jitter_delays(7, 300, 2000);
+    int late = 0;
+    int longest = 0;
+    int shortest = 301;
+    for (const int d : delays) {
+        EXPECT_GE(d, 0);
+        EXPECT_LE(d, 300);
+        if (d > 0) {
+            ++late;
+            longest = std::max(longest, d);
+            shortest = std::min(shortest, d);
+        }
+    }
+    // About one in 32, spread over the whole span.
+    EXPECT_GT(late, 35);
+    EXPECT_LT(late, 95);
+    EXPECT_GT(longest, 250);
+    EXPECT_LT(shortest, 50);
+    EXPECT_EQ(jitter_delays(7, 300, 2000), delays) << "the same seed, the same delays";
+    EXPECT_NE(jitter_delays(8, 300, 2000), delays);
+}
+
 TEST(AdapterSimFaults, SilentAndRefusedRequestsAreNotCarriedOut) {
     for (FaultKind kind : {FaultKind::Silent, FaultKind::Refuse}) {
         Adapter a;
@@ -367,6 +406,10 @@ TEST(AdapterSimFaults, ParsesFaultWords) {
         {"stray:25", true, FaultKind::Stray, 25},
         {"stray:-4", false, {}, 0},
         {"stray:60001", false, {}, 0},
+        {"jitter", true, FaultKind::Jitter, 300},
+        {"jitter:120", true, FaultKind::Jitter, 120},
+        {"jitter:-1", false, {}, 0},
+        {"jitter:60001", false, {}, 0},
         {"short:4", false, {}, 0},
         {"late", false, {}, 0},
         {"late:", false, {}, 0},
