@@ -168,18 +168,28 @@ private slots:
         kelvo::set_text(h.editor().poslEdit, "10");  // something a Write would change
         h.view().refresh();
 
+        // Cancel as soon as the dialog shows the read that comes before the
+        // first byte is written. The timer lives in this scope, so that it
+        // can never fire into a later test.
         bool clicked = false;
-        QTimer::singleShot(1000, [&] {
+        QString clicked_at;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
             auto* progress = h.form().findChild<QDialog*>(QStringLiteral("ProgressForm"));
             if (progress == nullptr || !progress->isVisible()) return;
+            clicked_at = progress->findChild<QLabel*>(QStringLiteral("ProgressLabel"))->text();
+            if (!clicked_at.startsWith(QStringLiteral("Reading byte"))) return;
+            poll.stop();
             auto* cancel = progress->findChild<QPushButton*>(QStringLiteral("CancelBtn"));
             QVERIFY(cancel->isEnabled());
             QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
             QTest::mouseClick(cancel, Qt::LeftButton);
             clicked = true;
         });
+        poll.start(50);
         QTest::mouseClick(h.find("WriteBtn"), Qt::LeftButton);
-        QVERIFY(clicked);
+        poll.stop();
+        QVERIFY2(clicked, qPrintable(clicked_at));
         QCOMPARE(h.results.size(), size_t(1));
         QCOMPARE(h.results[0].line, QStringLiteral("Write Config:Fault!"));
         QCOMPARE(h.results[0].reason, QStringLiteral("Cancelled"));
@@ -228,10 +238,13 @@ private slots:
         QVERIFY(sim.start({QStringLiteral("--fault"), QStringLiteral("late:90")}));
         QVERIFY(connect_window(h));
         bool visible_after_close = false;
-        QTimer::singleShot(800, [&] {
+        QTimer later;  // lives in this scope, so it never fires into a later test
+        later.setSingleShot(true);
+        QObject::connect(&later, &QTimer::timeout, [&] {
             h.form().close();  // the close box, while the Read runs
             visible_after_close = h.form().isVisible();
         });
+        later.start(800);
         QTest::mouseClick(h.find("ReadBtn"), Qt::LeftButton);
         QVERIFY(visible_after_close);
         QCOMPARE(h.results.size(), size_t(1));
@@ -245,13 +258,16 @@ private slots:
         Simulator sim(h, bench_block());
         QVERIFY(sim.start({QStringLiteral("--fault"), QStringLiteral("late:90")}));
         QVERIFY(connect_window(h));
-        QTimer::singleShot(800, [&] {
+        QTimer later;  // lives in this scope, so it never fires into a later test
+        later.setSingleShot(true);
+        QObject::connect(&later, &QTimer::timeout, [&] {
             h.form().close_without_asking();
             // The program closing its windows, as it does when it quits,
             // does not cancel the transfer either.
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (w->objectName() == QLatin1String("ProgressForm")) w->close();
         });
+        later.start(800);
         QTest::mouseClick(h.find("ReadBtn"), Qt::LeftButton);
         QVERIFY(h.results.empty());  // no dialog waits for an answer
         QTRY_VERIFY(!h.form().isVisible());
