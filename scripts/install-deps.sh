@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ make pkg-config clang-format clang-tidy
-  libgtest-dev libgmock-dev libcli11-dev
+  libgtest-dev libgmock-dev libcli11-dev nlohmann-json3-dev
   qt6-base-dev libgl-dev
   fonts-noto-cjk
   xvfb xauth x11-apps imagemagick
