@@ -26,7 +26,7 @@ constexpr FieldControl check_field(const char* name, CheckBox Editor::*check, co
 constexpr std::array<FieldControl, 30> Fields = [] {
     std::array<FieldControl, 30> f = {
         kind_field("servo_kind"),
-        edit_field("max_duty", &Editor::MDEdit, &Editor::MDLabel, field::max_duty_1),
+        edit_field("max_duty", &Editor::MDEdit, &Editor::MDLabel, field::max_duty_2),
         edit_field("boost", &Editor::BTEdit, &Editor::BTLabel, field::boost),
         list_field("stretch", &Editor::STBox, &Editor::STLabel, field::stretch),
         check_field("Soft_Start", &Editor::Soft_StartCheck, field::Soft_Start),
@@ -61,7 +61,7 @@ constexpr std::array<FieldControl, 30> Fields = [] {
         edit_field("spd", &Editor::spdEdit, &Editor::spdLabel, field::spd),
     };
     // MDEdit's value is stored twice; the decoder reads the second byte.
-    f[1].stored[1] = &field::max_duty_2;
+    f[1].stored[1] = &field::max_duty_1;
     return f;
 }();
 

@@ -34,8 +34,9 @@ struct FieldControl {
     // The caption before an edit or a list; nullptr for a check box, which
     // carries its own, and for the kind.
     Label Editor::*label = nullptr;
-    // The block fields that hold the value: one, or for max_duty its two
-    // bytes (the second nullptr when there is one).
+    // The block fields that hold the value, the one the decoder reads
+    // first: one, or for max_duty its two bytes (max_duty_2, then
+    // max_duty_1); the second nullptr when there is one.
     std::array<const FieldDef*, 2> stored{};
     // The field whose value is one end of this one's range (the pulse limits
     // run to and from the neutral); nullptr when the range is fixed.

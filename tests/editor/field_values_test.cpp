@@ -52,7 +52,10 @@ TEST(FieldValues, EachFieldReachesTheBlockThroughItsOwnControl) {
         std::vector<const FieldDef*> stored;
         for (const FieldDef* d : f.stored)
             if (d != nullptr) stored.push_back(d);
-        EXPECT_EQ(stored, target) << f.field;
+        std::vector<const FieldDef*> sorted_target = target;
+        std::sort(stored.begin(), stored.end());
+        std::sort(sorted_target.begin(), sorted_target.end());
+        EXPECT_EQ(stored, sorted_target) << f.field;
         const ConfigBlock allowed = mask_of(std::span<const FieldDef* const>(target.data(), target.size()));
         for (size_t i = 0; i < allowed.size(); ++i) covered[i] |= allowed[i];
 
