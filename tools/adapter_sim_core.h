@@ -74,6 +74,10 @@ struct AdapterState {
     // FaultPlan::first.
     int faulted_requests = 0;
     int requests = 0;
+    // false while no servo is plugged into the adapter: the adapter still
+    // answers its identity request, and refuses the status request and
+    // everything that needs the servo (reads, writes, initialisation).
+    bool servo_present = true;
 };
 
 // One request frame as it came off the line.
