@@ -127,7 +127,10 @@ ValuesRead parse_json(std::string_view content) {
             for (const auto& [name, v] : value.items()) {
                 const std::string where = "fields." + name;
                 if (!value_text(find_field_control(name), where, v, text, reason)) return refused(reason);
-                out.entries.push_back({name + "=" + text, where});
+                std::string assignment = name;
+                assignment += '=';
+                assignment += text;
+                out.entries.push_back({std::move(assignment), where});
             }
         } else if (key != "bytes") {
             return refused("unknown key '" + key + "' (the object holds servo_kind, fields and bytes)");

@@ -217,14 +217,12 @@ int run_write_repeat(const PortArgs& args, const std::string& file, const WriteO
         }
         if (result.kind != ResultSuccess && !interrupted)
             report_failure(("servo " + std::to_string(servo) + ": Write config").c_str(), result);
-        if (interrupted) {
-            print_error("stopped by Ctrl+C");
-            break;
-        }
+        if (interrupted) break;
         servo_in_place = true;
         if (options.count > 0 && servo >= options.count) break;
     }
 
+    if (interrupted) print_error("stopped by Ctrl+C");
     Output out;
     out.line(std::to_string(written) + " written, " + std::to_string(failed) + " failed");
     const int printed = out.finish();
