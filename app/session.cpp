@@ -120,6 +120,19 @@ TransferResult Session::init_config(TransferControl* control) {
     return r;
 }
 
+Session::ServoComparison Session::compare_with_servo(TransferControl* control) {
+    commit_focused(editor_);
+    ConfigBlock n{};
+    EncodeBlock(editor_, n);
+    ServoComparison out;
+    ConfigBlock servo{};
+    uint8_t adapter_id = 0;
+    out.read = read_servo_block(port_, servo, adapter_id, control);
+    if (out.read.kind == ResultSuccess)
+        out.comparison = compare_write(n, servo, adapter_id, editor_.decimal_separator);
+    return out;
+}
+
 TransferResult Session::restore_backup(const std::filesystem::path& file, TransferControl* control) {
     ConfigBlock backup{};
     const FileResult read = read_servo_file(file.string(), backup);

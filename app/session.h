@@ -15,6 +15,7 @@
 #include <string>
 
 #include "app/backups.h"
+#include "app/compare.h"
 #include "app/connection.h"
 #include "app/servo_file.h"
 #include "app/settings.h"
@@ -111,6 +112,16 @@ public:
     TransferResult write_config(TransferControl* control);
     TransferResult init_config();
     TransferResult init_config(TransferControl* control);
+
+    // Compare with servo: commits the field being edited, reads the servo's
+    // block (read_servo_block, app/compare.h) and compares it with what a
+    // Write of the editor would leave there. The editor is left as it is;
+    // comparison is filled only when read succeeded.
+    struct ServoComparison {
+        TransferResult read;
+        WriteComparison comparison;
+    };
+    ServoComparison compare_with_servo(TransferControl* control = nullptr);
 
     const std::filesystem::path& backups_folder() const { return backups_folder_; }
     // The backup of the last Write: ok with its file, or the reason it could

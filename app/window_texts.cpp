@@ -38,6 +38,23 @@ constexpr WindowText Texts[] = {
      "The servo's block before this Write is in {file}."},
     {"BackupFailed", "未能保存写入前的舵机配置：{error}",
      "The servo's block before this Write could not be kept: {error}"},
+    // Compare with servo: what a Write of the window's values would change.
+    {"CompareBtn", "与舵机比较", "Compare with Servo"},
+    {"Compare.Title", "与舵机比较", "Compare with servo"},
+    {"Compare.Heading", "写配置会改变舵机上的这些设置：",
+     "A Write would change these settings on the servo:"},
+    {"Compare.Change", "{field}：{servo} → {written}", "{field}: {servo} -> {written}"},
+    {"Compare.Binding", "适配器绑定：{servo} → {adapter}", "Adapter binding: {servo} -> {adapter}"},
+    {"Compare.Hidden", "第 {byte} 字节（窗口不显示的位）：{servo} → {written}",
+     "Byte {byte} (bits the window does not show): {servo} -> {written}"},
+    {"Compare.Nothing", "写配置不会改变舵机上的任何设置。", "A Write would change nothing."},
+    {"Compare.Kept", "保护设置不作比较：写配置保留舵机自己的保护设置。",
+     "The protection settings are not compared: a Write keeps the servo's own."},
+    {"Compare.ServoKind", "舵机类型", "Servo kind"},
+    {"Compare.On", "开", "on"},
+    {"Compare.Off", "关", "off"},
+    {"Compare.NoItem", "（无）", "(none)"},
+    {"Compare.Unbound", "未绑定", "unbound"},
 };
 
 }  // namespace

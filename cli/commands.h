@@ -17,12 +17,16 @@ constexpr int ExitCancelled = 130;  // a transfer stopped by Ctrl+C (SIGINT), as
 // "kelvo-cli: <message>" on standard error.
 void print_error(const std::string& message);
 
-// show FILE: the fields of the file as the window shows them after Open.
-int run_show(const std::string& file);
+// show [--json] FILE: the fields of the file as the window shows them after
+// Open, one FIELD=VALUE a line or as JSON (app/values_file.h). What encode
+// --values would not give back from them is named on standard error.
+int run_show(const std::string& file, bool json);
 
-// encode [--from FILE] [FIELD=VALUE ...] -o OUT. from is nullptr without
-// --from.
-int run_encode(const std::string* from, const std::vector<std::string>& assignments, const std::string& out);
+// encode [--from FILE] [--values FILE] [FIELD=VALUE ...] -o OUT: the values
+// file's assignments, then the arguments'. from and values are nullptr when
+// not given.
+int run_encode(const std::string* from, const std::string* values,
+               const std::vector<std::string>& assignments, const std::string& out);
 
 // diff A B.
 int run_diff(const std::string& a, const std::string& b);
@@ -39,9 +43,24 @@ struct PortArgs {
 // commands, with ExitCancelled; a write that has begun writing runs to its
 // end instead, and its own status stands.
 int run_read(const PortArgs& port, const std::string& out);
-// backup: where to save the servo's block before anything is written; ""
-// for no backup. A backup that cannot be saved does not stop the write.
-int run_write(const PortArgs& port, const std::string& file, const std::string& backup);
+struct WriteOptions {
+    // Where to save the servo's block before anything is written; "" for no
+    // backup. A backup that cannot be saved does not stop the write.
+    std::string backup;
+    std::string log;      // the CSV log to append each Write to; "" for none
+    bool repeat = false;  // write servo after servo
+    bool yes = false;     // --repeat without asking: follow the probe instead
+    int wait_seconds = 60;
+    int count = 0;  // stop after this many servos; 0 for no limit
+};
+int run_write(const PortArgs& port, const std::string& file, const WriteOptions& options);
 int run_init(const PortArgs& port, const std::string& file);
+
+// write --repeat: writes FILE to one servo after another (cli/bench_commands.cpp).
+int run_write_repeat(const PortArgs& port, const std::string& file, const WriteOptions& options);
+
+// compare FILE: what a Write of FILE would change on the servo. 0 when
+// nothing, 1 when something would change or the servo could not be read.
+int run_compare(const PortArgs& port, const std::string& file);
 
 }  // namespace kelvo::cli

@@ -2,14 +2,19 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
+#include "app/bench_log.h"
+#include "cli/commands.h"
 #include "editor/config_block.h"
 #include "editor/field_values.h"
 
 namespace kelvo {
 struct Editor;
-}
+class Session;
+struct TransferResult;
+}  // namespace kelvo
 
 namespace kelvo::cli {
 
@@ -41,5 +46,41 @@ void print_fields(Output& out, const Editor& ed);
 // is not the number given: brought into its range, not a number at all, or
 // moved by the field's handlers.
 void report_commit(const FieldAssignment& a, const CommitResult& r);
+
+// A session with no settings file, whose link target is the command line's
+// port, board and CAN node address.
+std::unique_ptr<Session> session_for(const PortArgs& args);
+
+// Opens the port as the window's connection poll would; false after saying
+// why it could not be opened.
+bool open_port(Session& session);
+
+// Whether a file could be written at path at all, so that a Read is not
+// carried out only to find its result cannot be kept.
+bool output_writable(const std::string& path);
+
+// "<what> failed: <reason>", the reason in English on one line; a stopped
+// transfer says "Cancelled". Returns ExitFailed, or ExitCancelled for a stop.
+int report_failure(const char* what, const TransferResult& result);
+
+// The CSV log of write --log (app/bench_log.h): opened for appending, its
+// header written when the file is new or empty. Each line is flushed as it
+// is added; a log that cannot be written is said once, and the writes go on.
+class WriteLog {
+public:
+    WriteLog() = default;
+    WriteLog(const WriteLog&) = delete;
+    WriteLog& operator=(const WriteLog&) = delete;
+    ~WriteLog();
+    // False after saying why it cannot be opened.
+    bool open(const std::string& path);
+    bool is_open() const { return file_ != nullptr; }
+    void add(const BenchLogEntry& entry);
+
+private:
+    std::FILE* file_ = nullptr;
+    std::string path_;
+    bool failed_ = false;
+};
 
 }  // namespace kelvo::cli

@@ -2,8 +2,12 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "app/servo_file.h"
+#include "app/values_file.h"
 #include "cli/commands.h"
 #include "cli/common.h"
 #include "editor/codec.h"
@@ -58,22 +62,84 @@ void print_fields(Output& out, const Editor& ed) {
     for (const FieldLine& line : field_lines(ed)) out.line(line.field + "=" + line.value);
 }
 
-int run_show(const std::string& file) {
+namespace {
+
+// A values file is a few hundred bytes; anything far beyond is no such file.
+constexpr std::streamsize MaxValuesFile = 1 << 20;
+
+// The values file's assignments, each checked against ed; false after
+// saying which line or key is wrong.
+bool read_values_file(const std::string& path, const Editor& ed, std::vector<FieldAssignment>& out) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        print_error("cannot read " + path + ": Is a directory");
+        return false;
+    }
+    errno = 0;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        print_error("cannot read " + path + ": " + errno_text(errno != 0 ? errno : ENOENT));
+        return false;
+    }
+    std::string content;
+    content.resize(size_t(MaxValuesFile) + 1);
+    in.read(content.data(), MaxValuesFile + 1);
+    if (in.bad()) {
+        print_error("cannot read " + path);
+        return false;
+    }
+    content.resize(size_t(in.gcount()));
+    if (std::streamsize(content.size()) > MaxValuesFile) {
+        print_error(path + " is larger than 1 MiB; a values file holds one FIELD=VALUE a field");
+        return false;
+    }
+    const ValuesRead read = parse_values(content);
+    if (!read.ok) {
+        print_error(path + ": " + read.reason);
+        return false;
+    }
+    for (const ValueEntry& entry : read.entries) {
+        AssignmentCheck check = check_assignment(ed, entry.text);
+        if (!check.ok) {
+            print_error(path + ", " + entry.where + ": " + check.reason);
+            return false;
+        }
+        check.assignment.listed = true;
+        out.push_back(std::move(check.assignment));
+    }
+    return true;
+}
+
+}  // namespace
+
+int run_show(const std::string& file, bool json) {
     Editor ed;
     ConfigBlock block{};
     if (!open_into_editor(file, ed, block)) return ExitUsage;
     Output out;
-    print_fields(out, ed);
+    if (json) {
+        std::string text = values_json(ed, block);
+        text.pop_back();  // line() ends it
+        out.line(text);
+    } else {
+        print_fields(out, ed);
+    }
+    // The bits the window does not show, and the values it shows but that
+    // do not come back as they are when typed in (beyond a field's range,
+    // or off its step), are named, never dropped unsaid.
+    const std::vector<const FieldDef*> lost = fields_that_differ(block, encode_listing(ed));
+    if (!lost.empty())
+        print_error("encode --values gives other bits than " + file + " holds in " + describe_fields(lost));
     return out.finish();
 }
 
-int run_encode(const std::string* from, const std::vector<std::string>& assignments,
-               const std::string& out_path) {
+int run_encode(const std::string* from, const std::string* values,
+               const std::vector<std::string>& assignments, const std::string& out_path) {
     Editor ed;
     // Every assignment is checked before the first is applied, so a typo in
     // the last one leaves nothing half done.
     std::vector<FieldAssignment> resolved;
-    resolved.reserve(assignments.size());
+    if (values != nullptr && !read_values_file(*values, ed, resolved)) return ExitUsage;
     for (const std::string& text : assignments) {
         AssignmentCheck check = check_assignment(ed, text);
         if (!check.ok) {
@@ -87,7 +153,7 @@ int run_encode(const std::string* from, const std::vector<std::string>& assignme
         ConfigBlock start{};
         if (!open_into_editor(*from, ed, start)) return ExitUsage;
     }
-    for (const FieldAssignment& a : resolved) report_commit(a, apply_assignment(ed, a));
+    apply_assignments(ed, resolved, report_commit);
 
     ConfigBlock block{};
     EncodeBlock(ed, block);

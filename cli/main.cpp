@@ -40,25 +40,102 @@ const char* MainFooterTail =
     "none is selected), 0 or 1 for a check box, servo or gyro for servo_kind.\n"
     "Decimal numbers always use '.' as the separator, whatever the locale.\n"
     "\n"
-    "Exit status: 0 success; 1 a transfer failed or diff found differences;\n"
+    "Exit status: 0 success; 1 a transfer failed, diff or compare found\n"
+    "differences, or a write --repeat had a failed Write;\n"
     "2 a usage error, a file that cannot be read or written, or a port that\n"
     "cannot be opened; 130 a transfer stopped by Ctrl+C.\n"
     "\n"
     "Examples:\n"
-    "  kelvo-cli show bench.svo\n"
+    "  kelvo-cli show bench.svo > bench.txt\n"
+    "  kelvo-cli show --json bench.svo > bench.json\n"
+    "  kelvo-cli encode --values bench.txt -o bench.svo\n"
     "  kelvo-cli encode --from bench.svo servo_kind=gyro boost=1235 -o gyro.svo\n"
     "  kelvo-cli diff bench.svo gyro.svo\n"
     "  kelvo-cli read --port COM3 -o servo.svo\n"
-    "  kelvo-cli write --device /dev/ttyUSB0 --board can --node 1A bench.svo\n";
+    "  kelvo-cli compare --port COM3 bench.svo\n"
+    "  kelvo-cli write --device /dev/ttyUSB0 --board can --node 1A bench.svo\n"
+    "  kelvo-cli write --port COM3 --repeat --log bench.csv bench.svo\n";
+
+const char* ShowFooter =
+    "Without --json: one FIELD=VALUE a line, in the order of the field list\n"
+    "(kelvo-cli --help). With --json: one object\n"
+    "  {\"servo_kind\": \"servo\", \"fields\": {\"max_duty\": 82, ..., \"spd\": 0},\n"
+    "   \"bytes\": \"00D1D14C...\"}\n"
+    "with the edit fields as numbers, the lists as their item texts (null for\n"
+    "no item), the check boxes as true or false, and the 32 bytes as hex.\n"
+    "\n"
+    "Either form is a values file for encode --values. What that would not give\n"
+    "back is named in one line on standard error: bits the window does not\n"
+    "show (byte 0, the reserved bits, adapter_id in byte 29, a max_duty_1 other\n"
+    "than max_duty_2) and values that do not survive being typed in (beyond\n"
+    "their range, off their step).\n"
+    "\n"
+    "Example:\n"
+    "  kelvo-cli show --json bench.svo | python3 -m json.tool\n";
 
 const char* EncodeFooter =
     "Each FIELD=VALUE is applied in the order given, as a user would in the\n"
     "window: servo_kind=servo|gyro clicks the radio button; an edit field gets\n"
     "the whole VALUE pasted in at once and is then left, so the window's\n"
     "handlers correct it (pot_sam_times=300 becomes 255, dead_band=20 becomes\n"
-    "13.0); a list selects the item whose text is VALUE; a check box takes 0\n"
-    "or 1. The result is saved as the window's Save does and replaces OUT as a\n"
-    "whole. Decimal numbers use '.', whatever the locale.\n";
+    "13.0); a list selects the item whose text is VALUE (an empty VALUE\n"
+    "selects none); a check box takes 0 or 1. Only the pulse limits wait:\n"
+    "their range runs to and from the neutral, so pulse_lower and pulse_upper\n"
+    "are applied after a neutral given later (up to the next servo_kind).\n"
+    "Each value stored other than given is named on standard error.\n"
+    "\n"
+    "--values FILE applies a file's assignments first, then those given here:\n"
+    "what show prints, one FIELD=VALUE a line ('#' comments and blank lines\n"
+    "allowed), or what show --json prints (its bytes are not used). The result\n"
+    "is saved as the window's Save does and replaces OUT as a whole. Decimal\n"
+    "numbers use '.', whatever the locale.\n"
+    "\n"
+    "Example:\n"
+    "  kelvo-cli encode --values bench.txt neutral=1520 -o bench.svo\n";
+
+const char* CompareFooter =
+    "\n"
+    "Reads the servo's block as Read config does and prints what a Write of\n"
+    "FILE would change, one \"FIELD: ON THE SERVO -> AFTER THE WRITE\" a line\n"
+    "(neutral: 1500 -> 1520), as the window shows the values; then\n"
+    "\"adapter_id: 00 -> 05\" when the Write binds an unbound servo to this\n"
+    "adapter, and \"byte N: XX -> YY\" for bits that change but that no field\n"
+    "shows. The protection settings, which a Write keeps from the servo, are\n"
+    "left out, and a last line says so. Nothing is written.\n"
+    "\n"
+    "Exit status: 0 when a Write would change nothing, 1 when it would change\n"
+    "something or the servo could not be read, 2 for a usage error, a file\n"
+    "that cannot be read or a port that cannot be opened.\n"
+    "\n"
+    "Example:\n"
+    "  kelvo-cli compare --port COM3 bench.svo\n";
+
+const char* RepeatFooter =
+    "\n"
+    "--log FILE appends one CSV line per Write (a header first when the file is\n"
+    "new): time,servo,port,adapter,result,reason,before, with result ok, failed\n"
+    "or cancelled, the reason of a failure, and the servo's block as read just\n"
+    "before writing (64 hex digits; empty when the Write failed before).\n"
+    "\n"
+    "--repeat writes FILE, then asks \"Connect the next servo and press Enter\n"
+    "(q to stop)\" and writes again, until q or the end of the input. A failed\n"
+    "Write is shown and logged, and the run goes on. At the end it prints\n"
+    "\"N written, M failed\"; the exit status is 1 when any Write failed.\n"
+    "\n"
+    "--yes asks nothing, for a bench where a fixture swaps the servos. Before\n"
+    "each Write it probes the adapter every 0.25 s: after a Write it first\n"
+    "waits until two probes in a row fail (the servo taken out), then until\n"
+    "two in a row succeed (the next one in and answering), so a servo must be\n"
+    "out for at least half a second. The first servo is written as soon as it\n"
+    "answers. An adapter unplugged with its servo is opened again when it is\n"
+    "back. --wait SECONDS (default 60) limits each wait; when it passes the run\n"
+    "stops, with status 1 if no servo was written or --count was not reached.\n"
+    "--count N stops after N servos. Ctrl+C stops the run between servos, or at\n"
+    "the end of a Write that has begun, with status 130.\n"
+    "\n"
+    "Examples:\n"
+    "  kelvo-cli write --port COM3 --repeat --log bench.csv bench.svo\n"
+    "  kelvo-cli write --port COM3 --repeat --yes --wait 30 --count 50 --log bench.csv bench.svo\n";
 
 const char* PortFooter =
     "The port is COMn through the same mapping as the window (ports/COMn beside\n"
@@ -147,7 +224,9 @@ struct Args {
     std::vector<std::string> assignments;
     std::string out;
     std::string a, b;
-    std::string backup;
+    std::string values;
+    bool json = false;
+    WriteOptions write;
     PortText port;
 };
 
@@ -162,12 +241,17 @@ int run(int argc, char** argv) {
 
     CLI::App* show = app.add_subcommand("show", "Print the fields of a servo file, one FIELD=VALUE a line.");
     show->add_option("FILE", args.file, "servo file (.svo)")->required()->type_name("FILE.svo");
+    show->add_flag("--json", args.json, "print one JSON object instead (see below)");
+    show->footer(ShowFooter);
 
     CLI::App* encode =
         app.add_subcommand("encode", "Save a servo file from the defaults or a file, with fields changed.");
     CLI::Option* from =
         encode->add_option("--from", args.from, "start from this servo file instead of the defaults")
             ->type_name("FILE.svo");
+    CLI::Option* values =
+        encode->add_option("--values", args.values, "apply this file's FIELD=VALUE lines or JSON first")
+            ->type_name("FILE");
     encode->add_option("FIELD=VALUE", args.assignments, "fields to set, in order")->type_name("FIELD=VALUE");
     encode->add_option("-o,--output", args.out, "servo file to write")->required()->type_name("OUT.svo");
     encode->footer(EncodeFooter);
@@ -186,14 +270,39 @@ int run(int argc, char** argv) {
         "write", "Write config: open FILE as the window does and write it to the servo, with read-back.");
     add_port_options(write, args.port);
     write->add_option("FILE", args.file, "servo file (.svo)")->required()->type_name("FILE.svo");
+    const CLI::Validator a_path(
+        [](std::string& value) { return value.empty() ? std::string("takes a path") : std::string(); }, "",
+        "path");
+    CLI::Option* backup = write
+                              ->add_option("--backup", args.write.backup,
+                                           "save the servo's block to this file before writing (see below)")
+                              ->type_name("BACKUP.svo")
+                              ->check(a_path);
+    write->add_option("--log", args.write.log, "append a CSV line per Write to this file (see below)")
+        ->type_name("LOG.csv")
+        ->check(a_path);
+    CLI::Option* repeat =
+        write->add_flag("--repeat", args.write.repeat, "write servo after servo (see below)")
+            ->excludes(backup);
+    write->add_flag("--yes", args.write.yes, "with --repeat: ask nothing, wait for the probe instead")
+        ->needs(repeat);
     write
-        ->add_option("--backup", args.backup,
-                     "save the servo's block to this file before writing (see below)")
-        ->type_name("BACKUP.svo")
-        ->check(CLI::Validator(
-            [](std::string& value) { return value.empty() ? std::string("takes a path") : std::string(); },
-            "", "backup path"));
-    write->footer(std::string(PortFooter) + BackupFooter);
+        ->add_option("--wait", args.write.wait_seconds,
+                     "with --yes: how long to wait for a servo (default 60)")
+        ->type_name("SECONDS")
+        ->check(CLI::Range(1, 86400))
+        ->needs(repeat);
+    write->add_option("--count", args.write.count, "with --repeat: stop after N servos")
+        ->type_name("N")
+        ->check(CLI::Range(1, 1000000))
+        ->needs(repeat);
+    write->footer(std::string(PortFooter) + BackupFooter + RepeatFooter);
+
+    CLI::App* compare = app.add_subcommand(
+        "compare", "Read the servo and print what a Write of FILE would change (exit status 1 if anything).");
+    add_port_options(compare, args.port);
+    compare->add_option("FILE", args.file, "servo file (.svo)")->required()->type_name("FILE.svo");
+    compare->footer(std::string(PortFooter) + CompareFooter);
 
     CLI::App* init = app.add_subcommand(
         "init", "Initialize: open FILE as the window does and send it to the servo as one block.");
@@ -213,12 +322,14 @@ int run(int argc, char** argv) {
         return ExitUsage;
     }
 
-    if (show->parsed()) return run_show(args.file);
+    if (show->parsed()) return run_show(args.file, args.json);
     if (encode->parsed())
-        return run_encode(from->count() > 0 ? &args.from : nullptr, args.assignments, args.out);
+        return run_encode(from->count() > 0 ? &args.from : nullptr,
+                          values->count() > 0 ? &args.values : nullptr, args.assignments, args.out);
     if (diff->parsed()) return run_diff(args.a, args.b);
     if (read->parsed()) return run_read(port_args(args.port), args.out);
-    if (write->parsed()) return run_write(port_args(args.port), args.file, args.backup);
+    if (write->parsed()) return run_write(port_args(args.port), args.file, args.write);
+    if (compare->parsed()) return run_compare(port_args(args.port), args.file);
     if (init->parsed()) return run_init(port_args(args.port), args.file);
     return ExitUsage;
 }

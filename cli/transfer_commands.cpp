@@ -24,86 +24,80 @@
 #include "app/text_table.h"
 #include "cli/commands.h"
 #include "cli/common.h"
+#include "cli/interrupt.h"
 #include "device/transfer_control.h"
 #include "device/transfers.h"
 #include "editor/editor.h"
 #include "link/system_serial.h"
 
 namespace kelvo::cli {
-namespace {
 
-// Ctrl+C while a command talks to the adapter stops its transfer at the next
-// pause between commands, as the window's Cancel does. SIGINT is blocked in
-// the command's thread before any other thread starts (the port's reader and
-// writer inherit the mask), so it never ends the process half way through an
-// exchange; a small watcher thread reads it from a signalfd and asks the
-// transfer to stop. The watcher ends with the command. A SIGINT the shell
-// has the program ignore (a background job) stays ignored.
-class StopOnInterrupt {
-public:
-    explicit StopOnInterrupt(TransferControl& control) : control_(control) {
-        sigset_t set;
-        sigemptyset(&set);
-        sigaddset(&set, SIGINT);
-        sigset_t old;
-        if (::pthread_sigmask(SIG_BLOCK, &set, &old) != 0) return;
-        signal_fd_ = ::signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
-        wake_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-        if (signal_fd_ >= 0 && wake_fd_ >= 0) {
-            watcher_ = std::thread([this] { watch(); });
+StopOnInterrupt::StopOnInterrupt(TransferControl* control) : control_(control) {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigset_t old;
+    if (::pthread_sigmask(SIG_BLOCK, &set, &old) != 0) return;
+    signal_fd_ = ::signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
+    wake_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (signal_fd_ >= 0 && wake_fd_ >= 0) {
+        watcher_ = std::thread([this] { run(); });
+        return;
+    }
+    // Without a way to read it, Ctrl+C ends the program as before.
+    close_fds();
+    ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
+StopOnInterrupt::~StopOnInterrupt() {
+    if (watcher_.joinable()) {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(wake_fd_, &one, sizeof one);
+        watcher_.join();
+    }
+    close_fds();
+}
+
+void StopOnInterrupt::watch(TransferControl* control) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    control_ = control;
+    told_ = false;
+    // A Ctrl+C already pressed stops the next transfer before it sends.
+    if (control_ != nullptr && interrupted_) control_->request_cancel();
+}
+
+void StopOnInterrupt::run() {
+    for (;;) {
+        pollfd fds[2] = {{signal_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
             return;
         }
-        // Without a way to read it, Ctrl+C ends the program as before.
-        close_fds();
-        ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
-    }
-    // SIGINT stays blocked: one that comes now finds the transfer over, and
-    // the command ends with its own status.
-    ~StopOnInterrupt() {
-        if (watcher_.joinable()) {
-            const uint64_t one = 1;
-            [[maybe_unused]] const ssize_t n = ::write(wake_fd_, &one, sizeof one);
-            watcher_.join();
-        }
-        close_fds();
-    }
-    StopOnInterrupt(const StopOnInterrupt&) = delete;
-    StopOnInterrupt& operator=(const StopOnInterrupt&) = delete;
-
-private:
-    void watch() {
-        bool told = false;
-        for (;;) {
-            pollfd fds[2] = {{signal_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
-            if (::poll(fds, 2, -1) < 0) {
-                if (errno == EINTR) continue;
-                return;
-            }
-            if (fds[1].revents != 0) return;
-            if (fds[0].revents == 0) continue;
-            signalfd_siginfo info;
-            bool interrupted = false;
-            while (::read(signal_fd_, &info, sizeof info) == ssize_t(sizeof info)) interrupted = true;
-            if (!interrupted) continue;
-            control_.request_cancel();
-            if (!control_.cancellable() && !told) {
-                print_error(
-                    "the write has begun and runs to its end, so that the servo is not left half written");
-                told = true;
-            }
+        if (fds[1].revents != 0) return;
+        if (fds[0].revents == 0) continue;
+        signalfd_siginfo info;
+        bool interrupted = false;
+        while (::read(signal_fd_, &info, sizeof info) == ssize_t(sizeof info)) interrupted = true;
+        if (!interrupted) continue;
+        interrupted_ = true;
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (control_ == nullptr) continue;
+        control_->request_cancel();
+        if (!control_->cancellable() && !told_) {
+            print_error(
+                "the write has begun and runs to its end, so that the servo is not left half written");
+            told_ = true;
         }
     }
-    void close_fds() {
-        if (signal_fd_ >= 0) ::close(signal_fd_);
-        if (wake_fd_ >= 0) ::close(wake_fd_);
-        signal_fd_ = wake_fd_ = -1;
-    }
+}
 
-    TransferControl& control_;
-    int signal_fd_ = -1;
-    int wake_fd_ = -1;  // an eventfd: written when the command ends
-    std::thread watcher_;
-};
+void StopOnInterrupt::close_fds() {
+    if (signal_fd_ >= 0) ::close(signal_fd_);
+    if (wake_fd_ >= 0) ::close(wake_fd_);
+    signal_fd_ = wake_fd_ = -1;
+}
+
+namespace {
 
 // The folder holding ports/, as for the window: the executable's own folder.
 // When the executable cannot be found, the current folder stands in.
@@ -116,8 +110,8 @@ std::filesystem::path executable_folder() {
     return self.parent_path();
 }
 
-// A session with no settings file, whose link target is the command line's
-// port, board and CAN node address.
+}  // namespace
+
 std::unique_ptr<Session> session_for(const PortArgs& args) {
     SessionOptions options;
     options.ports_parent = executable_folder();
@@ -133,8 +127,6 @@ std::unique_ptr<Session> session_for(const PortArgs& args) {
     return session;
 }
 
-// Opens the port as the window's connection poll would; false after saying
-// why it could not be opened.
 bool open_port(Session& session) {
     Port& port = session.port();
     if (port.OpenPort() == 0) return true;
@@ -144,8 +136,6 @@ bool open_port(Session& session) {
     return false;
 }
 
-// Whether a file could be written at path at all, so that a Read is not
-// carried out only to find its result cannot be kept.
 bool output_writable(const std::string& path) {
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) {
@@ -162,13 +152,13 @@ bool output_writable(const std::string& path) {
     return true;
 }
 
-// "<what> failed: <reason>", the reason in English on one line; a stopped
-// transfer says "Cancelled".
 int report_failure(const char* what, const TransferResult& result) {
     const std::string reason = reason_text(result.reason, LanguageEnglish);
     print_error(std::string(what) + " failed: " + (reason.empty() ? "no reason given" : reason));
     return result.reason.step == FailedStep::Cancelled ? ExitCancelled : ExitFailed;
 }
+
+namespace {
 
 // write and init: Open the file into the session's fresh editor, then the
 // transfer; for write with a backup file, the servo's block is saved there
@@ -177,7 +167,7 @@ int run_sending(const PortArgs& args, const std::string& file,
                 TransferResult (Session::*transfer)(TransferControl*), const char* what,
                 const std::string& backup = {}) {
     TransferControl control;
-    const StopOnInterrupt interrupt(control);
+    const StopOnInterrupt interrupt(&control);
     const std::unique_ptr<Session> session = session_for(args);
     ConfigBlock block{};
     if (!open_into_editor(file, session->editor(), block)) return ExitUsage;
@@ -207,7 +197,7 @@ int run_read(const PortArgs& args, const std::string& out_path) {
     if (!output_writable(out_path)) return ExitUsage;
 
     TransferControl control;
-    const StopOnInterrupt interrupt(control);
+    const StopOnInterrupt interrupt(&control);
     const std::unique_ptr<Session> session = session_for(args);
     if (!open_port(*session)) return ExitUsage;
 
@@ -227,8 +217,10 @@ int run_read(const PortArgs& args, const std::string& out_path) {
     return out.finish();
 }
 
-int run_write(const PortArgs& args, const std::string& file, const std::string& backup) {
-    return run_sending(args, file, &Session::write_config, "Write config", backup);
+int run_write(const PortArgs& args, const std::string& file, const WriteOptions& options) {
+    // A log, or servo after servo, goes the bench's way.
+    if (options.repeat || !options.log.empty()) return run_write_repeat(args, file, options);
+    return run_sending(args, file, &Session::write_config, "Write config", options.backup);
 }
 
 int run_init(const PortArgs& args, const std::string& file) {

@@ -9,25 +9,38 @@
 // "gyro", from the radio button that is checked.
 #pragma once
 
+#include <array>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "editor/config_block.h"
 #include "editor/editor.h"
 
 namespace kelvo {
 
 enum class FieldControlKind { ServoKind, Edit, List, Check };
 
-// One field and the control that carries it. Exactly one of the member
-// pointers is set, matching kind; none for ServoKind (ServoSel / GyroSel).
+// One field and the control that carries it. Exactly one of edit, list and
+// check is set, matching kind; none for ServoKind (ServoSel / GyroSel).
 struct FieldControl {
     const char* field;
     FieldControlKind kind;
     Edit Editor::*edit = nullptr;
     ListBox Editor::*list = nullptr;
     CheckBox Editor::*check = nullptr;
+    // The caption before an edit or a list; nullptr for a check box, which
+    // carries its own, and for the kind.
+    Label Editor::*label = nullptr;
+    // The block fields that hold the value, the one the decoder reads
+    // first: one, or for max_duty its two bytes (max_duty_2, then
+    // max_duty_1); the second nullptr when there is one.
+    std::array<const FieldDef*, 2> stored{};
+    // The field whose value is one end of this one's range (the pulse limits
+    // run to and from the neutral); nullptr when the range is fixed.
+    const char* range_from = nullptr;
 };
 
 // Every field, in the order a listing shows them: servo_kind max_duty boost
@@ -57,6 +70,11 @@ struct FieldAssignment {
     std::string value;    // the text after the first '='
     int list_index = -1;  // List: the item whose text is value
     bool on = false;      // Check: value "1"; ServoKind: value "gyro"
+    // Taken from a listing of every field (a values file), not typed: a
+    // field that already shows value is left as it is, as the window leaves
+    // a field nobody enters (a protection time of "0" stays 0, though typing
+    // 0 gives 0.1).
+    bool listed = false;
 };
 
 struct AssignmentCheck {
@@ -66,7 +84,8 @@ struct AssignmentCheck {
 };
 
 // Splits text at its first '=' and checks it: the field must exist; a list
-// value must be one of the list's item texts; a check box takes "0" or "1";
+// value must be one of the list's item texts, or empty for no item selected
+// (as a file with an unknown code shows after Open); a check box takes "0" or "1";
 // servo_kind takes "servo" or "gyro". Any text is a valid edit value. The
 // list items are looked up in ed; nothing in it changes.
 AssignmentCheck check_assignment(const Editor& ed, std::string_view text);
@@ -75,8 +94,21 @@ AssignmentCheck check_assignment(const Editor& ed, std::string_view text);
 // ServoSel or GyroSel; for an edit, the whole value pasted into the visible
 // edit in one change and the focus then leaving it (so its exit handler
 // runs, then the commit rule); for a list, the item selected; for a check
-// box, the flag set.
+// box, the flag set. A listed assignment whose field shows value already
+// does nothing.
 // Returns the edit's commit (editor/commit.h); for the other kinds nothing.
 CommitResult apply_assignment(Editor& ed, const FieldAssignment& a);
+
+// The order in which a list of assignments is applied: as given, except that
+// a field whose range runs from another (range_from) goes after the last
+// assignment of that field that follows it before the next servo_kind, so
+// that "pulse_lower=1550" ahead of "neutral=1600" is not held at the old
+// neutral. Returns indexes into list.
+std::vector<size_t> applying_order(std::span<const FieldAssignment> list);
+
+// Applies every assignment in applying_order; report, when set, is told of
+// each one and the commit it made.
+using CommitReport = std::function<void(const FieldAssignment&, const CommitResult&)>;
+void apply_assignments(Editor& ed, std::span<const FieldAssignment> list, const CommitReport& report = {});
 
 }  // namespace kelvo

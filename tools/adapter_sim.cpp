@@ -4,7 +4,8 @@
 // The first line on stdout is the path of the terminal to point the tool at.
 // Everything else (the banner, --log) goes to stderr. SIGINT, SIGTERM and
 // SIGHUP end it cleanly: the --link symlink is removed and --save writes the
-// block back.
+// block back. SIGUSR1 and SIGUSR2 take the servo out and put one in, as a
+// bench fixture swapping servos does.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -24,6 +25,7 @@
 #include <deque>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -76,11 +78,19 @@ const char* HelpFooter =
     "  [  1.234] TX FE AC ...   bytes sent to the tool\n"
     "  [  1.234] -- ...         what the adapter made of a request, dropped garbage\n"
     "\n"
-    "The first line on stdout is the terminal's path. Exit status: 0 after\n"
-    "SIGINT/SIGTERM/SIGHUP, 1 on a runtime error, 2 on a usage error.\n"
+    "Swapping servos, as a bench fixture does: SIGUSR1 takes the servo out\n"
+    "(with --save its block is written to the --block file first); the adapter\n"
+    "then still answers its identity and refuses everything else. SIGUSR2 puts\n"
+    "a servo in whose block is read afresh from the --block file (the\n"
+    "reference block without one, or while the file is missing).\n"
     "\n"
-    "Example:\n"
-    "  kelvo-adapter-sim --link ports/COM3 --block bench.svo --save --log\n";
+    "The first line on stdout is the terminal's path. Exit status: 0 after\n"
+    "SIGINT/SIGTERM/SIGHUP, 1 on a runtime error, 2 on a usage error. With\n"
+    "--save the block is written back on exit unless the servo is out.\n"
+    "\n"
+    "Examples:\n"
+    "  kelvo-adapter-sim --link ports/COM3 --block bench.svo --save --log\n"
+    "  kill -USR1 <pid>; cp next.svo bench.svo; kill -USR2 <pid>   # the next servo\n";
 
 // Returns -1 to go on, otherwise the exit status.
 int parse_options(int argc, char** argv, SimOptions& opts) {
@@ -421,9 +431,10 @@ int ms_until(Clock::time_point when, Clock::time_point now) {
     return static_cast<int>(std::min<long long>(ms, 60000));
 }
 
-// Runs until a terminating signal arrives. Returns false on a hard error.
+// Runs until a terminating signal arrives; SIGUSR1 and SIGUSR2 go to
+// swap_servo. Returns false on a hard error.
 bool serve(const Pty& pty, int signal_fd, AdapterState& state, const FaultPlan& faults, const Log& log,
-           std::string& error) {
+           const std::function<void(int)>& swap_servo, std::string& error) {
     StreamAssembler assembler;
     Output out;
     Clock::time_point last_rx = Clock::now();
@@ -451,9 +462,13 @@ bool serve(const Pty& pty, int signal_fd, AdapterState& state, const FaultPlan& 
         if (fds[0].revents & POLLIN) {
             signalfd_siginfo info{};
             if (::read(signal_fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
-                log_line(log, "--",
-                         std::string("signal ") + strsignal(static_cast<int>(info.ssi_signo)) + ", stopping");
-                return true;
+                const int signo = static_cast<int>(info.ssi_signo);
+                if (signo == SIGUSR1 || signo == SIGUSR2) {
+                    swap_servo(signo);
+                } else {
+                    log_line(log, "--", std::string("signal ") + strsignal(signo) + ", stopping");
+                    return true;
+                }
             }
         }
 
@@ -494,6 +509,8 @@ int open_signal_fd(std::string& error) {
     sigaddset(&mask, SIGINT);
     sigaddset(&mask, SIGTERM);
     sigaddset(&mask, SIGHUP);
+    sigaddset(&mask, SIGUSR1);
+    sigaddset(&mask, SIGUSR2);
     if (::sigprocmask(SIG_BLOCK, &mask, nullptr) != 0) {
         error = "cannot block signals: " + errno_text(errno);
         return -1;
@@ -549,13 +566,36 @@ int run(int argc, char** argv) {
 
     Log log;
     log.on = opts.log;
-    const bool served = serve(pty, signal_fd, state, opts.faults, log, error);
+    // A servo taken out leaves with its block; the next one brings its own.
+    const auto swap_servo = [&](int signo) {
+        if (signo == SIGUSR1) {
+            if (!state.servo_present) return;
+            if (opts.save) {
+                const FileResult saved = replace_servo_file(opts.block_path, state.block);
+                if (!saved.ok) std::fprintf(stderr, "kelvo-adapter-sim: %s\n", saved.reason.c_str());
+            }
+            state.servo_present = false;
+            std::fprintf(stderr, "kelvo-adapter-sim: servo taken out\n");
+            return;
+        }
+        ConfigBlock block = ReferenceBlock;
+        std::string note = "the reference block", why;
+        if (!opts.block_path.empty() && !load_block(opts.block_path, block, note, why)) {
+            std::fprintf(stderr, "kelvo-adapter-sim: %s; the servo stays out\n", why.c_str());
+            return;
+        }
+        state.block = block;
+        state.written.fill(false);
+        state.servo_present = true;
+        std::fprintf(stderr, "kelvo-adapter-sim: a servo put in; %s\n", note.c_str());
+    };
+    const bool served = serve(pty, signal_fd, state, opts.faults, log, swap_servo, error);
 
     if (!opts.link_path.empty()) remove_link(opts.link_path, pty.path);
     close_pty(pty);
     ::close(signal_fd);
     int status = served ? 0 : fail(error);
-    if (opts.save) {
+    if (opts.save && state.servo_present) {
         // The file is replaced as a whole, so a crash never leaves it half
         // written.
         const FileResult saved = replace_servo_file(opts.block_path, state.block);

@@ -51,6 +51,10 @@ CommandReplyBytes run_command_noted(AdapterState& state, const uint8_t* message,
         note = "not a command, refused";
         return make_reply(code, false, 0);
     }
+    if (!state.servo_present && code != CmdReadAdapterId) {
+        note = "command " + hex2(code) + " with no servo plugged in, refused";
+        return make_reply(code, false, 0);
+    }
     if (code == CmdInitBlock) {
         if (length != static_cast<size_t>(InitMessageSize)) {
             note = "init message of " + std::to_string(length) + " bytes (not 37), refused";

@@ -79,6 +79,10 @@ struct AdapterState {
     // The jitter fault's pseudo-random sequence; the same seed gives the
     // same delays, so that a run can be repeated.
     uint64_t random = 1;
+    // false while no servo is plugged into the adapter: the adapter still
+    // answers its identity request, and refuses the status request and
+    // everything that needs the servo (reads, writes, initialisation).
+    bool servo_present = true;
 };
 
 // One request frame as it came off the line.

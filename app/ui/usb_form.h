@@ -33,6 +33,7 @@ class QToolButton;
 namespace kelvo::ui {
 
 class BevelLine;
+class CompareForm;
 class EditorView;
 class MsgExForm;
 class PanelStatusBar;
@@ -62,6 +63,9 @@ struct UsbFormDialogs {
     // Shows the filled result dialog and returns its result (QDialog's
     // Accepted, or MsgExForm::RestoreChosen); the standard runs it modally.
     std::function<int(MsgExForm& dialog)> show_result;
+    // Shows the filled Compare with servo dialog; the standard runs it
+    // modally.
+    std::function<int(CompareForm& dialog)> show_comparison;
     // The standard error box.
     std::function<void(const QString& title, const QString& text)> report_error;
     // Asks a question with Yes and No, No the default; true for Yes.
@@ -106,6 +110,7 @@ private:
     void ReadBtnClick();
     void WriteBtnClick();
     void InitBtnClick();
+    void CompareBtnClick();
     void Timer1Timer();
     void PortBoxChange(int row);
     void BoardBoxChange(int row);
@@ -173,6 +178,9 @@ private:
     QPushButton* ReadBtn = nullptr;
     QPushButton* WriteBtn = nullptr;
     QPushButton* InitBtn = nullptr;
+    // Compare with servo: what a Write would change, read through the
+    // session like Read; follows the connection like Read.
+    QPushButton* CompareBtn = nullptr;
     BevelLine* Bevel1 = nullptr;
     QWidget* SuperPanel = nullptr;  // the hidden panel of extended parameters
     QLabel* AddrLabel = nullptr;
@@ -184,6 +192,7 @@ private:
     QLabel* ConpLabel = nullptr;          // the maker's name
     QTimer* Timer1 = nullptr;             // the connection poll
     MsgExForm* result_dialog_ = nullptr;  // MsgExForm, the result dialog
+    CompareForm* compare_dialog_ = nullptr;
     ServoFileDialog OpenDialog1;
     ServoFileDialog SaveDialog1;
 };

@@ -35,6 +35,7 @@ void UsbForm::place_bottom_rows() {
     ReadBtn->move(ReadBtn->x(), h - ReadInitFromBottom);
     WriteBtn->move(WriteBtn->x(), h - WriteFromBottom);
     InitBtn->move(InitBtn->x(), h - ReadInitFromBottom);
+    CompareBtn->move(CompareBtn->x(), h - ReadInitFromBottom);
     view_->place_bottom_rows(h);
 }
 

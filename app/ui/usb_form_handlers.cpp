@@ -21,6 +21,7 @@
 
 #include "app/language.h"
 #include "app/text_table.h"
+#include "app/ui/compare_form.h"
 #include "app/ui/editor_view.h"
 #include "app/ui/msg_ex_form.h"
 #include "app/ui/progress_form.h"
@@ -242,7 +243,7 @@ void UsbForm::ApplyLanguage(int language) {
     // controls get theirs through the model. The result dialog's controls
     // are its own.
     for (QObject* obj : findChildren<QObject*>()) {
-        if (inside(obj, result_dialog_) || view_->owns(obj)) continue;
+        if (inside(obj, result_dialog_) || inside(obj, compare_dialog_) || view_->owns(obj)) continue;
         const QString name = obj->objectName();
         if (name.isEmpty()) continue;
         const std::string text = LookupText(name.toStdString(), language);
@@ -250,6 +251,7 @@ void UsbForm::ApplyLanguage(int language) {
     }
     for (QLabel* label : {UnConnLabel, ConnLabel, ConpLabel})
         label->resize(label->sizeHint().width(), label->height());
+    CompareBtn->setText(qs(window_text("CompareBtn", language)));
 
     // The captions of the editor, with the ranges written in again.
     apply_editor_captions(session_.editor(), language);
@@ -404,6 +406,37 @@ void UsbForm::InitBtnClick() {
     run_transfer(InitBtn, [this](TransferControl& control) { return session_.init_config(&control); });
 }
 
+void UsbForm::CompareBtnClick() {
+    const QString caption = CompareBtn->text();
+    Session::ServoComparison comparison;
+    {
+        const WaitCursor wait;
+        run_in_background(caption, [this, &comparison](TransferControl& control) {
+            comparison = session_.compare_with_servo(&control);
+            return comparison.read;
+        });
+    }
+    // The field being edited was committed, as for a Write.
+    view_->refresh();
+    if (close_when_done_ && !ask_before_closing_) {
+        close();
+        return;
+    }
+    const int language = session_.settings().LanguageIndex;
+    if (comparison.read.kind != ResultSuccess) {
+        ShowResult(caption, comparison.read.kind, comparison.read.reason);
+    } else {
+        QStringList lines;
+        for (const std::string& line : comparison_lines(comparison.comparison, session_.editor(), language))
+            lines.push_back(qs(line));
+        compare_dialog_->SetComparison(
+            qs(window_text("Compare.Title", language)), qs(window_text("Compare.Heading", language)), lines,
+            qs(LookupText("OkBtn", language)), !comparison.comparison.changes_nothing());
+        dialogs_.show_comparison(*compare_dialog_);
+    }
+    if (close_when_done_) close();
+}
+
 int UsbForm::ShowResult(const QString& text, int kind, const TransferFailure& reason,
                         const BackupResult* restorable) {
     const int language = session_.settings().LanguageIndex;
@@ -430,6 +463,7 @@ void UsbForm::update_command_buttons() {
     const bool can = session_.settings().link.BoardIndex == 2;
     ReadBtn->setEnabled(connected);
     WriteBtn->setEnabled(connected);
+    CompareBtn->setEnabled(connected);
     InitBtn->setEnabled(connected && !can);
     const QString hint = can ? qs(window_text("CanInitHint", session_.settings().LanguageIndex)) : QString();
     if (InitBtn->toolTip() != hint) InitBtn->setToolTip(hint);

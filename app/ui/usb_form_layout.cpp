@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include "app/text_table.h"
+#include "app/ui/compare_form.h"
 #include "app/ui/editor_view.h"
 #include "app/ui/msg_ex_form.h"
 #include "app/ui/usb_form.h"
@@ -76,6 +77,7 @@ UsbForm::UsbForm(Session& session, UsbFormDialogs dialogs, QWidget* parent)
     build_status_bar();
 
     result_dialog_ = new MsgExForm(this);
+    compare_dialog_ = new CompareForm(this);
 
     OpenDialog1.name = QStringLiteral("OpenDialog1");
     OpenDialog1.save = false;
@@ -87,6 +89,8 @@ UsbForm::UsbForm(Session& session, UsbFormDialogs dialogs, QWidget* parent)
 
     if (!dialogs_.choose_file) dialogs_.choose_file = run_servo_file_dialog;
     if (!dialogs_.show_result) dialogs_.show_result = [](MsgExForm& dialog) { return dialog.exec(); };
+    if (!dialogs_.show_comparison)
+        dialogs_.show_comparison = [](CompareForm& dialog) { return dialog.exec(); };
     if (!dialogs_.report_error)
         dialogs_.report_error = [this](const QString& title, const QString& text) {
             QMessageBox::critical(this, title, text);
@@ -228,6 +232,10 @@ void UsbForm::build_work_panel() {
     connect(ReadBtn, &QPushButton::clicked, this, &UsbForm::ReadBtnClick);
     connect(WriteBtn, &QPushButton::clicked, this, &UsbForm::WriteBtnClick);
     connect(InitBtn, &QPushButton::clicked, this, &UsbForm::InitBtnClick);
+    // Beside the designed buttons, which keep their places.
+    CompareBtn =
+        make_command_button(WorkPanel, "CompareBtn", QStringLiteral("与舵机比较"), QRect(484, 438, 130, 25));
+    connect(CompareBtn, &QPushButton::clicked, this, &UsbForm::CompareBtnClick);
 
     connect(PortBox, &QComboBox::currentIndexChanged, this, &UsbForm::PortBoxChange);
     connect(BoardBox, &QComboBox::currentIndexChanged, this, &UsbForm::BoardBoxChange);

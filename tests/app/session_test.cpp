@@ -360,6 +360,35 @@ TEST_F(SessionTest, WriteAndInitializeShowWhatTheServoNowHolds) {
     EXPECT_FALSE(s.unsaved_edits());
 }
 
+// Compare with servo takes the field being edited, as a Write would, reads
+// the servo and changes neither the editor nor the servo.
+TEST_F(SessionTest, CompareWithServoSeesTheFieldBeingEditedAndChangesNothing) {
+    Session& s = make();
+    s.start();
+    testing::SimulatedAdapter adapter;
+    adapter.attach(*fake);
+    ASSERT_TRUE(s.poll_connection().connected);
+    const ConfigBlock servo = adapter.servo;
+    paste_text(s.editor(), s.editor().NeuEdit, "1520", false);  // still being edited
+    const Session::ServoComparison c = s.compare_with_servo();
+    ASSERT_EQ(c.read.kind, ResultSuccess);
+    ASSERT_EQ(c.comparison.changes.size(), 1u);
+    EXPECT_STREQ(c.comparison.changes[0].field->field, "neutral");
+    EXPECT_EQ(c.comparison.changes[0].servo, "1500");
+    EXPECT_EQ(c.comparison.changes[0].written, "1520");
+    EXPECT_TRUE(c.comparison.binds);
+    EXPECT_EQ(adapter.servo, servo);
+    EXPECT_TRUE(adapter.of(0x21).empty());
+    EXPECT_EQ(s.editor().NeuEdit.text, "1520");
+    EXPECT_TRUE(s.unsaved_edits()) << "a comparison is no Read";
+
+    // With the adapter silent the comparison fails as a Read would.
+    adapter.answer = [](int, const testing::Bytes&) { return testing::SimulatedAdapter::Answer::Silent; };
+    const Session::ServoComparison failed = s.compare_with_servo();
+    EXPECT_EQ(failed.read.kind, ResultFailure);
+    EXPECT_EQ(failed.read.reason.step, FailedStep::Probe);
+}
+
 std::string file_bytes(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});

@@ -48,6 +48,14 @@ TEST(FieldValues, EachFieldReachesTheBlockThroughItsOwnControl) {
         if (f.kind == FieldControlKind::ServoKind) continue;  // the kind changes the units of many fields
         const std::vector<const FieldDef*> target = block_fields_of(f.field);
         ASSERT_FALSE(target.empty()) << f.field << " names no block field";
+        // The control's own record of where its value is stored agrees.
+        std::vector<const FieldDef*> stored;
+        for (const FieldDef* d : f.stored)
+            if (d != nullptr) stored.push_back(d);
+        std::vector<const FieldDef*> sorted_target = target;
+        std::sort(stored.begin(), stored.end());
+        std::sort(sorted_target.begin(), sorted_target.end());
+        EXPECT_EQ(stored, sorted_target) << f.field;
         const ConfigBlock allowed = mask_of(std::span<const FieldDef* const>(target.data(), target.size()));
         for (size_t i = 0; i < allowed.size(); ++i) covered[i] |= allowed[i];
 
@@ -159,7 +167,6 @@ TEST(FieldAssignments, MalformedOnesAreRefusedWithTheirReason) {
         {"max_duty_1=50", "unknown field 'max_duty_1'"},
         {"MDEdit=50", "unknown field 'MDEdit'"},
         {"stretch=3", "stretch has no item '3'"},
-        {"stretch=", "stretch has no item ''"},
         {"stretch= 4", "stretch has no item ' 4'"},
         {"lock=n", "lock has no item 'n'"},
         {"prot_pot_err=13", "prot_pot_err has no item '13'"},
@@ -194,6 +201,11 @@ TEST(FieldAssignments, WellFormedOnesResolveTheirTarget) {
     r = check_assignment(ed, "dead_band=");
     ASSERT_TRUE(r.ok) << r.reason;
     EXPECT_EQ(r.assignment.value, "");
+
+    // No text selects no item, as a list shows a code beyond its items.
+    r = check_assignment(ed, "stretch=");
+    ASSERT_TRUE(r.ok) << r.reason;
+    EXPECT_EQ(r.assignment.list_index, -1);
 
     r = check_assignment(ed, "prot2_cancle=1");
     ASSERT_TRUE(r.ok) << r.reason;
@@ -270,6 +282,101 @@ TEST(FieldAssignments, KindClickRunsTheSwitchOnlyWhenItChanges) {
     apply_all(ed, {"servo_kind=servo"});
     EXPECT_EQ(ed.ServoKind, 0);
     EXPECT_EQ(ed.DBUpDown.Max, 130);
+}
+
+}  // namespace
+}  // namespace kelvo
+
+namespace kelvo {
+namespace {
+
+// A list set to no item encodes as an opened file with an unknown code is
+// saved again: stretch's three bits all set.
+TEST(FieldAssignments, ANoItemListSavesAsAnOpenedUnknownCode) {
+    ConfigBlock unknown = ReferenceBlock;
+    set_field(unknown, field::stretch, 6);
+    Editor opened;
+    DecodeBlock(opened, unknown);
+    ASSERT_EQ(value_of(opened, "stretch"), "");
+    ConfigBlock saved{};
+    EncodeBlock(opened, saved);
+
+    Editor ed;
+    apply_all(ed, {"stretch=16", "stretch="});
+    EXPECT_EQ(value_of(ed, "stretch"), "");
+    ConfigBlock block{};
+    EncodeBlock(ed, block);
+    EXPECT_EQ(get_field(block, field::stretch), 7u);
+    EXPECT_EQ(block, saved);
+}
+
+std::vector<FieldAssignment> checked(const Editor& ed, const std::vector<std::string>& texts) {
+    std::vector<FieldAssignment> out;
+    for (const std::string& t : texts) {
+        const AssignmentCheck r = check_assignment(ed, t);
+        EXPECT_TRUE(r.ok) << t << ": " << r.reason;
+        out.push_back(r.assignment);
+    }
+    return out;
+}
+
+// The pulse limits wait for a neutral that comes after them, but never
+// across a kind switch, which converts what came before it; everything else
+// keeps its place.
+TEST(FieldAssignments, PulseLimitsAreAppliedAfterALaterNeutral) {
+    struct Case {
+        std::vector<std::string> given;
+        std::vector<size_t> order;
+        std::vector<std::pair<const char*, const char*>> shown;
+    };
+    const Case cases[] = {
+        {{"pulse_lower=1550", "pulse_upper=1700", "neutral=1600"},
+         {2, 0, 1},
+         {{"pulse_lower", "1550"}, {"pulse_upper", "1700"}, {"neutral", "1600"}}},
+        {{"boost=1500", "pulse_lower=1550", "lock=Y", "neutral=1600", "spd=5"},
+         {0, 2, 3, 1, 4},
+         {{"pulse_lower", "1550"}, {"neutral", "1600"}}},
+        // The last neutral of the stretch is the one a limit waits for.
+        {{"pulse_lower=1550", "neutral=1400", "neutral=1600"}, {1, 2, 0}, {{"pulse_lower", "1550"}}},
+        // A neutral given first needs nothing moved.
+        {{"neutral=1600", "pulse_lower=1550"}, {0, 1}, {{"pulse_lower", "1550"}}},
+        // The kind switch halves the limit; the neutral after it is gyro.
+        {{"pulse_lower=1400", "servo_kind=gyro", "neutral=760"},
+         {0, 1, 2},
+         {{"pulse_lower", "700"}, {"neutral", "760"}}},
+        {{"servo_kind=gyro", "pulse_upper=1200", "neutral=800"}, {0, 2, 1}, {{"pulse_upper", "1200"}}},
+    };
+    for (const Case& c : cases) {
+        Editor ed;
+        const std::vector<FieldAssignment> list = checked(ed, c.given);
+        EXPECT_EQ(applying_order(list), c.order) << c.given.front();
+        std::vector<std::string> reported;
+        apply_assignments(ed, list, [&](const FieldAssignment& a, const CommitResult& r) {
+            if (r.change != CommitChange::None) reported.push_back(a.field->field);
+        });
+        for (const auto& [field, value] : c.shown) EXPECT_EQ(value_of(ed, field), value) << c.given.front();
+        EXPECT_TRUE(reported.empty()) << reported.front();
+    }
+    // In the given order the limit would have been held at the old neutral.
+    Editor typed;
+    apply_all(typed, {"pulse_lower=1550", "neutral=1600"});
+    EXPECT_EQ(value_of(typed, "pulse_lower"), "1500");
+}
+
+// A listed assignment (from a values file) leaves a field that shows its
+// value already as it is; a typed one commits it.
+TEST(FieldAssignments, AListedValueTheFieldShowsChangesNothing) {
+    Editor ed;
+    ASSERT_EQ(value_of(ed, "prot1_time"), "0");
+    std::vector<FieldAssignment> list = checked(ed, {"prot1_time=0", "boost=1234"});
+    for (FieldAssignment& a : list) a.listed = true;
+    apply_assignments(ed, list);
+    EXPECT_EQ(value_of(ed, "prot1_time"), "0");
+    EXPECT_EQ(value_of(ed, "boost"), "1230") << "a value the field does not show yet is committed";
+
+    Editor typed;
+    apply_all(typed, {"prot1_time=0"});
+    EXPECT_EQ(value_of(typed, "prot1_time"), "0.1");
 }
 
 }  // namespace

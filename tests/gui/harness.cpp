@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/ui/compare_form.h"
 #include "app/ui/msg_ex_form.h"
 #include "link/system_serial.h"
 
@@ -67,6 +68,15 @@ ui::UsbForm& Harness::make(bool show, bool posix_device) {
         if (on_result) on_result(results.back());
         if (run_result_dialog) return d.exec();
         return offered && press_restore ? int(ui::MsgExForm::RestoreChosen) : int(QDialog::Accepted);
+    };
+    dialogs.show_comparison = [this](ui::CompareForm& d) {
+        auto* heading = d.findChild<QLabel*>(QStringLiteral("HeadingLabel"));
+        auto* changes = d.findChild<QLabel*>(QStringLiteral("ChangesLabel"));
+        auto* ok = d.findChild<QAbstractButton*>(QStringLiteral("OkBtn"));
+        comparisons.push_back({d.windowTitle(), heading && !heading->isHidden() ? heading->text() : QString(),
+                               changes ? changes->text().split(QLatin1Char('\n')) : QStringList(),
+                               ok ? ok->text() : QString()});
+        return int(QDialog::Accepted);
     };
     dialogs.report_error = [this](const QString& title, const QString& text) {
         errors.push_back({title, text});

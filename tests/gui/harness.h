@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <deque>
@@ -29,6 +30,13 @@ struct ShownResult {
     QSize size;      // the dialog's client size
     int image = -1;
     bool restore_offered = false;  // RestoreBtn was shown
+};
+
+struct ShownComparison {
+    QString caption;
+    QString heading;  // "" when hidden
+    QStringList lines;
+    QString button;
 };
 
 struct ReportedError {
@@ -79,6 +87,7 @@ public:
     // What the dialogs did. choices are taken in order by the file chooser
     // ("" cancels); every showing is recorded.
     std::vector<ShownResult> results;
+    std::vector<ShownComparison> comparisons;
     std::vector<ReportedError> errors;
     std::deque<QString> choices;
     std::vector<ui::ServoFileDialog> dialogs_shown;

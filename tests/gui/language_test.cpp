@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include "app/text_table.h"
+#include "app/window_texts.h"
 #include "harness.h"
 
 using kelvo::test::Harness;
@@ -45,12 +46,15 @@ QMap<QString, QString> captions(kelvo::ui::UsbForm& form) {
 }
 
 // Each control whose name has a row shows that row's text in language (a
-// range label with its range between the parentheses); the result dialog
-// and every control without a row show what they showed at start.
+// range label with its range between the parentheses), and so does a
+// control added beside the design whose caption is a window text; the
+// result dialog and every control without either show what they showed at
+// start.
 void check_language(kelvo::ui::UsbForm& form, int language, const QMap<QString, QString>& at_start) {
     const QMap<QString, QString> now = captions(form);
     for (auto it = now.cbegin(); it != now.cend(); ++it) {
-        const QString row = QString::fromStdString(kelvo::LookupText(it.key().toStdString(), language));
+        QString row = QString::fromStdString(kelvo::LookupText(it.key().toStdString(), language));
+        if (row.isEmpty()) row = QString::fromStdString(kelvo::window_text(it.key().toStdString(), language));
         const bool dialog = it.key() == QLatin1String("MsgLabel") || it.key() == QLatin1String("OkBtn");
         if (row.isEmpty() || dialog) {
             QCOMPARE(it.value(), at_start.value(it.key()));

@@ -24,109 +24,19 @@
 #include "editor/config_block.h"
 #include "editor/field_values.h"
 #include "link/posix_serial.h"
+#include "tests/integration/cli_run.h"
 #include "tests/integration/sim_process.h"
 #include "tests/support/temp_dir.h"
-
-extern char** environ;
 
 namespace kelvo {
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<uint8_t>;
+using test::Bytes;
+using test::CliRun;
 using test::SimProcess;
 using testing::TempDir;
-
-const std::string Cli = KELVO_BIN_DIR "/kelvo-cli";
-
-Bytes file_bytes(const std::string& p) {
-    std::ifstream in(p, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void write_bytes(const std::string& p, const Bytes& bytes) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string file_text(const std::string& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-Bytes block_bytes(const ConfigBlock& b) { return Bytes(b.begin(), b.end()); }
-
-struct CliRun {
-    int status = -1;  // exit code, or 128 + signal
-    std::string out;
-    std::string err;
-};
-
-// Starts kelvo-cli with args, stdout and stderr going to files of dir, and
-// SIGINT as the system has it by default (neither ignored nor blocked)
-// whatever the test was started with. Returns its process id, or -1.
-pid_t start_cli(const TempDir& dir, std::vector<std::string> args) {
-    const std::string out_path = dir / ".stdout", err_path = dir / ".stderr";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    args.insert(args.begin(), Cli);
-    std::vector<char*> argv;
-    argv.reserve(args.size() + 1);
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGINT);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    sigset_t unblocked;
-    sigemptyset(&unblocked);
-    posix_spawnattr_setsigmask(&attributes, &unblocked);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, Cli.c_str(), &actions, &attributes, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    return spawned == 0 ? pid : -1;
-}
-
-// Waits for the kelvo-cli that start_cli started and collects what it left.
-// A run that has not ended after 60 s is killed and reported as such.
-CliRun finish_cli(const TempDir& dir, pid_t pid) {
-    CliRun r;
-    if (pid < 0) {
-        r.err = "cannot start " + Cli;
-        return r;
-    }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    int status = 0;
-    for (;;) {
-        const pid_t w = ::waitpid(pid, &status, WNOHANG);
-        if (w == pid) break;
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            r.err = "kelvo-cli did not end within 60 s\n";
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = file_text(dir / ".stdout");
-    r.err += file_text(dir / ".stderr");
-    return r;
-}
-
-// Runs kelvo-cli with args to its end.
-CliRun run_cli(const TempDir& dir, std::vector<std::string> args) {
-    return finish_cli(dir, start_cli(dir, std::move(args)));
-}
+using namespace test;  // the kelvo-cli helpers of cli_run.h
 
 const char* DefaultListing =
     "servo_kind=servo\nmax_duty=82\nboost=1000\nstretch=4\nSoft_Start=0\nk20_sel=0\nspd_sel=0\n"
@@ -134,16 +44,6 @@ const char* DefaultListing =
     "reversion=0\nuncontrolled_pos=500\nuncontrolled_time=2.0\nleft_angle=128\nright_angle=128\n"
     "prot1_cancle=0\nprot2_cancle=0\nprot1en=0\nprot2en=0\nprot1_time=0\nprot2_time=0\nprot1_pwm=0\n"
     "prot2_pwm=0\nprot_pot_err=0\npot_sam_times=0\nprot_pwm_err=0\nspd=0\n";
-
-// The value of one field in a show listing, or "<missing>".
-std::string listed(const std::string& listing, const std::string& field) {
-    const std::string text = "\n" + listing;
-    const std::string key = "\n" + field + "=";
-    const size_t at = text.find(key);
-    if (at == std::string::npos) return "<missing>";
-    const size_t start = at + key.size();
-    return text.substr(start, text.find('\n', start) - start);
-}
 
 // ---- files ----------------------------------------------------------------
 

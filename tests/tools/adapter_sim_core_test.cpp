@@ -111,6 +111,23 @@ TEST(AdapterSimCommands, WriteIsReadBackAndRefusedWriteChangesNothing) {
     EXPECT_EQ(a.state.block, before);
 }
 
+// With its servo taken out the adapter still knows itself, and refuses
+// everything that needs the servo; the probe then fails.
+TEST(AdapterSimCommands, WithoutAServoOnlyTheIdentityIsAnswered) {
+    Adapter a;
+    a.state.servo_present = false;
+    const CommandCase cases[] = {
+        {"status", {0x22, 0x10, 0x00, 0x00}, {0x23, 0x10, 0x00, 0x00, 0x00}},
+        {"read byte 1", {0x22, 0x20, 0x01, 0x00}, {0x23, 0x20, 0x00, 0x00, 0x00}},
+        {"write byte 7", {0x22, 0x21, 0x07, 0x5A}, {0x23, 0x21, 0x00, 0x00, 0x00}},
+        {"adapter id", {0x22, 0x32, 0x00, 0x00}, {0x23, 0x32, 0x02, 0x05, 0x00}},
+    };
+    for (const CommandCase& c : cases) EXPECT_EQ(a.ask(c.message), c.reply) << c.what;
+    EXPECT_EQ(a.state.block, ReferenceBlock);
+    a.state.servo_present = true;
+    EXPECT_EQ(a.ask({0x22, 0x20, 0x01, 0x00}), (Bytes{0x23, 0x20, 0x02, 0xD1, 0x00}));
+}
+
 TEST(AdapterSimCommands, InitialisationTakesTheBlockOnlyWithItsCrc) {
     const ConfigBlock block = test_block();
     {

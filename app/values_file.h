@@ -1,0 +1,73 @@
+// A servo's settings as text, both ways: the values the window shows as a
+// JSON object (kelvo-cli show --json), and a values file read back into
+// FIELD=VALUE assignments (kelvo-cli encode --values), either that JSON or
+// the FIELD=VALUE lines that show prints.
+//
+// The JSON is one object:
+//
+//   { "servo_kind": "servo",
+//     "fields": { "max_duty": 82, "boost": 1000, "stretch": "4",
+//                 "Soft_Start": false, "dead_band": 6.0, ..., "spd": 0 },
+//     "bytes": "00D1D14C..." }
+//
+// fields holds every field but the kind, in the order show lists them: an
+// edit's value as a number (its text when that is no plain number), a
+// list's item text (null when no item is selected), a check box as true or
+// false. bytes is the block itself, 64 hex digits, for the reader: a values
+// file sets fields, never bytes, so encode leaves it aside.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "editor/config_block.h"
+
+namespace kelvo {
+
+struct Editor;
+
+// The editor's values and the block as the JSON object above, indented by
+// two, ending in a newline.
+std::string values_json(const Editor& ed, const ConfigBlock& block);
+
+// One FIELD=VALUE of a values file and where it stands: the line of a text
+// file (from 1), or the key of a JSON file ("fields.neutral").
+struct ValueEntry {
+    std::string text;
+    std::string where;
+};
+
+struct ValuesRead {
+    bool ok = false;
+    std::string reason;  // when not ok: what is wrong and where, one line
+    std::vector<ValueEntry> entries;
+};
+
+// Reads the content of a values file. JSON when its first character other
+// than a space or a line break is '{'; then servo_kind comes first and the
+// fields follow in the file's order, a number as the shortest text that
+// reads back as it (12.5, 1500, 6.0), true and false as 1 and 0 for a check
+// box only,
+// null as no item for a list only. Otherwise one FIELD=VALUE a line, taken
+// as it stands but for a closing carriage return; blank lines and lines
+// starting with '#' are skipped. Whether the fields and values exist is for
+// check_assignment to say.
+ValuesRead parse_values(std::string_view content);
+
+// The values file for ed's fields (what show prints) read back into a fresh
+// editor as encode --values does, each assignment listed; encoded.
+ConfigBlock encode_listing(const Editor& shown);
+
+// The block fields (reserved runs included) whose bits differ between two
+// blocks, in block order: what a block lost on its way through its values.
+std::vector<const FieldDef*> fields_that_differ(const ConfigBlock& a, const ConfigBlock& b);
+
+// "byte 0 (reserved_0_0), bytes 10-11 (neutral), byte 29 (adapter_id)"
+// for those fields.
+std::string describe_fields(const std::vector<const FieldDef*>& fields);
+
+// 64 upper-case hex digits, byte 0 first.
+std::string block_hex(const ConfigBlock& block);
+
+}  // namespace kelvo

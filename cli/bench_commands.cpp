@@ -1,0 +1,263 @@
+// compare and write --repeat: what a Write would change on the servo, and
+// one servo written after another at the bench, with a log of every Write.
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "app/backups.h"
+#include "app/bench_log.h"
+#include "app/compare.h"
+#include "app/reason_texts.h"
+#include "app/servo_file.h"
+#include "app/session.h"
+#include "app/text_table.h"
+#include "cli/commands.h"
+#include "cli/common.h"
+#include "cli/interrupt.h"
+#include "device/commands.h"
+#include "device/transfer_control.h"
+#include "editor/codec.h"
+#include "link/text_util.h"
+
+namespace kelvo::cli {
+
+WriteLog::~WriteLog() {
+    if (file_ != nullptr) std::fclose(file_);
+}
+
+bool WriteLog::open(const std::string& path) {
+    path_ = path;
+    errno = 0;
+    file_ = std::fopen(path.c_str(), "ae");
+    if (file_ == nullptr) {
+        print_error("cannot open the log " + path + ": " + errno_text(errno));
+        return false;
+    }
+    // A log that already holds lines goes on under its header.
+    if (std::fseek(file_, 0, SEEK_END) == 0 && std::ftell(file_) == 0) {
+        const std::string header = bench_log_header();
+        if (std::fputs(header.c_str(), file_) == EOF || std::fflush(file_) != 0) {
+            print_error("cannot write the log " + path + ": " + errno_text(errno));
+            return false;
+        }
+    }
+    return true;
+}
+
+void WriteLog::add(const BenchLogEntry& entry) {
+    if (file_ == nullptr) return;
+    errno = 0;
+    const std::string line = bench_log_line(entry);
+    if (std::fputs(line.c_str(), file_) != EOF && std::fflush(file_) == 0) return;
+    if (!failed_)
+        print_error("cannot write the log " + path_ + ": " + errno_text(errno) + "; the writes go on");
+    failed_ = true;
+}
+
+namespace {
+
+// Sleeps for d unless Ctrl+C comes first; false when it did.
+bool pause_unless_interrupted(const StopOnInterrupt& interrupt, std::chrono::milliseconds d) {
+    const auto until = std::chrono::steady_clock::now() + d;
+    while (!interrupt.interrupted()) {
+        const auto left = until - std::chrono::steady_clock::now();
+        if (left <= std::chrono::milliseconds(0)) return true;
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(20)));
+    }
+    return false;
+}
+
+enum class Answer { Next, Stop, Interrupted };
+
+// "Connect the next servo and press Enter (q to stop)": a line from standard
+// input. q (or Q), or the end of the input, stops.
+Answer ask_for_next(const StopOnInterrupt& interrupt) {
+    Output out;
+    out.line("Connect the next servo and press Enter (q to stop)");
+    out.finish();
+    std::string line;
+    for (;;) {
+        if (interrupt.interrupted()) return Answer::Interrupted;
+        pollfd p{STDIN_FILENO, POLLIN, 0};
+        const int ready = ::poll(&p, 1, 50);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0) return Answer::Stop;
+        if (ready == 0) continue;
+        char c = 0;
+        const ssize_t n = ::read(STDIN_FILENO, &c, 1);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) return Answer::Stop;
+        if (c != '\n') {
+            line += c;
+            continue;
+        }
+        const size_t start = line.find_first_not_of(" \t\r");
+        const std::string word = start == std::string::npos ? "" : line.substr(start, 1);
+        return word == "q" || word == "Q" ? Answer::Stop : Answer::Next;
+    }
+}
+
+enum class Wait { Ready, TimedOut, Interrupted };
+
+// --yes: probes the adapter until the next servo is in and answering
+// (ServoSwapWatch). A port whose device went away (an adapter unplugged
+// with the servo) is opened again by the poll once it is back.
+Wait wait_for_servo(Session& session, StopOnInterrupt& interrupt, bool servo_in_place, int servo,
+                    int wait_seconds) {
+    Output out;
+    if (servo_in_place)
+        out.line("take servo " + std::to_string(servo - 1) + " out and put the next one in (waiting up to " +
+                 std::to_string(wait_seconds) + " s)");
+    else
+        out.line("waiting for a servo (up to " + std::to_string(wait_seconds) + " s)");
+    out.finish();
+    ServoSwapWatch watch(servo_in_place, std::chrono::seconds(wait_seconds),
+                         std::chrono::steady_clock::now());
+    for (;;) {
+        TransferControl control;
+        interrupt.watch(&control);
+        session.poll_connection();
+        const bool answered = ProbeDevice(session.port(), nullptr, &control);
+        interrupt.watch(nullptr);
+        if (interrupt.interrupted()) return Wait::Interrupted;
+        const bool in_place = watch.waiting_for_removal();
+        switch (watch.observe(answered, std::chrono::steady_clock::now())) {
+            case ServoSwapWatch::Verdict::Ready: return Wait::Ready;
+            case ServoSwapWatch::Verdict::TimedOut:
+                if (in_place && watch.waiting_for_removal())
+                    print_error("servo " + std::to_string(servo - 1) + " was not taken out within " +
+                                std::to_string(wait_seconds) + " s; stopping");
+                else
+                    print_error("no servo answered within " + std::to_string(wait_seconds) + " s; stopping");
+                return Wait::TimedOut;
+            case ServoSwapWatch::Verdict::Wait: break;
+        }
+        if (!pause_unless_interrupted(interrupt, SwapProbeInterval)) return Wait::Interrupted;
+    }
+}
+
+const char* result_word(const TransferResult& r) {
+    if (r.kind == ResultSuccess) return "ok";
+    return r.reason.step == FailedStep::Cancelled ? "cancelled" : "failed";
+}
+
+}  // namespace
+
+int run_write_repeat(const PortArgs& args, const std::string& file, const WriteOptions& options) {
+    StopOnInterrupt interrupt;
+    const std::unique_ptr<Session> session = session_for(args);
+    ConfigBlock block{};
+    if (!open_into_editor(file, session->editor(), block)) return ExitUsage;
+    WriteLog log;
+    if (!options.log.empty() && !log.open(options.log)) return ExitUsage;
+    if (!open_port(*session)) return ExitUsage;
+    const std::string port = session->port().device_path();
+
+    int written = 0, failed = 0;
+    bool interrupted = false, stopped_short = false;
+    bool servo_in_place = false;
+    for (int servo = 1;; ++servo) {
+        if (options.repeat && options.yes) {
+            const Wait w = wait_for_servo(*session, interrupt, servo_in_place, servo, options.wait_seconds);
+            if (w == Wait::Interrupted) interrupted = true;
+            if (w != Wait::Ready) {
+                stopped_short = w == Wait::TimedOut && (options.count > 0 || servo == 1);
+                break;
+            }
+        } else if (servo > 1) {
+            const Answer a = ask_for_next(interrupt);
+            if (a == Answer::Interrupted) interrupted = true;
+            if (a != Answer::Next) break;
+            // An adapter plugged in again is opened anew.
+            session->poll_connection();
+        }
+
+        // Every servo gets the file as opened, whatever the last Write showed.
+        DecodeBlock(session->editor(), block);
+        TransferControl control;
+        BenchLogEntry entry;
+        entry.servo = servo;
+        entry.port = port;
+        std::optional<BackupResult> saved;
+        control.before_write = [&](const ConfigBlock& before, uint8_t adapter_id) {
+            entry.before = before;
+            entry.adapter_id = adapter_id;
+            if (!options.backup.empty()) saved = write_backup_file(options.backup, before);
+        };
+        interrupt.watch(&control);
+        const TransferResult result = session->write_config(&control);
+        interrupt.watch(nullptr);
+        entry.time = std::chrono::system_clock::now();
+        entry.result = result_word(result);
+        if (result.kind != ResultSuccess) entry.reason = reason_text(result.reason, LanguageEnglish);
+        log.add(entry);
+
+        Output out;
+        if (saved && saved->ok) out.line("backup of the servo's block: " + saved->file.string());
+        if (saved && !saved->ok) print_error("the servo's block was not backed up: " + saved->error);
+        if (result.kind == ResultSuccess) {
+            ++written;
+            if (options.repeat) out.line("servo " + std::to_string(servo) + ": written");
+        } else if (result.reason.step == FailedStep::Cancelled) {
+            interrupted = true;
+        } else {
+            ++failed;
+        }
+        const int printed = out.finish();
+        if (!options.repeat) {
+            if (result.kind != ResultSuccess) return report_failure("Write config", result);
+            return printed;
+        }
+        if (result.kind != ResultSuccess && !interrupted)
+            report_failure(("servo " + std::to_string(servo) + ": Write config").c_str(), result);
+        if (interrupted) break;
+        servo_in_place = true;
+        if (options.count > 0 && servo >= options.count) break;
+    }
+
+    if (interrupted) print_error("stopped by Ctrl+C");
+    Output out;
+    out.line(std::to_string(written) + " written, " + std::to_string(failed) + " failed");
+    const int printed = out.finish();
+    if (interrupted) return ExitCancelled;
+    if (failed > 0 || stopped_short) return ExitFailed;
+    return printed;
+}
+
+int run_compare(const PortArgs& args, const std::string& file) {
+    TransferControl control;
+    const StopOnInterrupt interrupt(&control);
+    const std::unique_ptr<Session> session = session_for(args);
+    ConfigBlock block{};
+    if (!open_into_editor(file, session->editor(), block)) return ExitUsage;
+    if (!open_port(*session)) return ExitUsage;
+    const Session::ServoComparison r = session->compare_with_servo(&control);
+    session->port().ClosePort();
+    if (r.read.kind != ResultSuccess) return report_failure("Read config", r.read);
+
+    const WriteComparison& c = r.comparison;
+    Output out;
+    for (const FieldChange& change : c.changes)
+        out.line(std::string(change.field->field) + ": " + change.servo + " -> " + change.written);
+    if (c.binds) out.line("adapter_id: " + hex2(c.servo_binding) + " -> " + hex2(c.adapter_id));
+    for (const HiddenChange& h : c.hidden)
+        out.line("byte " + std::to_string(h.byte) + ": " + hex2(h.servo) + " -> " + hex2(h.written));
+    if (c.changes_nothing()) out.line("A Write would change nothing.");
+    if (!c.kept.empty()) {
+        std::string kept = "not compared, since a Write keeps the servo's own:";
+        for (const FieldControl* f : c.kept) kept += std::string(" ") + f->field;
+        out.line(kept);
+    }
+    const int printed = out.finish();
+    if (printed != ExitOk) return printed;
+    return c.changes_nothing() ? ExitOk : ExitFailed;
+}
+
+}  // namespace kelvo::cli
