@@ -413,9 +413,9 @@ TEST(CliRepeat, AskedRunGoesOnAfterAFailureUntilQ) {
     const std::string prompt = "Connect the next servo and press Enter (q to stop)\n";
     EXPECT_EQ(r.out, prompt + "servo 2: written\n" + prompt + "servo 3: written\n" + prompt +
                          "2 written, 1 failed\n");
-    EXPECT_EQ(r.err.rfind("kelvo-cli: servo 1: Write config failed: writing the block failed three times", 0),
-              0u)
-        << r.err;
+    EXPECT_EQ(r.err,
+              "kelvo-cli: servo 1: Write config failed: writing the block failed: no reply to the write of "
+              "byte 1 (3 attempts); nothing was written\n");
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     const auto rows = log_rows(dir / "bench.csv");
     ASSERT_EQ(rows.size(), 3u);
