@@ -5,12 +5,8 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ make pkg-config clang-format clang-tidy
-<<<<<<< HEAD
   clang libclang-rt-14-dev  # the fuzz build: clang with libFuzzer and the sanitizers
-  libgtest-dev libgmock-dev libcli11-dev
-=======
   libgtest-dev libgmock-dev libcli11-dev nlohmann-json3-dev
->>>>>>> bench-workflow
   qt6-base-dev libgl-dev
   fonts-noto-cjk
   xvfb xauth x11-apps imagemagick
