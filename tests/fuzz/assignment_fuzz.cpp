@@ -130,7 +130,12 @@ void check_assignment_line(Editor& ed, std::string_view text) {
         case FieldControlKind::ServoKind: KELVO_FUZZ_CHECK(a.value == "servo" || a.value == "gyro"); break;
         case FieldControlKind::Check: KELVO_FUZZ_CHECK(a.value == "0" || a.value == "1"); break;
         case FieldControlKind::List: {
+            // An empty value selects no item; any other names one.
             const ListBox& list = ed.*f.list;
+            if (a.value.empty()) {
+                KELVO_FUZZ_CHECK(a.list_index == -1);
+                break;
+            }
             KELVO_FUZZ_CHECK(a.list_index >= 0 && size_t(a.list_index) < list.items.size());
             KELVO_FUZZ_CHECK(list.items[size_t(a.list_index)] == a.value);
             break;

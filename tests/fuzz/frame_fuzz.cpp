@@ -132,9 +132,10 @@ void check_poll(int mode, int capacity, const std::vector<Bytes>& pieces) {
                 const int n = stream[s + 3];
                 if (r != std::min(capacity, n) || !std::equal(dest, dest + r, stream.begin() + long(s) + 4))
                     continue;
+                // The chain may be longer than the buffer: each step drops
+                // the cut-short bytes before it.
                 for (size_t i = first_read; i < reads.size() && !found; ++i)
-                    found = reads[i].offset <= s && s - reads[i].offset < size_t(LinkBufferSize) &&
-                            reached_over_cut_frames(mode, stream, reads[i].offset, s);
+                    found = reads[i].offset <= s && reached_over_cut_frames(mode, stream, reads[i].offset, s);
             }
             KELVO_FUZZ_CHECK(found);
         } else {
