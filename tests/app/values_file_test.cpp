@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "editor/codec.h"
 #include "editor/editor.h"
 #include "editor/field_values.h"
+#include "tests/support/window_shows.h"
 
 namespace kelvo {
 namespace {
@@ -148,26 +150,11 @@ TEST(ValuesFile, JsonNoControlTakesIsRefused) {
     }
 }
 
-// Open, then leaving every field (the visible and the hidden alike, as a
-// values file types them), then Save, until Save gives the block it
-// opened: a block whose every value the window shows could have been typed
-// in. Random blocks reach one within a few rounds.
-ConfigBlock typeable(ConfigBlock block) {
-    for (int round = 0; round < 8; ++round) {
-        Editor ed;
-        DecodeBlock(ed, block);
-        for (const FieldControl& f : field_controls()) {
-            if (f.kind != FieldControlKind::Edit) continue;
-            enter(ed, ed.*f.edit);
-            leave(ed, ed.*f.edit);
-        }
-        ConfigBlock saved{};
-        EncodeBlock(ed, saved);
-        if (saved == block) return block;
-        block = saved;
-    }
-    ADD_FAILURE() << "Open, leave and Save never settled on " << hex(block);
-    return block;
+// A block the window shows as it is (tests/support/window_shows.h).
+ConfigBlock typeable(const ConfigBlock& block) {
+    const std::optional<ConfigBlock> settled = test::as_window_shows(block);
+    if (!settled) ADD_FAILURE() << "Open, leave and Save never settled on " << hex(block);
+    return settled.value_or(block);
 }
 
 // For every block the window saves and shows as it is, its values as show

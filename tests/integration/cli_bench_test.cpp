@@ -22,6 +22,7 @@
 #include "editor/field_values.h"
 #include "tests/integration/cli_run.h"
 #include "tests/integration/sim_process.h"
+#include "tests/support/window_shows.h"
 
 namespace kelvo {
 namespace {
@@ -43,25 +44,9 @@ std::vector<std::string> lines_of(const std::string& text) {
     return out;
 }
 
-// Open, leave every field, Save, until Save gives what it opened: a block
-// the window shows as it is (tests/app/values_file_test.cpp has the same
-// rule for thousands of blocks; these go through the program).
-ConfigBlock typeable(ConfigBlock block) {
-    for (int round = 0; round < 8; ++round) {
-        Editor ed;
-        DecodeBlock(ed, block);
-        for (const FieldControl& f : field_controls()) {
-            if (f.kind != FieldControlKind::Edit) continue;
-            enter(ed, ed.*f.edit);
-            leave(ed, ed.*f.edit);
-        }
-        ConfigBlock saved{};
-        EncodeBlock(ed, saved);
-        if (saved == block) break;
-        block = saved;
-    }
-    return block;
-}
+// A block the window shows as it is (tests/support/window_shows.h; the
+// values file tests check thousands, these go through the program).
+ConfigBlock typeable(const ConfigBlock& block) { return test::as_window_shows(block).value_or(block); }
 
 // ---- settings as text -------------------------------------------------------
 
