@@ -1,11 +1,9 @@
 #include "app/last_folder.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string_view>
 #include <system_error>
 
@@ -31,36 +29,33 @@ bool is_folder(const fs::path& path) {
     return !path.empty() && fs::is_directory(path, ec);
 }
 
-// Reads at most StateFileMaxBytes + 1 bytes; false when the file cannot be
-// read as a regular file.
+// Reads the whole file when it is a regular file of at most
+// StateFileMaxBytes; false otherwise. Anything else in its place (a FIFO
+// could hang the start) is not opened.
 bool read_small_file(const fs::path& file, std::string& bytes) {
-    // Non-blocking, so that a FIFO in its place cannot hang the start.
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    char buffer[4096];
-    while (ok && bytes.size() <= StateFileMaxBytes) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) ok = false;
-        if (n <= 0) break;
-        bytes.append(buffer, size_t(n));
-    }
-    ::close(fd);
-    return ok && bytes.size() <= StateFileMaxBytes;
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) return false;
+    const std::uintmax_t size = fs::file_size(file, ec);
+    if (ec || size > StateFileMaxBytes) return false;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad() && bytes.size() <= StateFileMaxBytes;
 }
 
-// Makes folder and any missing parents with mode 0700, as the state folder
-// should be: it is the user's own. Returns 0 or the errno of the failure.
-int make_private_folders(const fs::path& folder) {
+// Makes folder and any missing parents, each new one private to the user
+// as a state folder should be. Returns "" or what went wrong.
+std::string make_private_folders(const fs::path& folder) {
+    std::error_code ec;
     fs::path built;
     for (const fs::path& part : folder) {
         built /= part;
-        if (::mkdir(built.c_str(), 0700) == 0 || errno == EEXIST) continue;
-        return errno;
+        if (fs::exists(fs::symlink_status(built, ec))) continue;
+        if (!fs::create_directory(built, ec) && ec) return ec.message();
+        fs::permissions(built, fs::perms::owner_all, fs::perm_options::replace, ec);
     }
-    return is_folder(folder) ? 0 : ENOTDIR;
+    if (!fs::is_directory(folder, ec)) return errno_text(ENOTDIR);
+    return {};
 }
 
 }  // namespace
@@ -102,10 +97,9 @@ std::string write_last_folder(const fs::path& state_file, const fs::path& folder
     if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
         return "the folder's name holds a line break";
     if (state_file.has_parent_path()) {
-        const int err = make_private_folders(state_file.parent_path());
-        if (err != 0)
-            return "cannot make the state folder " + state_file.parent_path().string() + ": " +
-                   errno_text(err);
+        const std::string why = make_private_folders(state_file.parent_path());
+        if (!why.empty())
+            return "cannot make the state folder " + state_file.parent_path().string() + ": " + why;
     }
     const std::string text = std::string(FolderKey) + value + "\n";
     const int err = replace_file(state_file, text);
