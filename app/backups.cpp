@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/servo_file.h"
+#include "app/text_table.h"
 #include "link/text_util.h"
 
 namespace kelvo {
@@ -118,9 +119,12 @@ BackupResult write_backup(const fs::path& folder, const ConfigBlock& block, uint
     if (folder.empty()) return {false, {}, "no folder is given for the backups"};
     std::error_code ec;
     fs::create_directories(folder, ec);
-    if (ec) return {false, {}, "cannot make the backups folder " + folder.string() + ": " + ec.message()};
-    if (!fs::is_directory(folder, ec))
-        return {false, {}, "cannot make the backups folder " + folder.string() + ": " + errno_text(ENOTDIR)};
+    const auto no_folder = [&](int err) {
+        const FileProblem problem{FileStep::MakeBackups, FileWhy::Errno, folder.string(), err, 0};
+        return BackupResult{false, {}, file_problem_text(problem, LanguageEnglish), problem};
+    };
+    if (ec) return no_folder(ec.value());
+    if (!fs::is_directory(folder, ec)) return no_folder(ENOTDIR);
 
     const std::string name = backup_name(when, adapter_id);
     const std::string stem = name.substr(0, name.size() - Extension.size());
@@ -129,14 +133,14 @@ BackupResult write_backup(const fs::path& folder, const ConfigBlock& block, uint
         file = folder / (stem + "-" + std::to_string(n) + std::string(Extension));
 
     const FileResult written = replace_servo_file(file.string(), block);
-    if (!written.ok) return {false, {}, written.reason};
+    if (!written.ok) return {false, {}, written.reason, written.problem};
     prune(folder, file, keep);
     return {true, file, {}};
 }
 
 BackupResult write_backup_file(const fs::path& file, const ConfigBlock& block) {
     const FileResult written = replace_servo_file(file.string(), block);
-    if (!written.ok) return {false, {}, written.reason};
+    if (!written.ok) return {false, {}, written.reason, written.problem};
     return {true, file, {}};
 }
 

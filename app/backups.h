@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/file_problem.h"
 #include "editor/config_block.h"
 
 namespace kelvo {
@@ -33,6 +34,7 @@ struct BackupResult {
     bool ok = false;
     std::filesystem::path file;  // when ok: where the backup went
     std::string error;           // otherwise: why there is none, naming the file or folder
+    FileProblem problem{};       // the same as a record, when a file or folder failed
 };
 
 // Writes block into folder (made when missing) under backup_name, with a

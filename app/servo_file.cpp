@@ -1,7 +1,7 @@
 #include "app/servo_file.h"
 
 #include "app/file_io.h"
-#include "link/text_util.h"
+#include "app/text_table.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,15 +14,17 @@ namespace kelvo {
 
 namespace {
 
-FileResult failure(const std::string& what, const std::string& path, int err) {
-    return {false, what + " " + path + ": " + errno_text(err), err};
+FileResult failed(const FileProblem& problem, int err) {
+    return {false, file_problem_text(problem, LanguageEnglish), err, problem};
+}
+
+FileResult failure(FileStep step, const std::string& path, int err) {
+    return failed({step, FileWhy::Errno, path, err, 0}, err);
 }
 
 FileResult wrong_size(const std::string& path, off_t size) {
-    return {false,
-            path + " holds " + std::to_string(size) + (size == 1 ? " byte" : " bytes") +
-                "; a servo file holds exactly " + std::to_string(BlockSize),
-            0};
+    static_assert(BlockSize == 32, "the texts name a servo file's size");
+    return failed({FileStep::WrongSize, FileWhy::Errno, path, 0, static_cast<unsigned long long>(size)}, 0);
 }
 
 }  // namespace
@@ -31,20 +33,20 @@ FileResult read_servo_file(const std::string& path, ConfigBlock& block) {
     // Non-blocking, so that a FIFO in the file's place cannot hang the open;
     // it is refused below as not a regular file.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return failure("cannot open", path, errno);
+    if (fd < 0) return failure(FileStep::Open, path, errno);
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         const int err = errno;
         ::close(fd);
-        return failure("cannot read", path, err);
+        return failure(FileStep::Read, path, err);
     }
     if (S_ISDIR(st.st_mode)) {
         ::close(fd);
-        return failure("cannot read", path, EISDIR);
+        return failure(FileStep::Read, path, EISDIR);
     }
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
-        return {false, "cannot read " + path + ": not a regular file", 0};
+        return failed({FileStep::Read, FileWhy::NotRegular, path, 0, 0}, 0);
     }
     // The size decides before anything is read, so a large file is never
     // taken into memory.
@@ -60,7 +62,7 @@ FileResult read_servo_file(const std::string& path, ConfigBlock& block) {
             if (errno == EINTR) continue;
             const int err = errno;
             ::close(fd);
-            return failure("cannot read", path, err);
+            return failure(FileStep::Read, path, err);
         }
         if (n == 0) break;
         got += size_t(n);
@@ -76,7 +78,7 @@ FileResult read_servo_file(const std::string& path, ConfigBlock& block) {
     if (more < 0) {
         const int err = errno;
         ::close(fd);
-        return failure("cannot read", path, err);
+        return failure(FileStep::Read, path, err);
     }
     if (more > 0) {
         off_t now = off_t(BlockSize) + 1;
@@ -94,11 +96,11 @@ FileResult read_servo_file_prefix(const std::string& path, ConfigBlock& block, S
     block.fill(0);
     if (extent) *extent = {};
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return failure("cannot open", path, errno);
+    if (fd < 0) return failure(FileStep::Open, path, errno);
     struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         ::close(fd);
-        return failure("cannot read", path, EISDIR);
+        return failure(FileStep::Read, path, EISDIR);
     }
     size_t got = 0;
     while (got < block.size()) {
@@ -108,7 +110,7 @@ FileResult read_servo_file_prefix(const std::string& path, ConfigBlock& block, S
             const int err = errno;
             ::close(fd);
             block.fill(0);
-            return failure("cannot read", path, err);
+            return failure(FileStep::Read, path, err);
         }
         if (n == 0) break;
         got += size_t(n);
@@ -125,7 +127,7 @@ FileResult read_servo_file_prefix(const std::string& path, ConfigBlock& block, S
             const int err = errno;
             ::close(fd);
             block.fill(0);
-            return failure("cannot read", path, err);
+            return failure(FileStep::Read, path, err);
         }
         *extent = {got, n > 0};
     }
@@ -136,7 +138,7 @@ FileResult read_servo_file_prefix(const std::string& path, ConfigBlock& block, S
 FileResult replace_servo_file(const std::string& path, const ConfigBlock& block) {
     const int err =
         replace_file(path, std::string_view(reinterpret_cast<const char*>(block.data()), block.size()));
-    if (err != 0) return failure("cannot write", path, err);
+    if (err != 0) return failure(FileStep::Write, path, err);
     return {true, {}};
 }
 

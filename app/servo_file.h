@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 
+#include "app/file_problem.h"
 #include "editor/config_block.h"
 
 namespace kelvo {
@@ -15,6 +16,8 @@ struct FileResult {
     // On failure: the errno value behind reason (ENOENT: no such file); 0
     // when the file is there but is no servo file (its size is not 32).
     int error = 0;
+    // On failure: the same as a record, for the window to say in its language.
+    FileProblem problem{};
 };
 
 // Opens a servo file: a regular file of exactly 32 bytes, read into block.

@@ -1,7 +1,9 @@
 #include "app/session.h"
 
 #include "app/language.h"
+#include "app/port_texts.h"
 #include "app/settings_file.h"
+#include "app/window_texts.h"
 #include "editor/codec.h"
 #include "link/com_ports.h"
 #include "link/text_util.h"
@@ -11,7 +13,9 @@ namespace kelvo {
 Session::Session(SessionOptions options)
     : port_(settings_.link, std::move(options.device), std::move(options.ports_parent)),
       settings_file_(std::move(options.settings_file)),
-      backups_folder_(std::move(options.backups_folder)) {
+      backups_folder_(std::move(options.backups_folder)),
+      last_folder_(options.state_folder.empty() ? std::filesystem::path()
+                                                : options.state_folder / LastFolderFile) {
     set_decimal_separator(editor_, options.decimal_separator);
 }
 
@@ -20,15 +24,15 @@ SessionStart Session::start() {
     // defaults.
     editor_.ServoKind = 2;
     take_baseline();
+    last_folder_.load();
     SessionStart start;
     if (settings_file_.empty()) return start;
     const SettingsLoadResult load = LoadSettings(settings_, settings_file_);
     start.settings_existed = load.existed;
     if (!load.error.empty()) {
         keep_settings_file_ = true;
-        start.error = load.error +
-                      "\n\nThe settings start from their defaults, and the file is left as it is when the "
-                      "window closes.";
+        start.problem = load.problem;
+        start.error = load.error + "\n\n" + window_text("SettingsKept", LanguageEnglish);
     }
     if (!load.existed || !load.error.empty()) settings_.LanguageIndex = LanguageWithoutFile;
     return start;
@@ -74,14 +78,10 @@ std::string Session::port_help() const {
     return help;
 }
 
-std::string Session::open_failure_help() const {
-    std::string help = port_.last_open_error();
-    if (!port_.last_open_hint().empty()) help += "\nTo fix: " + port_.last_open_hint() + ".";
-    return help;
-}
+std::string Session::open_failure_help(int language) const { return open_failure_text(port_, language); }
 
-std::string Session::open_port_help() const {
-    return port_.port_open() ? port_help() + " is open" : std::string();
+std::string Session::open_port_help(int language) const {
+    return port_.port_open() ? open_port_text(port_help(), language) : std::string();
 }
 
 TransferResult Session::read_config() { return read_config(nullptr); }

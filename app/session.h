@@ -17,8 +17,10 @@
 #include "app/backups.h"
 #include "app/compare.h"
 #include "app/connection.h"
+#include "app/last_folder.h"
 #include "app/servo_file.h"
 #include "app/settings.h"
+#include "app/text_table.h"
 #include "device/transfer_control.h"
 #include "device/transfers.h"
 #include "editor/editor.h"
@@ -37,6 +39,9 @@ struct SessionOptions {
     // Where Write keeps the servo's block before it writes (app/backups.h);
     // empty: no backups (the command line).
     std::filesystem::path backups_folder;
+    // The user's state folder, where the file dialogs keep the folder they
+    // used last (app/last_folder.h); empty: they keep none between runs.
+    std::filesystem::path state_folder;
 };
 
 // What start() found in the settings file.
@@ -45,6 +50,7 @@ struct SessionStart {
     // The file is there but could not be read: the message for the user. The
     // run goes on as without a file, and finish() leaves the file as it is.
     std::string error;
+    FileProblem problem{};  // the same problem as a record, for the window to say in its language
 };
 
 class Session {
@@ -63,8 +69,9 @@ public:
     // --- Start and end of the run ---
 
     // As the window is first shown: the editor takes the ordinary servo's
-    // ranges, then the settings are loaded. Without a file the language is
-    // English; an unreadable file counts as none and is kept at finish().
+    // ranges, then the settings are loaded, and the file dialogs' last
+    // folder. Without a settings file the language is English; an
+    // unreadable file counts as none and is kept at finish().
     SessionStart start();
     // As the window closes: the settings are saved when they changed, then
     // the port is closed, whatever the save did. Returns the problem to
@@ -92,11 +99,12 @@ public:
     // Which device the chosen COM number stands for: "COM1: <path>", with
     // " -> <target>" for a link and " (not present)" when there is nothing.
     std::string port_help() const;
-    // Why the port did not open, with advice where there is some; "" after
-    // a successful opening.
-    std::string open_failure_help() const;
-    // "<port help> is open" while the port is open; "" otherwise.
-    std::string open_port_help() const;
+    // Why the port did not open, with advice where there is some, in
+    // language (0 Chinese, any other English); "" after a successful opening.
+    std::string open_failure_help(int language = LanguageEnglish) const;
+    // "<port help> is open" in language while the port is open; ""
+    // otherwise.
+    std::string open_port_help(int language = LanguageEnglish) const;
 
     // --- Transfers (blocking; see device/transfers.h). Write and Initialize
     // commit the field being edited first, and after a success the editor
@@ -145,6 +153,9 @@ public:
     // that the editor shows what the file holds.
     FileResult save_servo_file(const std::string& path);
 
+    // The folder the file dialogs used last, read at start().
+    LastFolder& last_folder() { return last_folder_; }
+
     // Whether the editor holds edits that were not read, opened, saved,
     // written or initialised: its block differs from the one it had then.
     // Commits the field being edited first.
@@ -157,6 +168,7 @@ private:
     std::filesystem::path settings_file_;
     std::filesystem::path backups_folder_;
     BackupResult last_backup_;
+    LastFolder last_folder_;
     bool last_connected_ = false;
     // The settings file existed but could not be read: it is not written
     // over at finish(), so nothing in it is lost.

@@ -131,28 +131,28 @@ std::string settings_file_text(const AppSettings& settings) {
 SettingsLoadResult LoadSettings(AppSettings& settings, const std::filesystem::path& file) {
     settings.SettingsDirty = false;
     SettingsLoadResult result;
+    auto fail = [&](FileWhy why, int err, unsigned long long size = 0) {
+        result.problem = {FileStep::ReadSettings, why, file.string(), err, size};
+        result.error = file_problem_text(result.problem, LanguageEnglish);
+        return result;
+    };
     struct stat st {};
     if (::stat(file.c_str(), &st) != 0) {
         if (errno == ENOENT || errno == ENOTDIR) return result;
         result.existed = true;
-        result.error = "cannot read the settings file " + file.string() + ": " + errno_text(errno);
-        return result;
+        return fail(FileWhy::Errno, errno);
     }
     result.existed = true;
-    auto fail = [&](const std::string& why) {
-        result.error = "cannot read the settings file " + file.string() + ": " + why;
-        return result;
-    };
     // Non-blocking, so that a FIFO in its place cannot hang the start.
     const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return fail(errno_text(errno));
+    if (fd < 0) return fail(FileWhy::Errno, errno);
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return fail("not a regular file");
+        return fail(FileWhy::NotRegular, 0);
     }
     if (size_t(st.st_size) > SettingsFileMaxBytes) {
         ::close(fd);
-        return fail("larger than " + std::to_string(SettingsFileMaxBytes) + " bytes");
+        return fail(FileWhy::TooLarge, 0, SettingsFileMaxBytes);
     }
     std::string bytes;
     char buffer[4096];
@@ -162,13 +162,13 @@ SettingsLoadResult LoadSettings(AppSettings& settings, const std::filesystem::pa
             if (errno == EINTR) continue;
             const int err = errno;
             ::close(fd);
-            return fail(errno_text(err));
+            return fail(FileWhy::Errno, err);
         }
         if (n == 0) break;
         bytes.append(buffer, size_t(n));
         if (bytes.size() > SettingsFileMaxBytes) {
             ::close(fd);
-            return fail("larger than " + std::to_string(SettingsFileMaxBytes) + " bytes");
+            return fail(FileWhy::TooLarge, 0, SettingsFileMaxBytes);
         }
     }
     ::close(fd);
@@ -182,7 +182,8 @@ SettingsSaveResult SaveSettings(const AppSettings& settings, const std::filesyst
 
     const int err = replace_file(file, settings_file_text(settings));
     if (err != 0) {
-        result.error = "cannot write the settings file " + file.string() + ": " + errno_text(err);
+        result.problem = {FileStep::WriteSettings, FileWhy::Errno, file.string(), err, 0};
+        result.error = file_problem_text(result.problem, LanguageEnglish);
         return result;
     }
     result.written = true;

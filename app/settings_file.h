@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/file_problem.h"
 #include "app/settings.h"
 #include "app/text_table.h"
 
@@ -61,8 +62,9 @@ void take_settings_lines(AppSettings& settings, const std::vector<std::string>& 
 std::string settings_file_text(const AppSettings& settings);
 
 struct SettingsLoadResult {
-    bool existed = false;  // the file was there (false: nothing was read)
-    std::string error;     // the file was there but could not be read; "" otherwise
+    bool existed = false;   // the file was there (false: nothing was read)
+    std::string error;      // the file was there but could not be read; "" otherwise
+    FileProblem problem{};  // the same as a record, for the window to say in its language
 };
 
 // Clears SettingsDirty, then reads the file when it exists. A missing file
@@ -70,8 +72,9 @@ struct SettingsLoadResult {
 SettingsLoadResult LoadSettings(AppSettings& settings, const std::filesystem::path& file);
 
 struct SettingsSaveResult {
-    bool written = false;  // false when nothing had changed, or on error
-    std::string error;     // why the file could not be written, naming it
+    bool written = false;   // false when nothing had changed, or on error
+    std::string error;      // why the file could not be written, naming it
+    FileProblem problem{};  // the same as a record
     bool ok() const { return error.empty(); }
 };
 

@@ -55,6 +55,12 @@ constexpr WindowText Texts[] = {
     {"Compare.Off", "关", "off"},
     {"Compare.NoItem", "（无）", "(none)"},
     {"Compare.Unbound", "未绑定", "unbound"},
+    // Servo files and the settings file that could not be used; the file
+    // system's reason follows on a line of its own.
+    {"OpenFailed", "未能打开舵机文件 {file}。", "The servo file {file} was not opened."},
+    {"SaveFailed", "未能保存舵机文件 {file}。", "The servo file {file} was not saved."},
+    {"SettingsKept", "设置从默认值开始；窗口关闭时，这个文件保持原样。",
+     "The settings start from their defaults, and the file is left as it is when the window closes."},
 };
 
 }  // namespace

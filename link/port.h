@@ -87,6 +87,9 @@ public:
     // "" after a successful opening.
     const std::string& last_open_error() const { return last_open_error_; }
     OpenError last_open_reason() const { return last_open_reason_; }
+    // The device's own words on the last failed opening (the system's text);
+    // "" after a successful opening.
+    const std::string& last_open_message() const { return last_open_message_; }
     // Advice that goes with last_open_error(): for a refused permission, what
     // the user can do about it; "" otherwise.
     const std::string& last_open_hint() const { return last_open_hint_; }
@@ -111,6 +114,7 @@ private:
     bool LinkConfirmed = false;
     std::string last_open_error_;
     std::string last_open_hint_;
+    std::string last_open_message_;
     OpenError last_open_reason_ = OpenError::None;
 };
 

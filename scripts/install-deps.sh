@@ -8,6 +8,7 @@ packages=(
   clang libclang-rt-14-dev  # the fuzz build: clang with libFuzzer and the sanitizers
   libgtest-dev libgmock-dev libcli11-dev nlohmann-json3-dev
   qt6-base-dev libgl-dev
+  qt6-translations-l10n  # Qt's own texts (file dialogs, standard buttons) in Chinese
   fonts-noto-cjk
   xvfb xauth x11-apps imagemagick
 )

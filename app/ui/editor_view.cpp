@@ -24,6 +24,24 @@ EditorView::EditorView(Editor& editor, QWidget* work_panel, QWidget* super_panel
     : QObject(parent), editor_(editor), work_panel_(work_panel), super_panel_(super_panel) {
     setObjectName(QStringLiteral("EditorView"));
     using P = PanelId;
+    // The servo kind, above the fields. Made first, so that Tab reaches the
+    // two buttons where they stand: after the port and board row, before
+    // the fields.
+    int radio_x = layout::ColumnX[0] + layout::EditOffset;
+    for (RadioButton* r : editor_.radios) {
+        auto* w = new QRadioButton(qs(r->caption), work_panel_);
+        w->setObjectName(QString::fromUtf8(r->name));
+        w->setAutoExclusive(false);  // the model keeps the two in step
+        w->setChecked(r->checked);
+        w->setGeometry(radio_x, layout::RadioRowY, 140, layout::RowHeight);
+        radio_x += 150;
+        connect(w, &QRadioButton::clicked, this, [this, r] {
+            click(*r);
+            refresh();
+        });
+        radios_.push_back({r, w});
+    }
+
     // Work panel, left column.
     make_field(0, 0, P::Work, "DBLabel", "DBEdit", "DBUpDown", "StaticText6", "Edit1");
     make_field(0, 1, P::Work, "MDLabel", "MDEdit", "MDUpDown", "StaticText5", "");
@@ -42,22 +60,6 @@ EditorView::EditorView(Editor& editor, QWidget* work_panel, QWidget* super_panel
     // The speed row, placed by place_bottom_rows.
     make_field(0, 0, P::Work, "spdLabel", "spdEdit", "spdUpDown", "StaticText13", "");
     speed_row_ = {labels_.back().widget, edits_.back().widget, spinners_.back().widget};
-
-    // The servo kind.
-    int radio_x = layout::ColumnX[0] + layout::EditOffset;
-    for (RadioButton* r : editor_.radios) {
-        auto* w = new QRadioButton(qs(r->caption), work_panel_);
-        w->setObjectName(QString::fromUtf8(r->name));
-        w->setAutoExclusive(false);  // the model keeps the two in step
-        w->setChecked(r->checked);
-        w->setGeometry(radio_x, layout::RadioRowY, 140, layout::RowHeight);
-        radio_x += 150;
-        connect(w, &QRadioButton::clicked, this, [this, r] {
-            click(*r);
-            refresh();
-        });
-        radios_.push_back({r, w});
-    }
 
     // Check boxes: the work panel's row near the bottom, and the hidden
     // panel's protection switches.

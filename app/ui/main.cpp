@@ -12,6 +12,7 @@
 #include <exception>
 
 #include "app/backups.h"
+#include "app/last_folder.h"
 #include "app/paths.h"
 #include "app/session.h"
 #include "app/ui/usb_form.h"
@@ -87,6 +88,7 @@ int main(int argc, char** argv) {
         options.ports_parent = exe.empty() ? std::filesystem::current_path() : exe.parent_path();
         options.device = kelvo::make_system_serial();
         options.backups_folder = kelvo::backups_folder();
+        options.state_folder = kelvo::state_folder();
         options.decimal_separator = kelvo::locale_decimal_separator();
         // The session outlives the window: everything the window shows is
         // the session's.

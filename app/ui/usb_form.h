@@ -12,9 +12,13 @@
 // usb_form_handlers.cpp holds the handlers.
 #pragma once
 
+#include <QKeySequence>
+#include <QLocale>
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "app/session.h"
 #include "device/transfer_control.h"
@@ -29,6 +33,7 @@ class QPushButton;
 class QTimer;
 class QToolBar;
 class QToolButton;
+class QTranslator;
 
 namespace kelvo::ui {
 
@@ -46,6 +51,9 @@ struct ServoFileDialog {
     QString filter = QStringLiteral("Servo files(*.svo)");
     QString default_suffix = QStringLiteral("svo");
     QString FileName;
+    // The folder the showing starts in (the last one used); "" for the
+    // dialog's own default.
+    QString folder;
     // A folder the dialog's side bar offers besides the usual places (the
     // Write backups, for the open dialog); "" for none.
     QString sidebar_folder;
@@ -71,6 +79,10 @@ struct UsbFormDialogs {
     // Asks a question with Yes and No, No the default; true for Yes.
     std::function<bool(const QString& title, const QString& question, const QString& yes, const QString& no)>
         confirm;
+    // The folder holding Qt's own translations (qtbase_zh_CN.qm), which make
+    // the file dialogs and the standard buttons speak Chinese with the
+    // window; empty: Qt's own translations folder.
+    QString qt_translations;
 };
 
 class UsbForm : public QWidget {
@@ -126,6 +138,8 @@ private:
     void build_tool_bar();
     void build_work_panel();
     void build_status_bar();
+    // Ctrl+O, Ctrl+S and Alt+L.
+    void build_shortcuts();
 
     // --- Frame (usb_form_frame.cpp) ---
     void place_frame();
@@ -146,6 +160,13 @@ private:
     // after a moment the progress dialog shows. Returns when it has ended.
     TransferResult run_in_background(const QString& title, const Transfer& transfer);
     void restore_backup(const std::filesystem::path& backup);
+    // Installs Qt's own Chinese texts for language 0 and removes them for
+    // any other; without the translation file Qt keeps its English. Qt's
+    // dates, sizes and numbers (the file dialogs' columns) follow as well.
+    void follow_qt_texts(int language);
+    // Shows a servo-file dialog in the folder used last; the chosen path,
+    // or "" when cancelled.
+    QString choose_servo_file(ServoFileDialog& dialog);
     void report_error(const QString& title, const QString& text);
 
     Session& session_;
@@ -193,6 +214,11 @@ private:
     QTimer* Timer1 = nullptr;             // the connection poll
     MsgExForm* result_dialog_ = nullptr;  // MsgExForm, the result dialog
     CompareForm* compare_dialog_ = nullptr;
+    QTranslator* qt_texts_ = nullptr;  // Qt's own Chinese texts, once loaded
+    bool qt_texts_installed_ = false;
+    QLocale start_locale_;  // Qt's locale when the window was made, for English
+    // The tool buttons and the keys that press them, named in their tooltips.
+    std::vector<std::pair<QToolButton*, QKeySequence>> tool_keys_;
     ServoFileDialog OpenDialog1;
     ServoFileDialog SaveDialog1;
 };

@@ -8,17 +8,21 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <QToolButton>
+#include <QTranslator>
 #include <QUrl>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <thread>
 
+#include "app/file_problem.h"
 #include "app/language.h"
 #include "app/text_table.h"
 #include "app/ui/compare_form.h"
@@ -36,6 +40,10 @@ namespace {
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 std::string local_path(const QString& name) { return QFile::encodeName(name).toStdString(); }
+
+QString from_local_path(const std::filesystem::path& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path.string()));
+}
 
 // The wait cursor for as long as it lives.
 struct WaitCursor {
@@ -118,6 +126,9 @@ bool set_caption(QObject* obj, const QString& text) {
 QString run_servo_file_dialog(QWidget* parent, const ServoFileDialog& dialog) {
     QFileDialog d(parent);
     d.setObjectName(dialog.name);
+    // Qt's own dialog, which speaks the window's language (the desktop's
+    // would speak the desktop's) and shows the backups in its side bar.
+    d.setOption(QFileDialog::DontUseNativeDialog);
     d.setNameFilter(dialog.filter);
     d.setDefaultSuffix(dialog.default_suffix);
     if (dialog.save) {
@@ -133,6 +144,7 @@ QString run_servo_file_dialog(QWidget* parent, const ServoFileDialog& dialog) {
         places.append(QUrl::fromLocalFile(dialog.sidebar_folder));
         d.setSidebarUrls(places);
     }
+    if (!dialog.folder.isEmpty()) d.setDirectory(dialog.folder);
     if (!dialog.FileName.isEmpty()) d.selectFile(dialog.FileName);
     if (d.exec() != QDialog::Accepted) return {};
     const QStringList chosen = d.selectedFiles();
@@ -160,8 +172,11 @@ void UsbForm::FormShow() {
     // window is up.
     const SessionStart start = session_.start();
     if (!start.error.empty())
-        QTimer::singleShot(0, this,
-                           [this, text = qs(start.error)] { report_error(QStringLiteral("Kelvo"), text); });
+        QTimer::singleShot(0, this, [this, problem = start.problem] {
+            const int language = session_.settings().LanguageIndex;
+            report_error(QStringLiteral("Kelvo"), qs(file_problem_text(problem, language) + "\n\n" +
+                                                     window_text("SettingsKept", language)));
+        });
 
     // The work panel without the hidden panel, at the shown height.
     WorkPanel->show();
@@ -238,6 +253,7 @@ void UsbForm::ApplyLanguage(int language) {
     pChinese->setChecked(!english);
 
     setWindowTitle(qs(LookupText("UsbForm", language)));
+    follow_qt_texts(language);
 
     // Every component of the window with a row gets its text; the editor's
     // controls get theirs through the model. The result dialog's controls
@@ -252,6 +268,11 @@ void UsbForm::ApplyLanguage(int language) {
     for (QLabel* label : {UnConnLabel, ConnLabel, ConpLabel})
         label->resize(label->sizeHint().width(), label->height());
     CompareBtn->setText(qs(window_text("CompareBtn", language)));
+    // The tool buttons' tooltips name the keys that press them.
+    for (const auto& [button, keys] : tool_keys_)
+        button->setToolTip(
+            QStringLiteral("%1 (%2)").arg(button->text(), keys.toString(QKeySequence::NativeText)));
+    update_port_help();
 
     // The captions of the editor, with the ranges written in again.
     apply_editor_captions(session_.editor(), language);
@@ -271,10 +292,21 @@ void UsbForm::pEnglishClick(QAction* item) {
     }
 }
 
+QString UsbForm::choose_servo_file(ServoFileDialog& dialog) {
+    LastFolder& last = session_.last_folder();
+    dialog.folder = from_local_path(last.start_folder(local_path(dialog.FileName)));
+    QString name = dialogs_.choose_file(this, dialog);
+    if (name.isEmpty()) return {};
+    dialog.FileName = name;
+    // The folder is kept for the next run too; a state folder that cannot
+    // be written only loses that.
+    last.remember(local_path(name));
+    return name;
+}
+
 void UsbForm::OpenBtnClick() {
-    const QString name = dialogs_.choose_file(this, OpenDialog1);
+    const QString name = choose_servo_file(OpenDialog1);
     if (name.isEmpty()) return;
-    OpenDialog1.FileName = name;
     // A file that cannot be read, or is no servo file, changes nothing and
     // is reported.
     const FileResult read = session_.open_servo_file(local_path(name));
@@ -282,8 +314,10 @@ void UsbForm::OpenBtnClick() {
         view_->refresh();
         return;
     }
-    report_error(qs(LookupText("Warn", session_.settings().LanguageIndex)),
-                 QStringLiteral("The servo file %1 was not opened.\n\n%2").arg(name, qs(read.reason)));
+    const int language = session_.settings().LanguageIndex;
+    report_error(qs(LookupText("Warn", language)),
+                 qs(replaced(window_text("OpenFailed", language), "{file}", name.toStdString()) + "\n\n" +
+                    file_problem_text(read.problem, language)));
 }
 
 void UsbForm::SaveBtnClick() {
@@ -291,14 +325,15 @@ void UsbForm::SaveBtnClick() {
     // button itself takes no focus.
     commit_focused(session_.editor());
     view_->refresh();
-    const QString name = dialogs_.choose_file(this, SaveDialog1);
+    const QString name = choose_servo_file(SaveDialog1);
     if (name.isEmpty()) return;
-    SaveDialog1.FileName = name;
     const FileResult written = session_.save_servo_file(local_path(name));
     view_->refresh();
+    const int language = session_.settings().LanguageIndex;
     if (!written.ok)
-        report_error(qs(LookupText("Warn", session_.settings().LanguageIndex)),
-                     QStringLiteral("The servo file %1 was not saved.\n\n%2").arg(name, qs(written.reason)));
+        report_error(qs(LookupText("Warn", language)),
+                     qs(replaced(window_text("SaveFailed", language), "{file}", name.toStdString()) + "\n\n" +
+                        file_problem_text(written.problem, language)));
 }
 
 void UsbForm::run_transfer(QPushButton* button, const Transfer& transfer) {
@@ -323,9 +358,12 @@ void UsbForm::run_transfer(QPushButton* button, const Transfer& transfer) {
                        result.reason.write.outcome != WriteOutcome::Nothing &&
                        result.reason.write.outcome != WriteOutcome::NotWrite;
     const int choice = ShowResult(title, result.kind, result.reason, offer ? &backup : nullptr);
-    if (wrote && !backup.ok && !backup.error.empty())
+    if (wrote && !backup.ok && !backup.error.empty()) {
+        const std::string why =
+            backup.problem.failed() ? file_problem_text(backup.problem, language) : backup.error;
         report_error(qs(LookupText("Warn", language)),
-                     qs(replaced(window_text("BackupFailed", language), "{error}", backup.error)));
+                     qs(replaced(window_text("BackupFailed", language), "{error}", why)));
+    }
     if (close_when_done_) {
         // The close box was pressed while the transfer ran.
         close();
@@ -489,8 +527,32 @@ void UsbForm::update_port_help() {
         if (widget->toolTip() != tip) widget->setToolTip(tip);
     };
     set_tip(PortBox, session_.port_help());
-    set_tip(UnConnLabel, session_.open_failure_help());
-    set_tip(ConnLabel, session_.open_port_help());
+    const int language = session_.settings().LanguageIndex;
+    set_tip(UnConnLabel, session_.open_failure_help(language));
+    set_tip(ConnLabel, session_.open_port_help(language));
+}
+
+void UsbForm::follow_qt_texts(int language) {
+    const bool chinese = language == LanguageChinese;
+    QLocale::setDefault(chinese ? QLocale(QLocale::Chinese, QLocale::China) : start_locale_);
+    if (chinese && qt_texts_ == nullptr) {
+        auto* texts = new QTranslator(this);
+        const QString folder = dialogs_.qt_translations.isEmpty()
+                                   ? QLibraryInfo::path(QLibraryInfo::TranslationsPath)
+                                   : dialogs_.qt_translations;
+        // Without the file (qt6-translations-l10n) Qt speaks English.
+        if (!texts->load(QStringLiteral("qtbase_zh_CN"), folder)) {
+            delete texts;
+            return;
+        }
+        qt_texts_ = texts;
+    }
+    if (qt_texts_ == nullptr || chinese == qt_texts_installed_) return;
+    if (chinese)
+        QCoreApplication::installTranslator(qt_texts_);
+    else
+        QCoreApplication::removeTranslator(qt_texts_);
+    qt_texts_installed_ = chinese;
 }
 
 }  // namespace kelvo::ui

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -54,7 +55,8 @@ QPushButton* make_command_button(QWidget* parent, const char* name, const QStrin
     b->setObjectName(QString::fromLatin1(name));
     b->setGeometry(place);
     b->setEnabled(false);
-    b->setAutoDefault(false);
+    // Enter presses the button that has the focus, as Space does.
+    b->setAutoDefault(true);
     return b;
 }
 
@@ -75,6 +77,9 @@ UsbForm::UsbForm(Session& session, UsbFormDialogs dialogs, QWidget* parent)
     build_tool_bar();
     build_work_panel();
     build_status_bar();
+    build_shortcuts();
+    // The wheel changes a list only once the user has gone into it.
+    for (QComboBox* box : findChildren<QComboBox*>()) wheel_only_with_focus(box);
 
     result_dialog_ = new MsgExForm(this);
     compare_dialog_ = new CompareForm(this);
@@ -118,6 +123,7 @@ UsbForm::UsbForm(Session& session, UsbFormDialogs dialogs, QWidget* parent)
 
 UsbForm::~UsbForm() {
     Timer1->stop();
+    QLocale::setDefault(start_locale_);
     // The view goes first, so that no widget taken down after it can reach
     // the editor through it.
     view_.reset();
@@ -164,6 +170,22 @@ void UsbForm::build_tool_bar() {
 
     connect(OpenBtn, &QToolButton::clicked, this, &UsbForm::OpenBtnClick);
     connect(SaveBtn, &QToolButton::clicked, this, &UsbForm::SaveBtnClick);
+}
+
+void UsbForm::build_shortcuts() {
+    // The tool buttons take no focus (pressing one must not end the edit of
+    // a field), so the keyboard reaches them here. Nothing starts while a
+    // transfer runs.
+    const auto press = [this](const QKeySequence& keys, QToolButton* button) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, [this, button] {
+            if (!transfer_running_) button->click();
+        });
+        tool_keys_.emplace_back(button, keys);
+    };
+    press(QKeySequence(Qt::CTRL | Qt::Key_O), OpenBtn);
+    press(QKeySequence(Qt::CTRL | Qt::Key_S), SaveBtn);
+    press(QKeySequence(Qt::ALT | Qt::Key_L), LanguageBtn);
 }
 
 void UsbForm::build_work_panel() {

@@ -17,6 +17,36 @@ QFont kelvo_font(int pixel_size) {
     return font;
 }
 
+// --- The wheel over a list ---------------------------------------------------
+
+namespace {
+
+class WheelGuard : public QObject {
+public:
+    explicit WheelGuard(QComboBox* box) : QObject(box), box_(box) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != box_ || event->type() != QEvent::Wheel || box_->hasFocus()) return false;
+        // Ignored and held back: the application hands the wheel on to the
+        // list's parent.
+        event->ignore();
+        return true;
+    }
+
+private:
+    QComboBox* box_;
+};
+
+}  // namespace
+
+void wheel_only_with_focus(QComboBox* box) {
+    // Qt's lists take the focus from the wheel (WheelFocus) before the
+    // wheel reaches them.
+    box->setFocusPolicy(Qt::StrongFocus);
+    box->installEventFilter(new WheelGuard(box));
+}
+
 // --- ModelLineEdit ----------------------------------------------------------
 
 ModelLineEdit::ModelLineEdit(QWidget* parent) : QLineEdit(parent) {}

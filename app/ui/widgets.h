@@ -3,6 +3,7 @@
 // clickable unit label, the bevel line and the status bar with its panels.
 #pragma once
 
+#include <QComboBox>
 #include <QFont>
 #include <QFrame>
 #include <QLabel>
@@ -17,6 +18,13 @@ namespace kelvo::ui {
 // The window's font: a CJK font from the system, so Chinese and Latin texts
 // share one face. pixel_size is the height in pixels.
 QFont kelvo_font(int pixel_size = 12);
+
+// Lets the mouse wheel change box only while box has the focus. Over a list
+// without the focus the wheel goes on to what holds it, so that turning it
+// while passing over the window changes no setting; nor does the wheel give
+// the list the focus, which would end the edit of the field being typed in.
+// A click or Tab gives the list the focus as before.
+void wheel_only_with_focus(QComboBox* box);
 
 // An edit bound to a model edit. Up and Down never reach the line edit: they
 // are reported by arrowKey (the key code KeyUp or KeyDown, pressed or

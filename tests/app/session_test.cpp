@@ -206,6 +206,40 @@ TEST_F(SessionTest, PortHelpNamesTheDeviceAndWhyItDidNotOpen) {
     EXPECT_EQ(s.open_port_help(), s.port_help() + " is open");
 }
 
+// The same help in Chinese, for the window in Chinese.
+TEST_F(SessionTest, PortHelpSpeaksChinese) {
+    Session& s = make();
+    s.start();
+    s.select_port(2);
+    const std::string com3 = "COM3 (" + s.port().device_path() + ")";
+    struct Case {
+        OpenError error;
+        const char* message;
+        std::string chinese;
+    };
+    const Case cases[] = {
+        {OpenError::NoSuchDevice, "No such file or directory", com3 + "：没有这个设备"},
+        {OpenError::Busy, "the port is in use by another program", com3 + "：端口正被其他程序占用"},
+        {OpenError::Other, "refused 115200 8N1", com3 + "：无法打开：refused 115200 8N1"},
+    };
+    for (const Case& c : cases) {
+        fake->refuse_open(c.error, c.message);
+        s.poll_connection();
+        EXPECT_EQ(s.open_failure_help(LanguageChinese), c.chinese);
+        EXPECT_EQ(s.open_failure_help(LanguageEnglish), s.open_failure_help());
+    }
+    fake->refuse_open(OpenError::PermissionDenied, "Permission denied");
+    s.poll_connection();
+    const std::string why = s.open_failure_help(LanguageChinese);
+    EXPECT_EQ(why.rfind(com3 + "：权限不够\n解决办法：", 0), 0u) << why;
+    EXPECT_NE(why.find("sudo usermod -aG"), std::string::npos) << why;
+
+    fake->plug_in();
+    ASSERT_TRUE(s.poll_connection().connected);
+    EXPECT_EQ(s.open_failure_help(LanguageChinese), "");
+    EXPECT_EQ(s.open_port_help(LanguageChinese), s.port_help() + " 已打开");
+}
+
 TEST_F(SessionTest, ServoFilesGoThroughTheEditor) {
     Session& s = make();
     s.start();

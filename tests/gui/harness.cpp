@@ -15,7 +15,10 @@
 
 namespace kelvo::test {
 
-Harness::Harness() { QVERIFY(dir_.isValid()); }
+Harness::Harness() {
+    QVERIFY(dir_.isValid());
+    state_folder = folder() / "state";
+}
 
 Harness::~Harness() {
     form_.reset();
@@ -45,6 +48,7 @@ ui::UsbForm& Harness::make(bool show, bool posix_device) {
     options.settings_file = settings_file();
     options.ports_parent = folder();
     options.backups_folder = folder() / "backups";
+    options.state_folder = state_folder;
     options.decimal_separator = '.';
     if (posix_device) {
         options.device = make_system_serial();
@@ -92,6 +96,7 @@ ui::UsbForm& Harness::make(bool show, bool posix_device) {
         choices.pop_front();
         return chosen;
     };
+    dialogs.qt_translations = qt_translations;
     form_ = std::make_unique<ui::UsbForm>(*session_, std::move(dialogs));
     if (show) {
         form_->show();

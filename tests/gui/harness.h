@@ -54,6 +54,11 @@ public:
     void write_settings(const std::string& bytes) const;
     std::string read_settings() const;
     bool settings_exist() const;
+    // The user's state folder the session is given; folder()/state unless a
+    // test sets another before make().
+    std::filesystem::path state_folder;
+    // Where the window looks for Qt's own translations; "" for Qt's folder.
+    QString qt_translations;
 
     // Builds the session (with a fake device, or the POSIX device when
     // posix_device) and the window over it, with the dialogs replaced; shows
