@@ -63,4 +63,9 @@ int run_write_repeat(const PortArgs& port, const std::string& file, const WriteO
 // nothing, 1 when something would change or the servo could not be read.
 int run_compare(const PortArgs& port, const std::string& file);
 
+// ports [--json]: every serial device that could be an adapter, one line
+// each (link/usb_sysfs.h), or a JSON array. sys_root and dev_root stand in
+// for /sys and /dev when not empty.
+int run_ports(bool json, const std::string& sys_root, const std::string& dev_root);
+
 }  // namespace kelvo::cli

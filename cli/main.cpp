@@ -51,6 +51,7 @@ const char* MainFooterTail =
     "  kelvo-cli encode --values bench.txt -o bench.svo\n"
     "  kelvo-cli encode --from bench.svo servo_kind=gyro boost=1235 -o gyro.svo\n"
     "  kelvo-cli diff bench.svo gyro.svo\n"
+    "  kelvo-cli ports\n"
     "  kelvo-cli read --port COM3 -o servo.svo\n"
     "  kelvo-cli compare --port COM3 bench.svo\n"
     "  kelvo-cli write --device /dev/ttyUSB0 --board can --node 1A bench.svo\n"
@@ -139,7 +140,8 @@ const char* RepeatFooter =
 
 const char* PortFooter =
     "The port is COMn through the same mapping as the window (ports/COMn beside\n"
-    "the program, else /dev/ttyUSB<n-1>, else /dev/ttyACM<n-1>), or a device\n"
+    "the program, or in ~/.config/kelvo/ when the program's folder cannot be\n"
+    "written to; else /dev/ttyUSB<n-1>, else /dev/ttyACM<n-1>), or a device\n"
     "path. On failure the transfer's reason is printed on standard error and the\n"
     "exit status is 1; a port that cannot be opened gives 2.\n"
     "\n"
@@ -153,6 +155,21 @@ const char* BackupFooter =
     "written, to BACKUP.svo as a whole, and prints \"backup of the servo's block:\n"
     "BACKUP.svo\". A backup that cannot be saved is reported on standard error\n"
     "after the write, which goes on regardless; its exit status stands.\n";
+
+const char* PortsFooter =
+    "\n"
+    "One line per device, in device order:\n"
+    "  COM1 /dev/ttyUSB0 by-id=/dev/serial/by-id/usb-Silicon_Labs_CP2102_..._0001-if00-port0\n"
+    "  usb=10c4:ea60 manufacturer=\"Silicon Labs\" product=\"CP2102 USB to UART Bridge Controller\"\n"
+    "  serial=\"0001\" open=yes\n"
+    "(all on one line): the COM numbers (1 to 8) that open the device now\n"
+    "through the window's mapping, or -; the device file; its stable name\n"
+    "under /dev/serial/by-id, or -; the USB vendor:product IDs, or - when no\n"
+    "USB device is behind it; manufacturer, product and serial number as the\n"
+    "device reports them; open=yes when you may open it, else open=no with the\n"
+    "reason and what to do. With --json: an array of objects with the keys com,\n"
+    "device, by_id, usb, vendor_id, product_id, manufacturer, product, serial,\n"
+    "can_open and why_not (null where there is nothing). No device is opened.\n";
 
 // COMn with n from 1 up: the number, or 0 when the text is not one.
 int com_number(const std::string& text) {
@@ -226,6 +243,7 @@ struct Args {
     std::string a, b;
     std::string values;
     bool json = false;
+    std::string sys_root, dev_root;
     WriteOptions write;
     PortText port;
 };
@@ -309,6 +327,14 @@ int run(int argc, char** argv) {
     add_port_options(init, args.port);
     init->add_option("FILE", args.file, "servo file (.svo)")->required()->type_name("FILE.svo");
 
+    CLI::App* ports = app.add_subcommand(
+        "ports", "List every serial device that could be an adapter, with the COM numbers that open it.");
+    ports->add_flag("--json", args.json, "print one JSON array instead (see below)");
+    // Folder trees standing in for /sys and /dev, for the tests.
+    ports->add_option("--sys-root", args.sys_root)->group("");
+    ports->add_option("--dev-root", args.dev_root)->group("");
+    ports->footer(PortsFooter);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -331,6 +357,7 @@ int run(int argc, char** argv) {
     if (write->parsed()) return run_write(port_args(args.port), args.file, args.write);
     if (compare->parsed()) return run_compare(port_args(args.port), args.file);
     if (init->parsed()) return run_init(port_args(args.port), args.file);
+    if (ports->parsed()) return run_ports(args.json, args.sys_root, args.dev_root);
     return ExitUsage;
 }
 

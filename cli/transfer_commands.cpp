@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "app/backups.h"
-#include "app/paths.h"
+#include "app/config_place.h"
 #include "app/reason_texts.h"
 #include "app/servo_file.h"
 #include "app/session.h"
@@ -97,24 +97,10 @@ void StopOnInterrupt::close_fds() {
     signal_fd_ = wake_fd_ = -1;
 }
 
-namespace {
-
-// The folder holding ports/, as for the window: the executable's own folder.
-// When the executable cannot be found, the current folder stands in.
-std::filesystem::path executable_folder() {
-    const std::filesystem::path self = executable_path();
-    if (self.empty()) {
-        std::error_code ec;
-        return std::filesystem::current_path(ec);
-    }
-    return self.parent_path();
-}
-
-}  // namespace
-
 std::unique_ptr<Session> session_for(const PortArgs& args) {
     SessionOptions options;
-    options.ports_parent = executable_folder();
+    // ports/ is looked up where the window keeps it (app/config_place.h).
+    options.ports_parent = config_place_for_this_run().ports_parent;
     options.device = make_system_serial();
     auto session = std::make_unique<Session>(std::move(options));
     AppSettings& settings = session->settings();

@@ -1,5 +1,7 @@
 // kelvo: the servo configuration window. Takes no arguments of its own; its
-// settings file (kelvo.dat) and the ports/ folder sit beside the executable.
+// settings file (kelvo.dat) and the ports/ folder sit beside the executable,
+// or in ~/.config/kelvo/ when the executable's folder cannot be written to
+// (app/config_place.h).
 
 #include <pthread.h>
 #include <sys/signalfd.h>
@@ -12,8 +14,8 @@
 #include <exception>
 
 #include "app/backups.h"
+#include "app/config_place.h"
 #include "app/last_folder.h"
-#include "app/paths.h"
 #include "app/session.h"
 #include "app/ui/usb_form.h"
 #include "app/ui/widgets.h"
@@ -78,14 +80,14 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Kelvo"));
     QApplication::setFont(kelvo::ui::kelvo_font(12));
     try {
-        std::string error;
-        const std::filesystem::path exe = kelvo::executable_path(&error);
-        if (exe.empty()) std::fprintf(stderr, "kelvo: %s\n", error.c_str());
+        // Where the settings and ports/ are kept, chosen once for the run.
+        const kelvo::ConfigPlace place = kelvo::config_place_for_this_run();
+        const std::string problem = kelvo::prepare_config_place(place);
+        if (!problem.empty()) std::fprintf(stderr, "kelvo: %s\n", problem.c_str());
 
         kelvo::SessionOptions options;
-        options.settings_file =
-            exe.empty() ? std::filesystem::path("kelvo.dat") : kelvo::settings_file_path(exe);
-        options.ports_parent = exe.empty() ? std::filesystem::current_path() : exe.parent_path();
+        options.settings_file = place.settings_file;
+        options.ports_parent = place.ports_parent;
         options.device = kelvo::make_system_serial();
         options.backups_folder = kelvo::backups_folder();
         options.state_folder = kelvo::state_folder();

@@ -1,0 +1,51 @@
+// Where the settings file and the ports/ folder are kept for this run.
+//
+// Beside the executable when its folder may be written to (a copy unpacked
+// anywhere, or the build folder: portable use); otherwise, as for a program
+// installed under /usr/bin, in the user's configuration folder
+// $XDG_CONFIG_HOME/kelvo/ (by default ~/.config/kelvo/). The choice is made
+// once when the program starts, so a run never reads its settings in one
+// place and writes them in another.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace kelvo {
+
+struct ConfigPlace {
+    std::filesystem::path settings_file;  // kelvo.dat (the executable's name with ".dat")
+    std::filesystem::path ports_parent;   // the folder holding ports/COMn
+    bool beside_executable = true;        // false: the user's configuration folder
+};
+
+// $XDG_CONFIG_HOME/kelvo when XDG_CONFIG_HOME is an absolute path, else
+// $HOME/.config/kelvo when HOME is one; empty when neither can be told.
+// The arguments are the two variables' values (nullptr when unset); a
+// relative value counts as unset.
+std::filesystem::path config_folder(const char* xdg_config_home, const char* home);
+
+// The choice itself. executable: the program's full path (empty when it
+// could not be found: the current folder stands in for its folder);
+// folder_writable: whether the executable's folder may be written to;
+// user_folder: config_folder() of this user. Beside the executable when its
+// folder is writable or no user folder can be told.
+ConfigPlace choose_config_place(const std::filesystem::path& executable, bool folder_writable,
+                                const std::filesystem::path& user_folder);
+
+// Whether this process may create and replace files in folder now (the
+// effective user's rights, a read-only mount included). False for a folder
+// that does not exist.
+bool folder_writable(const std::filesystem::path& folder);
+
+// The choice for this process: its executable, the rights on its folder and
+// its environment.
+ConfigPlace config_place_for_this_run();
+
+// Makes the user's configuration folder (mode 0700 for each folder made)
+// when place is there and it is missing, so that the settings can be saved
+// at the end of the run. Returns "" or what went wrong; nothing to do
+// beside the executable.
+std::string prepare_config_place(const ConfigPlace& place);
+
+}  // namespace kelvo
