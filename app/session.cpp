@@ -1,6 +1,7 @@
 #include "app/session.h"
 
 #include "app/language.h"
+#include "app/port_box_texts.h"
 #include "app/port_texts.h"
 #include "app/settings_file.h"
 #include "app/window_texts.h"
@@ -14,6 +15,7 @@ Session::Session(SessionOptions options)
     : port_(settings_.link, std::move(options.device), std::move(options.ports_parent)),
       settings_file_(std::move(options.settings_file)),
       backups_folder_(std::move(options.backups_folder)),
+      device_roots_(std::move(options.device_roots)),
       last_folder_(options.state_folder.empty() ? std::filesystem::path()
                                                 : options.state_folder / LastFolderFile) {
     set_decimal_separator(editor_, options.decimal_separator);
@@ -82,6 +84,24 @@ std::string Session::open_failure_help(int language) const { return open_failure
 
 std::string Session::open_port_help(int language) const {
     return port_.port_open() ? open_port_text(port_help(), language) : std::string();
+}
+
+namespace {
+// The rows of the port box, COM1 to COM8.
+constexpr int ComRowCount = 8;
+}  // namespace
+
+std::string Session::port_box_help(int language) const {
+    SerialDeviceFacts facts;
+    // A device named directly is not a COM number; its path line says it.
+    const int row = settings_.link.PortIndex;
+    if (settings_.link.device_path.empty() && row >= 0 && row < ComRowCount)
+        facts = com_device_facts(row + 1, port_.ports_parent(), device_roots_);
+    return port_box_tip(port_help(), facts, settings_file_, port_.ports_parent(), language);
+}
+
+std::string Session::port_box_item(int row) const {
+    return kelvo::port_box_item(row + 1, com_device_facts(row + 1, port_.ports_parent(), device_roots_));
 }
 
 TransferResult Session::read_config() { return read_config(nullptr); }

@@ -26,6 +26,7 @@
 #include "editor/editor.h"
 #include "link/port.h"
 #include "link/serial_device.h"
+#include "link/usb_sysfs.h"
 
 namespace kelvo {
 
@@ -42,6 +43,9 @@ struct SessionOptions {
     // The user's state folder, where the file dialogs keep the folder they
     // used last (app/last_folder.h); empty: they keep none between runs.
     std::filesystem::path state_folder;
+    // Where the port box's device facts are read (link/usb_sysfs.h): /sys
+    // and /dev unless a test or the screenshot maker puts a tree there.
+    DeviceRoots device_roots;
 };
 
 // What start() found in the settings file.
@@ -105,6 +109,12 @@ public:
     // "<port help> is open" in language while the port is open; ""
     // otherwise.
     std::string open_port_help(int language = LanguageEnglish) const;
+    // The port box's tooltip: port_help(), then the device facts of the
+    // chosen COM number and where the settings are kept (app/port_box_texts.h).
+    std::string port_box_help(int language = LanguageEnglish) const;
+    // The text of row row of the port box: "COM<row+1>", marked with the
+    // device behind it now.
+    std::string port_box_item(int row) const;
 
     // --- Transfers (blocking; see device/transfers.h). Write and Initialize
     // commit the field being edited first, and after a success the editor
@@ -167,6 +177,7 @@ private:
     Port port_;
     std::filesystem::path settings_file_;
     std::filesystem::path backups_folder_;
+    DeviceRoots device_roots_;
     BackupResult last_backup_;
     LastFolder last_folder_;
     bool last_connected_ = false;

@@ -17,6 +17,17 @@ constexpr WindowText Texts[] = {
     {"CanInitHint", "CAN 板不能初始化：初始化消息放不进 CAN 报文。",
      "Initialize is not available on the CAN board: the initialisation message does not fit the CAN "
      "envelope."},
+    // The port box's tooltip: the device behind the chosen COM number, and
+    // where the settings are kept.
+    {"Port.ById", "固定名称：{name}", "Stable name: {name}"},
+    {"Port.Usb", "USB {ids}", "USB {ids}"},
+    {"Port.Manufacturer", "，厂商 {value}", ", made by {value}"},
+    {"Port.Product", "，产品 {value}", ", product {value}"},
+    {"Port.Serial", "，序列号 {value}", ", serial number {value}"},
+    {"Port.NotUsb", "不是 USB 设备", "Not a USB device"},
+    {"Port.MayOpen", "你可以打开这个设备。", "You may open this device."},
+    {"Port.MayNotOpen", "你不能打开这个设备：{why}", "You may not open this device: {why}"},
+    {"Port.Place", "设置文件：{file}\nCOM 链接：{ports}", "Settings file: {file}\nCOM links: {ports}"},
     {"Yes", "是", "Yes"},
     {"No", "否", "No"},
     // What a running transfer is doing.

@@ -28,6 +28,7 @@
 #include "app/ui/compare_form.h"
 #include "app/ui/editor_view.h"
 #include "app/ui/msg_ex_form.h"
+#include "app/ui/port_box.h"
 #include "app/ui/progress_form.h"
 #include "app/ui/usb_form.h"
 #include "app/ui/widgets.h"
@@ -526,8 +527,11 @@ void UsbForm::update_port_help() {
         const QString tip = qs(text);
         if (widget->toolTip() != tip) widget->setToolTip(tip);
     };
-    set_tip(PortBox, session_.port_help());
     const int language = session_.settings().LanguageIndex;
+    set_tip(PortBox, session_.port_box_help(language));
+    std::vector<QString> marks;
+    for (int row = 0; row < PortBox->count(); ++row) marks.push_back(qs(session_.port_box_item(row)));
+    mark_port_rows(PortBox, marks);
     set_tip(UnConnLabel, session_.open_failure_help(language));
     set_tip(ConnLabel, session_.open_port_help(language));
 }

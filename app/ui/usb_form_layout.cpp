@@ -16,6 +16,7 @@
 #include "app/ui/compare_form.h"
 #include "app/ui/editor_view.h"
 #include "app/ui/msg_ex_form.h"
+#include "app/ui/port_box.h"
 #include "app/ui/usb_form.h"
 #include "app/ui/widgets.h"
 
@@ -203,6 +204,7 @@ void UsbForm::build_work_panel() {
     for (int n = 1; n <= PortCount; ++n) PortBox->addItem(QStringLiteral("COM%1").arg(n));
     PortBox->setGeometry(88, 4, 80, 20);
     PortBox->setCurrentIndex(0);
+    show_marked_port_rows(PortBox);
 
     BoardLabel = new QLabel(QStringLiteral("board："), WorkPanel);
     BoardLabel->setObjectName(QStringLiteral("BoardLabel"));

@@ -9,8 +9,13 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <QAbstractItemView>
+#include <filesystem>
+
+#include "app/ui/port_box.h"
 #include "harness.h"
 #include "link/com_ports.h"
+#include "tests/support/fake_sysfs.h"
 
 using kelvo::OpenError;
 using kelvo::test::Harness;
@@ -69,12 +74,76 @@ private slots:
         QCOMPARE(h.session().settings().link.PortIndex, 2);
         QVERIFY(h.session().settings().SettingsDirty);
         check_shown(h, true, true);  // unchanged until the next tick
-        QCOMPARE(h.find("PortBox")->toolTip(), QString::fromStdString(h.session().port_help()));
+        QCOMPARE(h.find("PortBox")->toolTip(), QString::fromStdString(h.session().port_box_help()));
         h.tick();
         QVERIFY(h.fake().is_open());
         QCOMPARE(h.fake().last_path(), kelvo::com_device_path(3, h.folder()));
         check_shown(h, true, true);
         QVERIFY(h.find("PortBox")->toolTip().startsWith(QStringLiteral("COM3: ")));
+    }
+
+    // A CP2102 behind ports/COM3 in a fake sysfs tree: the open list marks
+    // COM3 (and COM8, its default number) with its product, the rows keep their texts and order, and the
+    // tooltip of the chosen number names the device and the settings' place.
+    void the_port_box_marks_the_numbers_with_a_device_behind_them() {
+        namespace fs = std::filesystem;
+        Harness h;
+        kelvo::testing::FakeSysfs tree(h.folder() / "root");
+        tree.add_usb_tty("ttyUSB7",
+                         {"10c4", "ea60", "Silicon Labs", "CP2102 USB to UART Bridge Controller", "0001"},
+                         "usb-Silicon_Labs_CP2102-if00-port0");
+        fs::create_directories(h.folder() / "ports");
+        fs::create_symlink(tree.dev / "serial" / "by-id" / "usb-Silicon_Labs_CP2102-if00-port0",
+                           h.folder() / "ports" / "COM3");
+        h.device_roots = {tree.sys, tree.dev};
+        h.make();
+        auto* box = h.find<QComboBox>("PortBox");
+        const QString marked = QStringLiteral("COM3 \u2014 CP2102 USB to UART Bridge Controller");
+        for (int row = 0; row < box->count(); ++row) {
+            QCOMPARE(box->itemText(row), QStringLiteral("COM%1").arg(row + 1));
+            // ttyUSB7 is also COM8 through the default mapping.
+            const QString expected = row == 2 ? marked
+                                     : row == 7
+                                         ? QStringLiteral("COM8 \u2014 CP2102 USB to UART Bridge Controller")
+                                         : box->itemText(row);
+            QCOMPARE(kelvo::ui::marked_port_row(box, row), expected);
+        }
+        // The open list draws the mark: its row is as wide as the mark.
+        QStyleOptionViewItem option;
+        option.initFrom(box->view());
+        auto* delegate = box->view()->itemDelegate();
+        const int plain = delegate->sizeHint(option, box->model()->index(1, 0)).width();
+        const int wide = delegate->sizeHint(option, box->model()->index(2, 0)).width();
+        QVERIFY2(wide > plain + box->fontMetrics().horizontalAdvance(QStringLiteral("CP2102 USB")),
+                 qPrintable(QStringLiteral("%1 vs %2").arg(wide).arg(plain)));
+        QVERIFY(box->view()->minimumWidth() > box->fontMetrics().horizontalAdvance(marked));
+
+        QVERIFY(!box->toolTip().contains(QStringLiteral("10c4")));  // COM1 is chosen
+        box->setCurrentIndex(2);
+        QCOMPARE(h.session().settings().link.PortIndex, 2);
+        QCOMPARE(box->currentText(), QStringLiteral("COM3"));
+        const QString tip = box->toolTip();
+        for (const QString& part :
+             {QStringLiteral("COM3: "),
+              QStringLiteral("Stable name: ") + QString::fromStdString(tree.dev.string()),
+              QStringLiteral(
+                  "USB 10c4:ea60, made by Silicon Labs, product CP2102 USB to UART Bridge Controller, "
+                  "serial number 0001"),
+              QStringLiteral("You may open this device."),
+              QStringLiteral("Settings file: ") + QString::fromStdString(h.settings_file().string()),
+              QStringLiteral("COM links: ") + QString::fromStdString((h.folder() / "ports").string()) + "/"})
+            QVERIFY2(tip.contains(part), qPrintable(tip + "\n--- lacks: " + part));
+
+        // In Chinese the same facts, in Chinese.
+        h.find<QAction>("pChinese")->trigger();
+        QVERIFY2(box->toolTip().contains(QStringLiteral("序列号 0001")), qPrintable(box->toolTip()));
+        QVERIFY(box->toolTip().contains(QStringLiteral("设置文件：")));
+
+        // Unplugged: the next tick takes the mark and the facts away.
+        fs::remove(tree.dev / "ttyUSB7");
+        h.tick();
+        QCOMPARE(kelvo::ui::marked_port_row(box, 2), QStringLiteral("COM3"));
+        QVERIFY(!box->toolTip().contains(QStringLiteral("10c4")));
     }
 
     void changing_the_board_leaves_the_port_open() {

@@ -49,6 +49,7 @@ ui::UsbForm& Harness::make(bool show, bool posix_device) {
     options.ports_parent = folder();
     options.backups_folder = folder() / "backups";
     options.state_folder = state_folder;
+    options.device_roots = device_roots;
     options.decimal_separator = '.';
     if (posix_device) {
         options.device = make_system_serial();

@@ -59,6 +59,9 @@ public:
     std::filesystem::path state_folder;
     // Where the window looks for Qt's own translations; "" for Qt's folder.
     QString qt_translations;
+    // Where the port box reads its device facts; /sys and /dev unless a test
+    // puts a tree there (tests/support/fake_sysfs.h).
+    DeviceRoots device_roots;
 
     // Builds the session (with a fake device, or the POSIX device when
     // posix_device) and the window over it, with the dialogs replaced; shows
