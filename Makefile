@@ -8,7 +8,7 @@ JOBS    ?= $(shell nproc)
 # The unit test programs; the sanitizer build needs nothing else.
 UNIT_TESTS = editor_tests link_tests device_tests app_tests sim_tests
 
-.PHONY: all deps build run test test-fast fuzz-build fuzz format format-check tidy bench screenshots clean
+.PHONY: all deps build run package test test-fast fuzz-build fuzz format format-check tidy bench screenshots clean
 
 all: build
 
@@ -26,8 +26,13 @@ build: deps $(BUILD)/build.ninja
 run: build
 	./scripts/run-with-sim.sh $(BUILD)/bin
 
+# The Debian package, $(BUILD)/kelvo_<version>_<arch>.deb (cmake/packaging.cmake).
+package: build
+	cmake --build $(BUILD) --target package
+
 # Every test: the layout check, the normal build's unit, integration and
-# window tests, the core's unit tests again under ASan + UBSan, and last a
+# window tests, the core's unit tests again under ASan + UBSan, the Debian
+# package checked and tried unpacked as an ordinary user, and last a
 # short, fixed run of every fuzz target. All builds treat warnings as errors.
 test: format-check deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVO_WERROR=ON >/dev/null
@@ -37,6 +42,7 @@ test: format-check deps
 	cmake --build $(ASAN) -j $(JOBS) --target $(UNIT_TESTS)
 	cd $(ASAN) && ctest -L unit --output-on-failure -j $(JOBS)
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	./scripts/check-package.sh $(BUILD)
 	$(MAKE) --no-print-directory fuzz-build
 	cd $(FUZZ) && ctest -L fuzz --output-on-failure -j $(JOBS)
 

@@ -11,6 +11,8 @@ packages=(
   qt6-translations-l10n  # Qt's own texts (file dialogs, standard buttons) in Chinese
   fonts-noto-cjk
   xvfb xauth x11-apps imagemagick
+  # The Debian package: its icons drawn from the SVG, its dependencies, its checks
+  librsvg2-bin dpkg-dev file desktop-file-utils appstream lintian
 )
 
 missing=()
