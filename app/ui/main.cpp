@@ -7,6 +7,7 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 #include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <QSocketNotifier>
 #include <csignal>
@@ -78,6 +79,11 @@ int main(int argc, char** argv) {
     const int signal_fd = block_close_signals();
     KelvoApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kelvo"));
+    // The installed desktop entry and icon, so that the desktop shows the
+    // window with the menu entry's name and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.kelvo.Kelvo"));
+    if (QIcon::hasThemeIcon(QStringLiteral("kelvo")))
+        QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("kelvo")));
     QApplication::setFont(kelvo::ui::kelvo_font(12));
     try {
         // Where the settings and ports/ are kept, chosen once for the run.
