@@ -43,11 +43,20 @@ ConfigPlace choose_config_place(const fs::path& executable, bool writable, const
     return place;
 }
 
+bool system_program_folder(const fs::path& folder) {
+    const fs::path normal = folder.lexically_normal();
+    for (const char* top : {"/usr", "/bin", "/sbin"}) {
+        const fs::path rel = normal.lexically_relative(top);
+        if (!rel.empty() && *rel.begin() != "..") return true;
+    }
+    return false;
+}
+
 ConfigPlace config_place_for_this_run() {
     const fs::path exe = executable_path();
     std::error_code ec;
     const fs::path folder = exe.empty() ? fs::current_path(ec) : exe.parent_path();
-    return choose_config_place(exe, folder_writable(folder),
+    return choose_config_place(exe, !system_program_folder(folder) && folder_writable(folder),
                                config_folder(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")));
 }
 

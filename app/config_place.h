@@ -1,8 +1,9 @@
 // Where the settings file and the ports/ folder are kept for this run.
 //
-// Beside the executable when its folder may be written to (a copy unpacked
-// anywhere, or the build folder: portable use); otherwise, as for a program
-// installed under /usr/bin, in the user's configuration folder
+// Beside the executable when its folder may be written to and is not one of
+// the system's program folders (a copy unpacked anywhere, or the build
+// folder: portable use); otherwise, as for a program installed under
+// /usr/bin, in the user's configuration folder
 // $XDG_CONFIG_HOME/kelvo/ (by default ~/.config/kelvo/). The choice is made
 // once when the program starts, so a run never reads its settings in one
 // place and writes them in another.
@@ -33,13 +34,19 @@ std::filesystem::path config_folder(const char* xdg_config_home, const char* hom
 ConfigPlace choose_config_place(const std::filesystem::path& executable, bool folder_writable,
                                 const std::filesystem::path& user_folder);
 
+// Whether folder is one of the system's program folders: /usr and
+// everything under it (/usr/bin, /usr/local/bin), /bin and /sbin. A program
+// there is installed, never portable, even for root, who could write there:
+// its settings would otherwise land among the system's programs.
+bool system_program_folder(const std::filesystem::path& folder);
+
 // Whether this process may create and replace files in folder now (the
 // effective user's rights, a read-only mount included). False for a folder
 // that does not exist.
 bool folder_writable(const std::filesystem::path& folder);
 
-// The choice for this process: its executable, the rights on its folder and
-// its environment.
+// The choice for this process: its executable, the rights on its folder
+// (none in a system program folder) and its environment.
 ConfigPlace config_place_for_this_run();
 
 // Makes the user's configuration folder (mode 0700 for each folder made)

@@ -53,6 +53,15 @@ TEST(ConfigPlace, BesideTheExecutableWhenItsFolderIsWritableElseInTheUsersFolder
     EXPECT_EQ(place.settings_file, fs::path("/usr/bin/kelvo.dat"));
 }
 
+TEST(ConfigPlace, TheSystemsProgramFoldersAreNeverPortable) {
+    for (const char* folder :
+         {"/usr/bin", "/usr/local/bin", "/usr/games", "/usr", "/bin", "/sbin", "/usr/bin/"})
+        EXPECT_TRUE(system_program_folder(folder)) << folder;
+    for (const char* folder :
+         {"/opt/kelvo", "/home/u/kelvo/build/bin", "/usr2/bin", "/binaries", "/tmp", "/", "/usr/../home/u"})
+        EXPECT_FALSE(system_program_folder(folder)) << folder;
+}
+
 // Whether folder is writable, as the user nobody sees it: in a child
 // process when the test runs as root, since root writes through permission
 // bits.
