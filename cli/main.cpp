@@ -140,10 +140,10 @@ const char* RepeatFooter =
 
 const char* PortFooter =
     "The port is COMn through the same mapping as the window (ports/COMn beside\n"
-    "the program, or in ~/.config/kelvo/ when the program's folder cannot be\n"
-    "written to; else /dev/ttyUSB<n-1>, else /dev/ttyACM<n-1>), or a device\n"
-    "path. On failure the transfer's reason is printed on standard error and the\n"
-    "exit status is 1; a port that cannot be opened gives 2.\n"
+    "the program, or in ~/.config/kelvo/ for an installed program or one whose\n"
+    "folder cannot be written to; else /dev/ttyUSB<n-1>, else /dev/ttyACM<n-1>),\n"
+    "or a device path. On failure the transfer's reason is printed on standard\n"
+    "error and the exit status is 1; a port that cannot be opened gives 2.\n"
     "\n"
     "Ctrl+C stops the transfer at the next pause between commands and exits with\n"
     "130 (\"failed: Cancelled\"). A write that has begun writing runs to its end\n"

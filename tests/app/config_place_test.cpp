@@ -1,13 +1,11 @@
 #include "app/config_place.h"
 
-#include <grp.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "tests/support/as_nobody.h"
 #include "tests/support/temp_dir.h"
 
 namespace kelvo {
@@ -62,20 +60,12 @@ TEST(ConfigPlace, TheSystemsProgramFoldersAreNeverPortable) {
         EXPECT_FALSE(system_program_folder(folder)) << folder;
 }
 
-// Whether folder is writable, as the user nobody sees it: in a child
-// process when the test runs as root, since root writes through permission
-// bits.
+// Whether folder is writable, as the user nobody sees it.
 bool writable_as_nobody(const fs::path& folder) {
-    if (::geteuid() != 0) return folder_writable(folder);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
-        ::_exit(folder_writable(folder) ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) <= 1) << status;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const auto seen =
+        testing::as_nobody([&folder] { return std::string(folder_writable(folder) ? "1" : "0"); });
+    EXPECT_TRUE(seen.has_value());
+    return seen == "1";
 }
 
 TEST(ConfigPlace, AReadOnlyProgramFolderIsNotWritableForAnOrdinaryUser) {

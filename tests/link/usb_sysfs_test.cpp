@@ -1,14 +1,14 @@
 #include "link/usb_sysfs.h"
 
-#include <grp.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
+#include "tests/support/as_nobody.h"
 #include "tests/support/fake_sysfs.h"
 #include "tests/support/temp_dir.h"
 
@@ -140,27 +140,9 @@ TEST(SerialDevices, SaysWhyTheUserMayNotOpenADevice) {
         const SerialDeviceFacts facts = com_device_facts(1, bench.path, bench.roots);
         return std::string(facts.can_open ? "yes" : "no") + "|" + facts.why_not;
     };
-    std::string seen;
-    if (::geteuid() != 0) {
-        seen = look();
-    } else {
-        int fds[2];
-        ASSERT_EQ(::pipe(fds), 0);
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::close(fds[0]);
-            if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
-            const std::string text = look();
-            ::_exit(::write(fds[1], text.data(), text.size()) == ssize_t(text.size()) ? 0 : 4);
-        }
-        ::close(fds[1]);
-        char buffer[1024];
-        for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) seen.append(buffer, size_t(n));
-        ::close(fds[0]);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    }
+    const std::optional<std::string> as_nobody = testing::as_nobody(look);
+    ASSERT_TRUE(as_nobody.has_value());
+    const std::string& seen = *as_nobody;
     EXPECT_EQ(seen.rfind("no|permission denied: ", 0), 0u) << seen;
     EXPECT_NE(seen.find("usermod -aG"), std::string::npos) << seen;
     EXPECT_NE(seen.find((bench.tree.dev / "ttyUSB0").string()), std::string::npos) << seen;
