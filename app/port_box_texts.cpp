@@ -1,7 +1,11 @@
 #include "app/port_box_texts.h"
 
+#include <cerrno>
 #include <string_view>
 
+#include "app/file_problem.h"
+#include "app/port_texts.h"
+#include "app/text_table.h"
 #include "app/window_texts.h"
 
 namespace kelvo {
@@ -12,6 +16,19 @@ std::string filled(std::string text, std::string_view key, const std::string& va
     const size_t at = text.find(key);
     if (at != std::string::npos) text.replace(at, key.size(), value);
     return text;
+}
+
+// Why this user may not open the device, in language. English keeps the
+// link's own words, which kelvo-cli ports prints too.
+std::string why_not_text(const SerialDeviceFacts& facts, int language) {
+    if (language != LanguageChinese || facts.open_error == 0) return facts.why_not;
+    if (facts.open_error != EACCES && facts.open_error != EPERM)
+        return errno_text_in(facts.open_error, language);
+    ComPortInfo info;
+    info.path = facts.device;
+    info.exists = true;
+    info.group = facts.group;
+    return errno_text_in(facts.open_error, language) + "：" + permission_hint_text(info, language);
 }
 
 }  // namespace
@@ -43,9 +60,9 @@ std::string port_box_tip(const std::string& port_help, const SerialDeviceFacts& 
         } else {
             tip += "\n" + window_text("Port.NotUsb", language);
         }
-        tip += "\n" + (facts.can_open
-                           ? window_text("Port.MayOpen", language)
-                           : filled(window_text("Port.MayNotOpen", language), "{why}", facts.why_not));
+        tip += "\n" + (facts.can_open ? window_text("Port.MayOpen", language)
+                                      : filled(window_text("Port.MayNotOpen", language), "{why}",
+                                               why_not_text(facts, language)));
     }
     std::string place = filled(window_text("Port.Place", language), "{file}", settings_file.string());
     tip += "\n" + filled(place, "{ports}", (ports_parent / "ports").string() + "/");

@@ -51,6 +51,10 @@ std::string open_failure_text(const Port& port, int language) {
     return help;
 }
 
+std::string permission_hint_text(const ComPortInfo& info, int language) {
+    return language == LanguageChinese ? chinese_permission_hint(info) : permission_hint(info);
+}
+
 std::string open_port_text(const std::string& port_help, int language) {
     return port_help + (language == LanguageChinese ? " 已打开" : " is open");
 }

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "link/com_ports.h"
 #include "link/port.h"
 
 namespace kelvo {
@@ -13,6 +14,10 @@ namespace kelvo {
 // permission, in language (0 Chinese, any other English); "" after a
 // successful opening.
 std::string open_failure_text(const Port& port, int language);
+
+// What to do about a device file this user may not open for want of rights
+// (permission_hint's advice) in language.
+std::string permission_hint_text(const ComPortInfo& info, int language);
 
 // "<port help> is open" in language.
 std::string open_port_text(const std::string& port_help, int language);

@@ -1,11 +1,13 @@
 #include "link/usb_sysfs.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <system_error>
 
 #include "link/com_ports.h"
+#include "link/text_util.h"
 
 namespace kelvo {
 
@@ -145,10 +147,22 @@ SerialDeviceFacts facts_of(const fs::path& device, const std::vector<std::pair<f
         if (!usb.empty()) read_usb_facts(facts, usb);
     }
     if (!entry_exists(device)) {
+        facts.open_error = ENOENT;
         facts.why_not = "no such device";
     } else {
-        facts.can_open = device_accessible(facts.device, &facts.why_not);
-        if (facts.can_open) facts.why_not.clear();
+        const DeviceAccess access = device_access(facts.device);
+        facts.can_open = access.allowed;
+        facts.open_error = access.error;
+        facts.group = access.group;
+        if (access.error == EACCES || access.error == EPERM) {
+            ComPortInfo info;
+            info.path = facts.device;
+            info.exists = true;
+            info.group = access.group;
+            facts.why_not = "permission denied: " + permission_hint(info);
+        } else if (!access.allowed) {
+            facts.why_not = errno_text(access.error);
+        }
     }
     return facts;
 }

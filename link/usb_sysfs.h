@@ -37,6 +37,8 @@ struct SerialDeviceFacts {
     std::string serial;
     bool can_open = false;  // whether this user has read and write rights on the device file
     std::string why_not;    // when not: the reason and what to do; "" otherwise
+    int open_error = 0;     // when not: the errno of the refusal (EACCES, ENOENT, ...)
+    std::string group;      // when refused for rights: the group owning the device file
 };
 
 // Every serial device that could be an adapter, in device order: the tty
@@ -71,10 +73,14 @@ std::string facts_line(const SerialDeviceFacts& facts);
 
 namespace kelvo {
 
-// Whether this user has read and write rights on the device file at path;
-// when not, why sets the reason with the advice of permission_hint
-// ("permission denied: add your user to the group dialout ..."). Platform
-// code: one file per system defines it.
-bool device_accessible(const std::string& path, std::string* why);
+struct DeviceAccess {
+    bool allowed = false;
+    int error = 0;      // when not allowed: the errno the check gave
+    std::string group;  // when refused for rights: the group owning the file
+};
+
+// Whether this user has read and write rights on the device file at path.
+// Platform code: one file per system defines it.
+DeviceAccess device_access(const std::string& path);
 
 }  // namespace kelvo

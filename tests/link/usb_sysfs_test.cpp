@@ -1,7 +1,9 @@
 #include "link/usb_sysfs.h"
 
 #include <gtest/gtest.h>
+
 #include <unistd.h>
+#include <cerrno>
 
 #include <filesystem>
 #include <fstream>
@@ -138,12 +140,13 @@ TEST(SerialDevices, SaysWhyTheUserMayNotOpenADevice) {
         fs::permissions(p, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
     const auto look = [&bench] {
         const SerialDeviceFacts facts = com_device_facts(1, bench.path, bench.roots);
-        return std::string(facts.can_open ? "yes" : "no") + "|" + facts.why_not;
+        return std::string(facts.can_open ? "yes" : "no") + "|" + std::to_string(facts.open_error) + "|" +
+               facts.why_not;
     };
     const std::optional<std::string> as_nobody = testing::as_nobody(look);
     ASSERT_TRUE(as_nobody.has_value());
     const std::string& seen = *as_nobody;
-    EXPECT_EQ(seen.rfind("no|permission denied: ", 0), 0u) << seen;
+    EXPECT_EQ(seen.rfind("no|" + std::to_string(EACCES) + "|permission denied: ", 0), 0u) << seen;
     EXPECT_NE(seen.find("usermod -aG"), std::string::npos) << seen;
     EXPECT_NE(seen.find((bench.tree.dev / "ttyUSB0").string()), std::string::npos) << seen;
 }
