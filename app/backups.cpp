@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "app/file_io.h"
 #include "app/servo_file.h"
 #include "app/text_table.h"
 #include "link/text_util.h"
@@ -132,14 +133,14 @@ BackupResult write_backup(const fs::path& folder, const ConfigBlock& block, uint
     for (int n = 2; fs::exists(fs::symlink_status(file, ec)); ++n)
         file = folder / (stem + "-" + std::to_string(n) + std::string(Extension));
 
-    const FileResult written = replace_servo_file(file.string(), block);
+    const FileResult written = replace_servo_file(path_text(file), block);
     if (!written.ok) return {false, {}, written.reason, written.problem};
     prune(folder, file, keep);
     return {true, file, {}};
 }
 
 BackupResult write_backup_file(const fs::path& file, const ConfigBlock& block) {
-    const FileResult written = replace_servo_file(file.string(), block);
+    const FileResult written = replace_servo_file(path_text(file), block);
     if (!written.ok) return {false, {}, written.reason, written.problem};
     return {true, file, {}};
 }

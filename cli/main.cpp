@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/platform.h"
 #include "editor/field_values.h"
 #include "link/text_util.h"
 
@@ -339,7 +340,11 @@ int run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     try {
-        return kelvo::cli::run(argc, argv);
+        std::vector<std::string> args = kelvo::cli::utf8_arguments(argc, argv);
+        std::vector<char*> pointers;
+        for (std::string& arg : args) pointers.push_back(arg.data());
+        pointers.push_back(nullptr);
+        return kelvo::cli::run(static_cast<int>(args.size()), pointers.data());
     } catch (const std::exception& e) {
         kelvo::cli::print_error(std::string("unexpected error: ") + e.what());
     } catch (...) {

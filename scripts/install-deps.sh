@@ -11,6 +11,7 @@ packages=(
   qt6-translations-l10n  # Qt's own texts (file dialogs, standard buttons) in Chinese
   fonts-noto-cjk
   xvfb xauth x11-apps imagemagick
+  g++-mingw-w64-x86-64 wine wine64  # the Windows lane: the cross build, run under Wine
 )
 
 missing=()
