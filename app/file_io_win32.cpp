@@ -17,7 +17,15 @@ namespace kelvo {
 // Binary mode: a text-mode read would take the bytes 0D 0A of a servo file
 // for one line end and shift every byte after them.
 int open_for_reading(const std::filesystem::path& path) {
-    return ::_wopen(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+    const int fd = ::_wopen(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+    // A folder cannot be opened as a file here; say so, as POSIX does,
+    // rather than "Permission denied".
+    if (fd < 0 && errno == EACCES) {
+        const DWORD attributes = ::GetFileAttributesW(path.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            errno = EISDIR;
+    }
+    return fd;
 }
 
 bool file_facts(int fd, FileFacts& facts) {
