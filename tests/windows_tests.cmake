@@ -27,7 +27,7 @@ kelvo_windows_unit_tests(editor_tests editor)
 # Windows COMn is \\.\COMn (tests/link/win32_serial_test.cpp).
 set(linux_port_mapping
   PortTest.OpenPortUsesPortIndexPlusOneAndKeepsTheReason:PortTest.OutOfRangePortIndexesNeverCrash:PortTest.DevicePathOverrideReplacesTheMapping)
-kelvo_windows_unit_tests(link_tests link SKIP posix_serial_test.cpp com_ports_test.cpp FILTER ${linux_port_mapping})
+kelvo_windows_unit_tests(link_tests link SKIP posix_serial_test.cpp com_ports_test.cpp win32_serial_test.cpp FILTER ${linux_port_mapping})
 kelvo_windows_unit_tests(device_tests device)
 # Left out: the tests of modes, FIFOs, flock, setenv and symbolic links.
 kelvo_windows_unit_tests(app_tests app
