@@ -9,6 +9,7 @@ set(KELVO_MINGW_PREFIX x86_64-w64-mingw32)
 set(CMAKE_C_COMPILER ${KELVO_MINGW_PREFIX}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${KELVO_MINGW_PREFIX}-g++-posix)
 set(CMAKE_RC_COMPILER ${KELVO_MINGW_PREFIX}-windres)
+set(CMAKE_STRIP ${KELVO_MINGW_PREFIX}-strip)
 
 # Libraries and headers come from the MinGW tree only; programs (cmake's own
 # helpers) from the build machine.

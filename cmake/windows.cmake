@@ -1,7 +1,26 @@
-# What the Windows build (cmake/mingw-w64.cmake) takes from the build
-# machine: the header-only CLI11 and nlohmann/json, and GoogleTest built from
-# Debian's sources with the cross compiler. Only their own headers are put
-# on the include path, never the build machine's /usr/include as a whole.
+# The Windows build's third-party parts. Cross-built (cmake/mingw-w64.cmake)
+# they come from the build machine: the header-only CLI11 and nlohmann/json,
+# and GoogleTest built from Debian's sources with the cross compiler. Only
+# their own headers are put on the include path, never the build machine's
+# /usr/include as a whole.
+#
+# Cross-built, the Qt window is not built: there is no Qt for Windows on the
+# build machine. Its code keeps to the platform files, so a Windows machine
+# with Qt 6 for MinGW builds it (see the README).
+if(CMAKE_CROSSCOMPILING)
+  set(KELVO_BUILD_GUI OFF CACHE BOOL "" FORCE)
+endif()
+
+if(NOT CMAKE_CROSSCOMPILING)
+  # On Windows itself (MSYS2's MinGW-w64) the packages are found as on Linux.
+  find_package(nlohmann_json 3 REQUIRED)
+  find_package(CLI11 CONFIG REQUIRED)
+  if(KELVO_BUILD_TESTS)
+    find_package(GTest REQUIRED)
+  endif()
+  return()
+endif()
+
 set(KELVO_HOST_HEADERS ${CMAKE_BINARY_DIR}/host-headers)
 file(MAKE_DIRECTORY ${KELVO_HOST_HEADERS})
 foreach(dir CLI nlohmann)
@@ -21,7 +40,3 @@ if(KELVO_BUILD_TESTS)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
 endif()
 
-# The Qt window is not built here: there is no Qt for Windows on the build
-# machine. Its code keeps to the platform files, so a Windows machine with
-# Qt 6 for MinGW builds it (see the README).
-set(KELVO_BUILD_GUI OFF CACHE BOOL "" FORCE)
