@@ -13,7 +13,9 @@
 #      kelvo-cli in the same scenario: the exit status, standard output and
 #      standard error (line ends and the port's name aside, which must
 #      differ), the servo's block the simulator saves at the end and, for
-#      read, the file written.
+#      read, the file written;
+#   5. the ZIP package, and the window's sources compiled for Windows against
+#      Qt's headers (there is no Qt for Windows here to link them with).
 # The results are printed as a table and kept in BUILD_WIN/lane/results.md.
 #
 # Wine runs in a prefix of its own inside BUILD_WIN; a COM port is a link
@@ -50,6 +52,23 @@ cmake --build "$build_win" -j "$(nproc)" --target kelvo-cli editor_tests link_te
       win32_serial_tests
 win_cli="$build_win/bin/kelvo-cli.exe"
 
+echo "== Windows lane: the ZIP package"
+cmake --build "$build_win" --target package >/dev/null
+zip="$build_win/kelvo-$(sed -n 's/^project(kelvo VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")-windows-x86_64.zip"
+cmake -E tar tf "$zip" | grep -q '/kelvo-cli.exe$' || { echo "windows-lane: $zip holds no kelvo-cli.exe" >&2; exit 1; }
+echo "$zip"
+
+# There is no Qt for Windows here, so the window is not built; its sources
+# are still compiled for Windows against Qt's headers, which catches any
+# POSIX-only call creeping into them.
+echo "== Windows lane: the window's sources compile for Windows"
+qt_headers="$(pkg-config --variable=includedir Qt6Core)"
+find "$root/app/ui" -name '*.cpp' ! -name '*posix*' -print0 |
+  xargs -0 -n 1 -P "$(nproc)" x86_64-w64-mingw32-g++-posix -std=c++20 -fsyntax-only -Wall -Wextra -Werror \
+    -I"$root" -isystem "$qt_headers" -isystem "$qt_headers/QtCore" -isystem "$qt_headers/QtGui" \
+    -isystem "$qt_headers/QtWidgets" -DUNICODE -D_UNICODE -DWIN32_LEAN_AND_MEAN -DNOMINMAX \
+    -D_POSIX_THREAD_SAFE_FUNCTIONS -DKELVO_VERSION='"0"'
+
 export WINEPREFIX="$build_win/wine-prefix"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installer prompts
@@ -65,13 +84,15 @@ cleanup() {
     kill -TERM "$(cat "$f")" 2>/dev/null || true
   done
   wineserver -k 2>/dev/null || true
+  wineserver -w 2>/dev/null || true
 }
 trap cleanup EXIT
 
 # A persistent server, so that each program does not start its own; without
 # -p the server also floods its output at exit.
-wineserver -p
-wineboot -i >/dev/null 2>&1
+# Its output goes to a file: what it starts must not hold the lane's output.
+wineserver -p >"$lane/wineserver.log" 2>&1
+wineboot -i >"$lane/wineboot.log" 2>&1
 
 echo "== Windows lane: the core's unit tests under Wine"
 ctest --test-dir "$build_win" -L unit -j "$jobs" --output-on-failure
