@@ -138,10 +138,9 @@ const char* RepeatFooter =
     "  kelvo-cli write --port COM3 --repeat --log bench.csv bench.svo\n"
     "  kelvo-cli write --port COM3 --repeat --yes --wait 30 --count 50 --log bench.csv bench.svo\n";
 
-const char* PortFooter =
-    "The port is COMn through the same mapping as the window (ports/COMn beside\n"
-    "the program, else /dev/ttyUSB<n-1>, else /dev/ttyACM<n-1>), or a device\n"
-    "path. On failure the transfer's reason is printed on standard error and the\n"
+// After the system's own lines on what COMn opens (port_mapping_text).
+const char* PortFooterTail =
+    "On failure the transfer's reason is printed on standard error and the\n"
     "exit status is 1; a port that cannot be opened gives 2.\n"
     "\n"
     "Ctrl+C stops the transfer at the next pause between commands and exits with\n"
@@ -207,7 +206,7 @@ void add_port_options(CLI::App* sub, PortText& text) {
                                           : "takes a hex byte (00 to FF), not '" + value + "'";
             },
             "", "hex byte"));
-    sub->footer(PortFooter);
+    sub->footer(std::string(port_mapping_text()) + PortFooterTail);
 }
 
 PortArgs port_args(const PortText& text) {
@@ -297,13 +296,13 @@ int run(int argc, char** argv) {
         ->type_name("N")
         ->check(CLI::Range(1, 1000000))
         ->needs(repeat);
-    write->footer(std::string(PortFooter) + BackupFooter + RepeatFooter);
+    write->footer(std::string(port_mapping_text()) + PortFooterTail + BackupFooter + RepeatFooter);
 
     CLI::App* compare = app.add_subcommand(
         "compare", "Read the servo and print what a Write of FILE would change (exit status 1 if anything).");
     add_port_options(compare, args.port);
     compare->add_option("FILE", args.file, "servo file (.svo)")->required()->type_name("FILE.svo");
-    compare->footer(std::string(PortFooter) + CompareFooter);
+    compare->footer(std::string(port_mapping_text()) + PortFooterTail + CompareFooter);
 
     CLI::App* init = app.add_subcommand(
         "init", "Initialize: open FILE as the window does and send it to the servo as one block.");

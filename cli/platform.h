@@ -16,6 +16,10 @@ namespace kelvo::cli {
 // and a name such as "伺服.svo" would not survive it.
 std::vector<std::string> utf8_arguments(int argc, char** argv);
 
+// The first words of the port options' help: what --port COMn opens here.
+// Ends with a space; the help goes on in the same line.
+const char* port_mapping_text();
+
 // One character of standard input, waiting at most wait: 1 when c holds
 // one, 0 when none came in time, -1 at the end of the input or on an error.
 int read_input_char(std::chrono::milliseconds wait, char& c);

@@ -9,6 +9,12 @@ namespace kelvo::cli {
 
 std::vector<std::string> utf8_arguments(int argc, char** argv) { return {argv, argv + argc}; }
 
+const char* port_mapping_text() {
+    return "The port is COMn through the same mapping as the window (ports/COMn beside\n"
+           "the program, else /dev/ttyUSB<n-1>, else /dev/ttyACM<n-1>), or a device\n"
+           "path. ";
+}
+
 int read_input_char(std::chrono::milliseconds wait, char& c) {
     for (;;) {
         pollfd p{STDIN_FILENO, POLLIN, 0};

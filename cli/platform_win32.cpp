@@ -37,6 +37,12 @@ std::vector<std::string> utf8_arguments(int argc, char** argv) {
     return out;
 }
 
+const char* port_mapping_text() {
+    return "The port is COMn, the system's own \\\\.\\COMn (the Device Manager shows the\n"
+           "adapter's number under \"Ports (COM & LPT)\"), or a device name such as\n"
+           "\\\\.\\COM12. ";
+}
+
 int read_input_char(std::chrono::milliseconds wait, char& c) {
     HANDLE in = ::GetStdHandle(STD_INPUT_HANDLE);
     if (in == nullptr || in == INVALID_HANDLE_VALUE) return -1;
