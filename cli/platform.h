@@ -17,7 +17,7 @@ namespace kelvo::cli {
 std::vector<std::string> utf8_arguments(int argc, char** argv);
 
 // The first words of the port options' help: what --port COMn opens here.
-// Ends with a space; the help goes on in the same line.
+// Ends with a space or a line end, before the rest of the help.
 const char* port_mapping_text();
 
 // One character of standard input, waiting at most wait: 1 when c holds

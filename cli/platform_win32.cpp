@@ -40,7 +40,7 @@ std::vector<std::string> utf8_arguments(int argc, char** argv) {
 const char* port_mapping_text() {
     return "The port is COMn, the system's own \\\\.\\COMn (the Device Manager shows the\n"
            "adapter's number under \"Ports (COM & LPT)\"), or a device name such as\n"
-           "\\\\.\\COM12. ";
+           "\\\\.\\COM12.\n";
 }
 
 int read_input_char(std::chrono::milliseconds wait, char& c) {
