@@ -46,8 +46,10 @@ done
 started=$(date +%s)
 
 echo "== Windows lane: MinGW-w64 cross build"
+# A release build without debugging information: with it the cross build
+# takes twice as long, and the lane has no debugger to give it to.
 cmake -S "$root" -B "$build_win" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
-      -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVO_WERROR=ON >/dev/null
+      -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DKELVO_WERROR=ON >/dev/null
 cmake --build "$build_win" -j "$(nproc)" --target kelvo-cli editor_tests link_tests device_tests app_tests \
       win32_serial_tests
 win_cli="$build_win/bin/kelvo-cli.exe"
