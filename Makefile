@@ -2,6 +2,7 @@
 BUILD   ?= build
 ASAN    ?= build-asan
 FUZZ    ?= build-fuzz
+WIN     ?= build-win
 # How long make fuzz runs each target.
 FUZZ_SECONDS ?= 60
 JOBS    ?= $(shell nproc)
@@ -32,8 +33,10 @@ package: build
 
 # Every test: the layout check, the normal build's unit, integration and
 # window tests, the core's unit tests again under ASan + UBSan, the Debian
-# package checked and tried unpacked as an ordinary user, and last a
-# short, fixed run of every fuzz target. All builds treat warnings as errors.
+# package checked and tried unpacked as an ordinary user, a short, fixed run
+# of every fuzz target, and last the Windows lane (the MinGW-w64 build under
+# Wine, compared with the Linux kelvo-cli against the simulated adapter). All
+# builds treat warnings as errors.
 test: format-check deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVO_WERROR=ON >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
@@ -45,6 +48,7 @@ test: format-check deps
 	./scripts/check-package.sh $(BUILD)
 	$(MAKE) --no-print-directory fuzz-build
 	cd $(FUZZ) && ctest -L fuzz --output-on-failure -j $(JOBS)
+	./scripts/windows-lane.sh $(BUILD)/bin $(WIN)
 
 # The fuzz targets of tests/fuzz: clang, libFuzzer, ASan + UBSan, in a build
 # folder of their own that builds nothing else.
@@ -86,4 +90,4 @@ screenshots: build
 	./scripts/screenshots.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(ASAN) $(FUZZ)
+	rm -rf $(BUILD) $(ASAN) $(FUZZ) $(WIN)

@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "app/file_io.h"
 #include "app/servo_file.h"
 #include "app/text_table.h"
 #include "link/text_util.h"
@@ -83,11 +84,11 @@ void prune(const fs::path& folder, const fs::path& written, size_t keep) {
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code type_ec;
         if (!it->is_regular_file(type_ec)) continue;
-        if (auto order = backup_order(it->path().filename().string())) found.push_back(std::move(*order));
+        if (auto order = backup_order(path_text(it->path().filename()))) found.push_back(std::move(*order));
     }
     if (found.size() <= keep) return;
     std::sort(found.begin(), found.end());
-    const std::string written_name = written.filename().string();
+    const std::string written_name = path_text(written.filename());
     for (size_t i = 0; i + keep < found.size(); ++i) {
         if (found[i].name == written_name) continue;
         std::error_code remove_ec;
@@ -120,7 +121,7 @@ BackupResult write_backup(const fs::path& folder, const ConfigBlock& block, uint
     std::error_code ec;
     fs::create_directories(folder, ec);
     const auto no_folder = [&](int err) {
-        const FileProblem problem{FileStep::MakeBackups, FileWhy::Errno, folder.string(), err, 0};
+        const FileProblem problem{FileStep::MakeBackups, FileWhy::Errno, path_text(folder), err, 0};
         return BackupResult{false, {}, file_problem_text(problem, LanguageEnglish), problem};
     };
     if (ec) return no_folder(ec.value());
@@ -132,14 +133,14 @@ BackupResult write_backup(const fs::path& folder, const ConfigBlock& block, uint
     for (int n = 2; fs::exists(fs::symlink_status(file, ec)); ++n)
         file = folder / (stem + "-" + std::to_string(n) + std::string(Extension));
 
-    const FileResult written = replace_servo_file(file.string(), block);
+    const FileResult written = replace_servo_file(path_text(file), block);
     if (!written.ok) return {false, {}, written.reason, written.problem};
     prune(folder, file, keep);
     return {true, file, {}};
 }
 
 BackupResult write_backup_file(const fs::path& file, const ConfigBlock& block) {
-    const FileResult written = replace_servo_file(file.string(), block);
+    const FileResult written = replace_servo_file(path_text(file), block);
     if (!written.ok) return {false, {}, written.reason, written.problem};
     return {true, file, {}};
 }

@@ -1,137 +1,30 @@
 #include "app/file_io.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <string>
-#include <system_error>
-
 namespace kelvo {
 
-bool write_all(int fd, const void* data, size_t size) {
-    auto* p = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t n = ::write(fd, p, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (n == 0) {
-            errno = EIO;
-            return false;
-        }
-        p += n;
-        size -= size_t(n);
-    }
-    return true;
+std::filesystem::path utf8_path(std::string_view text) {
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
 }
 
-namespace {
+std::string path_text(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
 
-// A save writes beside its file under "<name>.kelvo-save-" and mkstemp's
-// six letters. The mark is one no user file carries by chance, so the
-// clean-up below cannot take "bench.svo.backup" or "bench.svo.000001" for
-// one of ours.
-constexpr std::string_view TempMark = ".kelvo-save-";
-constexpr size_t TempLetters = 6;  // mkstemp's XXXXXX
-
-// The characters mkstemp puts in place of XXXXXX.
-bool is_temp_letter(char c) {
+// A save writes beside its file under "<name>.kelvo-save-" and six letters.
+// The mark is one no user file carries by chance, so the clean-up cannot
+// take "bench.svo.backup" or "bench.svo.000001" for one of ours.
+bool is_save_temp_letter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
-// True for name == base + TempMark + six of mkstemp's characters: the name
-// of a temporary file that replace_file made for a file called base.
-bool is_temp_name(std::string_view name, std::string_view base) {
-    if (name.size() != base.size() + TempMark.size() + TempLetters) return false;
-    if (name.substr(0, base.size()) != base || name.substr(base.size(), TempMark.size()) != TempMark)
+bool is_save_temp_name(std::string_view name, std::string_view base) {
+    if (name.size() != base.size() + SaveTempMark.size() + SaveTempLetters) return false;
+    if (name.substr(0, base.size()) != base || name.substr(base.size(), SaveTempMark.size()) != SaveTempMark)
         return false;
-    for (const char c : name.substr(base.size() + TempMark.size()))
-        if (!is_temp_letter(c)) return false;
+    for (const char c : name.substr(base.size() + SaveTempMark.size()))
+        if (!is_save_temp_letter(c)) return false;
     return true;
-}
-
-// Removes the temporary files that earlier replacements of target left
-// beside it when they were killed before their rename. Only regular files
-// of this user with exactly that name are taken, and only when no save holds
-// them: a save in progress keeps its temporary file locked until the rename.
-// (A save that has created its file but not yet locked it can still lose it
-// here; its rename then fails and it reports the error, leaving target as it
-// was.) Errors are ignored: a file left is no worse than before.
-void remove_stale_temps(const std::filesystem::path& target) {
-    const std::string base = target.filename().string();
-    if (base.empty()) return;
-    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-    std::error_code ec;
-    std::filesystem::directory_iterator it(folder, ec);
-    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-        const std::filesystem::path& path = it->path();
-        if (!is_temp_name(path.filename().string(), base)) continue;
-        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) continue;
-        struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-            ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            ::unlink(path.c_str());
-        ::close(fd);
-    }
-}
-
-}  // namespace
-
-int replace_file(const std::filesystem::path& file, std::string_view bytes) {
-    std::error_code ec;
-    std::filesystem::path target = file;
-    if (std::filesystem::is_symlink(std::filesystem::symlink_status(file, ec))) {
-        const std::filesystem::path resolved = std::filesystem::weakly_canonical(file, ec);
-        if (!ec) target = resolved;
-    }
-    // Keep the mode of the file being replaced; a new one gets the usual
-    // mode under the user's umask.
-    mode_t mode = 0;
-    struct stat st {};
-    if (::stat(target.c_str(), &st) == 0) {
-        if (!S_ISREG(st.st_mode)) return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-
-    remove_stale_temps(target);
-    std::string temp = target.string() + std::string(TempMark) + "XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return errno;
-    // The lock, on a second descriptor of the same open file, lasts until the
-    // rename, so that another save's clean-up leaves this file alone.
-    const int lock = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (lock >= 0) ::flock(lock, LOCK_EX | LOCK_NB);
-    bool ok = ::fchmod(fd, mode) == 0 && write_all(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
-    int err = ok ? 0 : errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) ::unlink(temp.c_str());
-    if (lock >= 0) ::close(lock);
-    if (!ok) return err ? err : EIO;
-    // Make the rename itself durable; a folder that cannot be synced is no
-    // reason to report the file as lost.
-    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return 0;
 }
 
 }  // namespace kelvo

@@ -1,26 +1,63 @@
-// Small POSIX file helpers shared by the settings file and the servo files.
+// Small file helpers shared by the settings file and the servo files. What
+// the system does differently sits in file_io_posix.cpp and
+// file_io_win32.cpp; every file is opened in binary mode, by its UTF-8 name.
 #pragma once
 
 #include <cstddef>
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace kelvo {
+
+// The path a UTF-8 text names, on every system. (On Windows a plain
+// std::string would be taken in the ANSI code page, and "伺服.svo" lost.)
+std::filesystem::path utf8_path(std::string_view text);
+// A path as UTF-8 text, the inverse of utf8_path.
+std::string path_text(const std::filesystem::path& path);
+
+// Opens path for reading in binary mode, not inherited by programs started
+// later, and on POSIX without waiting (a FIFO in a file's place cannot hang
+// the open). A descriptor, or -1 with errno set.
+int open_for_reading(const std::filesystem::path& path);
+
+// What fstat tells of an open file.
+struct FileFacts {
+    bool regular = false;
+    bool directory = false;
+    unsigned long long size = 0;  // bytes; meaningful for a regular file
+};
+// False with errno set when the facts cannot be had.
+bool file_facts(int fd, FileFacts& facts);
+
+// Reads up to size bytes, retrying interrupted reads: the count read, 0 at
+// the end of the file, -1 with errno set.
+long long read_some(int fd, void* data, size_t size);
+void close_file(int fd);
 
 // Writes all size bytes, retrying short and interrupted writes. False with
 // errno set when the file did not take them.
 bool write_all(int fd, const void* data, size_t size);
 
 // Replaces file as a whole with bytes: a temporary file in the same folder
-// (<file>.XXXXXX, from mkstemp) is written, flushed to disk and renamed over
-// it, so the file is never left half written. A symbolic link is followed
-// (the link stays), and the mode of the file replaced is kept. Returns 0, or
-// the errno of the failing step; nothing is left behind on failure.
+// (<file>.kelvo-save-XXXXXX) is written, flushed to disk and moved over it,
+// replacing the file there, so the file is never left half written. On POSIX
+// a symbolic link is followed (the link stays), and the mode of the file
+// replaced is kept. Returns 0, or the errno of the failing step; nothing is
+// left behind on failure.
 //
 // First it removes the temporary files that a save killed before its rename
 // left beside the file: regular files of this user named exactly the file's
-// name, a dot and six of mkstemp's characters [A-Za-z0-9], that no save in
+// name, ".kelvo-save-" and six characters [A-Za-z0-9], that no save in
 // progress holds. Nothing else is touched.
 int replace_file(const std::filesystem::path& file, std::string_view bytes);
+
+// True for name == base + ".kelvo-save-" + six of [A-Za-z0-9]: the name of
+// a temporary file that replace_file made for a file called base.
+bool is_save_temp_name(std::string_view name, std::string_view base);
+// The characters that stand in the place of the six.
+bool is_save_temp_letter(char c);
+constexpr std::string_view SaveTempMark = ".kelvo-save-";
+constexpr size_t SaveTempLetters = 6;
 
 }  // namespace kelvo

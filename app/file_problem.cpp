@@ -70,7 +70,9 @@ constexpr ErrnoWords ChineseErrno[] = {
     {ENAMETOOLONG, "文件名过长"},
     {ENOTEMPTY, "目录非空"},
     {ELOOP, "符号连接的层数过多"},
+#ifdef EDQUOT  // no disk quotas on Windows
     {EDQUOT, "超出磁盘限额"},
+#endif
 };
 
 void replace_all(std::string& text, std::string_view key, const std::string& value) {

@@ -7,9 +7,9 @@
 
 namespace kelvo {
 
-// The running executable's full path, from /proc/self/exe (a " (deleted)"
-// suffix, left by a rebuild while running, is dropped). Empty with error set
-// when it cannot be found.
+// The running executable's full path: from /proc/self/exe on Linux (a
+// " (deleted)" suffix, left by a rebuild while running, is dropped), from
+// GetModuleFileNameW on Windows. Empty with error set when it cannot be found.
 std::filesystem::path executable_path(std::string* error = nullptr);
 
 // The settings file of an executable: its path with the extension replaced

@@ -3,10 +3,6 @@
 #include "app/file_io.h"
 #include "app/text_table.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 
@@ -22,9 +18,9 @@ FileResult failure(FileStep step, const std::string& path, int err) {
     return failed({step, FileWhy::Errno, path, err, 0}, err);
 }
 
-FileResult wrong_size(const std::string& path, off_t size) {
+FileResult wrong_size(const std::string& path, unsigned long long size) {
     static_assert(BlockSize == 32, "the texts name a servo file's size");
-    return failed({FileStep::WrongSize, FileWhy::Errno, path, 0, static_cast<unsigned long long>(size)}, 0);
+    return failed({FileStep::WrongSize, FileWhy::Errno, path, 0, size}, 0);
 }
 
 }  // namespace
@@ -32,36 +28,35 @@ FileResult wrong_size(const std::string& path, off_t size) {
 FileResult read_servo_file(const std::string& path, ConfigBlock& block) {
     // Non-blocking, so that a FIFO in the file's place cannot hang the open;
     // it is refused below as not a regular file.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = open_for_reading(utf8_path(path));
     if (fd < 0) return failure(FileStep::Open, path, errno);
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
+    FileFacts facts;
+    if (!file_facts(fd, facts)) {
         const int err = errno;
-        ::close(fd);
+        close_file(fd);
         return failure(FileStep::Read, path, err);
     }
-    if (S_ISDIR(st.st_mode)) {
-        ::close(fd);
+    if (facts.directory) {
+        close_file(fd);
         return failure(FileStep::Read, path, EISDIR);
     }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
+    if (!facts.regular) {
+        close_file(fd);
         return failed({FileStep::Read, FileWhy::NotRegular, path, 0, 0}, 0);
     }
     // The size decides before anything is read, so a large file is never
     // taken into memory.
-    if (st.st_size != off_t(BlockSize)) {
-        ::close(fd);
-        return wrong_size(path, st.st_size);
+    if (facts.size != BlockSize) {
+        close_file(fd);
+        return wrong_size(path, facts.size);
     }
     ConfigBlock got_block{};
     size_t got = 0;
     while (got < got_block.size()) {
-        const ssize_t n = ::read(fd, got_block.data() + got, got_block.size() - got);
+        const long long n = read_some(fd, got_block.data() + got, got_block.size() - got);
         if (n < 0) {
-            if (errno == EINTR) continue;
             const int err = errno;
-            ::close(fd);
+            close_file(fd);
             return failure(FileStep::Read, path, err);
         }
         if (n == 0) break;
@@ -69,25 +64,24 @@ FileResult read_servo_file(const std::string& path, ConfigBlock& block) {
     }
     // The file may have changed since its size was taken: it must still end
     // after the 32nd byte.
-    ssize_t more = 0;
+    long long more = 0;
     if (got == got_block.size()) {
         uint8_t next = 0;
-        do more = ::read(fd, &next, 1);
-        while (more < 0 && errno == EINTR);
+        more = read_some(fd, &next, 1);
     }
     if (more < 0) {
         const int err = errno;
-        ::close(fd);
+        close_file(fd);
         return failure(FileStep::Read, path, err);
     }
     if (more > 0) {
-        off_t now = off_t(BlockSize) + 1;
-        if (::fstat(fd, &st) == 0) now = std::max(st.st_size, now);
-        ::close(fd);
+        unsigned long long now = BlockSize + 1;
+        if (file_facts(fd, facts)) now = std::max(facts.size, now);
+        close_file(fd);
         return wrong_size(path, now);
     }
-    ::close(fd);
-    if (got < got_block.size()) return wrong_size(path, off_t(got));
+    close_file(fd);
+    if (got < got_block.size()) return wrong_size(path, got);
     block = got_block;
     return {true, {}};
 }
@@ -95,20 +89,19 @@ FileResult read_servo_file(const std::string& path, ConfigBlock& block) {
 FileResult read_servo_file_prefix(const std::string& path, ConfigBlock& block, ServoFileExtent* extent) {
     block.fill(0);
     if (extent) *extent = {};
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = open_for_reading(utf8_path(path));
     if (fd < 0) return failure(FileStep::Open, path, errno);
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
+    FileFacts facts;
+    if (file_facts(fd, facts) && facts.directory) {
+        close_file(fd);
         return failure(FileStep::Read, path, EISDIR);
     }
     size_t got = 0;
     while (got < block.size()) {
-        const ssize_t n = ::read(fd, block.data() + got, block.size() - got);
+        const long long n = read_some(fd, block.data() + got, block.size() - got);
         if (n < 0) {
-            if (errno == EINTR) continue;
             const int err = errno;
-            ::close(fd);
+            close_file(fd);
             block.fill(0);
             return failure(FileStep::Read, path, err);
         }
@@ -117,27 +110,24 @@ FileResult read_servo_file_prefix(const std::string& path, ConfigBlock& block, S
     }
     if (extent) {
         // One byte more tells whether the file is longer than the block.
-        ssize_t n = 0;
+        long long n = 0;
         uint8_t next = 0;
-        if (got == block.size()) {
-            do n = ::read(fd, &next, 1);
-            while (n < 0 && errno == EINTR);
-        }
+        if (got == block.size()) n = read_some(fd, &next, 1);
         if (n < 0) {
             const int err = errno;
-            ::close(fd);
+            close_file(fd);
             block.fill(0);
             return failure(FileStep::Read, path, err);
         }
         *extent = {got, n > 0};
     }
-    ::close(fd);
+    close_file(fd);
     return {true, {}};
 }
 
 FileResult replace_servo_file(const std::string& path, const ConfigBlock& block) {
-    const int err =
-        replace_file(path, std::string_view(reinterpret_cast<const char*>(block.data()), block.size()));
+    const int err = replace_file(utf8_path(path),
+                                 std::string_view(reinterpret_cast<const char*>(block.data()), block.size()));
     if (err != 0) return failure(FileStep::Write, path, err);
     return {true, {}};
 }

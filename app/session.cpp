@@ -1,5 +1,6 @@
 #include "app/session.h"
 
+#include "app/file_io.h"
 #include "app/language.h"
 #include "app/port_box_texts.h"
 #include "app/port_texts.h"
@@ -48,7 +49,7 @@ std::string Session::finish() {
         // Nothing to save.
     } else if (keep_settings_file_) {
         if (settings_.SettingsDirty)
-            problem = "the settings were not saved: " + settings_file_.string() +
+            problem = "the settings were not saved: " + path_text(settings_file_) +
                       " could not be read at start and is left as it was";
     } else {
         const SettingsSaveResult saved = SaveSettings(settings_, settings_file_);
@@ -155,7 +156,7 @@ Session::ServoComparison Session::compare_with_servo(TransferControl* control) {
 
 TransferResult Session::restore_backup(const std::filesystem::path& file, TransferControl* control) {
     ConfigBlock backup{};
-    const FileResult read = read_servo_file(file.string(), backup);
+    const FileResult read = read_servo_file(path_text(file), backup);
     if (!read.ok) {
         TransferResult r;
         r.reason.step = FailedStep::BackupFile;

@@ -1,9 +1,5 @@
 #include "app/settings_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <system_error>
 
@@ -132,46 +128,44 @@ SettingsLoadResult LoadSettings(AppSettings& settings, const std::filesystem::pa
     settings.SettingsDirty = false;
     SettingsLoadResult result;
     auto fail = [&](FileWhy why, int err, unsigned long long size = 0) {
-        result.problem = {FileStep::ReadSettings, why, file.string(), err, size};
+        result.problem = {FileStep::ReadSettings, why, path_text(file), err, size};
         result.error = file_problem_text(result.problem, LanguageEnglish);
         return result;
     };
-    struct stat st {};
-    if (::stat(file.c_str(), &st) != 0) {
+    // Non-blocking, so that a FIFO in its place cannot hang the start.
+    const int fd = open_for_reading(file);
+    if (fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR) return result;
         result.existed = true;
         return fail(FileWhy::Errno, errno);
     }
     result.existed = true;
-    // Non-blocking, so that a FIFO in its place cannot hang the start.
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return fail(FileWhy::Errno, errno);
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
+    FileFacts facts;
+    if (!file_facts(fd, facts) || !facts.regular) {
+        close_file(fd);
         return fail(FileWhy::NotRegular, 0);
     }
-    if (size_t(st.st_size) > SettingsFileMaxBytes) {
-        ::close(fd);
+    if (facts.size > SettingsFileMaxBytes) {
+        close_file(fd);
         return fail(FileWhy::TooLarge, 0, SettingsFileMaxBytes);
     }
     std::string bytes;
     char buffer[4096];
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        const long long n = read_some(fd, buffer, sizeof buffer);
         if (n < 0) {
-            if (errno == EINTR) continue;
             const int err = errno;
-            ::close(fd);
+            close_file(fd);
             return fail(FileWhy::Errno, err);
         }
         if (n == 0) break;
         bytes.append(buffer, size_t(n));
         if (bytes.size() > SettingsFileMaxBytes) {
-            ::close(fd);
+            close_file(fd);
             return fail(FileWhy::TooLarge, 0, SettingsFileMaxBytes);
         }
     }
-    ::close(fd);
+    close_file(fd);
     take_settings_lines(settings, settings_lines(bytes));
     return result;
 }
@@ -182,7 +176,7 @@ SettingsSaveResult SaveSettings(const AppSettings& settings, const std::filesyst
 
     const int err = replace_file(file, settings_file_text(settings));
     if (err != 0) {
-        result.problem = {FileStep::WriteSettings, FileWhy::Errno, file.string(), err, 0};
+        result.problem = {FileStep::WriteSettings, FileWhy::Errno, path_text(file), err, 0};
         result.error = file_problem_text(result.problem, LanguageEnglish);
         return result;
     }

@@ -1,9 +1,6 @@
 // compare and write --repeat: what a Write would change on the servo, and
 // one servo written after another at the bench, with a log of every Write.
 
-#include <poll.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <chrono>
 #include <optional>
@@ -13,6 +10,7 @@
 #include "app/backups.h"
 #include "app/bench_log.h"
 #include "app/compare.h"
+#include "app/file_io.h"
 #include "app/reason_texts.h"
 #include "app/servo_file.h"
 #include "app/session.h"
@@ -20,6 +18,7 @@
 #include "cli/commands.h"
 #include "cli/common.h"
 #include "cli/interrupt.h"
+#include "cli/platform.h"
 #include "device/commands.h"
 #include "device/transfer_control.h"
 #include "editor/codec.h"
@@ -34,7 +33,7 @@ WriteLog::~WriteLog() {
 bool WriteLog::open(const std::string& path) {
     path_ = path;
     errno = 0;
-    file_ = std::fopen(path.c_str(), "ae");
+    file_ = open_for_append(path);
     if (file_ == nullptr) {
         print_error("cannot open the log " + path + ": " + errno_text(errno));
         return false;
@@ -85,15 +84,10 @@ Answer ask_for_next(const StopOnInterrupt& interrupt) {
     std::string line;
     for (;;) {
         if (interrupt.interrupted()) return Answer::Interrupted;
-        pollfd p{STDIN_FILENO, POLLIN, 0};
-        const int ready = ::poll(&p, 1, 50);
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready < 0) return Answer::Stop;
-        if (ready == 0) continue;
         char c = 0;
-        const ssize_t n = ::read(STDIN_FILENO, &c, 1);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        if (n <= 0) return Answer::Stop;
+        const int n = read_input_char(std::chrono::milliseconds(50), c);
+        if (n < 0) return Answer::Stop;
+        if (n == 0) continue;
         if (c != '\n') {
             line += c;
             continue;
@@ -200,7 +194,7 @@ int run_write_repeat(const PortArgs& args, const std::string& file, const WriteO
         log.add(entry);
 
         Output out;
-        if (saved && saved->ok) out.line("backup of the servo's block: " + saved->file.string());
+        if (saved && saved->ok) out.line("backup of the servo's block: " + path_text(saved->file));
         if (saved && !saved->ok) print_error("the servo's block was not backed up: " + saved->error);
         if (result.kind == ResultSuccess) {
             ++written;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/file_io.h"
 #include "app/servo_file.h"
 #include "app/values_file.h"
 #include "cli/commands.h"
@@ -71,12 +72,12 @@ constexpr std::streamsize MaxValuesFile = 1 << 20;
 // saying which line or key is wrong.
 bool read_values_file(const std::string& path, const Editor& ed, std::vector<FieldAssignment>& out) {
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
+    if (std::filesystem::is_directory(utf8_path(path), ec)) {
         print_error("cannot read " + path + ": Is a directory");
         return false;
     }
     errno = 0;
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(utf8_path(path), std::ios::binary);
     if (!in) {
         print_error("cannot read " + path + ": " + errno_text(errno != 0 ? errno : ENOENT));
         return false;

@@ -13,12 +13,13 @@ class TransferControl;
 
 namespace kelvo::cli {
 
-// SIGINT is blocked in the command's thread before any other thread starts
-// (the port's reader and writer inherit the mask), so it never ends the
-// process half way through an exchange; a small watcher thread reads it
-// from a signalfd, notes it and asks the watched transfer to stop. The
-// watcher ends with the object. A SIGINT the shell has the program ignore
-// (a background job) stays ignored.
+// On POSIX, SIGINT is blocked in the command's thread before any other
+// thread starts (the port's reader and writer inherit the mask), so it never
+// ends the process half way through an exchange; a small watcher thread
+// reads it from a signalfd, notes it and asks the watched transfer to stop.
+// The watcher ends with the object. A SIGINT the shell has the program
+// ignore (a background job) stays ignored. On Windows a console control
+// handler does the same for Ctrl+C and Ctrl+Break.
 class StopOnInterrupt {
 public:
     explicit StopOnInterrupt(TransferControl* control = nullptr);
@@ -33,6 +34,9 @@ public:
     void watch(TransferControl* control);
     // Whether Ctrl+C has been pressed since the object was made.
     bool interrupted() const { return interrupted_.load(); }
+    // Ctrl+C has come: note it and stop the watched transfer. Called by the
+    // system's watcher (interrupt_posix.cpp, interrupt_win32.cpp).
+    void note_interrupt();
 
 private:
     void run();
@@ -42,8 +46,8 @@ private:
     TransferControl* control_ = nullptr;  // under mutex_
     bool told_ = false;                   // under mutex_: "runs to its end" said for control_
     std::atomic<bool> interrupted_{false};
-    int signal_fd_ = -1;
-    int wake_fd_ = -1;  // an eventfd: written when the command ends
+    int signal_fd_ = -1;  // POSIX: the signalfd of SIGINT
+    int wake_fd_ = -1;    // POSIX: an eventfd, written when the command ends
     std::thread watcher_;
 };
 

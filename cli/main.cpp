@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/platform.h"
 #include "editor/field_values.h"
 #include "link/text_util.h"
 
@@ -138,12 +139,10 @@ const char* RepeatFooter =
     "  kelvo-cli write --port COM3 --repeat --log bench.csv bench.svo\n"
     "  kelvo-cli write --port COM3 --repeat --yes --wait 30 --count 50 --log bench.csv bench.svo\n";
 
-const char* PortFooter =
-    "The port is COMn through the same mapping as the window (ports/COMn beside\n"
-    "the program, or in ~/.config/kelvo/ for an installed program or one whose\n"
-    "folder cannot be written to; else /dev/ttyUSB<n-1>, else /dev/ttyACM<n-1>),\n"
-    "or a device path. On failure the transfer's reason is printed on standard\n"
-    "error and the exit status is 1; a port that cannot be opened gives 2.\n"
+// After the system's own lines on what COMn opens (port_mapping_text).
+const char* PortFooterTail =
+    "On failure the transfer's reason is printed on standard error and the\n"
+    "exit status is 1; a port that cannot be opened gives 2.\n"
     "\n"
     "Ctrl+C stops the transfer at the next pause between commands and exits with\n"
     "130 (\"failed: Cancelled\"). A write that has begun writing runs to its end\n"
@@ -223,7 +222,7 @@ void add_port_options(CLI::App* sub, PortText& text) {
                                           : "takes a hex byte (00 to FF), not '" + value + "'";
             },
             "", "hex byte"));
-    sub->footer(PortFooter);
+    sub->footer(std::string(port_mapping_text()) + PortFooterTail);
 }
 
 PortArgs port_args(const PortText& text) {
@@ -314,13 +313,13 @@ int run(int argc, char** argv) {
         ->type_name("N")
         ->check(CLI::Range(1, 1000000))
         ->needs(repeat);
-    write->footer(std::string(PortFooter) + BackupFooter + RepeatFooter);
+    write->footer(std::string(port_mapping_text()) + PortFooterTail + BackupFooter + RepeatFooter);
 
     CLI::App* compare = app.add_subcommand(
         "compare", "Read the servo and print what a Write of FILE would change (exit status 1 if anything).");
     add_port_options(compare, args.port);
     compare->add_option("FILE", args.file, "servo file (.svo)")->required()->type_name("FILE.svo");
-    compare->footer(std::string(PortFooter) + CompareFooter);
+    compare->footer(std::string(port_mapping_text()) + PortFooterTail + CompareFooter);
 
     CLI::App* init = app.add_subcommand(
         "init", "Initialize: open FILE as the window does and send it to the servo as one block.");
@@ -366,7 +365,11 @@ int run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     try {
-        return kelvo::cli::run(argc, argv);
+        std::vector<std::string> args = kelvo::cli::utf8_arguments(argc, argv);
+        std::vector<char*> pointers;
+        for (std::string& arg : args) pointers.push_back(arg.data());
+        pointers.push_back(nullptr);
+        return kelvo::cli::run(static_cast<int>(args.size()), pointers.data());
     } catch (const std::exception& e) {
         kelvo::cli::print_error(std::string("unexpected error: ") + e.what());
     } catch (...) {

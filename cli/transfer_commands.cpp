@@ -1,13 +1,6 @@
 // read, write and init: the window's Read config, Write config and
 // Initialize through the adapter, on a port chosen on the command line.
 
-#include <poll.h>
-#include <pthread.h>
-#include <signal.h>
-#include <sys/eventfd.h>
-#include <sys/signalfd.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
@@ -18,6 +11,7 @@
 
 #include "app/backups.h"
 #include "app/config_place.h"
+#include "app/file_io.h"
 #include "app/reason_texts.h"
 #include "app/servo_file.h"
 #include "app/session.h"
@@ -25,77 +19,13 @@
 #include "cli/commands.h"
 #include "cli/common.h"
 #include "cli/interrupt.h"
+#include "cli/platform.h"
 #include "device/transfer_control.h"
 #include "device/transfers.h"
 #include "editor/editor.h"
 #include "link/system_serial.h"
 
 namespace kelvo::cli {
-
-StopOnInterrupt::StopOnInterrupt(TransferControl* control) : control_(control) {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigset_t old;
-    if (::pthread_sigmask(SIG_BLOCK, &set, &old) != 0) return;
-    signal_fd_ = ::signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
-    wake_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (signal_fd_ >= 0 && wake_fd_ >= 0) {
-        watcher_ = std::thread([this] { run(); });
-        return;
-    }
-    // Without a way to read it, Ctrl+C ends the program as before.
-    close_fds();
-    ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
-}
-
-StopOnInterrupt::~StopOnInterrupt() {
-    if (watcher_.joinable()) {
-        const uint64_t one = 1;
-        [[maybe_unused]] const ssize_t n = ::write(wake_fd_, &one, sizeof one);
-        watcher_.join();
-    }
-    close_fds();
-}
-
-void StopOnInterrupt::watch(TransferControl* control) {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    control_ = control;
-    told_ = false;
-    // A Ctrl+C already pressed stops the next transfer before it sends.
-    if (control_ != nullptr && interrupted_) control_->request_cancel();
-}
-
-void StopOnInterrupt::run() {
-    for (;;) {
-        pollfd fds[2] = {{signal_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        if (fds[1].revents != 0) return;
-        if (fds[0].revents == 0) continue;
-        signalfd_siginfo info;
-        bool interrupted = false;
-        while (::read(signal_fd_, &info, sizeof info) == ssize_t(sizeof info)) interrupted = true;
-        if (!interrupted) continue;
-        interrupted_ = true;
-        const std::lock_guard<std::mutex> lock(mutex_);
-        if (control_ == nullptr) continue;
-        control_->request_cancel();
-        if (!control_->cancellable() && !told_) {
-            print_error(
-                "the write has begun and runs to its end, so that the servo is not left half written");
-            told_ = true;
-        }
-    }
-}
-
-void StopOnInterrupt::close_fds() {
-    if (signal_fd_ >= 0) ::close(signal_fd_);
-    if (wake_fd_ >= 0) ::close(wake_fd_);
-    signal_fd_ = wake_fd_ = -1;
-}
 
 std::unique_ptr<Session> session_for(const PortArgs& args) {
     SessionOptions options;
@@ -124,15 +54,14 @@ bool open_port(Session& session) {
 
 bool output_writable(const std::string& path) {
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
+    if (std::filesystem::is_directory(utf8_path(path), ec)) {
         print_error("cannot write " + path + ": Is a directory");
         return false;
     }
-    std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    std::filesystem::path folder = utf8_path(path).parent_path();
     if (folder.empty()) folder = ".";
-    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-        print_error("cannot write " + path + ": " +
-                    std::error_code(errno, std::generic_category()).message());
+    if (const int err = folder_writable(folder); err != 0) {
+        print_error("cannot write " + path + ": " + std::error_code(err, std::generic_category()).message());
         return false;
     }
     return true;
@@ -166,7 +95,7 @@ int run_sending(const PortArgs& args, const std::string& file,
     const TransferResult result = ((*session).*transfer)(&control);
     // Whatever the write did, where its backup went, or why there is none.
     Output out;
-    if (saved && saved->ok) out.line("backup of the servo's block: " + saved->file.string());
+    if (saved && saved->ok) out.line("backup of the servo's block: " + path_text(saved->file));
     if (saved && !saved->ok) print_error("the servo's block was not backed up: " + saved->error);
     const int printed = out.finish();
     if (result.kind != ResultSuccess) return report_failure(what, result);

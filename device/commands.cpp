@@ -1,8 +1,7 @@
 #include "device/commands.h"
 
-#include <thread>
-
 #include "device/crc16.h"
+#include "device/pause.h"
 #include "device/transfer_control.h"
 #include "link/port.h"
 
@@ -56,7 +55,7 @@ bool send_command(Port& port, uint8_t code, uint8_t index, uint8_t value, About 
         send_failure(port, CommandSize, about, why);
         return false;
     }
-    std::this_thread::sleep_for(CommandDelay);
+    pause_at_least(CommandDelay);
     return true;
 }
 
@@ -199,7 +198,7 @@ bool SendInitMessage(Port& port, const uint8_t* data, int length, CommandFailure
         send_failure(port, size, about, why);
         return false;
     }
-    std::this_thread::sleep_for(InitDelay);
+    pause_at_least(InitDelay);
     return CheckAck(port, why);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "device/commands.h"
+#include "device/pause.h"
 #include "device/transfer_control.h"
 #include "editor/codec.h"
 #include "editor/editor.h"
@@ -121,6 +122,7 @@ FailedStep read_step(const CommandFailure& why) {
 // the identity, written with up to TransferAttempts attempts.
 template <typename MakeBlock>
 TransferResult write_over_servo(Port& port, TransferControl* control, MakeBlock make_block) {
+    const FineTimer fine_timer;
     // Every failure before the write pass leaves the servo as it was.
     const WriteProgress nothing = write_progress(0);
     const long missed_before = port.missed_replies();
@@ -170,6 +172,7 @@ ConfigBlock merge_for_write(const ConfigBlock& n, const ConfigBlock& c, uint8_t 
 }
 
 TransferResult ReadConfig(Editor& ed, Port& port, ConfigBlock* read_block, TransferControl* control) {
+    const FineTimer fine_timer;
     const long missed_before = port.missed_replies();
     CommandFailure why;
     if (!ProbeDevice(port, &why, control)) return fail(FailedStep::Probe, why);
@@ -196,6 +199,7 @@ TransferResult RestoreConfig(Port& port, const ConfigBlock& backup, TransferCont
 }
 
 TransferResult InitConfig(Editor& ed, Port& port, TransferControl* control) {
+    const FineTimer fine_timer;
     CommandFailure why;
     ConfigBlock block{};
     EncodeBlock(ed, block);

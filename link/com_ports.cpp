@@ -14,24 +14,12 @@ std::string decimal_minus_one(long long n) {
     return std::to_string(n - 1);
 }
 
-bool entry_exists(const fs::path& p) {
-    std::error_code ec;
-    return fs::exists(fs::symlink_status(p, ec));
-}
-
 }  // namespace
 
 std::array<std::string, 3> com_candidate_paths(long long com_number, const fs::path& ports_parent) {
     const std::string index = decimal_minus_one(com_number);
     return {(ports_parent / "ports" / ("COM" + std::to_string(com_number))).string(), "/dev/ttyUSB" + index,
             "/dev/ttyACM" + index};
-}
-
-std::string com_device_path(long long com_number, const fs::path& ports_parent) {
-    const auto candidates = com_candidate_paths(com_number, ports_parent);
-    for (const auto& candidate : candidates)
-        if (entry_exists(candidate)) return candidate;
-    return candidates[1];
 }
 
 ComPortInfo describe_com_port(const LinkTarget& target, const fs::path& ports_parent) {

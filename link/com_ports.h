@@ -1,7 +1,8 @@
 // COM1 to COM8 on this system: which device file a COM number stands for,
 // and what to tell a user whose port did not open.
 //
-// COM<n> opens the first of these that exists:
+// On Windows COM<n> is the system's own \\.\COM<n>. On Linux it opens the
+// first of these that exists:
 //   <ports_parent>/ports/COM<n>   (a link to a stable name such as /dev/serial/by-id/...)
 //   /dev/ttyUSB<n-1>
 //   /dev/ttyACM<n-1>

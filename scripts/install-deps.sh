@@ -13,6 +13,7 @@ packages=(
   xvfb xauth x11-apps imagemagick
   # The Debian package: its icons drawn from the SVG, its dependencies, its checks
   librsvg2-bin dpkg-dev file desktop-file-utils appstream lintian
+  g++-mingw-w64-x86-64 wine wine64  # the Windows lane: the cross build, run under Wine
 )
 
 missing=()

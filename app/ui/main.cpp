@@ -3,14 +3,9 @@
 // or in ~/.config/kelvo/ when the executable's folder cannot be written to
 // (app/config_place.h).
 
-#include <pthread.h>
-#include <sys/signalfd.h>
-#include <unistd.h>
 #include <QApplication>
 #include <QIcon>
 #include <QMessageBox>
-#include <QSocketNotifier>
-#include <csignal>
 #include <cstdio>
 #include <exception>
 
@@ -18,6 +13,7 @@
 #include "app/config_place.h"
 #include "app/last_folder.h"
 #include "app/session.h"
+#include "app/ui/close_signals.h"
 #include "app/ui/usb_form.h"
 #include "app/ui/widgets.h"
 #include "editor/numtext.h"
@@ -43,40 +39,10 @@ public:
     }
 };
 
-// SIGINT, SIGTERM and SIGHUP close the window as its close box would, so the
-// settings are saved and the port is closed. The signals are blocked in every
-// thread (call this before any thread starts) and read from a signalfd that
-// the event loop watches.
-int block_close_signals() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
-        // A shell may have started the program with these ignored (a
-        // background job); an ignored signal would never reach the signalfd.
-        ::signal(sig, SIG_DFL);
-        sigaddset(&set, sig);
-    }
-    if (::pthread_sigmask(SIG_BLOCK, &set, nullptr) != 0) return -1;
-    return ::signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
-}
-
-void close_on_signals(int fd, kelvo::ui::UsbForm& window) {
-    if (fd < 0) return;
-    auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, &window);
-    QObject::connect(notifier, &QSocketNotifier::activated, &window, [fd, &window] {
-        signalfd_siginfo info;
-        while (::read(fd, &info, sizeof info) == ssize_t(sizeof info)) {}
-        // A signal does not wait for an answer about unsaved edits.
-        window.close_without_asking();
-        // Also ends a dialog's loop that may be running over the window.
-        QCoreApplication::quit();
-    });
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int signal_fd = block_close_signals();
+    const kelvo::ui::CloseSignals close_signals = kelvo::ui::block_close_signals();
     KelvoApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kelvo"));
     // The installed desktop entry and icon, so that the desktop shows the
@@ -102,7 +68,7 @@ int main(int argc, char** argv) {
         // the session's.
         kelvo::Session session(std::move(options));
         kelvo::ui::UsbForm window(session);
-        close_on_signals(signal_fd, window);
+        kelvo::ui::close_on_signals(close_signals, window);
         window.show();
         app.exec();
     } catch (const std::exception& e) {

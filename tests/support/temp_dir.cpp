@@ -1,17 +1,31 @@
 #include "tests/support/temp_dir.h"
 
-#include <stdlib.h>
-
-#include <cerrno>
+#include <random>
 #include <system_error>
 
 namespace kelvo::testing {
 
+// A fresh folder under the system's temporary folder: create_directory
+// makes it only when no such folder exists, so two tests never share one.
 TempDir::TempDir(const std::string& what) {
-    std::string pattern = (std::filesystem::temp_directory_path() / ("kelvo-" + what + "-XXXXXX")).string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-        throw std::system_error(errno, std::generic_category(), "cannot make a folder like " + pattern);
-    path = pattern;
+    static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device seed;
+    std::mt19937 random(seed());
+    std::uniform_int_distribution<int> pick(0, int(sizeof Letters) - 2);
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    std::error_code ec;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = "kelvo-" + what + "-";
+        for (int i = 0; i < 6; ++i) name += Letters[pick(random)];
+        const std::filesystem::path candidate = base / name;
+        if (std::filesystem::create_directory(candidate, ec)) {
+            path = candidate;
+            return;
+        }
+        if (ec) break;
+    }
+    throw std::system_error(ec ? ec : std::make_error_code(std::errc::file_exists),
+                            "cannot make a folder in " + base.string());
 }
 
 TempDir::~TempDir() {

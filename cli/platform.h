@@ -1,0 +1,34 @@
+// What kelvo-cli asks of the system beyond the core: its arguments as
+// UTF-8, the keyboard between two servos, and files by their UTF-8 names.
+// cli/platform_posix.cpp and cli/platform_win32.cpp.
+#pragma once
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace kelvo::cli {
+
+// The program's arguments as UTF-8 texts, argv[0] first. On Windows they are
+// taken from GetCommandLineW, since argv holds them in the ANSI code page
+// and a name such as "伺服.svo" would not survive it.
+std::vector<std::string> utf8_arguments(int argc, char** argv);
+
+// The first words of the port options' help: what --port COMn opens here.
+// Ends with a space or a line end, before the rest of the help.
+const char* port_mapping_text();
+
+// One character of standard input, waiting at most wait: 1 when c holds
+// one, 0 when none came in time, -1 at the end of the input or on an error.
+int read_input_char(std::chrono::milliseconds wait, char& c);
+
+// 0 when files may be made in folder, else the errno that says why not.
+int folder_writable(const std::filesystem::path& folder);
+
+// The file at the UTF-8 path opened for appending in binary mode, not
+// inherited by programs started later; nullptr with errno set.
+std::FILE* open_for_append(const std::string& path);
+
+}  // namespace kelvo::cli

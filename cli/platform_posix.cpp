@@ -1,0 +1,38 @@
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "cli/platform.h"
+
+namespace kelvo::cli {
+
+std::vector<std::string> utf8_arguments(int argc, char** argv) { return {argv, argv + argc}; }
+
+const char* port_mapping_text() {
+    return "The port is COMn through the same mapping as the window (ports/COMn beside\n"
+           "the program, or in ~/.config/kelvo/ for an installed program or one whose\n"
+           "folder cannot be written to; else /dev/ttyUSB<n-1>, else /dev/ttyACM<n-1>),\n"
+           "or a device path. ";
+}
+
+int read_input_char(std::chrono::milliseconds wait, char& c) {
+    for (;;) {
+        pollfd p{STDIN_FILENO, POLLIN, 0};
+        const int ready = ::poll(&p, 1, static_cast<int>(wait.count()));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0) return -1;
+        if (ready == 0) return 0;
+        const ssize_t n = ::read(STDIN_FILENO, &c, 1);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) return 0;
+        return n == 1 ? 1 : -1;
+    }
+}
+
+int folder_writable(const std::filesystem::path& folder) {
+    return ::access(folder.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
+}
+
+std::FILE* open_for_append(const std::string& path) { return std::fopen(path.c_str(), "ae"); }
+
+}  // namespace kelvo::cli

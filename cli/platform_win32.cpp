@@ -1,0 +1,80 @@
+// windows.h first: the other system headers build on it.
+#include <windows.h>
+
+#include <io.h>
+#include <shellapi.h>
+
+#include <cerrno>
+#include <thread>
+
+#include "app/file_io.h"
+#include "cli/platform.h"
+#include "link/win32_errno.h"
+
+namespace kelvo::cli {
+
+namespace {
+
+std::string utf8_from_wide(const wchar_t* text) {
+    const int n = ::WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (n <= 1) return {};
+    std::string out(size_t(n), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), n, nullptr, nullptr);
+    out.resize(size_t(n - 1));
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::string> utf8_arguments(int argc, char** argv) {
+    int count = 0;
+    wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    if (wide == nullptr) return {argv, argv + argc};
+    std::vector<std::string> out;
+    out.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) out.push_back(utf8_from_wide(wide[i]));
+    ::LocalFree(wide);
+    return out;
+}
+
+const char* port_mapping_text() {
+    return "The port is COMn, the system's own \\\\.\\COMn (the Device Manager shows the\n"
+           "adapter's number under \"Ports (COM & LPT)\"), or a device name such as\n"
+           "\\\\.\\COM12.\n";
+}
+
+int read_input_char(std::chrono::milliseconds wait, char& c) {
+    HANDLE in = ::GetStdHandle(STD_INPUT_HANDLE);
+    if (in == nullptr || in == INVALID_HANDLE_VALUE) return -1;
+    switch (::GetFileType(in)) {
+        case FILE_TYPE_PIPE: {
+            DWORD available = 0;
+            if (!::PeekNamedPipe(in, nullptr, 0, nullptr, &available, nullptr)) return -1;  // closed
+            if (available == 0) {
+                std::this_thread::sleep_for(wait);
+                return 0;
+            }
+            break;
+        }
+        case FILE_TYPE_CHAR:
+            if (::WaitForSingleObject(in, DWORD(wait.count())) != WAIT_OBJECT_0) return 0;
+            break;
+        default: break;
+    }
+    DWORD n = 0;
+    if (!::ReadFile(in, &c, 1, &n, nullptr)) return -1;
+    return n == 1 ? 1 : -1;
+}
+
+int folder_writable(const std::filesystem::path& folder) {
+    const DWORD attributes = ::GetFileAttributesW(folder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return errno_from_win32(::GetLastError());
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return ENOTDIR;
+    // Whether files may be made there is found out by making one; the
+    // folder's own read-only mark means nothing on Windows.
+    return 0;
+}
+
+std::FILE* open_for_append(const std::string& path) { return ::_wfopen(utf8_path(path).c_str(), L"abN"); }
+
+}  // namespace kelvo::cli
