@@ -1,8 +1,8 @@
 #include "app/config_place.h"
 
-#include <cstdlib>
 #include <system_error>
 
+#include "app/file_io.h"
 #include "app/paths.h"
 
 namespace kelvo {
@@ -57,7 +57,7 @@ ConfigPlace config_place_for_this_run() {
     std::error_code ec;
     const fs::path folder = exe.empty() ? fs::current_path(ec) : exe.parent_path();
     return choose_config_place(exe, !system_program_folder(folder) && folder_writable(folder),
-                               config_folder(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")));
+                               user_config_folder());
 }
 
 std::string prepare_config_place(const ConfigPlace& place) {
@@ -69,10 +69,10 @@ std::string prepare_config_place(const ConfigPlace& place) {
         built /= part;
         if (fs::exists(fs::symlink_status(built, ec))) continue;
         if (!fs::create_directory(built, ec) && ec)
-            return "cannot make the settings folder " + folder.string() + ": " + ec.message();
+            return "cannot make the settings folder " + path_text(folder) + ": " + ec.message();
         fs::permissions(built, fs::perms::owner_all, fs::perm_options::replace, ec);
     }
-    if (!fs::is_directory(folder, ec)) return "the settings folder " + folder.string() + " is not a folder";
+    if (!fs::is_directory(folder, ec)) return "the settings folder " + path_text(folder) + " is not a folder";
     return {};
 }
 

@@ -42,8 +42,13 @@ bool system_program_folder(const std::filesystem::path& folder);
 
 // Whether this process may create and replace files in folder now (the
 // effective user's rights, a read-only mount included). False for a folder
-// that does not exist.
+// that does not exist. Platform code.
 bool folder_writable(const std::filesystem::path& folder);
+
+// This user's configuration folder for Kelvo, from the environment: on
+// POSIX config_folder() of XDG_CONFIG_HOME and HOME; on Windows
+// %APPDATA%\kelvo. Empty when it cannot be told. Platform code.
+std::filesystem::path user_config_folder();
 
 // The choice for this process: its executable, the rights on its folder
 // (none in a system program folder) and its environment.

@@ -1,7 +1,9 @@
-// The rights on the executable's folder, as POSIX tells them.
+// The rights on the executable's folder, as POSIX tells them, and the
+// user's configuration folder from the XDG variables.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <system_error>
 
 #include "app/config_place.h"
@@ -14,6 +16,10 @@ bool folder_writable(const std::filesystem::path& folder) {
     // Write and search rights of the effective user; a read-only mount
     // refuses even root (EROFS).
     return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+std::filesystem::path user_config_folder() {
+    return config_folder(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
 }
 
 }  // namespace kelvo

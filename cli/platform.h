@@ -20,6 +20,10 @@ std::vector<std::string> utf8_arguments(int argc, char** argv);
 // Ends with a space or a line end, before the rest of the help.
 const char* port_mapping_text();
 
+// Why kelvo-cli ports has nothing to list on this system, or nullptr when
+// it can list the serial devices (Linux's sysfs).
+const char* ports_listing_unavailable();
+
 // One character of standard input, waiting at most wait: 1 when c holds
 // one, 0 when none came in time, -1 at the end of the input or on an error.
 int read_input_char(std::chrono::milliseconds wait, char& c);

@@ -16,6 +16,8 @@ const char* port_mapping_text() {
            "or a device path. ";
 }
 
+const char* ports_listing_unavailable() { return nullptr; }
+
 int read_input_char(std::chrono::milliseconds wait, char& c) {
     for (;;) {
         pollfd p{STDIN_FILENO, POLLIN, 0};

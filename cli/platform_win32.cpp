@@ -43,6 +43,11 @@ const char* port_mapping_text() {
            "\\\\.\\COM12.\n";
 }
 
+const char* ports_listing_unavailable() {
+    return "on Windows the adapters are listed by the Device Manager, under \"Ports (COM & LPT)\", "
+           "with the COM number of each; kelvo-cli ports reads Linux's sysfs";
+}
+
 int read_input_char(std::chrono::milliseconds wait, char& c) {
     HANDLE in = ::GetStdHandle(STD_INPUT_HANDLE);
     if (in == nullptr || in == INVALID_HANDLE_VALUE) return -1;

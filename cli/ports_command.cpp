@@ -4,6 +4,7 @@
 #include "app/config_place.h"
 #include "cli/commands.h"
 #include "cli/common.h"
+#include "cli/platform.h"
 #include "link/usb_sysfs.h"
 
 namespace kelvo::cli {
@@ -35,6 +36,10 @@ Json facts_json(const SerialDeviceFacts& facts) {
 }  // namespace
 
 int run_ports(bool json, const std::string& sys_root, const std::string& dev_root) {
+    if (const char* why = ports_listing_unavailable()) {
+        print_error(why);
+        return 1;
+    }
     DeviceRoots roots;
     if (!sys_root.empty()) roots.sys = sys_root;
     if (!dev_root.empty()) roots.dev = dev_root;

@@ -41,6 +41,9 @@ struct SerialDeviceFacts {
     std::string group;      // when refused for rights: the group owning the device file
 };
 
+// The listing and the facts read sysfs, so they are Linux's; on Windows both
+// are empty (link/usb_sysfs_win32.cpp).
+//
 // Every serial device that could be an adapter, in device order: the tty
 // devices of <sys>/class/tty that sit on a USB device, every ttyUSB and
 // ttyACM device there, and what COM1 to COM8 lead to now (a ports/COMn
@@ -80,7 +83,7 @@ struct DeviceAccess {
 };
 
 // Whether this user has read and write rights on the device file at path.
-// Platform code: one file per system defines it.
+// POSIX only: Windows tells the rights on a COM port only by opening it.
 DeviceAccess device_access(const std::string& path);
 
 }  // namespace kelvo

@@ -27,11 +27,13 @@ kelvo_windows_unit_tests(editor_tests editor)
 # Windows COMn is \\.\COMn (tests/link/win32_serial_test.cpp).
 set(linux_port_mapping
   PortTest.OpenPortUsesPortIndexPlusOneAndKeepsTheReason:PortTest.OutOfRangePortIndexesNeverCrash:PortTest.DevicePathOverrideReplacesTheMapping)
-kelvo_windows_unit_tests(link_tests link SKIP posix_serial_test.cpp com_ports_test.cpp win32_serial_test.cpp FILTER ${linux_port_mapping})
+# usb_sysfs_test.cpp: sysfs is Linux's; on Windows the listing is empty.
+kelvo_windows_unit_tests(link_tests link SKIP posix_serial_test.cpp com_ports_test.cpp usb_sysfs_test.cpp win32_serial_test.cpp FILTER ${linux_port_mapping})
 kelvo_windows_unit_tests(device_tests device)
-# Left out: the tests of modes, FIFOs, flock, setenv and symbolic links.
+# Left out: the tests of modes, FIFOs, flock, setenv and symbolic links, and
+# of the settings' place, whose rights are checked as another POSIX user.
 kelvo_windows_unit_tests(app_tests app
-  SKIP backups_test.cpp bench_log_test.cpp file_io_test.cpp file_problem_test.cpp last_folder_test.cpp
+  SKIP backups_test.cpp config_place_test.cpp bench_log_test.cpp file_io_test.cpp file_problem_test.cpp last_folder_test.cpp
        servo_file_test.cpp settings_file_test.cpp
   FILTER ConnectionTest.ConnectionPollStates:SessionTest.PortHelpNamesTheDeviceAndWhyItDidNotOpen:SessionTest.SavingReplacesTheFileAsAWhole)
 target_link_libraries(app_tests PRIVATE nlohmann_json::nlohmann_json)
