@@ -97,7 +97,7 @@ wineserver -p >"$lane/wineserver.log" 2>&1
 wineboot -i >"$lane/wineboot.log" 2>&1
 
 echo "== Windows lane: the core's unit tests under Wine"
-ctest --test-dir "$build_win" -L unit -j "$jobs" --output-on-failure
+ctest --test-dir "$build_win" -L unit -j "$jobs" --timeout 300 --output-on-failure
 
 # Starts the simulator with the given options in the current folder, on the
 # block file sim.svo (the reference block when it does not exist, saved at
@@ -131,7 +131,7 @@ mkdir -p "$lane/contract"
   start_sim contract
   ln -sfn "$sim_pty" "$WINEPREFIX/dosdevices/com4"
   status=0
-  KELVO_TEST_COM=COM4 wine "$build_win/tests/win32_serial_tests.exe" --gtest_brief=1 || status=$?
+  KELVO_TEST_COM=COM4 timeout 120 wine "$build_win/tests/win32_serial_tests.exe" --gtest_brief=1 || status=$?
   stop_sim contract
   rm -f "$WINEPREFIX/dosdevices/com4"
   exit "$status"
