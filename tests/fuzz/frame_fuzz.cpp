@@ -75,15 +75,21 @@ void check_parse(int mode, int capacity, const Bytes& raw) {
 
 // True when s can be reached from a over frames cut short: a = p0 < p1 <
 // ... < pk = s, each [p_i, p_i+1) a proper beginning of a frame and a frame
-// start (FE AC mode, or what of it the stream holds) at each p_i+1.
-bool reached_over_cut_frames(int mode, const Bytes& stream, size_t a, size_t s) {
+// start at each p_i+1: FE AC mode, or as much of it as had arrived when the
+// link judged it, that is up to the end of the first read that reached past
+// p_i+1 (read_ends, ascending). Bytes that come later may show it was no
+// frame start after all; the link then resynchronises from there again.
+bool reached_over_cut_frames(int mode, const Bytes& stream, const std::vector<size_t>& read_ends, size_t a,
+                             size_t s) {
     std::vector<bool> reached(s - a + 1, false);
     reached[0] = true;
     for (size_t p = a; p < s; ++p) {
         if (!reached[p - a]) continue;
         for (size_t q = p + 1; q <= s; ++q) {
             if (!is_frame_prefix(mode, stream.data() + p, int(q - p))) break;
-            const int head = int(std::min<size_t>(stream.size() - q, 3));
+            const auto arrived = std::upper_bound(read_ends.begin(), read_ends.end(), q);
+            const size_t known = arrived == read_ends.end() ? stream.size() : *arrived;
+            const int head = int(std::min<size_t>(known - q, 3));
             if (head > 0 && is_frame_prefix(mode, stream.data() + q, head)) reached[q - a] = true;
         }
     }
@@ -126,6 +132,9 @@ void check_poll(int mode, int capacity, const std::vector<Bytes>& pieces) {
             // Somewhere after the call's first byte starts the frame that
             // ends exactly where the last read ended, and only frames cut
             // short lie between it and the start of one of the call's reads.
+            std::vector<size_t> read_ends;
+            for (size_t i = first_read; i < reads.size(); ++i)
+                read_ends.push_back(reads[i].offset + reads[i].count);
             bool found = false;
             for (size_t s = call_start; s < end && !found; ++s) {
                 if (!is_one_frame(mode, stream.data() + s, end - s)) continue;
@@ -135,7 +144,8 @@ void check_poll(int mode, int capacity, const std::vector<Bytes>& pieces) {
                 // The chain may be longer than the buffer: each step drops
                 // the cut-short bytes before it.
                 for (size_t i = first_read; i < reads.size() && !found; ++i)
-                    found = reads[i].offset <= s && reached_over_cut_frames(mode, stream, reads[i].offset, s);
+                    found = reads[i].offset <= s &&
+                            reached_over_cut_frames(mode, stream, read_ends, reads[i].offset, s);
             }
             KELVO_FUZZ_CHECK(found);
         } else {
