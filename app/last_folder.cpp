@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <exception>
 #include <fstream>
 #include <iterator>
 #include <string_view>
@@ -81,8 +82,14 @@ fs::path read_last_folder(const fs::path& state_file) {
         if (line.substr(0, FolderKey.size()) == FolderKey) {
             const std::string_view value = line.substr(FolderKey.size());
             // The last line with the key wins; a value that is no absolute
-            // path, or holds a NUL, counts as none.
-            const fs::path folder{std::string(value)};
+            // path, holds a NUL or is no UTF-8 (which Windows cannot turn
+            // into a name), counts as none.
+            fs::path folder;
+            try {
+                folder = utf8_path(value);
+            } catch (const std::exception&) {
+                folder.clear();
+            }
             found = value.find('\0') == std::string_view::npos && folder.is_absolute() ? folder : fs::path();
         }
         start = end + 1;
@@ -92,18 +99,19 @@ fs::path read_last_folder(const fs::path& state_file) {
 
 std::string write_last_folder(const fs::path& state_file, const fs::path& folder) {
     if (state_file.empty()) return "no state file is given";
-    const std::string value = folder.string();
+    // UTF-8 on every system, so that a Windows name outside ASCII survives.
+    const std::string value = path_text(folder);
     if (!folder.is_absolute()) return "the folder " + value + " is not an absolute path";
     if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
         return "the folder's name holds a line break";
     if (state_file.has_parent_path()) {
         const std::string why = make_private_folders(state_file.parent_path());
         if (!why.empty())
-            return "cannot make the state folder " + state_file.parent_path().string() + ": " + why;
+            return "cannot make the state folder " + path_text(state_file.parent_path()) + ": " + why;
     }
     const std::string text = std::string(FolderKey) + value + "\n";
     const int err = replace_file(state_file, text);
-    if (err != 0) return "cannot write " + state_file.string() + ": " + errno_text(err);
+    if (err != 0) return "cannot write " + path_text(state_file) + ": " + errno_text(err);
     return {};
 }
 

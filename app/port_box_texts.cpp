@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <string_view>
 
+#include "app/file_io.h"
 #include "app/file_problem.h"
 #include "app/port_texts.h"
 #include "app/text_table.h"
@@ -64,8 +65,8 @@ std::string port_box_tip(const std::string& port_help, const SerialDeviceFacts& 
                                       : filled(window_text("Port.MayNotOpen", language), "{why}",
                                                why_not_text(facts, language)));
     }
-    std::string place = filled(window_text("Port.Place", language), "{file}", settings_file.string());
-    tip += "\n" + filled(place, "{ports}", (ports_parent / "ports").string() + "/");
+    std::string place = filled(window_text("Port.Place", language), "{file}", path_text(settings_file));
+    tip += "\n" + filled(place, "{ports}", path_text(ports_parent / "ports") + "/");
     return tip;
 }
 
