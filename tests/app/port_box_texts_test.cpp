@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <string>
+#include <vector>
 
+#include "app/file_io.h"
 #include "app/text_table.h"
 
 namespace kelvo {
@@ -25,9 +28,10 @@ SerialDeviceFacts adapter() {
     return facts;
 }
 
+const std::filesystem::path UserFolder = std::filesystem::path("/home/u/.config") / "kelvo";
+
 std::string tip(const SerialDeviceFacts& facts, int language) {
-    return port_box_tip("COM3 (/dev/ttyUSB2)", facts, "/home/u/.config/kelvo/kelvo.dat",
-                        "/home/u/.config/kelvo", language);
+    return port_box_tip("COM3 (/dev/ttyUSB2)", facts, UserFolder / "kelvo.dat", UserFolder, language);
 }
 
 TEST(PortBoxTexts, ItemsNameTheDeviceOnlyWhenOneIsThere) {
@@ -37,11 +41,17 @@ TEST(PortBoxTexts, ItemsNameTheDeviceOnlyWhenOneIsThere) {
 
 TEST(PortBoxTexts, TipGivesTheFactsAndThePlaceInUse) {
     const std::string en = tip(adapter(), LanguageEnglish);
-    for (const char* part :
-         {"COM3 (/dev/ttyUSB2)", "Stable name: /dev/serial/by-id/usb-Silicon_Labs_CP2102-if00-port0",
-          "USB 10c4:ea60, made by Silicon Labs", "serial number 0001", "You may open this device.",
-          "Settings file: /home/u/.config/kelvo/kelvo.dat", "COM links: /home/u/.config/kelvo/ports/"})
-        EXPECT_NE(en.find(part), std::string::npos) << part << "\n" << en;
+    // The place is named as the system writes its paths.
+    const std::vector<std::string> parts = {
+        "COM3 (/dev/ttyUSB2)",
+        "Stable name: /dev/serial/by-id/usb-Silicon_Labs_CP2102-if00-port0",
+        "USB 10c4:ea60, made by Silicon Labs",
+        "serial number 0001",
+        "You may open this device.",
+        "Settings file: " + path_text(UserFolder / "kelvo.dat"),
+        "COM links: " + path_text(UserFolder / "ports") + "/",
+    };
+    for (const std::string& part : parts) EXPECT_NE(en.find(part), std::string::npos) << part << "\n" << en;
     const std::string zh = tip(adapter(), LanguageChinese);
     for (const char* part : {"固定名称：", "厂商 Silicon Labs", "你可以打开这个设备。", "设置文件："})
         EXPECT_NE(zh.find(part), std::string::npos) << part << "\n" << zh;
