@@ -127,8 +127,7 @@ OpenResult PosixSerial::open(const std::string& path) {
     fd_ = fd;
     stop_fd_ = stop_fd;
     path_ = path;
-    in_head_ = in_count_ = 0;
-    out_head_ = out_count_ = 0;
+    queues_.reset();
     stopping_ = false;
     gone_ = false;
     open_ = true;
@@ -140,17 +139,14 @@ OpenResult PosixSerial::open(const std::string& path) {
 void PosixSerial::close() {
     if (fd_ < 0) return;
     {
-        std::lock_guard<std::mutex> in_lock(in_mutex_);
-        std::lock_guard<std::mutex> out_lock(out_mutex_);
+        std::lock_guard<std::mutex> in_lock(queues_.in_mutex);
+        std::lock_guard<std::mutex> out_lock(queues_.out_mutex);
         stopping_ = true;
         open_ = false;
     }
     uint64_t one = 1;
     (void)!::write(stop_fd_, &one, sizeof one);
-    in_ready_.notify_all();
-    in_space_.notify_all();
-    out_pending_.notify_all();
-    out_empty_.notify_all();
+    queues_.wake_all();
     if (reader_.joinable()) reader_.join();
     if (writer_.joinable()) writer_.join();
 
@@ -164,8 +160,7 @@ void PosixSerial::close() {
     fd_ = -1;
     stop_fd_ = -1;
     path_.clear();
-    in_head_ = in_count_ = 0;
-    out_head_ = out_count_ = 0;
+    queues_.reset();
     gone_ = false;
     stopping_ = false;
 }
@@ -176,86 +171,41 @@ bool PosixSerial::gone() const { return gone_; }
 
 void PosixSerial::mark_gone() {
     gone_ = true;
-    { std::lock_guard<std::mutex> lock(in_mutex_); }
-    in_ready_.notify_all();
-    in_space_.notify_all();
-    {
-        std::lock_guard<std::mutex> lock(out_mutex_);
-        out_head_ = out_count_ = 0;
-    }
-    out_empty_.notify_all();
-    out_pending_.notify_all();
+    queues_.device_gone();
 }
 
 int PosixSerial::write(const uint8_t* data, int count) {
     if (data == nullptr || count <= 0 || !open_ || gone_) return 0;
-    int taken = 0;
-    {
-        std::lock_guard<std::mutex> lock(out_mutex_);
-        taken = std::min(count, SerialQueueSize - out_count_);
-        for (int i = 0; i < taken; ++i) out_ring_[(out_head_ + out_count_ + i) % SerialQueueSize] = data[i];
-        out_count_ += taken;
-    }
-    if (taken > 0) out_pending_.notify_one();
-    return taken;
+    return queues_.queue_output(data, count);
 }
 
 int PosixSerial::read(uint8_t* dest, int count) {
     if (dest == nullptr || count <= 0) return 0;
-    int taken = 0;
-    {
-        std::lock_guard<std::mutex> lock(in_mutex_);
-        taken = std::min(count, in_count_);
-        for (int i = 0; i < taken; ++i) dest[i] = in_ring_[(in_head_ + i) % SerialQueueSize];
-        in_head_ = (in_head_ + taken) % SerialQueueSize;
-        in_count_ -= taken;
-    }
-    if (taken > 0) in_space_.notify_one();
-    return taken;
+    return queues_.take_input(dest, count);
 }
 
-int PosixSerial::bytes_waiting() const {
-    std::lock_guard<std::mutex> lock(in_mutex_);
-    return in_count_;
-}
+int PosixSerial::bytes_waiting() const { return queues_.input_count(); }
 
 void PosixSerial::purge_input() {
-    {
-        std::lock_guard<std::mutex> lock(in_mutex_);
+    queues_.purge_input([this] {
         if (fd_ >= 0) ::tcflush(fd_, TCIFLUSH);
-        in_head_ = in_count_ = 0;
-    }
-    in_space_.notify_one();
+    });
 }
 
 void PosixSerial::purge_output() {
-    {
-        std::lock_guard<std::mutex> lock(out_mutex_);
-        out_head_ = out_count_ = 0;
+    queues_.purge_output([this] {
         if (fd_ >= 0) ::tcflush(fd_, TCOFLUSH);
-    }
-    out_empty_.notify_all();
+    });
 }
 
 bool PosixSerial::drain() {
     if (!open_ || gone_) return false;
     int driver_queued = 0;
     if (::ioctl(fd_, TIOCOUTQ, &driver_queued) != 0) driver_queued = 0;
-    int queued = 0;
-    {
-        std::lock_guard<std::mutex> lock(out_mutex_);
-        queued = out_count_;
-    }
-    // 10 bit times per byte at 115200 baud, plus a second of slack.
-    const long long bytes = static_cast<long long>(queued) + std::max(driver_queued, 0);
-    const auto deadline = Clock::now() + std::chrono::microseconds(bytes * 10 * 1000000LL / SerialBaud) +
-                          std::chrono::seconds(1);
-    {
-        std::unique_lock<std::mutex> lock(out_mutex_);
-        bool settled =
-            out_empty_.wait_until(lock, deadline, [this] { return out_count_ == 0 || gone_ || stopping_; });
-        if (!settled || gone_ || stopping_) return false;
-    }
+    // The time to send it all, plus a second of slack.
+    const long long bytes = static_cast<long long>(queues_.output_count()) + std::max(driver_queued, 0);
+    const auto deadline = Clock::now() + serial_send_time(bytes) + std::chrono::seconds(1);
+    if (!queues_.wait_output_sent(deadline, [this] { return gone_ || stopping_; })) return false;
     // The writer has handed everything to the driver; wait for the driver's
     // own queue, checking it now and then rather than trusting tcdrain, which
     // can hang on an unplugged USB adapter.
@@ -272,29 +222,21 @@ bool PosixSerial::drain() {
         if (gone_) return false;
         const auto now = Clock::now();
         if (now >= deadline) return false;
-        auto step = std::chrono::microseconds(static_cast<long long>(pending) * 10 * 1000000LL / SerialBaud);
+        auto step = serial_send_time(pending);
         step = std::clamp(step, std::chrono::microseconds(20), std::chrono::microseconds(2000));
         std::this_thread::sleep_for(std::min<Clock::duration>(step, deadline - now));
     }
 }
 
 bool PosixSerial::wait_for_input(std::chrono::steady_clock::time_point deadline) {
-    std::unique_lock<std::mutex> lock(in_mutex_);
-    in_ready_.wait_until(lock, deadline, [this] { return in_count_ > 0 || gone_ || !open_ || stopping_; });
-    return in_count_ > 0;
+    return queues_.wait_for_input(deadline, [this] { return gone_ || !open_ || stopping_; });
 }
 
 void PosixSerial::reader_loop() {
-    uint8_t chunk[1024];
     while (!stopping_) {
-        {
-            // A full ring is left to fill the driver's buffer until the user
-            // interface takes or purges bytes.
-            std::unique_lock<std::mutex> lock(in_mutex_);
-            in_space_.wait_for(lock, std::chrono::milliseconds(200),
-                               [this] { return stopping_ || gone_ || in_count_ < SerialQueueSize; });
+        if (!queues_.wait_for_input_room([this] { return stopping_ || gone_; })) {
             if (stopping_ || gone_) break;
-            if (in_count_ >= SerialQueueSize) continue;
+            continue;
         }
         struct pollfd fds[2] = {{fd_, POLLIN, 0}, {stop_fd_, POLLIN, 0}};
         int r = ::poll(fds, 2, 500);
@@ -313,23 +255,15 @@ void PosixSerial::reader_loop() {
         if ((events & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
 
         bool lost = false;
-        bool arrived = false;
-        {
-            std::lock_guard<std::mutex> lock(in_mutex_);
-            const int room = std::min<int>(SerialQueueSize - in_count_, sizeof chunk);
+        queues_.fill_input([&](uint8_t* chunk, int room) {
             ssize_t n = ::read(fd_, chunk, static_cast<size_t>(room));
-            if (n > 0) {
-                for (ssize_t i = 0; i < n; ++i)
-                    in_ring_[(in_head_ + in_count_ + static_cast<int>(i)) % SerialQueueSize] = chunk[i];
-                in_count_ += static_cast<int>(n);
-                arrived = true;
-            } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+            if (n > 0) return static_cast<int>(n);
+            if (n < 0 && (errno == EAGAIN || errno == EINTR))
                 lost = (events & (POLLHUP | POLLERR)) != 0;
-            } else {
+            else
                 lost = true;  // end of file (the line hung up) or a failed read
-            }
-        }
-        if (arrived) in_ready_.notify_all();
+            return 0;
+        });
         if (lost) {
             mark_gone();
             break;
@@ -338,23 +272,17 @@ void PosixSerial::reader_loop() {
 }
 
 void PosixSerial::writer_loop() {
-    std::unique_lock<std::mutex> lock(out_mutex_);
+    std::unique_lock<std::mutex> lock(queues_.out_mutex);
     while (!stopping_) {
-        if (out_count_ == 0) {
-            out_pending_.wait_for(lock, std::chrono::milliseconds(500),
-                                  [this] { return stopping_ || gone_ || out_count_ > 0; });
+        const int run = queues_.output_run_locked();
+        if (run == 0) {
+            queues_.wait_for_output_locked(lock, [this] { return stopping_ || gone_; });
             if (gone_) break;
             continue;
         }
-        const int run = std::min(out_count_, SerialQueueSize - out_head_);
-        ssize_t n = ::write(fd_, &out_ring_[out_head_], static_cast<size_t>(run));
+        ssize_t n = ::write(fd_, &queues_.out_ring[queues_.out_head], static_cast<size_t>(run));
         if (n > 0) {
-            out_head_ = (out_head_ + static_cast<int>(n)) % SerialQueueSize;
-            out_count_ -= static_cast<int>(n);
-            if (out_count_ == 0) {
-                out_head_ = 0;
-                out_empty_.notify_all();
-            }
+            queues_.consume_output_locked(static_cast<int>(n));
             continue;
         }
         const int e = errno;

@@ -6,13 +6,11 @@
 // OpenError::Busy.
 #pragma once
 
-#include <array>
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 
 #include "link/serial_device.h"
+#include "link/serial_queues.h"
 
 namespace kelvo {
 
@@ -52,22 +50,9 @@ private:
     std::thread reader_;
     std::thread writer_;
 
-    // Input ring; the reader thread reads the port under in_mutex_, so a purge
-    // can never let bytes received before it slip in after it.
-    mutable std::mutex in_mutex_;
-    std::condition_variable in_ready_;  // bytes arrived, gone, or closing
-    std::condition_variable in_space_;  // the ring has room again
-    std::array<uint8_t, SerialQueueSize> in_ring_{};
-    int in_head_ = 0;  // next byte to take
-    int in_count_ = 0;
-
-    // Output queue, written to the port by the writer thread under out_mutex_.
-    std::mutex out_mutex_;
-    std::condition_variable out_pending_;  // bytes queued, or closing
-    std::condition_variable out_empty_;    // queue emptied, gone, or closing
-    std::array<uint8_t, SerialQueueSize> out_ring_{};
-    int out_head_ = 0;
-    int out_count_ = 0;
+    // The input ring and output queue; the writer writes the port under
+    // queues_.out_mutex, straight from the ring.
+    SerialQueues queues_;
 };
 
 }  // namespace kelvo

@@ -131,9 +131,7 @@ OpenResult Win32Serial::open(const std::string& path) {
     read_event_ = read_event;
     write_event_ = write_event;
     path_ = path;
-    in_head_ = in_count_ = 0;
-    out_head_ = out_count_ = 0;
-    writing_ = false;
+    queues_.reset();
     stopping_ = false;
     gone_ = false;
     open_ = true;
@@ -145,16 +143,13 @@ OpenResult Win32Serial::open(const std::string& path) {
 void Win32Serial::close() {
     if (handle_ == nullptr) return;
     {
-        std::lock_guard<std::mutex> in_lock(in_mutex_);
-        std::lock_guard<std::mutex> out_lock(out_mutex_);
+        std::lock_guard<std::mutex> in_lock(queues_.in_mutex);
+        std::lock_guard<std::mutex> out_lock(queues_.out_mutex);
         stopping_ = true;
         open_ = false;
     }
     ::SetEvent(as_handle(stop_event_));
-    in_ready_.notify_all();
-    in_space_.notify_all();
-    out_pending_.notify_all();
-    out_empty_.notify_all();
+    queues_.wake_all();
     if (reader_.joinable()) reader_.join();
     if (writer_.joinable()) writer_.join();
 
@@ -163,9 +158,7 @@ void Win32Serial::close() {
     for (void* e : {stop_event_, read_event_, write_event_}) ::CloseHandle(as_handle(e));
     handle_ = stop_event_ = read_event_ = write_event_ = nullptr;
     path_.clear();
-    in_head_ = in_count_ = 0;
-    out_head_ = out_count_ = 0;
-    writing_ = false;
+    queues_.reset();
     gone_ = false;
     stopping_ = false;
 }
@@ -176,73 +169,36 @@ bool Win32Serial::gone() const { return gone_; }
 
 void Win32Serial::mark_gone() {
     gone_ = true;
-    { std::lock_guard<std::mutex> lock(in_mutex_); }
-    in_ready_.notify_all();
-    in_space_.notify_all();
-    {
-        std::lock_guard<std::mutex> lock(out_mutex_);
-        out_head_ = out_count_ = 0;
-        ++out_generation_;
-    }
-    out_empty_.notify_all();
-    out_pending_.notify_all();
+    queues_.device_gone();
 }
 
 int Win32Serial::write(const uint8_t* data, int count) {
     if (data == nullptr || count <= 0 || !open_ || gone_) return 0;
-    int taken = 0;
-    {
-        std::lock_guard<std::mutex> lock(out_mutex_);
-        taken = std::min(count, SerialQueueSize - out_count_);
-        for (int i = 0; i < taken; ++i) out_ring_[(out_head_ + out_count_ + i) % SerialQueueSize] = data[i];
-        out_count_ += taken;
-    }
-    if (taken > 0) out_pending_.notify_one();
-    return taken;
+    return queues_.queue_output(data, count);
 }
 
 int Win32Serial::read(uint8_t* dest, int count) {
     if (dest == nullptr || count <= 0) return 0;
-    int taken = 0;
-    {
-        std::lock_guard<std::mutex> lock(in_mutex_);
-        taken = std::min(count, in_count_);
-        for (int i = 0; i < taken; ++i) dest[i] = in_ring_[(in_head_ + i) % SerialQueueSize];
-        in_head_ = (in_head_ + taken) % SerialQueueSize;
-        in_count_ -= taken;
-    }
-    if (taken > 0) in_space_.notify_one();
-    return taken;
+    return queues_.take_input(dest, count);
 }
 
-int Win32Serial::bytes_waiting() const {
-    std::lock_guard<std::mutex> lock(in_mutex_);
-    return in_count_;
-}
+int Win32Serial::bytes_waiting() const { return queues_.input_count(); }
 
 void Win32Serial::purge_input() {
-    {
-        std::lock_guard<std::mutex> lock(in_mutex_);
+    queues_.purge_input([this] {
         if (handle_ != nullptr) ::PurgeComm(as_handle(handle_), PURGE_RXCLEAR);
-        in_head_ = in_count_ = 0;
-    }
-    in_space_.notify_one();
+    });
 }
 
 void Win32Serial::purge_output() {
-    {
-        std::lock_guard<std::mutex> lock(out_mutex_);
-        out_head_ = out_count_ = 0;
-        ++out_generation_;
-        if (handle_ != nullptr) {
-            // PurgeComm's TXABORT leaves a pending write running under Wine;
-            // cancelling the write itself stops it everywhere.
-            if (writing_ && write_overlapped_ != nullptr)
-                ::CancelIoEx(as_handle(handle_), static_cast<OVERLAPPED*>(write_overlapped_));
-            ::PurgeComm(as_handle(handle_), PURGE_TXCLEAR);
-        }
-    }
-    out_empty_.notify_all();
+    queues_.purge_output([this] {
+        if (handle_ == nullptr) return;
+        // PurgeComm's TXABORT leaves a pending write running under Wine;
+        // cancelling the write itself stops it everywhere.
+        if (queues_.writing && write_overlapped_ != nullptr)
+            ::CancelIoEx(as_handle(handle_), static_cast<OVERLAPPED*>(write_overlapped_));
+        ::PurgeComm(as_handle(handle_), PURGE_TXCLEAR);
+    });
 }
 
 bool Win32Serial::drain() {
@@ -251,21 +207,10 @@ bool Win32Serial::drain() {
     DWORD errors = 0;
     DWORD driver_queued = 0;
     if (::ClearCommError(as_handle(handle_), &errors, &stat)) driver_queued = stat.cbOutQue;
-    int queued = 0;
-    {
-        std::lock_guard<std::mutex> lock(out_mutex_);
-        queued = out_count_;
-    }
-    // 10 bit times per byte at 115200 baud, plus a second of slack.
-    const long long bytes = static_cast<long long>(queued) + driver_queued;
-    const auto deadline = Clock::now() + std::chrono::microseconds(bytes * 10 * 1000000LL / SerialBaud) +
-                          std::chrono::seconds(1);
-    {
-        std::unique_lock<std::mutex> lock(out_mutex_);
-        const bool settled = out_empty_.wait_until(
-            lock, deadline, [this] { return (out_count_ == 0 && !writing_) || gone_ || stopping_; });
-        if (!settled || gone_ || stopping_) return false;
-    }
+    // The time to send it all, plus a second of slack.
+    const long long bytes = static_cast<long long>(queues_.output_count()) + driver_queued;
+    const auto deadline = Clock::now() + serial_send_time(bytes) + std::chrono::seconds(1);
+    if (!queues_.wait_output_sent(deadline, [this] { return gone_ || stopping_; })) return false;
     // Everything is with the driver; watch its queue empty, with a limit, as
     // a device that has gone may never let it.
     for (;;) {
@@ -280,52 +225,52 @@ bool Win32Serial::drain() {
         if (gone_) return false;
         const auto now = Clock::now();
         if (now >= deadline) return false;
-        auto step =
-            std::chrono::microseconds(static_cast<long long>(stat.cbOutQue) * 10 * 1000000LL / SerialBaud);
+        auto step = serial_send_time(stat.cbOutQue);
         step = std::clamp(step, std::chrono::microseconds(200), std::chrono::microseconds(2000));
         std::this_thread::sleep_for(std::min<Clock::duration>(step, deadline - now));
     }
 }
 
 bool Win32Serial::wait_for_input(std::chrono::steady_clock::time_point deadline) {
-    std::unique_lock<std::mutex> lock(in_mutex_);
-    in_ready_.wait_until(lock, deadline, [this] { return in_count_ > 0 || gone_ || !open_ || stopping_; });
-    return in_count_ > 0;
+    return queues_.wait_for_input(deadline, [this] { return gone_ || !open_ || stopping_; });
 }
 
 bool Win32Serial::take_queued_input() {
     HANDLE h = as_handle(handle_);
     for (;;) {
-        bool arrived = false;
-        {
-            std::lock_guard<std::mutex> lock(in_mutex_);
+        bool lost = false;
+        const int got = queues_.fill_input([&](uint8_t* chunk, int room) -> int {
             COMSTAT stat{};
             DWORD errors = 0;
-            if (!::ClearCommError(h, &errors, &stat)) return !is_device_lost(::GetLastError());
-            const DWORD room = DWORD(SerialQueueSize - in_count_);
-            const DWORD want = std::min<DWORD>({stat.cbInQue, room, 1024});
-            if (want == 0) return true;
-            uint8_t chunk[1024];
+            if (!::ClearCommError(h, &errors, &stat)) {
+                lost = is_device_lost(::GetLastError());
+                return 0;
+            }
+            const DWORD want = std::min<DWORD>(stat.cbInQue, DWORD(room));
+            if (want == 0) return 0;
             OVERLAPPED ov{};
             ov.hEvent = as_handle(read_event_);
             ::ResetEvent(ov.hEvent);
-            DWORD got = 0;
+            DWORD received = 0;
             // Exactly what is queued, so the read completes at once.
-            if (!::ReadFile(h, chunk, want, &got, &ov)) {
+            if (!::ReadFile(h, chunk, want, &received, &ov)) {
                 const DWORD e = ::GetLastError();
-                if (e != ERROR_IO_PENDING) return !is_device_lost(e);
-                if (!::GetOverlappedResult(h, &ov, &got, TRUE)) {
+                if (e != ERROR_IO_PENDING) {
+                    lost = is_device_lost(e);
+                    return 0;
+                }
+                if (!::GetOverlappedResult(h, &ov, &received, TRUE)) {
                     const DWORD r = ::GetLastError();
-                    if (r != ERROR_TIMEOUT && r != ERROR_OPERATION_ABORTED) return !is_device_lost(r);
+                    if (r != ERROR_TIMEOUT && r != ERROR_OPERATION_ABORTED) {
+                        lost = is_device_lost(r);
+                        return 0;
+                    }
                 }
             }
-            for (DWORD i = 0; i < got; ++i)
-                in_ring_[(in_head_ + in_count_ + int(i)) % SerialQueueSize] = chunk[i];
-            in_count_ += int(got);
-            arrived = got > 0;
-            if (got == 0) return true;
-        }
-        if (arrived) in_ready_.notify_all();
+            return int(received);
+        });
+        if (lost) return false;
+        if (got == 0) return true;
     }
 }
 
@@ -341,14 +286,9 @@ void Win32Serial::reader_loop() {
     bool pending = false;
     DWORD mask = 0;
     while (!stopping_) {
-        {
-            // A full ring is left to fill the driver's buffer until the user
-            // interface takes or purges bytes.
-            std::unique_lock<std::mutex> lock(in_mutex_);
-            in_space_.wait_for(lock, std::chrono::milliseconds(200),
-                               [this] { return stopping_ || gone_ || in_count_ < SerialQueueSize; });
+        if (!queues_.wait_for_input_room([this] { return stopping_ || gone_; })) {
             if (stopping_ || gone_) break;
-            if (in_count_ >= SerialQueueSize) continue;
+            continue;
         }
         if (!take_queued_input()) {
             mark_gone();
@@ -406,21 +346,20 @@ void Win32Serial::writer_loop() {
     HANDLE h = as_handle(handle_);
     HANDLE stop = as_handle(stop_event_);
     uint8_t run_bytes[SerialQueueSize];
-    std::unique_lock<std::mutex> lock(out_mutex_);
+    std::unique_lock<std::mutex> lock(queues_.out_mutex);
     while (!stopping_) {
-        if (out_count_ == 0) {
-            out_pending_.wait_for(lock, std::chrono::milliseconds(500),
-                                  [this] { return stopping_ || gone_ || out_count_ > 0; });
+        const int run = queues_.output_run_locked();
+        if (run == 0) {
+            queues_.wait_for_output_locked(lock, [this] { return stopping_ || gone_; });
             if (gone_) break;
             continue;
         }
-        const int run = std::min(out_count_, SerialQueueSize - out_head_);
-        std::copy_n(&out_ring_[out_head_], run, run_bytes);
-        const unsigned generation = out_generation_;
+        std::copy_n(&queues_.out_ring[queues_.out_head], run, run_bytes);
+        const unsigned generation = queues_.out_generation;
         OVERLAPPED ov{};
         ov.hEvent = as_handle(write_event_);
         ::ResetEvent(ov.hEvent);
-        writing_ = true;
+        queues_.writing = true;
         write_overlapped_ = &ov;
         lock.unlock();
 
@@ -435,16 +374,10 @@ void Win32Serial::writer_loop() {
         }
 
         lock.lock();
-        writing_ = false;
+        queues_.writing = false;
         write_overlapped_ = nullptr;
-        if (generation == out_generation_ && written > 0) {
-            out_head_ = (out_head_ + int(written)) % SerialQueueSize;
-            out_count_ -= int(written);
-        }
-        if (out_count_ == 0) {
-            out_head_ = 0;
-            out_empty_.notify_all();
-        }
+        // After a purge the run's bytes are no longer the queue's.
+        queues_.consume_output_locked(generation == queues_.out_generation ? int(written) : 0);
         if (ok || error == ERROR_OPERATION_ABORTED || error == ERROR_TIMEOUT) continue;
         if (is_device_lost(error)) {
             lock.unlock();
@@ -456,8 +389,8 @@ void Win32Serial::writer_loop() {
         ::WaitForSingleObject(stop, 5);
         lock.lock();
     }
-    writing_ = false;
-    out_empty_.notify_all();
+    queues_.writing = false;
+    queues_.out_empty.notify_all();
 }
 
 }  // namespace kelvo

@@ -10,13 +10,11 @@
 // OpenError::Busy (Wine lets it open regardless).
 #pragma once
 
-#include <array>
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 
 #include "link/serial_device.h"
+#include "link/serial_queues.h"
 
 namespace kelvo {
 
@@ -62,26 +60,10 @@ private:
     std::thread reader_;
     std::thread writer_;
 
-    // Input ring; the reader thread reads the port under in_mutex_, so a
-    // purge can never let bytes received before it slip in after it.
-    mutable std::mutex in_mutex_;
-    std::condition_variable in_ready_;  // bytes arrived, gone, or closing
-    std::condition_variable in_space_;  // the ring has room again
-    std::array<uint8_t, SerialQueueSize> in_ring_{};
-    int in_head_ = 0;  // next byte to take
-    int in_count_ = 0;
-
-    // Output queue. The writer copies a run out and writes it without the
-    // lock; a purge in the meantime changes the generation, so the run's
-    // completion does not take bytes that are no longer the queue's.
-    std::mutex out_mutex_;
-    std::condition_variable out_pending_;  // bytes queued, or closing
-    std::condition_variable out_empty_;    // queue emptied and written, gone, or closing
-    std::array<uint8_t, SerialQueueSize> out_ring_{};
-    int out_head_ = 0;
-    int out_count_ = 0;
-    bool writing_ = false;         // a run is in flight
-    unsigned out_generation_ = 0;  // bumped by every purge of the output
+    // The input ring and output queue. The writer copies a run out and writes
+    // it without queues_.out_mutex, marking it with queues_.writing and the
+    // generation.
+    SerialQueues queues_;
 };
 
 }  // namespace kelvo
