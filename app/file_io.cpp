@@ -1,5 +1,7 @@
 #include "app/file_io.h"
 
+#include <system_error>
+
 namespace kelvo {
 
 std::filesystem::path utf8_path(std::string_view text) {
@@ -25,6 +27,18 @@ bool is_save_temp_name(std::string_view name, std::string_view base) {
     for (const char c : name.substr(base.size() + SaveTempMark.size()))
         if (!is_save_temp_letter(c)) return false;
     return true;
+}
+
+std::vector<std::filesystem::path> save_temps_beside(const std::filesystem::path& target) {
+    std::vector<std::filesystem::path> found;
+    const std::string base = path_text(target.filename());
+    if (base.empty()) return found;
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+    std::error_code ec;
+    std::filesystem::directory_iterator it(folder, ec);
+    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+        if (is_save_temp_name(path_text(it->path().filename()), base)) found.push_back(it->path());
+    return found;
 }
 
 }  // namespace kelvo

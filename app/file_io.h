@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kelvo {
 
@@ -55,6 +56,10 @@ int replace_file(const std::filesystem::path& file, std::string_view bytes);
 // True for name == base + ".kelvo-save-" + six of [A-Za-z0-9]: the name of
 // a temporary file that replace_file made for a file called base.
 bool is_save_temp_name(std::string_view name, std::string_view base);
+// The entries beside target whose names are those of replace_file's
+// temporary files for it, whatever they are; empty when the folder cannot
+// be read. Each system decides which of them may go.
+std::vector<std::filesystem::path> save_temps_beside(const std::filesystem::path& target);
 // The characters that stand in the place of the six.
 bool is_save_temp_letter(char c);
 constexpr std::string_view SaveTempMark = ".kelvo-save-";

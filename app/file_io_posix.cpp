@@ -62,14 +62,7 @@ namespace {
 // here; its rename then fails and it reports the error, leaving target as it
 // was.) Errors are ignored: a file left is no worse than before.
 void remove_stale_temps(const std::filesystem::path& target) {
-    const std::string base = target.filename().string();
-    if (base.empty()) return;
-    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-    std::error_code ec;
-    std::filesystem::directory_iterator it(folder, ec);
-    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-        const std::filesystem::path& path = it->path();
-        if (!is_save_temp_name(path.filename().string(), base)) continue;
+    for (const std::filesystem::path& path : save_temps_beside(target)) {
         const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
         struct stat st {};

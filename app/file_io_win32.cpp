@@ -68,14 +68,7 @@ namespace {
 // and it is left alone. Errors are ignored: a file left is no worse than
 // before.
 void remove_stale_temps(const std::filesystem::path& target) {
-    const std::string base = path_text(target.filename());
-    if (base.empty()) return;
-    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-    std::error_code ec;
-    std::filesystem::directory_iterator it(folder, ec);
-    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-        const std::filesystem::path& path = it->path();
-        if (!is_save_temp_name(path_text(path.filename()), base)) continue;
+    for (const std::filesystem::path& path : save_temps_beside(target)) {
         const DWORD attributes = ::GetFileAttributesW(path.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES ||
             (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
