@@ -7,7 +7,7 @@ WIN     ?= build-win
 FUZZ_SECONDS ?= 60
 JOBS    ?= $(shell nproc)
 # The unit test programs; the sanitizer build needs nothing else.
-UNIT_TESTS = editor_tests link_tests device_tests app_tests sim_tests
+UNIT_TESTS = base_tests editor_tests link_tests device_tests files_tests session_tests texts_tests sim_tests
 
 .PHONY: all deps build run package test test-fast fuzz-build fuzz format format-check tidy bench screenshots clean
 

@@ -7,14 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "app/backups.h"
-#include "app/bench_log.h"
-#include "app/compare.h"
-#include "app/file_io.h"
-#include "app/reason_texts.h"
-#include "app/servo_file.h"
-#include "app/session.h"
-#include "app/text_table.h"
+#include "base/text_util.h"
 #include "cli/commands.h"
 #include "cli/common.h"
 #include "cli/interrupt.h"
@@ -22,7 +15,14 @@
 #include "device/commands.h"
 #include "device/transfer_control.h"
 #include "editor/codec.h"
-#include "link/text_util.h"
+#include "files/bench_log.h"
+#include "files/file_io.h"
+#include "files/servo_file.h"
+#include "session/backups.h"
+#include "session/compare.h"
+#include "session/session.h"
+#include "texts/reason_texts.h"
+#include "texts/text_table.h"
 
 namespace kelvo::cli {
 

@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "app/bench_log.h"
 #include "cli/commands.h"
 #include "editor/config_block.h"
 #include "editor/field_values.h"
+#include "files/bench_log.h"
 
 namespace kelvo {
 struct Editor;

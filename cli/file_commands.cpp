@@ -6,16 +6,16 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/file_io.h"
-#include "app/servo_file.h"
-#include "app/values_file.h"
+#include "base/text_util.h"
 #include "cli/commands.h"
 #include "cli/common.h"
 #include "editor/codec.h"
 #include "editor/editor.h"
 #include "editor/field_values.h"
 #include "editor/numtext.h"
-#include "link/text_util.h"
+#include "files/file_io.h"
+#include "files/servo_file.h"
+#include "files/values_file.h"
 
 namespace kelvo::cli {
 

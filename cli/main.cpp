@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "base/text_util.h"
 #include "cli/commands.h"
 #include "cli/platform.h"
 #include "editor/field_values.h"
-#include "link/text_util.h"
 
 namespace kelvo::cli {
 namespace {

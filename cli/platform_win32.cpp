@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <thread>
 
-#include "app/file_io.h"
+#include "base/win32_errno.h"
 #include "cli/platform.h"
-#include "link/win32_errno.h"
+#include "files/file_io.h"
 
 namespace kelvo::cli {
 

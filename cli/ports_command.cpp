@@ -1,11 +1,11 @@
 // kelvo-cli ports: the serial devices that could be an adapter.
 #include <nlohmann/json.hpp>
 
-#include "app/config_place.h"
 #include "cli/commands.h"
 #include "cli/common.h"
 #include "cli/platform.h"
 #include "link/usb_sysfs.h"
+#include "session/config_place.h"
 
 namespace kelvo::cli {
 

@@ -9,13 +9,6 @@
 #include <system_error>
 #include <thread>
 
-#include "app/backups.h"
-#include "app/config_place.h"
-#include "app/file_io.h"
-#include "app/reason_texts.h"
-#include "app/servo_file.h"
-#include "app/session.h"
-#include "app/text_table.h"
 #include "cli/commands.h"
 #include "cli/common.h"
 #include "cli/interrupt.h"
@@ -23,7 +16,14 @@
 #include "device/transfer_control.h"
 #include "device/transfers.h"
 #include "editor/editor.h"
+#include "files/file_io.h"
+#include "files/servo_file.h"
 #include "link/system_serial.h"
+#include "session/backups.h"
+#include "session/config_place.h"
+#include "session/session.h"
+#include "texts/reason_texts.h"
+#include "texts/text_table.h"
 
 namespace kelvo::cli {
 

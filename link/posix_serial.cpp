@@ -14,9 +14,9 @@
 #include <cerrno>
 #include <vector>
 
+#include "base/text_util.h"
 #include "link/com_ports.h"
 #include "link/system_serial.h"
-#include "link/text_util.h"
 
 namespace kelvo {
 

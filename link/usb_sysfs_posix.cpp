@@ -8,8 +8,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "base/text_util.h"
 #include "link/com_ports.h"
-#include "link/text_util.h"
 #include "link/usb_sysfs.h"
 
 namespace kelvo {

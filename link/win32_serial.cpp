@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <string>
 
+#include "base/text_util.h"
+#include "base/win32_errno.h"
 #include "link/system_serial.h"
-#include "link/text_util.h"
-#include "link/win32_errno.h"
 
 namespace kelvo {
 

@@ -50,7 +50,7 @@ echo "== Windows lane: MinGW-w64 cross build"
 # takes twice as long, and the lane has no debugger to give it to.
 cmake -S "$root" -B "$build_win" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
       -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DKELVO_WERROR=ON >/dev/null
-cmake --build "$build_win" -j "$(nproc)" --target kelvo-cli editor_tests link_tests device_tests app_tests \
+cmake --build "$build_win" -j "$(nproc)" --target kelvo-cli base_tests editor_tests link_tests device_tests files_tests session_tests texts_tests \
       win32_serial_tests
 win_cli="$build_win/bin/kelvo-cli.exe"
 
@@ -65,7 +65,7 @@ echo "$zip"
 # POSIX-only call creeping into them.
 echo "== Windows lane: the window's sources compile for Windows"
 qt_headers="$(pkg-config --variable=includedir Qt6Core)"
-find "$root/app/ui" -name '*.cpp' ! -name '*posix*' -print0 |
+find "$root/ui" -name '*.cpp' ! -name '*posix*' -print0 |
   xargs -0 -n 1 -P "$(nproc)" x86_64-w64-mingw32-g++-posix -std=c++20 -fsyntax-only -Wall -Wextra -Werror \
     -I"$root" -isystem "$qt_headers" -isystem "$qt_headers/QtCore" -isystem "$qt_headers/QtGui" \
     -isystem "$qt_headers/QtWidgets" -DUNICODE -D_UNICODE -DWIN32_LEAN_AND_MEAN -DNOMINMAX \

@@ -32,11 +32,14 @@ kelvo_windows_unit_tests(link_tests link SKIP posix_serial_test.cpp com_ports_te
 kelvo_windows_unit_tests(device_tests device)
 # Left out: the tests of modes, FIFOs, flock, setenv and symbolic links, and
 # of the settings' place, whose rights are checked as another POSIX user.
-kelvo_windows_unit_tests(app_tests app
-  SKIP backups_test.cpp config_place_test.cpp bench_log_test.cpp file_io_test.cpp file_problem_test.cpp last_folder_test.cpp
-       servo_file_test.cpp settings_file_test.cpp
+kelvo_windows_unit_tests(base_tests base)
+kelvo_windows_unit_tests(files_tests files
+  SKIP bench_log_test.cpp file_io_test.cpp file_problem_test.cpp servo_file_test.cpp)
+target_link_libraries(files_tests PRIVATE nlohmann_json::nlohmann_json)
+kelvo_windows_unit_tests(session_tests session
+  SKIP backups_test.cpp config_place_test.cpp last_folder_test.cpp settings_file_test.cpp
   FILTER ConnectionTest.ConnectionPollStates:SessionTest.PortHelpNamesTheDeviceAndWhyItDidNotOpen:SessionTest.SavingReplacesTheFileAsAWhole)
-target_link_libraries(app_tests PRIVATE nlohmann_json::nlohmann_json)
+kelvo_windows_unit_tests(texts_tests texts)
 
 # The serial device's contract against the simulated adapter: the lane
 # starts kelvo-adapter-sim and names its COM port in KELVO_TEST_COM.

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "app/reason_texts.h"
-#include "app/text_table.h"
 #include "device/commands.h"
 #include "device/transfers.h"
 #include "editor/codec.h"
 #include "editor/editor.h"
 #include "tests/support/fake_adapter.h"
+#include "texts/reason_texts.h"
+#include "texts/text_table.h"
 
 namespace kelvo {
 

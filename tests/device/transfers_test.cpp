@@ -6,12 +6,12 @@
 #include <functional>
 #include <optional>
 
-#include "app/reason_texts.h"
-#include "app/text_table.h"
 #include "device/commands.h"
 #include "editor/codec.h"
 #include "editor/editor.h"
 #include "tests/support/fake_adapter.h"
+#include "texts/reason_texts.h"
+#include "texts/text_table.h"
 
 namespace kelvo {
 namespace {

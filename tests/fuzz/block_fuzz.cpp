@@ -13,9 +13,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/servo_file.h"
 #include "editor/codec.h"
 #include "editor/editor.h"
+#include "files/servo_file.h"
 #include "tests/fuzz/fuzz_input.h"
 
 namespace kelvo {

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/settings_file.h"
+#include "session/settings_file.h"
 #include "tests/fuzz/fuzz_input.h"
 
 namespace kelvo {

@@ -15,11 +15,11 @@
 #include <thread>
 #include <vector>
 
-#include "app/values_file.h"
 #include "editor/codec.h"
 #include "editor/config_block.h"
 #include "editor/editor.h"
 #include "editor/field_values.h"
+#include "files/values_file.h"
 #include "tests/integration/cli_run.h"
 #include "tests/integration/sim_process.h"
 #include "tests/support/window_shows.h"

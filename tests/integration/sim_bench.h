@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/servo_file.h"
+#include "files/servo_file.h"
 #include "link/port.h"
 #include "link/posix_serial.h"
 #include "tests/integration/sim_process.h"

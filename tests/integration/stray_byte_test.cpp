@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "app/reason_texts.h"
-#include "app/text_table.h"
 #include "device/transfers.h"
 #include "editor/codec.h"
 #include "editor/editor.h"
 #include "tests/integration/sim_bench.h"
+#include "texts/reason_texts.h"
+#include "texts/text_table.h"
 
 namespace kelvo {
 namespace {

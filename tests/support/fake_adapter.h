@@ -16,8 +16,8 @@
 #include "editor/config_block.h"
 #include "link/link_target.h"
 #include "link/port.h"
+#include "sim/adapter_sim_core.h"
 #include "tests/support/fake_serial.h"
-#include "tools/adapter_sim_core.h"
 
 namespace kelvo::testing {
 

@@ -15,8 +15,6 @@
 #include <memory>
 #include <vector>
 
-#include "app/reason_texts.h"
-#include "app/text_table.h"
 #include "device/commands.h"
 #include "device/transfer_control.h"
 #include "device/transfers.h"
@@ -24,6 +22,8 @@
 #include "link/port.h"
 #include "link/posix_serial.h"
 #include "sim_process.h"
+#include "texts/reason_texts.h"
+#include "texts/text_table.h"
 
 using namespace kelvo;
 using Clock = std::chrono::steady_clock;

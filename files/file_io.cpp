@@ -1,0 +1,44 @@
+#include "files/file_io.h"
+
+#include <system_error>
+
+namespace kelvo {
+
+std::filesystem::path utf8_path(std::string_view text) {
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+std::string path_text(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+// A save writes beside its file under "<name>.kelvo-save-" and six letters.
+// The mark is one no user file carries by chance, so the clean-up cannot
+// take "bench.svo.backup" or "bench.svo.000001" for one of ours.
+bool is_save_temp_letter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+bool is_save_temp_name(std::string_view name, std::string_view base) {
+    if (name.size() != base.size() + SaveTempMark.size() + SaveTempLetters) return false;
+    if (name.substr(0, base.size()) != base || name.substr(base.size(), SaveTempMark.size()) != SaveTempMark)
+        return false;
+    for (const char c : name.substr(base.size() + SaveTempMark.size()))
+        if (!is_save_temp_letter(c)) return false;
+    return true;
+}
+
+std::vector<std::filesystem::path> save_temps_beside(const std::filesystem::path& target) {
+    std::vector<std::filesystem::path> found;
+    const std::string base = path_text(target.filename());
+    if (base.empty()) return found;
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+    std::error_code ec;
+    std::filesystem::directory_iterator it(folder, ec);
+    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+        if (is_save_temp_name(path_text(it->path().filename()), base)) found.push_back(it->path());
+    return found;
+}
+
+}  // namespace kelvo

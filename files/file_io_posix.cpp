@@ -1,0 +1,130 @@
+#include "files/file_io.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <system_error>
+
+namespace kelvo {
+
+int open_for_reading(const std::filesystem::path& path) {
+    return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+}
+
+bool file_facts(int fd, FileFacts& facts) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return false;
+    facts.regular = S_ISREG(st.st_mode);
+    facts.directory = S_ISDIR(st.st_mode);
+    facts.size = st.st_size > 0 ? static_cast<unsigned long long>(st.st_size) : 0;
+    return true;
+}
+
+long long read_some(int fd, void* data, size_t size) {
+    for (;;) {
+        const ssize_t n = ::read(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        return n;
+    }
+}
+
+void close_file(int fd) { ::close(fd); }
+
+bool write_all(int fd, const void* data, size_t size) {
+    auto* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, p, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        p += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+namespace {
+
+// Removes the temporary files that earlier replacements of target left
+// beside it when they were killed before their rename. Only regular files
+// of this user with exactly that name are taken, and only when no save holds
+// them: a save in progress keeps its temporary file locked until the rename.
+// (A save that has created its file but not yet locked it can still lose it
+// here; its rename then fails and it reports the error, leaving target as it
+// was.) Errors are ignored: a file left is no worse than before.
+void remove_stale_temps(const std::filesystem::path& target) {
+    for (const std::filesystem::path& path : save_temps_beside(target)) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(path.c_str());
+        ::close(fd);
+    }
+}
+
+}  // namespace
+
+int replace_file(const std::filesystem::path& file, std::string_view bytes) {
+    std::error_code ec;
+    std::filesystem::path target = file;
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(file, ec))) {
+        const std::filesystem::path resolved = std::filesystem::weakly_canonical(file, ec);
+        if (!ec) target = resolved;
+    }
+    // Keep the mode of the file being replaced; a new one gets the usual
+    // mode under the user's umask.
+    mode_t mode = 0;
+    struct stat st {};
+    if (::stat(target.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+
+    remove_stale_temps(target);
+    std::string temp = target.string() + std::string(SaveTempMark) + "XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return errno;
+    // The lock, on a second descriptor of the same open file, lasts until the
+    // rename, so that another save's clean-up leaves this file alone.
+    const int lock = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (lock >= 0) ::flock(lock, LOCK_EX | LOCK_NB);
+    bool ok = ::fchmod(fd, mode) == 0 && write_all(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
+    int err = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) ::unlink(temp.c_str());
+    if (lock >= 0) ::close(lock);
+    if (!ok) return err ? err : EIO;
+    // Make the rename itself durable; a folder that cannot be synced is no
+    // reason to report the file as lost.
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return 0;
+}
+
+}  // namespace kelvo

@@ -1,0 +1,140 @@
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <random>
+#include <string>
+#include <system_error>
+
+#include "base/win32_errno.h"
+#include "files/file_io.h"
+
+namespace kelvo {
+
+// Binary mode: a text-mode read would take the bytes 0D 0A of a servo file
+// for one line end and shift every byte after them.
+int open_for_reading(const std::filesystem::path& path) {
+    const int fd = ::_wopen(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+    // A folder cannot be opened as a file here; say so, as POSIX does,
+    // rather than "Permission denied".
+    if (fd < 0 && errno == EACCES) {
+        const DWORD attributes = ::GetFileAttributesW(path.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            errno = EISDIR;
+    }
+    return fd;
+}
+
+bool file_facts(int fd, FileFacts& facts) {
+    struct _stat64 st {};
+    if (::_fstat64(fd, &st) != 0) return false;
+    facts.regular = (st.st_mode & _S_IFMT) == _S_IFREG;
+    facts.directory = (st.st_mode & _S_IFMT) == _S_IFDIR;
+    facts.size = st.st_size > 0 ? static_cast<unsigned long long>(st.st_size) : 0;
+    return true;
+}
+
+long long read_some(int fd, void* data, size_t size) {
+    const unsigned int chunk = size > 0x40000000u ? 0x40000000u : static_cast<unsigned int>(size);
+    return ::_read(fd, data, chunk);
+}
+
+void close_file(int fd) { ::_close(fd); }
+
+bool write_all(int fd, const void* data, size_t size) {
+    auto* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const unsigned int chunk = size > 0x40000000u ? 0x40000000u : static_cast<unsigned int>(size);
+        const int n = ::_write(fd, p, chunk);
+        if (n < 0) return false;
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        p += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+namespace {
+
+// Removes the temporary files that earlier replacements of target left
+// beside it when they were killed before their move. A save in progress
+// holds its temporary file open without sharing, so deleting that one fails
+// and it is left alone. Errors are ignored: a file left is no worse than
+// before.
+void remove_stale_temps(const std::filesystem::path& target) {
+    for (const std::filesystem::path& path : save_temps_beside(target)) {
+        const DWORD attributes = ::GetFileAttributesW(path.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES ||
+            (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
+            continue;
+        ::DeleteFileW(path.c_str());
+    }
+}
+
+int last_errno() { return errno_from_win32(::GetLastError()); }
+
+}  // namespace
+
+int replace_file(const std::filesystem::path& file, std::string_view bytes) {
+    const std::filesystem::path& target = file;
+    const DWORD attributes = ::GetFileAttributesW(target.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return EISDIR;
+
+    remove_stale_temps(target);
+    static constexpr char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device seed;
+    std::mt19937 random(seed());
+    std::uniform_int_distribution<int> pick(0, int(sizeof Letters) - 2);
+    std::filesystem::path temp;
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; ++attempt) {
+        std::string name = path_text(target) + std::string(SaveTempMark);
+        for (size_t i = 0; i < SaveTempLetters; ++i) name += Letters[pick(random)];
+        temp = utf8_path(name);
+        // No sharing: another save's clean-up cannot delete it while it is
+        // written.
+        handle = ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                               nullptr);
+        if (handle == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) return last_errno();
+    }
+    if (handle == INVALID_HANDLE_VALUE) return EEXIST;
+
+    bool ok = true;
+    int err = 0;
+    size_t done = 0;
+    while (ok && done < bytes.size()) {
+        const size_t left = bytes.size() - done;
+        const DWORD chunk = left > 0x40000000u ? 0x40000000u : static_cast<DWORD>(left);
+        DWORD written = 0;
+        if (!::WriteFile(handle, bytes.data() + done, chunk, &written, nullptr) || written == 0) {
+            ok = false;
+            err = written == 0 && ::GetLastError() == ERROR_SUCCESS ? EIO : last_errno();
+        }
+        done += written;
+    }
+    if (ok && !::FlushFileBuffers(handle)) {
+        ok = false;
+        err = last_errno();
+    }
+    if (!::CloseHandle(handle) && ok) {
+        ok = false;
+        err = last_errno();
+    }
+    // rename() on Windows refuses an existing target; this replaces it, and
+    // the move is on disk when the call returns.
+    if (ok &&
+        !::MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        ok = false;
+        err = last_errno();
+    }
+    if (!ok) ::DeleteFileW(temp.c_str());
+    return ok ? 0 : (err ? err : EIO);
+}
+
+}  // namespace kelvo

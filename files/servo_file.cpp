@@ -1,0 +1,135 @@
+#include "files/servo_file.h"
+
+#include "files/file_io.h"
+#include "texts/text_table.h"
+
+#include <algorithm>
+#include <cerrno>
+
+namespace kelvo {
+
+namespace {
+
+FileResult failed(const FileProblem& problem, int err) {
+    return {false, file_problem_text(problem, LanguageEnglish), err, problem};
+}
+
+FileResult failure(FileStep step, const std::string& path, int err) {
+    return failed({step, FileWhy::Errno, path, err, 0}, err);
+}
+
+FileResult wrong_size(const std::string& path, unsigned long long size) {
+    static_assert(BlockSize == 32, "the texts name a servo file's size");
+    return failed({FileStep::WrongSize, FileWhy::Errno, path, 0, size}, 0);
+}
+
+}  // namespace
+
+FileResult read_servo_file(const std::string& path, ConfigBlock& block) {
+    // Non-blocking, so that a FIFO in the file's place cannot hang the open;
+    // it is refused below as not a regular file.
+    const int fd = open_for_reading(utf8_path(path));
+    if (fd < 0) return failure(FileStep::Open, path, errno);
+    FileFacts facts;
+    if (!file_facts(fd, facts)) {
+        const int err = errno;
+        close_file(fd);
+        return failure(FileStep::Read, path, err);
+    }
+    if (facts.directory) {
+        close_file(fd);
+        return failure(FileStep::Read, path, EISDIR);
+    }
+    if (!facts.regular) {
+        close_file(fd);
+        return failed({FileStep::Read, FileWhy::NotRegular, path, 0, 0}, 0);
+    }
+    // The size decides before anything is read, so a large file is never
+    // taken into memory.
+    if (facts.size != BlockSize) {
+        close_file(fd);
+        return wrong_size(path, facts.size);
+    }
+    ConfigBlock got_block{};
+    size_t got = 0;
+    while (got < got_block.size()) {
+        const long long n = read_some(fd, got_block.data() + got, got_block.size() - got);
+        if (n < 0) {
+            const int err = errno;
+            close_file(fd);
+            return failure(FileStep::Read, path, err);
+        }
+        if (n == 0) break;
+        got += size_t(n);
+    }
+    // The file may have changed since its size was taken: it must still end
+    // after the 32nd byte.
+    long long more = 0;
+    if (got == got_block.size()) {
+        uint8_t next = 0;
+        more = read_some(fd, &next, 1);
+    }
+    if (more < 0) {
+        const int err = errno;
+        close_file(fd);
+        return failure(FileStep::Read, path, err);
+    }
+    if (more > 0) {
+        unsigned long long now = BlockSize + 1;
+        if (file_facts(fd, facts)) now = std::max(facts.size, now);
+        close_file(fd);
+        return wrong_size(path, now);
+    }
+    close_file(fd);
+    if (got < got_block.size()) return wrong_size(path, got);
+    block = got_block;
+    return {true, {}};
+}
+
+FileResult read_servo_file_prefix(const std::string& path, ConfigBlock& block, ServoFileExtent* extent) {
+    block.fill(0);
+    if (extent) *extent = {};
+    const int fd = open_for_reading(utf8_path(path));
+    if (fd < 0) return failure(FileStep::Open, path, errno);
+    FileFacts facts;
+    if (file_facts(fd, facts) && facts.directory) {
+        close_file(fd);
+        return failure(FileStep::Read, path, EISDIR);
+    }
+    size_t got = 0;
+    while (got < block.size()) {
+        const long long n = read_some(fd, block.data() + got, block.size() - got);
+        if (n < 0) {
+            const int err = errno;
+            close_file(fd);
+            block.fill(0);
+            return failure(FileStep::Read, path, err);
+        }
+        if (n == 0) break;
+        got += size_t(n);
+    }
+    if (extent) {
+        // One byte more tells whether the file is longer than the block.
+        long long n = 0;
+        uint8_t next = 0;
+        if (got == block.size()) n = read_some(fd, &next, 1);
+        if (n < 0) {
+            const int err = errno;
+            close_file(fd);
+            block.fill(0);
+            return failure(FileStep::Read, path, err);
+        }
+        *extent = {got, n > 0};
+    }
+    close_file(fd);
+    return {true, {}};
+}
+
+FileResult replace_servo_file(const std::string& path, const ConfigBlock& block) {
+    const int err = replace_file(utf8_path(path),
+                                 std::string_view(reinterpret_cast<const char*>(block.data()), block.size()));
+    if (err != 0) return failure(FileStep::Write, path, err);
+    return {true, {}};
+}
+
+}  // namespace kelvo

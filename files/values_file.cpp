@@ -1,0 +1,228 @@
+#include "files/values_file.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <charconv>
+#include <set>
+
+#include "base/text_util.h"
+#include "editor/codec.h"
+#include "editor/editor.h"
+#include "editor/field_values.h"
+
+namespace kelvo {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// A plain decimal number: an optional '-', digits, and at most one '.'
+// with digits on both sides. Whether it has a '.' is in fraction.
+bool plain_number(std::string_view text, bool& fraction) {
+    fraction = false;
+    size_t i = text.starts_with('-') ? 1 : 0;
+    const size_t digits_from = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    if (i == digits_from) return false;
+    if (i == text.size()) return true;
+    if (text[i] != '.') return false;
+    const size_t fraction_from = ++i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    fraction = true;
+    return i > fraction_from && i == text.size();
+}
+
+// An edit's text as a JSON number when the number writes back as exactly
+// that text, so that nothing of what the window shows is lost; else the
+// text itself.
+Json edit_value(const std::string& text) {
+    bool fraction = false;
+    if (!plain_number(text, fraction)) return text;
+    Json number;
+    if (fraction) {
+        double v = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+        if (ec != std::errc() || end != text.data() + text.size()) return text;
+        number = v;
+    } else {
+        long long v = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+        if (ec != std::errc() || end != text.data() + text.size()) return text;
+        number = v;
+    }
+    return number.dump() == text ? number : Json(text);
+}
+
+std::string kind_name(Json::value_t type) {
+    switch (type) {
+        case Json::value_t::null: return "null";
+        case Json::value_t::object: return "an object";
+        case Json::value_t::array: return "a list";
+        case Json::value_t::string: return "a text";
+        case Json::value_t::boolean: return "true or false";
+        case Json::value_t::binary: return "binary data";
+        case Json::value_t::discarded: return "nothing";
+        default: return "a number";
+    }
+}
+
+// One field's JSON value as the VALUE of FIELD=VALUE; false with reason for
+// a value no control of that kind takes.
+bool value_text(const FieldControl* f, const std::string& key, const Json& value, std::string& text,
+                std::string& reason) {
+    const auto refuse = [&](const char* takes) {
+        reason = key + " takes " + takes + ", not " + kind_name(value.type());
+        return false;
+    };
+    const FieldControlKind kind = f != nullptr ? f->kind : FieldControlKind::Edit;
+    if (value.is_string()) {
+        text = value.get<std::string>();
+        return true;
+    }
+    if (value.is_number()) {
+        if (kind == FieldControlKind::ServoKind) return refuse("\"servo\" or \"gyro\"");
+        // The shortest text that reads back as the number: 12.5, 6.0, 1500.
+        text = value.dump();
+        return true;
+    }
+    if (value.is_boolean()) {
+        if (kind != FieldControlKind::Check) return refuse("a number or a text");
+        text = value.get<bool>() ? "1" : "0";
+        return true;
+    }
+    if (value.is_null()) {
+        if (kind != FieldControlKind::List) return refuse("a number or a text");
+        text.clear();
+        return true;
+    }
+    return refuse(kind == FieldControlKind::Check ? "true or false" : "a number or a text");
+}
+
+ValuesRead refused(std::string reason) {
+    ValuesRead r;
+    r.reason = std::move(reason);
+    return r;
+}
+
+ValuesRead parse_json(std::string_view content) {
+    Json doc;
+    try {
+        doc = Json::parse(content.begin(), content.end());
+    } catch (const Json::parse_error& e) {
+        return refused(std::string("not valid JSON: ") + e.what());
+    }
+    if (!doc.is_object()) return refused("the JSON is no object");
+    ValuesRead out;
+    std::string text, reason;
+    const FieldControl* kind = find_field_control("servo_kind");
+    for (const auto& [key, value] : doc.items()) {
+        if (key == "servo_kind") {
+            if (!value_text(kind, key, value, text, reason)) return refused(reason);
+            // The kind converts the values that follow it, so it goes first.
+            out.entries.insert(out.entries.begin(), {"servo_kind=" + text, key});
+        } else if (key == "fields") {
+            if (!value.is_object())
+                return refused("fields holds an object of FIELD: VALUE, not " + kind_name(value.type()));
+            for (const auto& [name, v] : value.items()) {
+                const std::string where = "fields." + name;
+                if (!value_text(find_field_control(name), where, v, text, reason)) return refused(reason);
+                std::string assignment = name;
+                assignment += '=';
+                assignment += text;
+                out.entries.push_back({std::move(assignment), where});
+            }
+        } else if (key != "bytes") {
+            return refused("unknown key '" + key + "' (the object holds servo_kind, fields and bytes)");
+        }
+    }
+    out.ok = true;
+    return out;
+}
+
+}  // namespace
+
+std::string values_json(const Editor& ed, const ConfigBlock& block) {
+    Json doc = Json::object();
+    Json fields = Json::object();
+    for (const FieldControl& f : field_controls()) {
+        const std::string value = field_value(ed, f);
+        switch (f.kind) {
+            case FieldControlKind::ServoKind: doc["servo_kind"] = value; break;
+            case FieldControlKind::Edit: fields[f.field] = edit_value(value); break;
+            case FieldControlKind::List: fields[f.field] = value.empty() ? Json() : Json(value); break;
+            case FieldControlKind::Check: fields[f.field] = (ed.*f.check).checked; break;
+        }
+    }
+    doc["fields"] = std::move(fields);
+    doc["bytes"] = block_hex(block);
+    return doc.dump(2) + "\n";
+}
+
+ValuesRead parse_values(std::string_view content) {
+    const size_t first = content.find_first_not_of(" \t\r\n");
+    if (first != std::string_view::npos && content[first] == '{') return parse_json(content);
+    ValuesRead out;
+    int number = 0;
+    while (!content.empty()) {
+        ++number;
+        const size_t end = content.find('\n');
+        std::string_view line = content.substr(0, end);
+        content = end == std::string_view::npos ? std::string_view() : content.substr(end + 1);
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        const size_t start = line.find_first_not_of(" \t");
+        if (start == std::string_view::npos || line[start] == '#') continue;
+        out.entries.push_back({std::string(line), "line " + std::to_string(number)});
+    }
+    out.ok = true;
+    return out;
+}
+
+ConfigBlock encode_listing(const Editor& shown) {
+    Editor again;
+    std::vector<FieldAssignment> list;
+    for (const FieldLine& line : field_lines(shown)) {
+        AssignmentCheck check = check_assignment(again, line.field + "=" + line.value);
+        if (!check.ok) continue;
+        check.assignment.listed = true;
+        list.push_back(std::move(check.assignment));
+    }
+    apply_assignments(again, list);
+    ConfigBlock block{};
+    EncodeBlock(again, block);
+    return block;
+}
+
+std::vector<const FieldDef*> fields_that_differ(const ConfigBlock& a, const ConfigBlock& b) {
+    std::vector<const FieldDef*> out;
+    for (const FieldDef* f : all_fields())
+        if (get_field(a, *f) != get_field(b, *f)) out.push_back(f);
+    return out;
+}
+
+std::string describe_fields(const std::vector<const FieldDef*>& fields) {
+    std::string out;
+    for (const FieldDef* f : fields) {
+        std::set<int> bytes;
+        for (int i = 0; i < f->piece_count; ++i) bytes.insert(f->pieces[i].byte);
+        std::string where = bytes.size() == 1 ? "byte " : "bytes ";
+        bool first = true;
+        for (const int b : bytes) {
+            if (!first) where += ", ";
+            where += std::to_string(b);
+            first = false;
+        }
+        if (!out.empty()) out += ", ";
+        out += where + " (" + f->name + ")";
+    }
+    return out;
+}
+
+std::string block_hex(const ConfigBlock& block) {
+    std::string out;
+    out.reserve(2 * block.size());
+    for (const uint8_t b : block) out += hex2(b);
+    return out;
+}
+
+}  // namespace kelvo

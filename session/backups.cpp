@@ -1,0 +1,148 @@
+#include "session/backups.h"
+
+#include <time.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <system_error>
+#include <tuple>
+#include <vector>
+
+#include "base/text_util.h"
+#include "files/file_io.h"
+#include "files/servo_file.h"
+#include "texts/text_table.h"
+
+namespace kelvo {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A variable that names a folder: set, and an absolute path. A relative
+// XDG_DATA_HOME is to be ignored, and a relative HOME would put the backups
+// wherever the program happens to start.
+bool absolute_folder(const char* value) {
+    return value != nullptr && *value != '\0' && fs::path(value).is_absolute();
+}
+
+// "2026-12-18T21-05-33": the time part of a backup's name.
+constexpr size_t TimeLength = 19;
+constexpr std::string_view AdapterPart = "_adapter-";
+constexpr std::string_view Extension = ".svo";
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_hex(char c) { return is_digit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
+
+// Where a backup stands among the others: by its time, then by the number
+// a taken name got (1 for none), then by its name.
+struct BackupOrder {
+    std::string time;
+    long number = 1;
+    std::string name;
+
+    bool operator<(const BackupOrder& other) const {
+        return std::tie(time, number, name) < std::tie(other.time, other.number, other.name);
+    }
+};
+
+// The order of a file named as write_backup names them; nothing for any
+// other name, so that other files in the folder are never pruned.
+std::optional<BackupOrder> backup_order(const std::string& name) {
+    const size_t fixed = TimeLength + AdapterPart.size() + 2 + Extension.size();
+    if (name.size() < fixed || name.compare(name.size() - Extension.size(), Extension.size(), Extension) != 0)
+        return std::nullopt;
+    constexpr std::string_view Shape = "dddd-dd-ddTdd-dd-dd";
+    for (size_t i = 0; i < TimeLength; ++i)
+        if (Shape[i] == 'd' ? !is_digit(name[i]) : name[i] != Shape[i]) return std::nullopt;
+    if (name.compare(TimeLength, AdapterPart.size(), AdapterPart) != 0) return std::nullopt;
+    const size_t id = TimeLength + AdapterPart.size();
+    if (!is_hex(name[id]) || !is_hex(name[id + 1])) return std::nullopt;
+    BackupOrder order{name.substr(0, TimeLength), 1, name};
+    const std::string rest = name.substr(id + 2, name.size() - id - 2 - Extension.size());
+    if (rest.empty()) return order;
+    // "-2", "-3", ...
+    if (rest.size() < 2 || rest.size() > 10 || rest[0] != '-') return std::nullopt;
+    long number = 0;
+    for (size_t i = 1; i < rest.size(); ++i) {
+        if (!is_digit(rest[i])) return std::nullopt;
+        number = number * 10 + (rest[i] - '0');
+    }
+    order.number = number;
+    return order;
+}
+
+// Removes the oldest backups in folder so that keep remain, never the one
+// just written. A file that cannot be removed stays; the backup is made
+// all the same.
+void prune(const fs::path& folder, const fs::path& written, size_t keep) {
+    std::vector<BackupOrder> found;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code type_ec;
+        if (!it->is_regular_file(type_ec)) continue;
+        if (auto order = backup_order(path_text(it->path().filename()))) found.push_back(std::move(*order));
+    }
+    if (found.size() <= keep) return;
+    std::sort(found.begin(), found.end());
+    const std::string written_name = path_text(written.filename());
+    for (size_t i = 0; i + keep < found.size(); ++i) {
+        if (found[i].name == written_name) continue;
+        std::error_code remove_ec;
+        fs::remove(folder / found[i].name, remove_ec);
+    }
+}
+
+}  // namespace
+
+fs::path backups_folder(const char* xdg_data_home, const char* home) {
+    if (absolute_folder(xdg_data_home)) return fs::path(xdg_data_home) / "kelvo" / "backups";
+    if (absolute_folder(home)) return fs::path(home) / ".local" / "share" / "kelvo" / "backups";
+    return {};
+}
+
+fs::path backups_folder() { return backups_folder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")); }
+
+std::string backup_name(std::chrono::system_clock::time_point when, uint8_t adapter_id) {
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
+    std::tm local{};
+    if (::localtime_r(&seconds, &local) == nullptr) ::gmtime_r(&seconds, &local);
+    char text[64] = {};
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H-%M-%S", &local);
+    return std::string(text) + std::string(AdapterPart) + hex2(adapter_id) + std::string(Extension);
+}
+
+BackupResult write_backup(const fs::path& folder, const ConfigBlock& block, uint8_t adapter_id,
+                          std::chrono::system_clock::time_point when, size_t keep) {
+    if (folder.empty()) return {false, {}, "no folder is given for the backups"};
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    const auto no_folder = [&](int err) {
+        const FileProblem problem{FileStep::MakeBackups, FileWhy::Errno, path_text(folder), err, 0};
+        return BackupResult{false, {}, file_problem_text(problem, LanguageEnglish), problem};
+    };
+    if (ec) return no_folder(ec.value());
+    if (!fs::is_directory(folder, ec)) return no_folder(ENOTDIR);
+
+    const std::string name = backup_name(when, adapter_id);
+    const std::string stem = name.substr(0, name.size() - Extension.size());
+    fs::path file = folder / name;
+    for (int n = 2; fs::exists(fs::symlink_status(file, ec)); ++n)
+        file = folder / (stem + "-" + std::to_string(n) + std::string(Extension));
+
+    const FileResult written = replace_servo_file(path_text(file), block);
+    if (!written.ok) return {false, {}, written.reason, written.problem};
+    prune(folder, file, keep);
+    return {true, file, {}};
+}
+
+BackupResult write_backup_file(const fs::path& file, const ConfigBlock& block) {
+    const FileResult written = replace_servo_file(path_text(file), block);
+    if (!written.ok) return {false, {}, written.reason, written.problem};
+    return {true, file, {}};
+}
+
+}  // namespace kelvo

@@ -1,0 +1,36 @@
+#include "session/connection.h"
+
+#include "base/text_util.h"
+
+namespace kelvo {
+
+ConnectionChange poll_connection(Port& port, bool& last_connected) {
+    ConnectionChange change;
+    change.connected = port.PollConnection();
+    if (change.connected == last_connected) return change;
+    last_connected = change.connected;
+    change.changed = true;
+    return change;
+}
+
+void select_port(Port& port, AppSettings& settings, int row) {
+    port.ClosePort();
+    settings.link.PortIndex = row;
+    settings.SettingsDirty = true;
+}
+
+bool select_board(AppSettings& settings, int row) {
+    settings.link.BoardIndex = row;
+    settings.SettingsDirty = true;
+    return settings.link.BoardIndex == 2;
+}
+
+bool take_node_address_text(AppSettings& settings, const std::string& text) {
+    uint32_t value = 0;
+    if (!parse_hex(text, 0xFFFFFFFF, value)) return false;
+    settings.link.NodeAddress = static_cast<uint8_t>(value & 0xFF);
+    settings.SettingsDirty = true;
+    return true;
+}
+
+}  // namespace kelvo

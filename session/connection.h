@@ -1,0 +1,43 @@
+// The connection indicator and the port, board and node-address choices,
+// without a toolkit. "Connected" means the port is open; the adapter itself
+// is not asked.
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "link/port.h"
+#include "session/settings.h"
+
+namespace kelvo {
+
+// How often the window polls the connection.
+constexpr std::chrono::milliseconds ConnectionPollInterval{300};
+
+// What one poll asks of the window.
+struct ConnectionChange {
+    bool changed = false;    // false: leave the window alone
+    bool connected = false;  // when changed: show the connected label (else the unconnected
+                             // one) and enable the three command buttons exactly when true
+};
+
+// One poll: opens the port if it is closed, and compares the state with the
+// one shown (last_connected, which starts false and is updated).
+ConnectionChange poll_connection(Port& port, bool& last_connected);
+
+// The user chose another port row: the port closes at once, the row is
+// stored and the settings are marked changed. The next poll opens the new
+// port.
+void select_port(Port& port, AppSettings& settings, int row);
+
+// The user chose another board row: stored, settings marked changed; the
+// port stays open. Returns whether the node-address field is enabled (the
+// CAN board).
+bool select_board(AppSettings& settings, int row);
+
+// The node-address field's text: hexadecimal digits only, at most FFFFFFFF;
+// its low 8 bits become the node address and the settings are marked
+// changed. Any other text changes nothing and returns false.
+bool take_node_address_text(AppSettings& settings, const std::string& text);
+
+}  // namespace kelvo

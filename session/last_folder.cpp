@@ -1,0 +1,141 @@
+#include "session/last_folder.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <exception>
+#include <fstream>
+#include <iterator>
+#include <string_view>
+#include <system_error>
+
+#include "base/text_util.h"
+#include "files/file_io.h"
+
+namespace kelvo {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view FolderKey = "last_folder=";
+// A state file is a line or two; anything much larger is not ours.
+constexpr size_t StateFileMaxBytes = 64 * 1024;
+
+bool absolute_value(const char* value) {
+    return value != nullptr && *value != '\0' && fs::path(value).is_absolute();
+}
+
+bool is_folder(const fs::path& path) {
+    std::error_code ec;
+    return !path.empty() && fs::is_directory(path, ec);
+}
+
+// Reads the whole file when it is a regular file of at most
+// StateFileMaxBytes; false otherwise. Anything else in its place (a FIFO
+// could hang the start) is not opened.
+bool read_small_file(const fs::path& file, std::string& bytes) {
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) return false;
+    const std::uintmax_t size = fs::file_size(file, ec);
+    if (ec || size > StateFileMaxBytes) return false;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad() && bytes.size() <= StateFileMaxBytes;
+}
+
+// Makes folder and any missing parents, each new one private to the user
+// as a state folder should be. Returns "" or what went wrong.
+std::string make_private_folders(const fs::path& folder) {
+    std::error_code ec;
+    fs::path built;
+    for (const fs::path& part : folder) {
+        built /= part;
+        if (fs::exists(fs::symlink_status(built, ec))) continue;
+        if (!fs::create_directory(built, ec) && ec) return ec.message();
+        fs::permissions(built, fs::perms::owner_all, fs::perm_options::replace, ec);
+    }
+    if (!fs::is_directory(folder, ec)) return errno_text(ENOTDIR);
+    return {};
+}
+
+}  // namespace
+
+fs::path state_folder(const char* xdg_state_home, const char* home) {
+    if (absolute_value(xdg_state_home)) return fs::path(xdg_state_home) / "kelvo";
+    if (absolute_value(home)) return fs::path(home) / ".local" / "state" / "kelvo";
+    return {};
+}
+
+fs::path state_folder() { return state_folder(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")); }
+
+fs::path read_last_folder(const fs::path& state_file) {
+    std::string bytes;
+    if (state_file.empty() || !read_small_file(state_file, bytes)) return {};
+    fs::path found;
+    size_t start = 0;
+    while (start < bytes.size()) {
+        size_t end = bytes.find('\n', start);
+        if (end == std::string::npos) end = bytes.size();
+        std::string_view line(bytes.data() + start, end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.substr(0, FolderKey.size()) == FolderKey) {
+            const std::string_view value = line.substr(FolderKey.size());
+            // The last line with the key wins; a value that is no absolute
+            // path, holds a NUL or is no UTF-8 (which Windows cannot turn
+            // into a name), counts as none.
+            fs::path folder;
+            try {
+                folder = utf8_path(value);
+            } catch (const std::exception&) {
+                folder.clear();
+            }
+            found = value.find('\0') == std::string_view::npos && folder.is_absolute() ? folder : fs::path();
+        }
+        start = end + 1;
+    }
+    return found;
+}
+
+std::string write_last_folder(const fs::path& state_file, const fs::path& folder) {
+    if (state_file.empty()) return "no state file is given";
+    // UTF-8 on every system, so that a Windows name outside ASCII survives.
+    const std::string value = path_text(folder);
+    if (!folder.is_absolute()) return "the folder " + value + " is not an absolute path";
+    if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
+        return "the folder's name holds a line break";
+    if (state_file.has_parent_path()) {
+        const std::string why = make_private_folders(state_file.parent_path());
+        if (!why.empty())
+            return "cannot make the state folder " + path_text(state_file.parent_path()) + ": " + why;
+    }
+    const std::string text = std::string(FolderKey) + value + "\n";
+    const int err = replace_file(state_file, text);
+    if (err != 0) return "cannot write " + path_text(state_file) + ": " + errno_text(err);
+    return {};
+}
+
+LastFolder::LastFolder(fs::path state_file) : state_file_(std::move(state_file)) {}
+
+void LastFolder::load() {
+    if (!state_file_.empty()) folder_ = read_last_folder(state_file_);
+}
+
+fs::path LastFolder::start_folder(const fs::path& file_name) const {
+    if (file_name.has_parent_path() && is_folder(file_name.parent_path())) return file_name.parent_path();
+    if (is_folder(folder_)) return folder_;
+    return {};
+}
+
+std::string LastFolder::remember(const fs::path& file) {
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(file, ec);
+    if (ec || !absolute.has_parent_path()) return {};
+    const fs::path folder = absolute.parent_path();
+    if (folder == folder_) return {};
+    folder_ = folder;
+    if (state_file_.empty()) return {};
+    return write_last_folder(state_file_, folder_);
+}
+
+}  // namespace kelvo

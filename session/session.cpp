@@ -1,0 +1,207 @@
+#include "session/session.h"
+
+#include "base/text_util.h"
+#include "editor/codec.h"
+#include "files/file_io.h"
+#include "link/com_ports.h"
+#include "session/settings_file.h"
+#include "texts/language.h"
+#include "texts/port_box_texts.h"
+#include "texts/port_texts.h"
+#include "texts/window_texts.h"
+
+namespace kelvo {
+
+Session::Session(SessionOptions options)
+    : port_(settings_.link, std::move(options.device), std::move(options.ports_parent)),
+      settings_file_(std::move(options.settings_file)),
+      backups_folder_(std::move(options.backups_folder)),
+      device_roots_(std::move(options.device_roots)),
+      last_folder_(options.state_folder.empty() ? std::filesystem::path()
+                                                : options.state_folder / LastFolderFile) {
+    set_decimal_separator(editor_, options.decimal_separator);
+}
+
+SessionStart Session::start() {
+    // The ordinary servo's ranges are in force; the editor shows its designed
+    // defaults.
+    editor_.ServoKind = 2;
+    take_baseline();
+    last_folder_.load();
+    SessionStart start;
+    if (settings_file_.empty()) return start;
+    const SettingsLoadResult load = LoadSettings(settings_, settings_file_);
+    start.settings_existed = load.existed;
+    if (!load.error.empty()) {
+        keep_settings_file_ = true;
+        start.problem = load.problem;
+        start.error = load.error + "\n\n" + window_text("SettingsKept", LanguageEnglish);
+    }
+    if (!load.existed || !load.error.empty()) settings_.LanguageIndex = LanguageWithoutFile;
+    return start;
+}
+
+std::string Session::finish() {
+    if (finished_) return {};
+    finished_ = true;
+    std::string problem;
+    if (settings_file_.empty()) {
+        // Nothing to save.
+    } else if (keep_settings_file_) {
+        if (settings_.SettingsDirty)
+            problem = "the settings were not saved: " + path_text(settings_file_) +
+                      " could not be read at start and is left as it was";
+    } else {
+        const SettingsSaveResult saved = SaveSettings(settings_, settings_file_);
+        if (!saved.ok()) problem = saved.error;
+    }
+    port_.ClosePort();
+    return problem;
+}
+
+bool Session::choose_language(int language) { return kelvo::choose_language(settings_, language); }
+
+ConnectionChange Session::poll_connection() { return kelvo::poll_connection(port_, last_connected_); }
+
+void Session::select_port(int row) { kelvo::select_port(port_, settings_, row); }
+
+bool Session::select_board(int row) { return kelvo::select_board(settings_, row); }
+
+bool Session::take_node_address_text(const std::string& text) {
+    return kelvo::take_node_address_text(settings_, text);
+}
+
+std::string Session::node_address_text() const { return hex2(settings_.link.NodeAddress); }
+
+std::string Session::port_help() const {
+    const ComPortInfo info = describe_com_port(settings_.link, port_.ports_parent());
+    std::string help = info.name + ": " + info.path;
+    if (!info.link_target.empty()) help += " -> " + info.link_target;
+    if (!info.exists) help += " (not present)";
+    return help;
+}
+
+std::string Session::open_failure_help(int language) const { return open_failure_text(port_, language); }
+
+std::string Session::open_port_help(int language) const {
+    return port_.port_open() ? open_port_text(port_help(), language) : std::string();
+}
+
+namespace {
+// The rows of the port box, COM1 to COM8.
+constexpr int ComRowCount = 8;
+}  // namespace
+
+std::string Session::port_box_help(int language) const {
+    SerialDeviceFacts facts;
+    // A device named directly is not a COM number; its path line says it.
+    const int row = settings_.link.PortIndex;
+    if (settings_.link.device_path.empty() && row >= 0 && row < ComRowCount)
+        facts = com_device_facts(row + 1, port_.ports_parent(), device_roots_);
+    return port_box_tip(port_help(), facts, settings_file_, port_.ports_parent(), language);
+}
+
+std::string Session::port_box_item(int row) const {
+    return kelvo::port_box_item(row + 1, com_device_facts(row + 1, port_.ports_parent(), device_roots_));
+}
+
+TransferResult Session::read_config() { return read_config(nullptr); }
+
+TransferResult Session::read_config(TransferControl* control) {
+    TransferResult r = ReadConfig(editor_, port_, nullptr, control);
+    if (r.kind == ResultSuccess) take_baseline();
+    return r;
+}
+
+TransferResult Session::write_config() { return write_config(nullptr); }
+
+TransferResult Session::write_config(TransferControl* control) {
+    commit_focused(editor_);
+    last_backup_ = {};
+    TransferControl own;
+    TransferControl* c = control != nullptr ? control : &own;
+    const bool keep_backup = !backups_folder_.empty() && !c->before_write;
+    if (keep_backup)
+        c->before_write = [this](const ConfigBlock& servo, uint8_t adapter_id) {
+            last_backup_ = write_backup(backups_folder_, servo, adapter_id, std::chrono::system_clock::now());
+        };
+    TransferResult r = WriteConfig(editor_, port_, c);
+    // The caller's control does not keep a hook into this session.
+    if (keep_backup) c->before_write = nullptr;
+    if (r.kind == ResultSuccess) show_stored(r.stored);
+    return r;
+}
+
+TransferResult Session::init_config() { return init_config(nullptr); }
+
+TransferResult Session::init_config(TransferControl* control) {
+    commit_focused(editor_);
+    TransferResult r = InitConfig(editor_, port_, control);
+    if (r.kind == ResultSuccess) show_stored(r.stored);
+    return r;
+}
+
+Session::ServoComparison Session::compare_with_servo(TransferControl* control) {
+    commit_focused(editor_);
+    ConfigBlock n{};
+    EncodeBlock(editor_, n);
+    ServoComparison out;
+    ConfigBlock servo{};
+    uint8_t adapter_id = 0;
+    out.read = read_servo_block(port_, servo, adapter_id, control);
+    if (out.read.kind == ResultSuccess)
+        out.comparison = compare_write(n, servo, adapter_id, editor_.decimal_separator);
+    return out;
+}
+
+TransferResult Session::restore_backup(const std::filesystem::path& file, TransferControl* control) {
+    ConfigBlock backup{};
+    const FileResult read = read_servo_file(path_text(file), backup);
+    if (!read.ok) {
+        TransferResult r;
+        r.reason.step = FailedStep::BackupFile;
+        r.reason.file_reason = read.reason;
+        return r;
+    }
+    TransferResult r = RestoreConfig(port_, backup, control);
+    if (r.kind == ResultSuccess) show_stored(r.stored);
+    return r;
+}
+
+void Session::show_stored(const ConfigBlock& stored) {
+    // The window shows what the servo now holds: the device's steps, the
+    // pulse limits the encoder moved, and the protection settings the servo
+    // kept.
+    DecodeBlock(editor_, stored);
+    take_baseline();
+}
+
+FileResult Session::open_servo_file(const std::string& path) {
+    ConfigBlock block{};
+    FileResult read = read_servo_file(path, block);
+    if (!read.ok) return read;
+    DecodeBlock(editor_, block);
+    take_baseline();
+    return read;
+}
+
+FileResult Session::save_servo_file(const std::string& path) {
+    commit_focused(editor_);
+    ConfigBlock block{};
+    EncodeBlock(editor_, block);
+    FileResult written = replace_servo_file(path, block);
+    if (!written.ok) return written;
+    show_stored(block);
+    return written;
+}
+
+bool Session::unsaved_edits() {
+    commit_focused(editor_);
+    ConfigBlock now{};
+    EncodeBlock(editor_, now);
+    return now != baseline_;
+}
+
+void Session::take_baseline() { EncodeBlock(editor_, baseline_); }
+
+}  // namespace kelvo

@@ -1,0 +1,195 @@
+// One run of the tool, without a toolkit: the settings record, the editor
+// and the port, and the policies around them: when the settings file is read
+// and written, the three transfers, the backups Write keeps and their
+// restoring, opening and saving servo files, the connection poll with the
+// port, board and node-address choices, and the port help texts.
+//
+// main() builds the session before the window and destroys it after, so
+// everything the window shows outlives the window. Used from one thread at a
+// time: a transfer may run on a worker thread while the window waits, and
+// only its TransferControl is touched from the window's thread meanwhile.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "device/transfer_control.h"
+#include "device/transfers.h"
+#include "editor/editor.h"
+#include "files/servo_file.h"
+#include "link/port.h"
+#include "link/serial_device.h"
+#include "link/usb_sysfs.h"
+#include "session/backups.h"
+#include "session/compare.h"
+#include "session/connection.h"
+#include "session/last_folder.h"
+#include "session/settings.h"
+#include "texts/text_table.h"
+
+namespace kelvo {
+
+struct SessionOptions {
+    // Read by start(), written by finish(); empty: no settings file at all
+    // (the command line), so nothing is read or written.
+    std::filesystem::path settings_file;
+    std::filesystem::path ports_parent;    // the folder holding ports/COMn
+    std::unique_ptr<SerialDevice> device;  // required
+    char decimal_separator = '.';          // the user's, for every decimal text
+    // Where Write keeps the servo's block before it writes (app/backups.h);
+    // empty: no backups (the command line).
+    std::filesystem::path backups_folder;
+    // The user's state folder, where the file dialogs keep the folder they
+    // used last (app/last_folder.h); empty: they keep none between runs.
+    std::filesystem::path state_folder;
+    // Where the port box's device facts are read (link/usb_sysfs.h): /sys
+    // and /dev unless a test or the screenshot maker puts a tree there.
+    DeviceRoots device_roots;
+};
+
+// What start() found in the settings file.
+struct SessionStart {
+    bool settings_existed = false;
+    // The file is there but could not be read: the message for the user. The
+    // run goes on as without a file, and finish() leaves the file as it is.
+    std::string error;
+    FileProblem problem{};  // the same problem as a record, for the window to say in its language
+};
+
+class Session {
+public:
+    explicit Session(SessionOptions options);
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    AppSettings& settings() { return settings_; }
+    const AppSettings& settings() const { return settings_; }
+    Editor& editor() { return editor_; }
+    Port& port() { return port_; }
+    const Port& port() const { return port_; }
+    const std::filesystem::path& settings_file() const { return settings_file_; }
+
+    // --- Start and end of the run ---
+
+    // As the window is first shown: the editor takes the ordinary servo's
+    // ranges, then the settings are loaded, and the file dialogs' last
+    // folder. Without a settings file the language is English; an
+    // unreadable file counts as none and is kept at finish().
+    SessionStart start();
+    // As the window closes: the settings are saved when they changed, then
+    // the port is closed, whatever the save did. Returns the problem to
+    // report ("" when none). Only the first call does anything.
+    std::string finish();
+    bool finished() const { return finished_; }
+
+    // --- Choices the user makes ---
+
+    // A language chosen from the menu: false, changing nothing, when it is
+    // the one in use; otherwise it is taken and the settings marked changed.
+    bool choose_language(int language);
+    // One poll of the connection; see app/connection.h.
+    ConnectionChange poll_connection();
+    bool last_connected() const { return last_connected_; }
+    void select_port(int row);
+    // Returns whether the node-address field is enabled.
+    bool select_board(int row);
+    bool take_node_address_text(const std::string& text);
+    // The node address as the field shows it: two upper-case hex digits.
+    std::string node_address_text() const;
+
+    // --- Port help ---
+
+    // Which device the chosen COM number stands for: "COM1: <path>", with
+    // " -> <target>" for a link and " (not present)" when there is nothing.
+    std::string port_help() const;
+    // Why the port did not open, with advice where there is some, in
+    // language (0 Chinese, any other English); "" after a successful opening.
+    std::string open_failure_help(int language = LanguageEnglish) const;
+    // "<port help> is open" in language while the port is open; ""
+    // otherwise.
+    std::string open_port_help(int language = LanguageEnglish) const;
+    // The port box's tooltip: port_help(), then the device facts of the
+    // chosen COM number and where the settings are kept (app/port_box_texts.h).
+    std::string port_box_help(int language = LanguageEnglish) const;
+    // The text of row row of the port box: "COM<row+1>", marked with the
+    // device behind it now.
+    std::string port_box_item(int row) const;
+
+    // --- Transfers (blocking; see device/transfers.h). Write and Initialize
+    // commit the field being edited first, and after a success the editor
+    // shows the block the servo now holds. With a control they report their
+    // progress there and can be stopped (a stopped transfer leaves the
+    // editor as it was); the forms without one run as before. ---
+    TransferResult read_config();
+    TransferResult read_config(TransferControl* control);
+    TransferResult write_config();
+    // Keeps a backup of the servo's block in the backups folder before
+    // anything is written, unless control already has a before_write of its
+    // own or there is no folder; see last_backup().
+    TransferResult write_config(TransferControl* control);
+    TransferResult init_config();
+    TransferResult init_config(TransferControl* control);
+
+    // Compare with servo: commits the field being edited, reads the servo's
+    // block (read_servo_block, app/compare.h) and compares it with what a
+    // Write of the editor would leave there. The editor is left as it is;
+    // comparison is filled only when read succeeded.
+    struct ServoComparison {
+        TransferResult read;
+        WriteComparison comparison;
+    };
+    ServoComparison compare_with_servo(TransferControl* control = nullptr);
+
+    const std::filesystem::path& backups_folder() const { return backups_folder_; }
+    // The backup of the last Write: ok with its file, or the reason it could
+    // not be made; ok false with an empty error when the last Write kept
+    // none (no folder, a before_write of the caller's, or it stopped before
+    // reading the servo's block).
+    const BackupResult& last_backup() const { return last_backup_; }
+    // Reads the backup file (a servo file of exactly 32 bytes) and puts it
+    // back on the servo byte for byte (RestoreConfig); after a success the
+    // editor shows it, as after a Write. A file that cannot be used fails
+    // with step BackupFile, and nothing is sent.
+    TransferResult restore_backup(const std::filesystem::path& file, TransferControl* control = nullptr);
+
+    // --- Servo files ---
+
+    // Reads the file and decodes it into the editor; a file that cannot be
+    // read, or is not exactly 32 bytes, leaves the editor as it was.
+    FileResult open_servo_file(const std::string& path);
+    // Commits the field being edited, encodes the editor and replaces the
+    // file as a whole with the block; then decodes the block written, so
+    // that the editor shows what the file holds.
+    FileResult save_servo_file(const std::string& path);
+
+    // The folder the file dialogs used last, read at start().
+    LastFolder& last_folder() { return last_folder_; }
+
+    // Whether the editor holds edits that were not read, opened, saved,
+    // written or initialised: its block differs from the one it had then.
+    // Commits the field being edited first.
+    bool unsaved_edits();
+
+private:
+    AppSettings settings_;
+    Editor editor_;
+    Port port_;
+    std::filesystem::path settings_file_;
+    std::filesystem::path backups_folder_;
+    DeviceRoots device_roots_;
+    BackupResult last_backup_;
+    LastFolder last_folder_;
+    bool last_connected_ = false;
+    // The settings file existed but could not be read: it is not written
+    // over at finish(), so nothing in it is lost.
+    bool keep_settings_file_ = false;
+    bool finished_ = false;
+    // The editor's block when it last matched the servo or a file.
+    ConfigBlock baseline_{};
+    void take_baseline();
+    // Decodes a block just saved or written, so that the editor shows it.
+    void show_stored(const ConfigBlock& stored);
+};
+
+}  // namespace kelvo

@@ -1,0 +1,87 @@
+// The settings file beside the executable: 8 text lines holding the
+// language, the port and board rows and the CAN node address.
+//
+//   1 "USB servo register file!"   header, never compared
+//   2 ReservedText1                kept byte for byte
+//   3 ReservedText2                kept byte for byte
+//   4 LanguageIndex                decimal
+//   5 PortIndex                    decimal
+//   6 BoardIndex                   decimal
+//   7 NodeAddress                  two upper-case hex digits
+//   8 "Do'nt edit the file!"       footer, never compared
+//
+// Written with CR LF after every line and no byte-order mark. Read with CR LF,
+// LF or CR line ends, as UTF-8 (or 8-bit text, kept as it is) or, after a
+// UTF-16 byte-order mark, as UTF-16.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "files/file_problem.h"
+#include "session/settings.h"
+#include "texts/text_table.h"
+
+namespace kelvo {
+
+inline constexpr std::string_view SettingsHeader = "USB servo register file!";
+inline constexpr std::string_view SettingsFooter = "Do'nt edit the file!";
+// NodeAddress when line 7 is not a hexadecimal number.
+constexpr uint8_t NodeAddressParseDefault = 0x25;
+// What a run without a settings file starts from. A language, port or board
+// line that is missing or does not parse, and a row that PortBox or BoardBox
+// does not have, takes the same value.
+constexpr int32_t LanguageWithoutFile = LanguageEnglish;
+constexpr int32_t PortRowWithoutFile = 0;   // COM1
+constexpr int32_t BoardRowWithoutFile = 0;  // "PWM config"
+constexpr int32_t PortRows = 8;             // PortBox: COM1 to COM8
+constexpr int32_t BoardRows = 3;            // BoardBox: PWM, RS485 and CAN config
+// Files larger than this are refused rather than read into memory.
+constexpr size_t SettingsFileMaxBytes = 16u << 20;
+
+// The file's bytes as text lines: a byte-order mark is honoured (UTF-16 is
+// converted to UTF-8, a UTF-8 mark dropped), CR LF, LF and CR each end a line,
+// and a line end at the very end makes no extra empty line.
+std::vector<std::string> settings_lines(std::string_view bytes);
+
+// Takes the values from the lines as the file format says: with at least 5
+// lines the reserved lines and the language; with at least 8 also the port,
+// the board and the node address. A language, port or board that is not
+// taken (too few lines) or does not parse, and a port row outside 0-7 or a
+// board row outside 0-2, gives the value without a file (English, COM1, "PWM
+// config"); any other language number is kept. A node address that does not
+// parse gives 0x25; with fewer than 8 lines it, and with fewer than 5 the
+// reserved lines, keep what the record holds. Leaves SettingsDirty alone: the
+// corrected values reach the file only when it is written for another reason.
+void take_settings_lines(AppSettings& settings, const std::vector<std::string>& lines);
+
+// The 8 lines of the file, each ending in CR LF.
+std::string settings_file_text(const AppSettings& settings);
+
+struct SettingsLoadResult {
+    bool existed = false;   // the file was there (false: nothing was read)
+    std::string error;      // the file was there but could not be read; "" otherwise
+    FileProblem problem{};  // the same as a record, for the window to say in its language
+};
+
+// Clears SettingsDirty, then reads the file when it exists. A missing file
+// and an unreadable one leave the other fields as they were.
+SettingsLoadResult LoadSettings(AppSettings& settings, const std::filesystem::path& file);
+
+struct SettingsSaveResult {
+    bool written = false;   // false when nothing had changed, or on error
+    std::string error;      // why the file could not be written, naming it
+    FileProblem problem{};  // the same as a record
+    bool ok() const { return error.empty(); }
+};
+
+// Writes the file when SettingsDirty is set, else does nothing. The file is
+// replaced as a whole: a temporary file in the same folder is written,
+// flushed and renamed over it, so a failure never leaves it half written. A
+// symbolic link is followed, so the file it points at is the one replaced.
+SettingsSaveResult SaveSettings(const AppSettings& settings, const std::filesystem::path& file);
+
+}  // namespace kelvo

@@ -1,0 +1,622 @@
+// kelvo-adapter-sim: a programming adapter with a servo attached, simulated on
+// a pseudo-terminal, so the tool can be tried and tested without hardware.
+//
+// The first line on stdout is the path of the terminal to point the tool at.
+// Everything else (the banner, --log) goes to stderr. SIGINT, SIGTERM and
+// SIGHUP end it cleanly: the --link symlink is removed and --save writes the
+// block back. SIGUSR1 and SIGUSR2 take the servo out and put one in, as a
+// bench fixture swapping servos does.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/text_util.h"
+#include "files/servo_file.h"
+#include "sim/adapter_sim_core.h"
+
+namespace kelvo::sim {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A partial frame that gets no more bytes for this long is given up, so a
+// garbage header claiming a long frame cannot swallow the requests after it.
+constexpr auto StaleAfter = std::chrono::milliseconds(30);
+// While no one holds the terminal open the master reports a hang-up; look
+// again after this long instead of spinning.
+constexpr auto HangupRetry = std::chrono::milliseconds(20);
+// Replies nobody reads are not kept without bound.
+constexpr size_t MaxQueuedBytes = 64 * 1024;
+
+struct SimOptions {
+    std::string block_path;
+    bool save = false;
+    std::string link_path;
+    uint8_t adapter_id = 0x05;
+    bool bound = false;
+    uint8_t bound_id = 0;
+    FaultPlan faults;
+    bool log = false;
+    bool seed_given = false;
+    uint64_t seed = 0;
+};
+
+// ---- command line ---------------------------------------------------------
+
+const char* HelpFooter =
+    "Faults (--fault, repeatable; combine freely):\n"
+    "%s"
+    "  --fault-first N limits the faults to the first N requests they act on;\n"
+    "  --fault-on CC (hex command code, repeatable) limits them to those commands:\n"
+    "  10 status, 20 read byte, 21 write byte, 31 initialisation, 32 adapter id;\n"
+    "  --fault-byte N (1-31, repeatable) limits them to reads and writes of byte N.\n"
+    "\n"
+    "The adapter answers frames of mode 1 (PWM), 3 (RS485) and 2 (CAN, with a\n"
+    "4-byte identifier word before the message; the reply echoes that word).\n"
+    "\n"
+    "--log writes every frame to stderr as hex:\n"
+    "  [  1.234] RX FE AC ...   a request received from the tool\n"
+    "  [  1.234] TX FE AC ...   bytes sent to the tool\n"
+    "  [  1.234] -- ...         what the adapter made of a request, dropped garbage\n"
+    "\n"
+    "Swapping servos, as a bench fixture does: SIGUSR1 takes the servo out\n"
+    "(with --save its block is written to the --block file first); the adapter\n"
+    "then still answers its identity and refuses everything else. SIGUSR2 puts\n"
+    "a servo in whose block is read afresh from the --block file (the\n"
+    "reference block without one, or while the file is missing).\n"
+    "\n"
+    "The first line on stdout is the terminal's path. Exit status: 0 after\n"
+    "SIGINT/SIGTERM/SIGHUP, 1 on a runtime error, 2 on a usage error. With\n"
+    "--save the block is written back on exit unless the servo is out.\n"
+    "\n"
+    "Examples:\n"
+    "  kelvo-adapter-sim --link ports/COM3 --block bench.svo --save --log\n"
+    "  kill -USR1 <pid>; cp next.svo bench.svo; kill -USR2 <pid>   # the next servo\n";
+
+// Returns -1 to go on, otherwise the exit status.
+int parse_options(int argc, char** argv, SimOptions& opts) {
+    CLI::App app{"Simulated Kelvo programming adapter with a servo, on a pseudo-terminal."};
+    app.name("kelvo-adapter-sim");
+    std::string adapter_id_text;
+    std::string bound_text;
+    std::vector<std::string> fault_texts;
+    std::vector<std::string> fault_on_texts;
+    std::vector<int> fault_bytes;
+    int fault_first = -1;
+
+    app.add_option("--block", opts.block_path,
+                   "servo block to start from (.svo, 32 bytes; shorter: missing bytes 0; "
+                   "missing file: the reference block)")
+        ->type_name("FILE");
+    app.add_flag("--save", opts.save, "write the block back to the --block file on exit");
+    app.add_option("--link", opts.link_path,
+                   "also make PATH a symbolic link to the terminal (removed on exit; "
+                   "an existing symlink is replaced, any other file is left alone)")
+        ->type_name("PATH");
+    app.add_option("--adapter-id", adapter_id_text, "the adapter's identity byte, hex (default 05)")
+        ->type_name("HH");
+    app.add_option("--bound", bound_text,
+                   "store HH (hex) as the block's adapter_id (byte 29) at start: a servo bound "
+                   "to that adapter")
+        ->type_name("HH");
+    app.add_option("--fault", fault_texts, "misbehave, see below (repeatable)")
+        ->type_name("KIND")
+        ->allow_extra_args(false);
+    CLI::Option* fault_first_option =
+        app.add_option("--fault-first", fault_first, "faults act on the first N requests only")
+            ->type_name("N");
+    app.add_option("--fault-on", fault_on_texts, "faults act on this command code only (hex, repeatable)")
+        ->type_name("CC")
+        ->allow_extra_args(false);
+    app.add_option("--fault-byte", fault_bytes, "faults act on reads and writes of byte N only (repeatable)")
+        ->type_name("N")
+        ->allow_extra_args(false);
+    CLI::Option* seed_option =
+        app.add_option("--seed", opts.seed, "seed of the jitter fault's delays (default: from the clock)")
+            ->type_name("N");
+    app.add_flag("--log", opts.log, "log every frame in both directions on stderr");
+    app.set_version_flag("--version", KELVO_VERSION);
+
+    char footer[4096];
+    std::snprintf(footer, sizeof footer, HelpFooter, fault_help());
+    app.footer(footer);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        std::fprintf(stderr, "kelvo-adapter-sim: %s\nRun with --help for the options.\n", e.what());
+        return 2;
+    }
+
+    auto usage = [](const std::string& message) {
+        std::fprintf(stderr, "kelvo-adapter-sim: %s\nRun with --help for the options.\n", message.c_str());
+        return 2;
+    };
+    if (!adapter_id_text.empty() && !parse_hex_byte(adapter_id_text, opts.adapter_id))
+        return usage("--adapter-id needs a hex byte (00 to FF), not '" + adapter_id_text + "'");
+    if (!bound_text.empty()) {
+        if (!parse_hex_byte(bound_text, opts.bound_id))
+            return usage("--bound needs a hex byte (00 to FF), not '" + bound_text + "'");
+        opts.bound = true;
+    }
+    for (const std::string& text : fault_texts) {
+        Fault fault;
+        std::string error;
+        if (!parse_fault(text, fault, error)) return usage(error);
+        opts.faults.faults.push_back(fault);
+    }
+    for (const std::string& text : fault_on_texts) {
+        uint8_t code = 0;
+        if (!parse_hex_byte(text, code))
+            return usage("--fault-on needs a hex command code, not '" + text + "'");
+        opts.faults.only_commands.push_back(code);
+    }
+    for (const int byte : fault_bytes) {
+        if (byte < 1 || byte >= BlockSize)
+            return usage("--fault-byte needs a byte index from 1 to 31, not " + std::to_string(byte));
+        opts.faults.only_bytes.push_back(byte);
+    }
+    if (fault_first_option->count() > 0 && fault_first < 0)
+        return usage("--fault-first needs a count of 0 or more");
+    opts.faults.first = fault_first;
+    opts.seed_given = seed_option->count() > 0;
+    if (opts.save && opts.block_path.empty()) return usage("--save needs --block FILE to write to");
+    return -1;
+}
+
+// ---- servo files ------------------------------------------------------------
+
+// A missing file starts from the reference block; a short one leaves the
+// missing bytes 0.
+bool load_block(const std::string& path, ConfigBlock& block, std::string& note, std::string& error) {
+    ServoFileExtent extent;
+    const FileResult r = read_servo_file_prefix(path, block, &extent);
+    if (!r.ok && r.error == ENOENT) {
+        block = ReferenceBlock;
+        note = path + " does not exist yet; starting from the reference block";
+        return true;
+    }
+    if (!r.ok) {
+        error = r.reason;
+        return false;
+    }
+    note = "block loaded from " + path;
+    if (extent.bytes < block.size()) note += " (" + std::to_string(extent.bytes) + " bytes; the rest are 0)";
+    if (extent.longer) note += " (longer than 32 bytes; the rest is ignored)";
+    return true;
+}
+
+// ---- the terminal ---------------------------------------------------------
+
+struct Pty {
+    int master = -1;
+    int slave = -1;  // held open so the master never sees a hang-up between the tool's sessions
+    std::string path;
+};
+
+void close_pty(Pty& pty) {
+    if (pty.slave >= 0) ::close(pty.slave);
+    if (pty.master >= 0) ::close(pty.master);
+    pty.slave = pty.master = -1;
+}
+
+bool open_pty(Pty& pty, std::string& error) {
+    pty.master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (pty.master < 0) {
+        error = "cannot open a pseudo-terminal: " + errno_text(errno);
+        return false;
+    }
+    char name[256];
+    if (::grantpt(pty.master) != 0 || ::unlockpt(pty.master) != 0 ||
+        ::ptsname_r(pty.master, name, sizeof name) != 0) {
+        error = "cannot prepare the pseudo-terminal: " + errno_text(errno);
+        close_pty(pty);
+        return false;
+    }
+    pty.path = name;
+    pty.slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (pty.slave < 0) {
+        error = "cannot open " + pty.path + ": " + errno_text(errno);
+        close_pty(pty);
+        return false;
+    }
+    // Raw 115200 8N1 like the adapter's port, so bytes pass untouched (no
+    // echo, no line editing, no CR/LF mapping) even before the tool sets
+    // the port up itself.
+    termios tio{};
+    if (::tcgetattr(pty.slave, &tio) != 0) {
+        error = "cannot read the settings of " + pty.path + ": " + errno_text(errno);
+        close_pty(pty);
+        return false;
+    }
+    ::cfmakeraw(&tio);
+    ::cfsetispeed(&tio, B115200);
+    ::cfsetospeed(&tio, B115200);
+    tio.c_cflag |= CLOCAL | CREAD;
+    tio.c_cc[VMIN] = 1;
+    tio.c_cc[VTIME] = 0;
+    if (::tcsetattr(pty.slave, TCSANOW, &tio) != 0) {
+        error = "cannot set " + pty.path + " raw: " + errno_text(errno);
+        close_pty(pty);
+        return false;
+    }
+    const int flags = ::fcntl(pty.master, F_GETFL);
+    if (flags < 0 || ::fcntl(pty.master, F_SETFL, flags | O_NONBLOCK) != 0) {
+        error = "cannot make the pseudo-terminal non-blocking: " + errno_text(errno);
+        close_pty(pty);
+        return false;
+    }
+    return true;
+}
+
+// ---- the --link symlink -----------------------------------------------------
+
+bool make_link(const std::string& link, const std::string& target, std::string& error) {
+    const std::filesystem::path path(link);
+    if (path.has_parent_path()) {
+        std::error_code ec;
+        std::filesystem::create_directories(path.parent_path(), ec);
+        if (ec) {
+            error = "cannot create the folder of " + link + ": " + ec.message();
+            return false;
+        }
+    }
+    struct stat st {};
+    if (::lstat(link.c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) {
+        error = link + " exists and is not a symbolic link; not replacing it";
+        return false;
+    }
+    // A new link under a temporary name, renamed over the old one: the path
+    // never points nowhere.
+    const std::string temp = link + ".tmp-" + std::to_string(::getpid());
+    ::unlink(temp.c_str());
+    if (::symlink(target.c_str(), temp.c_str()) != 0) {
+        error = "cannot create the link " + link + ": " + errno_text(errno);
+        return false;
+    }
+    if (::rename(temp.c_str(), link.c_str()) != 0) {
+        error = "cannot create the link " + link + ": " + errno_text(errno);
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Removes the link only while it still points at our terminal: another
+// simulator may have taken the name over meanwhile.
+void remove_link(const std::string& link, const std::string& target) {
+    char buffer[4096];
+    const ssize_t n = ::readlink(link.c_str(), buffer, sizeof buffer - 1);
+    if (n < 0) return;
+    buffer[n] = '\0';
+    if (target == buffer) ::unlink(link.c_str());
+}
+
+// ---- log --------------------------------------------------------------------
+
+struct Log {
+    bool on = false;
+    Clock::time_point start = Clock::now();
+};
+
+void log_line(const Log& log, const char* tag, const std::string& text) {
+    if (!log.on) return;
+    const double seconds = std::chrono::duration<double>(Clock::now() - log.start).count();
+    char head[32];
+    std::snprintf(head, sizeof head, "[%8.3f] %s ", seconds, tag);
+    const std::string line = head + text + "\n";
+    std::fputs(line.c_str(), stderr);
+}
+
+// ---- the serving loop -------------------------------------------------------
+
+struct OutChunk {
+    Clock::time_point due;
+    std::vector<uint8_t> bytes;
+    size_t offset = 0;
+};
+
+struct Output {
+    std::deque<OutChunk> chunks;
+    size_t queued = 0;
+    bool blocked = false;  // the terminal took no more; wait for POLLOUT
+};
+
+void schedule(Output& out, const ReplyPlan& plan, Clock::time_point now, const Log& log) {
+    if (!plan.send || plan.bytes.empty()) return;
+    if (out.queued + plan.bytes.size() > MaxQueuedBytes) {
+        log_line(log, "--", "nobody reads the terminal; reply dropped");
+        return;
+    }
+    // Up to three pieces: the lead by itself, the bytes up to the split, and
+    // the rest, each due its gap after the one before.
+    const size_t size = plan.bytes.size();
+    const size_t lead = plan.lead < size ? plan.lead : 0;
+    const size_t split = plan.split_at > lead && plan.split_at < size ? plan.split_at : size;
+    auto due = now + std::chrono::milliseconds(plan.delay_ms);
+    auto piece = [&](size_t from, size_t to) {
+        out.chunks.push_back({due,
+                              {plan.bytes.begin() + static_cast<std::ptrdiff_t>(from),
+                               plan.bytes.begin() + static_cast<std::ptrdiff_t>(to)}});
+    };
+    if (lead > 0) {
+        piece(0, lead);
+        due += std::chrono::milliseconds(plan.lead_gap_ms);
+    }
+    piece(lead, split);
+    if (split < size) {
+        due += std::chrono::milliseconds(plan.split_gap_ms);
+        piece(split, size);
+    }
+    out.queued += plan.bytes.size();
+}
+
+// Writes every chunk that is due, in order. Returns false on a hard error.
+bool flush_output(Output& out, int master, const Log& log, std::string& error) {
+    out.blocked = false;
+    while (!out.chunks.empty()) {
+        OutChunk& chunk = out.chunks.front();
+        if (chunk.due > Clock::now()) return true;
+        const ssize_t n =
+            ::write(master, chunk.bytes.data() + chunk.offset, chunk.bytes.size() - chunk.offset);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                out.blocked = true;
+                return true;
+            }
+            if (errno == EIO) {  // no one holds the terminal; the reply has no reader
+                out.blocked = true;
+                return true;
+            }
+            error = "write to the terminal failed: " + errno_text(errno);
+            return false;
+        }
+        chunk.offset += static_cast<size_t>(n);
+        if (chunk.offset == chunk.bytes.size()) {
+            log_line(log, "TX", hex_bytes(chunk.bytes.data(), chunk.bytes.size()));
+            out.queued -= chunk.bytes.size();
+            out.chunks.pop_front();
+        }
+    }
+    return true;
+}
+
+void log_discarded(const Log& log, std::vector<uint8_t>& discarded) {
+    if (discarded.empty()) return;
+    log_line(log, "--", "garbage dropped: " + hex_bytes(discarded.data(), discarded.size()));
+    discarded.clear();
+}
+
+void serve_frames(StreamAssembler& assembler, AdapterState& state, const FaultPlan& faults, Output& out,
+                  const Log& log) {
+    Request request;
+    std::vector<uint8_t> discarded;
+    while (take_request(assembler, request, log.on ? &discarded : nullptr)) {
+        log_discarded(log, discarded);
+        log_line(log, "RX", hex_bytes(request.raw.data(), request.raw.size()));
+        const ReplyPlan plan = answer_request(state, faults, request);
+        log_line(log, "--", plan.note);
+        schedule(out, plan, Clock::now(), log);
+    }
+    log_discarded(log, discarded);
+}
+
+int ms_until(Clock::time_point when, Clock::time_point now) {
+    if (when <= now) return 0;
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(when - now).count();
+    return static_cast<int>(std::min<long long>(ms, 60000));
+}
+
+// Runs until a terminating signal arrives; SIGUSR1 and SIGUSR2 go to
+// swap_servo. Returns false on a hard error.
+bool serve(const Pty& pty, int signal_fd, AdapterState& state, const FaultPlan& faults, const Log& log,
+           const std::function<void(int)>& swap_servo, std::string& error) {
+    StreamAssembler assembler;
+    Output out;
+    Clock::time_point last_rx = Clock::now();
+    Clock::time_point hangup_until{};
+    uint8_t buffer[4096];
+
+    for (;;) {
+        const Clock::time_point now = Clock::now();
+        int timeout = -1;
+        auto consider = [&timeout](int ms) { timeout = timeout < 0 ? ms : std::min(timeout, ms); };
+        if (!out.chunks.empty() && !out.blocked) consider(ms_until(out.chunks.front().due, now));
+        if (has_partial(assembler)) consider(ms_until(last_rx + StaleAfter, now));
+        const bool watch_master = now >= hangup_until;
+        if (!watch_master) consider(ms_until(hangup_until, now));
+
+        pollfd fds[2] = {{signal_fd, POLLIN, 0}, {watch_master ? pty.master : -1, POLLIN, 0}};
+        if (out.blocked) fds[1].events |= POLLOUT;
+        const int ready = ::poll(fds, 2, timeout);
+        if (ready < 0) {
+            if (errno == EINTR) continue;
+            error = "poll failed: " + errno_text(errno);
+            return false;
+        }
+
+        if (fds[0].revents & POLLIN) {
+            signalfd_siginfo info{};
+            if (::read(signal_fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+                const int signo = static_cast<int>(info.ssi_signo);
+                if (signo == SIGUSR1 || signo == SIGUSR2) {
+                    swap_servo(signo);
+                } else {
+                    log_line(log, "--", std::string("signal ") + strsignal(signo) + ", stopping");
+                    return true;
+                }
+            }
+        }
+
+        bool hangup = false;
+        if (fds[1].revents & POLLIN) {
+            for (;;) {
+                const ssize_t n = ::read(pty.master, buffer, sizeof buffer);
+                if (n > 0) {
+                    feed_bytes(assembler, buffer, static_cast<size_t>(n));
+                    last_rx = Clock::now();
+                    serve_frames(assembler, state, faults, out, log);
+                    continue;
+                }
+                if (n < 0 && errno == EINTR) continue;
+                if (n < 0 && errno == EIO) hangup = true;
+                break;  // EAGAIN: all read
+            }
+        } else if (fds[1].revents & (POLLHUP | POLLERR)) {
+            hangup = true;
+        }
+        if (hangup) hangup_until = Clock::now() + HangupRetry;
+
+        if (has_partial(assembler) && Clock::now() - last_rx >= StaleAfter) {
+            std::vector<uint8_t> discarded;
+            drop_stale(assembler, log.on ? &discarded : nullptr);
+            log_discarded(log, discarded);
+            last_rx = Clock::now();  // a frame that starts further on gets its own grace time
+            serve_frames(assembler, state, faults, out, log);
+        }
+
+        if (!flush_output(out, pty.master, log, error)) return false;
+    }
+}
+
+int open_signal_fd(std::string& error) {
+    sigset_t mask;
+    sigemptyset(&mask);
+    sigaddset(&mask, SIGINT);
+    sigaddset(&mask, SIGTERM);
+    sigaddset(&mask, SIGHUP);
+    sigaddset(&mask, SIGUSR1);
+    sigaddset(&mask, SIGUSR2);
+    if (::sigprocmask(SIG_BLOCK, &mask, nullptr) != 0) {
+        error = "cannot block signals: " + errno_text(errno);
+        return -1;
+    }
+    const int fd = ::signalfd(-1, &mask, SFD_CLOEXEC | SFD_NONBLOCK);
+    if (fd < 0) error = "cannot open a signal descriptor: " + errno_text(errno);
+    return fd;
+}
+
+int run(int argc, char** argv) {
+    SimOptions opts;
+    if (const int status = parse_options(argc, argv, opts); status >= 0) return status;
+
+    auto fail = [](const std::string& message) {
+        std::fprintf(stderr, "kelvo-adapter-sim: %s\n", message.c_str());
+        return 1;
+    };
+
+    ::signal(SIGPIPE, SIG_IGN);
+    std::string error;
+    const int signal_fd = open_signal_fd(error);
+    if (signal_fd < 0) return fail(error);
+
+    AdapterState state;
+    state.adapter_id = opts.adapter_id;
+    state.random = opts.seed_given
+                       ? opts.seed
+                       : static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    std::string block_note = "starting from the reference block";
+    if (!opts.block_path.empty() && !load_block(opts.block_path, state.block, block_note, error))
+        return fail(error);
+    if (opts.bound) state.block[field::adapter_id.pieces[0].byte] = opts.bound_id;
+
+    Pty pty;
+    if (!open_pty(pty, error)) return fail(error);
+    if (!opts.link_path.empty() && !make_link(opts.link_path, pty.path, error)) {
+        close_pty(pty);
+        return fail(error);
+    }
+
+    std::printf("%s\n", pty.path.c_str());
+    std::fflush(stdout);
+    std::string where = pty.path;
+    if (!opts.link_path.empty()) where += " (linked as " + opts.link_path + ")";
+    std::fprintf(stderr, "kelvo-adapter-sim: adapter %02X on %s; %s. Ctrl-C stops it.\n", opts.adapter_id,
+                 where.c_str(), block_note.c_str());
+    const bool jitter = std::any_of(opts.faults.faults.begin(), opts.faults.faults.end(),
+                                    [](const Fault& f) { return f.kind == FaultKind::Jitter; });
+    // The seed is told so that a run that went wrong can be repeated.
+    if (jitter)
+        std::fprintf(stderr, "kelvo-adapter-sim: jitter seed %llu\n",
+                     static_cast<unsigned long long>(state.random));
+
+    Log log;
+    log.on = opts.log;
+    // A servo taken out leaves with its block; the next one brings its own.
+    const auto swap_servo = [&](int signo) {
+        if (signo == SIGUSR1) {
+            if (!state.servo_present) return;
+            if (opts.save) {
+                const FileResult saved = replace_servo_file(opts.block_path, state.block);
+                if (!saved.ok) std::fprintf(stderr, "kelvo-adapter-sim: %s\n", saved.reason.c_str());
+            }
+            state.servo_present = false;
+            std::fprintf(stderr, "kelvo-adapter-sim: servo taken out\n");
+            return;
+        }
+        ConfigBlock block = ReferenceBlock;
+        std::string note = "the reference block", why;
+        if (!opts.block_path.empty() && !load_block(opts.block_path, block, note, why)) {
+            std::fprintf(stderr, "kelvo-adapter-sim: %s; the servo stays out\n", why.c_str());
+            return;
+        }
+        state.block = block;
+        state.written.fill(false);
+        state.servo_present = true;
+        std::fprintf(stderr, "kelvo-adapter-sim: a servo put in; %s\n", note.c_str());
+    };
+    const bool served = serve(pty, signal_fd, state, opts.faults, log, swap_servo, error);
+
+    if (!opts.link_path.empty()) remove_link(opts.link_path, pty.path);
+    close_pty(pty);
+    ::close(signal_fd);
+    int status = served ? 0 : fail(error);
+    if (opts.save && state.servo_present) {
+        // The file is replaced as a whole, so a crash never leaves it half
+        // written.
+        const FileResult saved = replace_servo_file(opts.block_path, state.block);
+        if (saved.ok)
+            std::fprintf(stderr, "kelvo-adapter-sim: block saved to %s\n", opts.block_path.c_str());
+        else
+            status = fail(saved.reason);
+    }
+    return status;
+}
+
+}  // namespace
+}  // namespace kelvo::sim
+
+int main(int argc, char** argv) {
+    try {
+        return kelvo::sim::run(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kelvo-adapter-sim: unexpected error: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "kelvo-adapter-sim: unexpected error\n");
+    }
+    return 1;
+}

@@ -1,0 +1,100 @@
+#include "files/file_problem.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "files/servo_file.h"
+#include "session/backups.h"
+#include "session/settings_file.h"
+#include "tests/support/temp_dir.h"
+#include "texts/text_table.h"
+
+namespace kelvo {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The text with its one mention of path taken out.
+std::string without(std::string text, const std::string& path) {
+    const size_t at = text.find(path);
+    if (at != std::string::npos) text.erase(at, path.size());
+    return text;
+}
+
+// Every step and reason reads as one line in both languages, naming the
+// path and the numbers; a path with braces in it is kept as it is.
+TEST(FileProblemText, EveryStepNamesItsPathInBothLanguages) {
+    const std::string path = "/tmp/bench {1}.svo";
+    for (int step = int(FileStep::Open); step <= int(FileStep::MakeBackups); ++step) {
+        for (const FileWhy why : {FileWhy::Errno, FileWhy::NotRegular, FileWhy::TooLarge}) {
+            const FileProblem p{FileStep(step), why, path, ENOENT, 4711};
+            const std::string chinese = file_problem_text(p, LanguageChinese);
+            const std::string english = file_problem_text(p, LanguageEnglish);
+            SCOPED_TRACE(english);
+            EXPECT_NE(chinese, english);
+            for (const std::string& text : {chinese, english}) {
+                EXPECT_NE(text.find(path), std::string::npos) << text;
+                EXPECT_EQ(without(text, path).find_first_of("{}"), std::string::npos) << text;
+                EXPECT_EQ(text.find('\n'), std::string::npos) << text;
+            }
+            if (FileStep(step) == FileStep::WrongSize || why == FileWhy::TooLarge) {
+                EXPECT_NE(chinese.find("4711"), std::string::npos) << chinese;
+            }
+        }
+    }
+    EXPECT_EQ(file_problem_text({}, LanguageChinese), "");
+    EXPECT_EQ(file_problem_text({}, LanguageEnglish), "");
+}
+
+TEST(FileProblemText, TheSystemsWordsInChineseWhereKnown) {
+    EXPECT_EQ(errno_text_in(ENOENT, LanguageChinese), "没有那个文件或目录");
+    EXPECT_EQ(errno_text_in(EACCES, LanguageChinese), "权限不够");
+    EXPECT_EQ(errno_text_in(ENOENT, LanguageEnglish), std::strerror(ENOENT));
+    // A value without Chinese words keeps the system's own.
+    EXPECT_EQ(errno_text_in(EHOSTDOWN, LanguageChinese), std::strerror(EHOSTDOWN));
+    EXPECT_EQ(errno_text_in(ENOENT, 7), std::strerror(ENOENT)) << "any other language reads English";
+}
+
+// What the files report, as the window shows it in Chinese, and the same
+// record as the English reason the command line prints.
+TEST(FileProblemText, TheFilesReportTheirProblems) {
+    const testing::TempDir dir("problem");
+    ConfigBlock block{};
+    const std::string missing = (dir / "missing.svo").string();
+    const FileResult gone = read_servo_file(missing, block);
+    EXPECT_EQ(file_problem_text(gone.problem, LanguageChinese),
+              "无法打开 " + missing + "：没有那个文件或目录");
+    EXPECT_EQ(file_problem_text(gone.problem, LanguageEnglish), gone.reason);
+
+    const std::string small = (dir / "small.svo").string();
+    std::ofstream(small, std::ios::binary) << "12345";
+    const FileResult five = read_servo_file(small, block);
+    EXPECT_EQ(file_problem_text(five.problem, LanguageChinese), small + " 有 5 字节；舵机文件正好是 32 字节");
+    EXPECT_EQ(five.reason, small + " holds 5 bytes; a servo file holds exactly 32");
+
+    const FileResult written = replace_servo_file((dir / "no" / "such" / "x.svo").string(), block);
+    EXPECT_EQ(written.problem.step, FileStep::Write);
+    EXPECT_EQ(file_problem_text(written.problem, LanguageEnglish), written.reason);
+
+    AppSettings settings;
+    fs::create_directory(dir / "kelvo.dat");
+    const SettingsLoadResult load = LoadSettings(settings, dir / "kelvo.dat");
+    EXPECT_EQ(file_problem_text(load.problem, LanguageChinese),
+              "无法读取设置文件 " + (dir / "kelvo.dat").string() + "：不是普通文件");
+    EXPECT_EQ(file_problem_text(load.problem, LanguageEnglish), load.error);
+
+    std::ofstream(dir / "blocked") << "x";
+    const BackupResult backup = write_backup(dir / "blocked" / "backups", block, 5, {});
+    EXPECT_EQ(backup.problem.step, FileStep::MakeBackups);
+    EXPECT_EQ(file_problem_text(backup.problem, LanguageChinese),
+              "无法创建备份文件夹 " + (dir / "blocked" / "backups").string() + "：不是目录");
+    EXPECT_EQ(file_problem_text(backup.problem, LanguageEnglish), backup.error);
+}
+
+}  // namespace
+}  // namespace kelvo

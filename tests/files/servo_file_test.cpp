@@ -1,0 +1,209 @@
+#include "files/servo_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <numeric>
+#include <sstream>
+
+#include "tests/support/temp_dir.h"
+
+namespace kelvo {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ServoFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (size_t i = 0; i < block_.size(); ++i) block_[i] = uint8_t(0xA0 + i);
+    }
+
+    std::string path(const char* name) const { return (dir_ / name).string(); }
+    static void write(const std::string& p, const std::string& bytes) {
+        std::ofstream out(p, std::ios::binary);
+        out << bytes;
+    }
+    static std::string read(const std::string& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    static std::string bytes_of(const ConfigBlock& b) { return std::string(b.begin(), b.end()); }
+
+    testing::TempDir dir_{"svo"};
+    ConfigBlock block_{};
+};
+
+TEST_F(ServoFileTest, SavedFileIsExactlyTheBlockAndReadsBack) {
+    const std::string p = path("a.svo");
+    ASSERT_TRUE(replace_servo_file(p, block_).ok);
+    EXPECT_EQ(read(p), bytes_of(block_));
+    ConfigBlock back{};
+    back.fill(0x55);
+    ASSERT_TRUE(read_servo_file(p, back).ok);
+    EXPECT_EQ(back, block_);
+}
+
+TEST_F(ServoFileTest, OnlyAFileOfExactly32BytesOpens) {
+    struct Case {
+        off_t size;
+        const char* says;  // after the path; "" when the file opens
+    };
+    const Case cases[] = {
+        {0, " holds 0 bytes; a servo file holds exactly 32"},
+        {1, " holds 1 byte; a servo file holds exactly 32"},
+        {5, " holds 5 bytes; a servo file holds exactly 32"},
+        {31, " holds 31 bytes; a servo file holds exactly 32"},
+        {32, ""},
+        {33, " holds 33 bytes; a servo file holds exactly 32"},
+        {40, " holds 40 bytes; a servo file holds exactly 32"},
+        {5 << 20, " holds 5242880 bytes; a servo file holds exactly 32"},
+    };
+    for (const Case& c : cases) {
+        const std::string p = path("sized.svo");
+        std::string bytes(size_t(std::min<off_t>(c.size, 40)), '\0');
+        std::iota(bytes.begin(), bytes.end(), char(1));  // 01 02 ... 28
+        write(p, bytes);
+        // The large one is sparse: a hole after the first 40 bytes.
+        fs::resize_file(p, uintmax_t(c.size));
+
+        ConfigBlock b{};
+        b.fill(0xEE);
+        const FileResult r = read_servo_file(p, b);
+        if (*c.says == '\0') {
+            ASSERT_TRUE(r.ok) << r.reason;
+            EXPECT_EQ(bytes_of(b), bytes);
+            continue;
+        }
+        EXPECT_FALSE(r.ok) << c.size;
+        EXPECT_EQ(r.reason, p + c.says);
+        EXPECT_EQ(r.error, 0) << c.size;
+        // Nothing of the file reaches the block.
+        ConfigBlock untouched{};
+        untouched.fill(0xEE);
+        EXPECT_EQ(b, untouched) << c.size;
+    }
+}
+
+TEST_F(ServoFileTest, FilesThatCannotBeReadFailNamingTheFile) {
+    ConfigBlock b{};
+    b.fill(0xEE);
+    const ConfigBlock before = b;
+    const FileResult missing = read_servo_file(path("missing.svo"), b);
+    EXPECT_FALSE(missing.ok);
+    EXPECT_NE(missing.reason.find("missing.svo"), std::string::npos) << missing.reason;
+    EXPECT_EQ(missing.error, ENOENT);
+
+    fs::create_directory(path("folder.svo"));
+    const FileResult folder = read_servo_file(path("folder.svo"), b);
+    EXPECT_FALSE(folder.ok);
+    EXPECT_EQ(folder.error, EISDIR);
+    EXPECT_EQ(folder.reason, "cannot read " + path("folder.svo") + ": Is a directory");
+
+    // A FIFO with no writer would block a plain open and read for ever.
+    ASSERT_EQ(::mkfifo(path("fifo.svo").c_str(), 0600), 0);
+    const FileResult fifo = read_servo_file(path("fifo.svo"), b);
+    EXPECT_FALSE(fifo.ok);
+    EXPECT_EQ(fifo.reason, "cannot read " + path("fifo.svo") + ": not a regular file");
+    EXPECT_EQ(b, before);
+
+    // A link to a servo file opens the file it points at.
+    write(path("real.svo"), bytes_of(block_));
+    fs::create_symlink(path("real.svo"), path("link.svo"));
+    ASSERT_TRUE(read_servo_file(path("link.svo"), b).ok);
+    EXPECT_EQ(b, block_);
+}
+
+// The simulated adapter's bench files may be shorter or longer.
+TEST_F(ServoFileTest, PrefixReadLeavesTheMissingBytesZero) {
+    const std::string p = path("short.svo");
+    write(p, "\x11\x22\x33");
+    ConfigBlock b{};
+    b.fill(0xEE);
+    ASSERT_TRUE(read_servo_file_prefix(p, b).ok);
+    ConfigBlock want{};
+    want[0] = 0x11;
+    want[1] = 0x22;
+    want[2] = 0x33;
+    EXPECT_EQ(b, want);
+
+    // An empty file is a block of zeros.
+    write(p, "");
+    b.fill(0xEE);
+    ASSERT_TRUE(read_servo_file_prefix(p, b).ok);
+    EXPECT_EQ(b, ConfigBlock{});
+
+    // Saving over a short file makes it exactly 32 bytes.
+    write(p, "\x11\x22\x33");
+    ASSERT_TRUE(replace_servo_file(p, block_).ok);
+    EXPECT_EQ(read(p), bytes_of(block_));
+
+    fs::create_directory(path("folder.svo"));
+    EXPECT_EQ(read_servo_file_prefix(path("folder.svo"), b).error, EISDIR);
+    EXPECT_EQ(read_servo_file_prefix(path("missing.svo"), b).error, ENOENT);
+}
+
+TEST_F(ServoFileTest, PrefixReadSaysHowMuchOfTheFileWasThere) {
+    struct Case {
+        size_t size;
+        size_t bytes;
+        bool longer;
+    } cases[] = {{0, 0, false},   {5, 5, false},  {31, 31, false},
+                 {32, 32, false}, {33, 32, true}, {40, 32, true}};
+    for (const Case& c : cases) {
+        const std::string p = path("sized.svo");
+        write(p, std::string(c.size, '\x5A'));
+        ConfigBlock b{};
+        ServoFileExtent extent{99, true};
+        ASSERT_TRUE(read_servo_file_prefix(p, b, &extent).ok) << c.size;
+        EXPECT_EQ(extent.bytes, c.bytes) << c.size;
+        EXPECT_EQ(extent.longer, c.longer) << c.size;
+        EXPECT_EQ(b[std::min<size_t>(c.size, 31)], c.size > 31 ? 0x5A : 0x00) << c.size;
+    }
+}
+
+TEST_F(ServoFileTest, ASaveThatCannotReplaceTheFileFails) {
+    // A device in the file's place is not replaced.
+    const FileResult full = replace_servo_file("/dev/full", block_);
+    EXPECT_FALSE(full.ok);
+    EXPECT_NE(full.reason.find("/dev/full"), std::string::npos) << full.reason;
+
+    fs::create_directory(path("folder.svo"));
+    const FileResult folder = replace_servo_file(path("folder.svo"), block_);
+    EXPECT_FALSE(folder.ok);
+    EXPECT_NE(folder.reason.find("folder.svo"), std::string::npos) << folder.reason;
+    EXPECT_TRUE(fs::is_directory(path("folder.svo")));
+
+    EXPECT_FALSE(replace_servo_file(path("no-such-folder/x.svo"), block_).ok);
+    EXPECT_FALSE(fs::exists(path("no-such-folder")));
+}
+
+TEST_F(ServoFileTest, ReplaceWritesTheWholeFileAtOnce) {
+    const std::string p = path("whole.svo");
+    write(p, std::string(40, 'x'));
+    ASSERT_TRUE(replace_servo_file(p, block_).ok);
+    EXPECT_EQ(read(p), bytes_of(block_));
+    // No temporary file is left behind.
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_.path)) ++entries;
+    EXPECT_EQ(entries, 1);
+
+    // Through a link: the file it points at is replaced, the link stays, and
+    // the file keeps its mode.
+    write(path("real.svo"), std::string(40, 'y'));
+    fs::permissions(path("real.svo"), fs::perms(0640));
+    fs::create_symlink("real.svo", path("link.svo"));
+    ASSERT_TRUE(replace_servo_file(path("link.svo"), block_).ok);
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(path("link.svo"))));
+    EXPECT_EQ(read(path("real.svo")), bytes_of(block_));
+    EXPECT_EQ(fs::status(path("real.svo")).permissions(), fs::perms(0640));
+}
+
+}  // namespace
+}  // namespace kelvo

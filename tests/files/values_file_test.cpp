@@ -1,0 +1,234 @@
+#include "files/values_file.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "editor/codec.h"
+#include "editor/editor.h"
+#include "editor/field_values.h"
+#include "tests/support/window_shows.h"
+
+namespace kelvo {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::string listing(const Editor& ed) {
+    std::string out;
+    for (const FieldLine& l : field_lines(ed)) out += l.field + "=" + l.value + "\n";
+    return out;
+}
+
+// A values file read and applied to a fresh editor as encode --values does;
+// a test failure when any line is refused.
+ConfigBlock encode_values(const std::string& content) {
+    Editor ed;
+    const ValuesRead read = parse_values(content);
+    EXPECT_TRUE(read.ok) << read.reason;
+    std::vector<FieldAssignment> list;
+    for (const ValueEntry& e : read.entries) {
+        AssignmentCheck check = check_assignment(ed, e.text);
+        EXPECT_TRUE(check.ok) << e.where << ": " << check.reason;
+        check.assignment.listed = true;
+        list.push_back(check.assignment);
+    }
+    apply_assignments(ed, list);
+    ConfigBlock block{};
+    EncodeBlock(ed, block);
+    return block;
+}
+
+std::string hex(const ConfigBlock& b) { return block_hex(b); }
+
+TEST(ValuesJson, TheDefaultsAsOneObject) {
+    Editor ed;
+    DecodeBlock(ed, ReferenceBlock);
+    const Json doc = Json::parse(values_json(ed, ReferenceBlock));
+    ASSERT_TRUE(doc.is_object());
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : doc.items()) keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"servo_kind", "fields", "bytes"}));
+    EXPECT_EQ(doc["servo_kind"], "servo");
+    EXPECT_EQ(doc["bytes"], "00D1D14C022304E2C4940D807102140080800000000000000000000000000000");
+
+    // Every other field, in the listing's order, typed by its control.
+    std::vector<std::string> names;
+    for (const FieldControl& f : field_controls())
+        if (f.kind != FieldControlKind::ServoKind) names.push_back(f.field);
+    std::vector<std::string> fields;
+    for (const auto& [key, value] : doc["fields"].items()) {
+        fields.push_back(key);
+        const FieldControl* f = find_field_control(key);
+        ASSERT_NE(f, nullptr) << key;
+        if (f->kind == FieldControlKind::Edit) {
+            EXPECT_TRUE(value.is_number()) << key;
+        }
+        if (f->kind == FieldControlKind::List) {
+            EXPECT_TRUE(value.is_string()) << key;
+        }
+        if (f->kind == FieldControlKind::Check) {
+            EXPECT_TRUE(value.is_boolean()) << key;
+        }
+    }
+    EXPECT_EQ(fields, names);
+    // A tenths field keeps its decimal, so the number reads back as the text.
+    EXPECT_TRUE(doc["fields"]["dead_band"].is_number_float());
+    EXPECT_EQ(doc["fields"]["dead_band"].dump(), "6.0");
+    EXPECT_EQ(doc["fields"]["neutral"], 1500);
+    EXPECT_EQ(doc["fields"]["stretch"], "4");
+    EXPECT_EQ(doc["fields"]["reversion"], false);
+}
+
+TEST(ValuesJson, ANoItemListIsNull) {
+    ConfigBlock block = ReferenceBlock;
+    set_field(block, field::stretch, 7);
+    Editor ed;
+    DecodeBlock(ed, block);
+    const Json doc = Json::parse(values_json(ed, block));
+    EXPECT_TRUE(doc["fields"]["stretch"].is_null());
+    EXPECT_EQ(encode_values(values_json(ed, block)), block);
+}
+
+TEST(ValuesFile, LinesCommentsAndJsonBecomeAssignments) {
+    struct Case {
+        std::string content;
+        std::vector<std::string> texts;
+        std::vector<std::string> where;
+    };
+    const Case cases[] = {
+        {"# bench 3\n\nneutral=1520\r\n  # indented comment\nlock=Y",
+         {"neutral=1520", "lock=Y"},
+         {"line 3", "line 5"}},
+        // A value is taken as it stands, spaces and all.
+        {"boost= 1500 \n", {"boost= 1500 "}, {"line 1"}},
+        {"", {}, {}},
+        // servo_kind goes first, wherever the object has it; bytes are left aside.
+        {R"( {"bytes": "00", "fields": {"neutral": 760, "dead_band": 2.5, "lock": "Y", "reversion": true,
+              "stretch": null, "spd": "42"}, "servo_kind": "gyro"})",
+         {"servo_kind=gyro", "neutral=760", "dead_band=2.5", "lock=Y", "reversion=1", "stretch=", "spd=42"},
+         {"servo_kind", "fields.neutral", "fields.dead_band", "fields.lock", "fields.reversion",
+          "fields.stretch", "fields.spd"}},
+        // An unknown field is check_assignment's to refuse, by its name.
+        {R"({"fields": {"nosuch": 1}})", {"nosuch=1"}, {"fields.nosuch"}},
+    };
+    for (const Case& c : cases) {
+        const ValuesRead r = parse_values(c.content);
+        ASSERT_TRUE(r.ok) << c.content << ": " << r.reason;
+        std::vector<std::string> texts, where;
+        for (const ValueEntry& e : r.entries) {
+            texts.push_back(e.text);
+            where.push_back(e.where);
+        }
+        EXPECT_EQ(texts, c.texts) << c.content;
+        EXPECT_EQ(where, c.where) << c.content;
+    }
+}
+
+TEST(ValuesFile, JsonNoControlTakesIsRefused) {
+    struct Case {
+        const char* content;
+        const char* reason_part;
+    };
+    const Case cases[] = {
+        {"{", "not valid JSON"},
+        {"{\"fields\": [1, 2]}", "fields holds an object"},
+        {"{\"field\": {}}", "unknown key 'field'"},
+        {"{\"fields\": {\"neutral\": true}}", "fields.neutral takes a number or a text, not true or false"},
+        {"{\"fields\": {\"reversion\": null}}", "fields.reversion takes a number or a text, not null"},
+        {"{\"fields\": {\"reversion\": [1]}}", "fields.reversion takes true or false, not a list"},
+        {"{\"servo_kind\": 1}", "servo_kind takes \"servo\" or \"gyro\", not a number"},
+    };
+    for (const Case& c : cases) {
+        const ValuesRead r = parse_values(c.content);
+        EXPECT_FALSE(r.ok) << c.content;
+        EXPECT_NE(r.reason.find(c.reason_part), std::string::npos) << c.content << ": " << r.reason;
+    }
+}
+
+// A block the window shows as it is (tests/support/window_shows.h).
+ConfigBlock typeable(const ConfigBlock& block) {
+    const std::optional<ConfigBlock> settled = test::as_window_shows(block);
+    if (!settled) ADD_FAILURE() << "Open, leave and Save never settled on " << hex(block);
+    return settled.value_or(block);
+}
+
+// For every block the window saves and shows as it is, its values as show
+// prints them, in either form, encode back to the same 32 bytes. Among them
+// the protection times of 0, which the decoder shows as "0" though typing 0
+// gives 0.1.
+TEST(ValuesRoundTrip, EveryBlockTheWindowShowsAsItIsComesBack) {
+    std::mt19937 random(20240501);
+    int zero_times = 0, gyro = 0;
+    for (int i = 0; i < 4000; ++i) {
+        ConfigBlock raw{};
+        for (uint8_t& b : raw) b = uint8_t(random());
+        ConfigBlock block = typeable(raw);
+        if (i % 3 == 0) {
+            set_field(block, field::prot1_time, 0);
+            if (i % 2 == 0) set_field(block, field::prot2_time, 0);
+        }
+        Editor ed;
+        DecodeBlock(ed, block);
+        ConfigBlock saved{};
+        EncodeBlock(ed, saved);
+        ASSERT_EQ(saved, block) << "Open then Save changes nothing";
+        zero_times += get_field(block, field::prot1_time) == 0;
+        gyro += get_field(block, field::servo_kind) == 1;
+
+        EXPECT_EQ(hex(encode_values(listing(ed))), hex(block)) << listing(ed);
+        EXPECT_EQ(hex(encode_values(values_json(ed, block))), hex(block)) << values_json(ed, block);
+        EXPECT_EQ(hex(encode_listing(ed)), hex(block));
+        if (HasFailure()) return;
+    }
+    EXPECT_GT(zero_times, 1000);
+    EXPECT_GT(gyro, 800);
+}
+
+// What the values cannot carry is found field by field.
+TEST(ValuesRoundTrip, WhatTheValuesLeaveOutIsNamed) {
+    ConfigBlock block = ReferenceBlock;
+    block[0] = 0x5A;
+    set_field(block, field::adapter_id, 0x05);
+    set_field(block, field::reserved_4_4, 3);
+    set_field(block, field::max_duty_1, 0x10);
+    Editor ed;
+    DecodeBlock(ed, block);
+    const std::vector<const FieldDef*> lost = fields_that_differ(block, encode_listing(ed));
+    EXPECT_EQ(describe_fields(lost),
+              "byte 0 (reserved_0_0), byte 1 (max_duty_1), byte 4 (reserved_4_4), byte 29 (adapter_id)");
+
+    // A neutral beyond its range is shown and saved as it is, but typed in
+    // it is held at 1640.
+    ConfigBlock wide = ReferenceBlock;
+    set_field(wide, field::neutral, 5 * 1700 - 4044);
+    Editor opened;
+    DecodeBlock(opened, wide);
+    ASSERT_EQ(field_value(opened, *find_field_control("neutral")), "1700");
+    EXPECT_EQ(describe_fields(fields_that_differ(wide, encode_listing(opened))), "bytes 10, 11 (neutral)");
+
+    // For random blocks, exactly the fields named differ after the trip.
+    std::mt19937 random(7);
+    for (int i = 0; i < 500; ++i) {
+        ConfigBlock raw{};
+        for (uint8_t& b : raw) b = uint8_t(random());
+        Editor shown;
+        DecodeBlock(shown, raw);
+        const ConfigBlock again = encode_values(listing(shown));
+        ConfigBlock named{};
+        for (const FieldDef* f : fields_that_differ(raw, again)) add_field_bits(named, *f);
+        for (int b = 0; b < BlockSize; ++b)
+            EXPECT_EQ((raw[b] ^ again[b]) & ~named[b], 0) << "byte " << b << " changed unnamed";
+        if (raw[0] != 0) {
+            EXPECT_NE(named[0], 0) << "byte 0 never comes back";
+        }
+        if (HasFailure()) return;
+    }
+}
+
+}  // namespace
+}  // namespace kelvo

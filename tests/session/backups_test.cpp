@@ -1,0 +1,212 @@
+#include "session/backups.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+
+namespace kelvo {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::system_clock;
+
+// 2026-12-18 12:05:33 UTC.
+const Clock::time_point Noon = Clock::from_time_t(1797595533);
+
+std::string file_text(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string block_text(const ConfigBlock& b) { return std::string(b.begin(), b.end()); }
+
+std::set<std::string> names_in(const fs::path& folder) {
+    std::set<std::string> out;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder))
+        out.insert(e.path().filename().string());
+    return out;
+}
+
+// Sets an environment variable for one test and puts it back after.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+        ::tzset();
+    }
+    ~ScopedEnv() {
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+        ::tzset();
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(Backups, FolderComesFromAnAbsoluteDataHomeElseHome) {
+    struct Case {
+        const char* xdg_data_home;
+        const char* home;
+        const char* folder;
+    } cases[] = {
+        {"/srv/data", "/home/ada", "/srv/data/kelvo/backups"},
+        {"/srv/data", nullptr, "/srv/data/kelvo/backups"},
+        {"data", "/home/ada", "/home/ada/.local/share/kelvo/backups"},  // relative: ignored
+        {"./data", "/home/ada", "/home/ada/.local/share/kelvo/backups"},
+        {"", "/home/ada", "/home/ada/.local/share/kelvo/backups"},
+        {nullptr, "/home/ada", "/home/ada/.local/share/kelvo/backups"},
+        {"data", nullptr, ""},
+        {nullptr, "ada", ""},
+        {nullptr, "", ""},
+        {nullptr, nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.xdg_data_home ? c.xdg_data_home : "(unset)") + " / " +
+                     (c.home ? c.home : "(unset)"));
+        EXPECT_EQ(backups_folder(c.xdg_data_home, c.home), fs::path(c.folder));
+    }
+    const ScopedEnv xdg("XDG_DATA_HOME", "relative/share");
+    const ScopedEnv home("HOME", "/home/grace");
+    EXPECT_EQ(backups_folder(), fs::path("/home/grace/.local/share/kelvo/backups")) << "from the environment";
+}
+
+TEST(Backups, NamesTellTheLocalTimeAndTheAdapter) {
+    {
+        const ScopedEnv tz("TZ", "JST-9");
+        EXPECT_EQ(backup_name(Noon, 0x05), "2026-12-18T21-05-33_adapter-05.svo");
+        EXPECT_EQ(backup_name(Noon + std::chrono::hours(3), 0x3C), "2026-12-19T00-05-33_adapter-3C.svo");
+    }
+    const ScopedEnv tz("TZ", "UTC0");
+    EXPECT_EQ(backup_name(Noon + std::chrono::milliseconds(999), 0xFF), "2026-12-18T12-05-33_adapter-FF.svo");
+}
+
+TEST(Backups, AreWrittenWholeAndATakenNameGetsANumber) {
+    const ScopedEnv tz("TZ", "UTC0");
+    testing::TempDir dir("backups");
+    const fs::path folder = dir / "data" / "kelvo" / "backups";  // made as needed
+    std::vector<std::string> files;
+    for (uint8_t first : {0x11, 0x22, 0x33}) {
+        ConfigBlock block = ReferenceBlock;
+        block[1] = first;
+        const BackupResult r = write_backup(folder, block, 0x05, Noon);
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(r.error, "");
+        EXPECT_EQ(r.file.parent_path(), folder);
+        EXPECT_EQ(file_text(r.file), block_text(block));
+        files.push_back(r.file.filename().string());
+    }
+    EXPECT_EQ(files, (std::vector<std::string>{"2026-12-18T12-05-33_adapter-05.svo",
+                                               "2026-12-18T12-05-33_adapter-05-2.svo",
+                                               "2026-12-18T12-05-33_adapter-05-3.svo"}));
+    EXPECT_EQ(names_in(folder), std::set<std::string>(files.begin(), files.end()))
+        << "no temporary files left";
+
+    // The command line's file: replaced as a whole, so nothing of a longer
+    // file's tail stays.
+    const fs::path mine = dir / "before-write.svo";
+    {
+        std::ofstream out(mine, std::ios::binary);
+        out << std::string(40, '\x77');
+    }
+    const BackupResult r = write_backup_file(mine, ReferenceBlock);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.file, mine);
+    EXPECT_EQ(file_text(mine), block_text(ReferenceBlock));
+}
+
+// The newest 200 stay, newest by the time in the name and then by the
+// number a taken name got; other files are none of the backups' business.
+TEST(Backups, OnlyTheNewestAreKept) {
+    const ScopedEnv tz("TZ", "UTC0");
+    testing::TempDir dir("backups");
+    const fs::path folder = dir.path;
+    const auto touch = [&](const std::string& name) {
+        std::ofstream(folder / name, std::ios::binary) << "x";
+    };
+    // The five oldest: two lone seconds, then three of a second whose
+    // fourth backup (-11) is among the newest 200. Sorted as plain text,
+    // "-10" and "-11" would come before "-2", and "-2" before the plain name.
+    const std::vector<std::string> oldest = {
+        "2025-01-01T00-00-00_adapter-05.svo",    "2025-01-01T00-00-01_adapter-05.svo",
+        "2025-01-01T00-00-02_adapter-05.svo",    "2025-01-01T00-00-02_adapter-05-2.svo",
+        "2025-01-01T00-00-02_adapter-05-10.svo",
+    };
+    for (const std::string& name : oldest) touch(name);
+    touch("2025-01-01T00-00-02_adapter-05-11.svo");
+    for (int i = 0; i < 198; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "2025-06-%02dT10-00-00_adapter-%02X.svo", 1 + i / 10, i % 10);
+        touch(name);
+    }
+    for (const char* other : {"notes.txt", "bench.svo", "2025-01-01T00-00-00_adapter-05.svo.bak"})
+        touch(other);
+
+    const BackupResult r = write_backup(folder, ReferenceBlock, 0x05, Noon);
+    ASSERT_TRUE(r.ok) << r.error;
+    const std::set<std::string> left = names_in(folder);
+    EXPECT_EQ(left.size(), 200u + 3);
+    for (const std::string& name : oldest) EXPECT_EQ(left.count(name), 0u) << name;
+    for (const char* kept : {"2025-01-01T00-00-02_adapter-05-11.svo", "2026-12-18T12-05-33_adapter-05.svo",
+                             "notes.txt", "bench.svo", "2025-01-01T00-00-00_adapter-05.svo.bak"})
+        EXPECT_EQ(left.count(kept), 1u) << kept;
+
+    // A backup that is older than the ones kept, as after the clock went
+    // back, still stays: it is the one just made.
+    const BackupResult old = write_backup(folder, ReferenceBlock, 0x05, Clock::from_time_t(0), 1);
+    ASSERT_TRUE(old.ok) << old.error;
+    EXPECT_TRUE(fs::exists(old.file));
+    EXPECT_EQ(names_in(folder),
+              (std::set<std::string>{old.file.filename().string(), "2026-12-18T12-05-33_adapter-05.svo",
+                                     "notes.txt", "bench.svo", "2025-01-01T00-00-00_adapter-05.svo.bak"}));
+}
+
+TEST(Backups, AFolderOrFileThatCannotBeMadeIsNamed) {
+    testing::TempDir dir("backups");
+    std::ofstream(dir / "taken", std::ios::binary) << "a file";
+    fs::create_directory(dir / "folder.svo");
+    struct Case {
+        const char* what;
+        fs::path folder;  // for write_backup; empty: write_backup_file to file
+        fs::path file;
+        std::string named;
+    } cases[] = {
+        {"a file in the folder's place", dir / "taken", {}, (dir / "taken").string()},
+        {"a file in a parent's place", dir / "taken" / "kelvo" / "backups", {}, (dir / "taken").string()},
+        {"no folder at all", {}, {}, "folder"},
+        {"a file in a missing folder", {}, dir / "missing" / "b.svo", (dir / "missing" / "b.svo").string()},
+        {"a folder in the file's place", {}, dir / "folder.svo", (dir / "folder.svo").string()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const BackupResult r = c.file.empty() ? write_backup(c.folder, ReferenceBlock, 0x05, Noon)
+                                              : write_backup_file(c.file, ReferenceBlock);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.file.empty());
+        EXPECT_NE(r.error.find(c.named), std::string::npos) << r.error;
+    }
+    EXPECT_EQ(file_text(dir / "taken"), "a file");
+    EXPECT_TRUE(fs::is_empty(dir / "folder.svo"));
+}
+
+}  // namespace
+}  // namespace kelvo

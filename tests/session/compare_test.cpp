@@ -1,0 +1,177 @@
+#include "session/compare.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "editor/codec.h"
+#include "editor/editor.h"
+#include "tests/support/fake_adapter.h"
+#include "texts/language.h"
+#include "texts/text_table.h"
+
+namespace kelvo {
+namespace {
+
+// The block a Write of the window's defaults with these assignments sends
+// its N from.
+ConfigBlock encoded(const std::vector<std::string>& assignments) {
+    Editor ed;
+    for (const std::string& text : assignments) {
+        const AssignmentCheck check = check_assignment(ed, text);
+        EXPECT_TRUE(check.ok) << text;
+        apply_assignment(ed, check.assignment);
+    }
+    ConfigBlock block{};
+    EncodeBlock(ed, block);
+    return block;
+}
+
+std::vector<std::string> changes_of(const WriteComparison& c) {
+    std::vector<std::string> out;
+    for (const FieldChange& f : c.changes)
+        out.push_back(std::string(f.field->field) + ": " + f.servo + " -> " + f.written);
+    return out;
+}
+
+TEST(CompareWrite, FieldByFieldAsTheWindowShowsThem) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> file;
+        std::vector<std::string> servo;
+        std::vector<std::pair<const FieldDef*, uint32_t>> servo_bits;  // set after encoding the servo
+        std::vector<std::string> changes;
+        bool binds;
+        std::vector<int> hidden;
+    };
+    const Case cases[] = {
+        {"the same settings, bound here",
+         {"neutral=1520"},
+         {"neutral=1520"},
+         {{&field::adapter_id, 0x05}},
+         {},
+         false,
+         {}},
+        {"an unbound servo is bound", {}, {}, {}, {}, true, {}},
+        {"servo kind and values in its units",
+         {"servo_kind=gyro", "boost=615"},
+         {},
+         {{&field::adapter_id, 0x05}},
+         {"servo_kind: servo -> gyro", "boost: 1000 -> 612", "dead_band: 6.0 -> 3.0",
+          "pulse_lower: 1000 -> 500", "pulse_upper: 2000 -> 1000", "neutral: 1500 -> 750",
+          "uncontrolled_pos: 500 -> 250"},
+         false,
+         {}},
+        // The protection settings come from the servo: never a change, even
+        // where the file differs; protection 2 is always cleared.
+        {"protection settings",
+         {"prot1_time=20", "pot_sam_times=9", "prot2en=1"},
+         {"prot1en=1", "prot2en=1", "prot2_cancle=1"},
+         {{&field::adapter_id, 0x05}},
+         {"prot2_cancle: 1 -> 0", "prot2en: 1 -> 0"},
+         false,
+         {}},
+        // Bits no field shows: a reserved byte from N, and a max_duty_1 the
+        // decoder does not read.
+        {"bits the window does not show",
+         {},
+         {},
+         {{&field::adapter_id, 0x05},
+          {&field::reserved_30_0, 0x44},
+          {&field::max_duty_1, 0x10},
+          {&field::reserved_15_0, 0x99}},
+         {},
+         false,
+         {1, 30}},
+        {"a servo bound here with a list beyond its items",
+         {},
+         {},
+         {{&field::adapter_id, 0x05}, {&field::stretch, 6}},
+         {"stretch:  -> 4"},
+         false,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ConfigBlock servo = encoded(c.servo);
+        for (const auto& [f, v] : c.servo_bits) set_field(servo, *f, v);
+        const WriteComparison r = compare_write(encoded(c.file), servo, 0x05);
+        EXPECT_EQ(changes_of(r), c.changes);
+        EXPECT_EQ(r.binds, c.binds);
+        if (r.binds) {
+            EXPECT_EQ(r.servo_binding, 0x00);
+            EXPECT_EQ(r.adapter_id, 0x05);
+        }
+        std::vector<int> hidden;
+        for (const HiddenChange& h : r.hidden) hidden.push_back(h.byte);
+        EXPECT_EQ(hidden, c.hidden);
+        EXPECT_EQ(r.changes_nothing(), c.changes.empty() && !c.binds && c.hidden.empty());
+        // The protection settings are named as left out, in listing order.
+        std::vector<std::string> kept;
+        for (const FieldControl* f : r.kept) kept.push_back(f->field);
+        EXPECT_EQ(kept, (std::vector<std::string>{"prot1_cancle", "prot1en", "prot1_time", "prot2_time",
+                                                  "prot1_pwm", "prot2_pwm", "prot_pot_err", "pot_sam_times",
+                                                  "prot_pwm_err"}));
+    }
+}
+
+// The window's list, in both languages, with the captions of the window's
+// editor and the user's decimal separator.
+TEST(CompareWrite, TheWindowsLinesInBothLanguages) {
+    ConfigBlock servo = encoded({});
+    const ConfigBlock file = encoded({"neutral=1520", "reversion=1", "dead_band=2.4", "servo_kind=servo"});
+    set_field(servo, field::reserved_30_0, 0x44);
+    const WriteComparison c = compare_write(file, servo, 0x3C, ',');
+    Editor captions;
+    apply_editor_captions(captions, LanguageEnglish);
+    EXPECT_EQ(comparison_lines(c, captions, LanguageEnglish),
+              (std::vector<std::string>{
+                  "Dead Band: 6,0 -> 2,4",
+                  "Neutral: 1500 -> 1520",
+                  "Reversion: off -> on",
+                  "Adapter binding: unbound (00) -> 3C",
+                  "Byte 30 (bits the window does not show): 44 -> 00",
+                  "The protection settings are not compared: a Write keeps the servo's own.",
+              }));
+    apply_editor_captions(captions, LanguageChinese);
+    const std::vector<std::string> chinese = comparison_lines(c, captions, LanguageChinese);
+    ASSERT_EQ(chinese.size(), 6u);
+    EXPECT_EQ(chinese[1], "中点：1500 → 1520");
+    EXPECT_EQ(chinese[2], "反转：关 → 开");
+
+    const WriteComparison none = compare_write(file, merge_for_write(file, servo, 0x3C), 0x3C);
+    EXPECT_EQ(comparison_lines(none, captions, LanguageEnglish),
+              (std::vector<std::string>{
+                  "A Write would change nothing.",
+                  "The protection settings are not compared: a Write keeps the servo's own.",
+              }));
+}
+
+TEST(ReadServoBlock, ReadsTheBlockAndTheIdentityAndNothingElse) {
+    testing::FakeAdapter adapter;
+    ASSERT_TRUE(adapter.open());
+    set_field(adapter.servo, field::neutral, 3556);
+    adapter.adapter_id = 0x3C;
+    ConfigBlock servo{};
+    uint8_t id = 0;
+    const TransferResult r = read_servo_block(*adapter.port, servo, id);
+    ASSERT_EQ(r.kind, ResultSuccess);
+    ConfigBlock expected = adapter.servo;
+    expected[0] = 0;
+    EXPECT_EQ(servo, expected);
+    EXPECT_EQ(id, 0x3C);
+    EXPECT_TRUE(adapter.of(0x21).empty()) << "nothing is written";
+
+    // A servo bound to another adapter is not compared.
+    set_field(adapter.servo, field::adapter_id, 0x07);
+    servo = {};
+    const TransferResult bound = read_servo_block(*adapter.port, servo, id);
+    EXPECT_EQ(bound.kind, ResultFailure);
+    EXPECT_EQ(bound.reason.cause.code, FailureCode::BoundElsewhere);
+    EXPECT_EQ(servo, ConfigBlock{});
+}
+
+}  // namespace
+}  // namespace kelvo

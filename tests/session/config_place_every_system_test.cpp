@@ -1,0 +1,110 @@
+// Where the settings are kept, as each system tells it: the rights on a
+// folder and the user's own configuration folder, checked the same way on
+// Linux and on Windows (under Wine).
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "files/file_io.h"
+#include "session/config_place.h"
+#include "session/paths.h"
+#include "tests/support/temp_dir.h"
+
+namespace kelvo {
+namespace {
+
+namespace fs = std::filesystem;
+
+#ifdef _WIN32
+constexpr const char* UserFolderVariable = "APPDATA";
+#else
+constexpr const char* UserFolderVariable = "XDG_CONFIG_HOME";
+#endif
+
+// Sets one environment variable for the length of a test and puts the old
+// value back after it.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const std::optional<std::string>& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        set(value);
+    }
+    ~ScopedVariable() { set(old_); }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    void set(const std::optional<std::string>& value) {
+#ifdef _WIN32
+        ::_putenv_s(name_.c_str(), value ? value->c_str() : "");
+#else
+        if (value)
+            ::setenv(name_.c_str(), value->c_str(), 1);
+        else
+            ::unsetenv(name_.c_str());
+#endif
+    }
+    std::string name_;
+    std::optional<std::string> old_;
+};
+
+TEST(ConfigPlaceOnEverySystem, AFolderIsWritableOnlyWhenFilesCanBeMadeThere) {
+    testing::TempDir dir("place");
+    EXPECT_TRUE(folder_writable(dir.path));
+    EXPECT_FALSE(folder_writable(dir / "missing"));
+    std::ofstream(dir / "a-file") << "x";
+    EXPECT_FALSE(folder_writable(dir / "a-file"));
+    EXPECT_FALSE(folder_writable(fs::path()));
+    // Asking leaves nothing behind.
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.path)) ++entries;
+    EXPECT_EQ(entries, 1);
+}
+
+TEST(ConfigPlaceOnEverySystem, TheUserFolderComesFromTheSystemsOwnVariable) {
+    testing::TempDir dir("place");
+    {
+        const ScopedVariable variable(UserFolderVariable, dir.path.string());
+        EXPECT_EQ(user_config_folder(), dir / "kelvo");
+    }
+    {
+        // A relative value says nothing about where the user's folder is:
+        // Windows has none then, Linux falls back to HOME.
+        const ScopedVariable variable(UserFolderVariable, std::string("relative"));
+#ifdef _WIN32
+        EXPECT_EQ(user_config_folder(), fs::path());
+#else
+        EXPECT_EQ(user_config_folder(), config_folder(nullptr, std::getenv("HOME")));
+#endif
+    }
+}
+
+// The test program's folder in the build tree takes files, so a run from
+// there is portable: its settings sit beside it.
+TEST(ConfigPlaceOnEverySystem, AProgramInAWritableFolderKeepsItsSettingsBesideIt) {
+    const fs::path exe = executable_path();
+    ASSERT_FALSE(exe.empty());
+    const ConfigPlace place = config_place_for_this_run();
+    EXPECT_TRUE(place.beside_executable);
+    EXPECT_EQ(place.settings_file, settings_file_path(exe));
+    EXPECT_EQ(place.ports_parent, exe.parent_path());
+}
+
+TEST(PlacesOnEverySystem, TheExecutablesPathNamesThisProgram) {
+    std::string error;
+    const fs::path exe = executable_path(&error);
+    ASSERT_FALSE(exe.empty()) << error;
+    EXPECT_TRUE(exe.is_absolute()) << path_text(exe);
+    EXPECT_EQ(path_text(exe.stem()), "session_tests");
+    EXPECT_TRUE(fs::is_regular_file(exe)) << path_text(exe);
+    EXPECT_EQ(settings_file_path(exe).parent_path(), exe.parent_path());
+    EXPECT_EQ(path_text(settings_file_path(exe).filename()), "session_tests.dat");
+}
+
+}  // namespace
+}  // namespace kelvo

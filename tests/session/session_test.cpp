@@ -1,0 +1,562 @@
+#include "session/session.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "device/transfer_control.h"
+#include "editor/codec.h"
+#include "link/com_ports.h"
+#include "tests/support/fake_adapter.h"
+#include "tests/support/fake_serial.h"
+#include "tests/support/temp_dir.h"
+#include "texts/reason_texts.h"
+#include "texts/text_table.h"
+
+namespace kelvo {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string crlf(std::initializer_list<const char*> lines) {
+    std::string text;
+    for (const char* line : lines) text += std::string(line) + "\r\n";
+    return text;
+}
+
+// A session over a fake device, its settings file and ports/ folder in a
+// temporary folder.
+class SessionTest : public ::testing::Test {
+protected:
+    Session& make(fs::path settings_file) {
+        SessionOptions options;
+        options.settings_file = std::move(settings_file);
+        options.ports_parent = dir.path;
+        options.backups_folder = backups;
+        auto device = std::make_unique<FakeSerial>();
+        fake = device.get();
+        options.device = std::move(device);
+        session = std::make_unique<Session>(std::move(options));
+        return *session;
+    }
+    Session& make() { return make(file); }
+
+    void write(const std::string& bytes) const {
+        std::ofstream out(file, std::ios::binary);
+        out << bytes;
+    }
+    std::string read() const {
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    testing::TempDir dir{"session"};
+    fs::path file = dir / "kelvo.dat";
+    fs::path backups;  // the sessions' backups folder; none when empty
+    FakeSerial* fake = nullptr;
+    std::unique_ptr<Session> session;
+};
+
+TEST_F(SessionTest, FirstRunWithoutAFileIsEnglishAndWritesOnlyWhatChanged) {
+    Session& s = make();
+    s.editor().ServoKind = 0;
+    const SessionStart start = s.start();
+    EXPECT_FALSE(start.settings_existed);
+    EXPECT_EQ(start.error, "");
+    EXPECT_EQ(s.settings().LanguageIndex, LanguageEnglish);
+    EXPECT_EQ(s.editor().ServoKind, 2) << "the ordinary servo's ranges from the start";
+    EXPECT_EQ(s.node_address_text(), "00");
+    EXPECT_FALSE(s.settings().SettingsDirty);
+
+    // The window reads its node-address field back (it differs from the
+    // designed "25"), which marks the settings changed.
+    EXPECT_TRUE(s.take_node_address_text(s.node_address_text()));
+    ASSERT_TRUE(s.poll_connection().connected);
+    EXPECT_EQ(s.finish(), "");
+    EXPECT_EQ(read(),
+              crlf({"USB servo register file!", "", "", "1", "0", "0", "00", "Do'nt edit the file!"}));
+    EXPECT_FALSE(fake->is_open()) << "the port is closed after the save";
+    EXPECT_TRUE(s.finished());
+}
+
+TEST_F(SessionTest, AnUnchangedFileIsLeftByteForByte) {
+    const std::string original = crlf({"my header", "\xD6\xD0 gbk", "r2", "1", "3", "2", "25", "my footer"});
+    write(original);
+    Session& s = make();
+    const SessionStart start = s.start();
+    EXPECT_TRUE(start.settings_existed);
+    EXPECT_EQ(s.settings().link.PortIndex, 3);
+    EXPECT_EQ(s.settings().link.BoardIndex, 2);
+    EXPECT_EQ(s.node_address_text(), "25");
+    EXPECT_EQ(s.finish(), "");
+    EXPECT_EQ(read(), original);
+
+    // A language chosen twice over, back to the first: the file is written
+    // again, with the same values and the standard header and footer.
+    write(original);
+    Session& again = make();
+    again.start();
+    EXPECT_FALSE(again.choose_language(LanguageEnglish)) << "the language in use changes nothing";
+    EXPECT_FALSE(again.settings().SettingsDirty);
+    EXPECT_TRUE(again.choose_language(LanguageChinese));
+    EXPECT_TRUE(again.choose_language(LanguageEnglish));
+    EXPECT_EQ(again.finish(), "");
+    EXPECT_EQ(read(), crlf({"USB servo register file!", "\xD6\xD0 gbk", "r2", "1", "3", "2", "25",
+                            "Do'nt edit the file!"}));
+}
+
+TEST_F(SessionTest, BadLinesStartAsWithoutAFileAndAreWrittenCorrectedOnlyAfterAChange) {
+    // Nothing to take: English, COM1, "PWM config", and the file left alone.
+    write("garbage");
+    Session& s = make();
+    EXPECT_TRUE(s.start().settings_existed);
+    EXPECT_EQ(s.settings().LanguageIndex, LanguageEnglish);
+    EXPECT_EQ(s.settings().link.PortIndex, 0);
+    EXPECT_EQ(s.settings().link.BoardIndex, 0);
+    EXPECT_FALSE(s.settings().SettingsDirty);
+    EXPECT_EQ(s.finish(), "");
+    EXPECT_EQ(read(), "garbage");
+
+    // A port row COM9 would need and a language that is no number: the
+    // port opened is COM1, and the corrected values go to the file once the
+    // user changes something.
+    write(crlf({"h", "r1", "r2", "en", "8", "2", "25", "f"}));
+    Session& changed = make();
+    changed.start();
+    EXPECT_FALSE(changed.settings().SettingsDirty);
+    ASSERT_TRUE(changed.poll_connection().connected);
+    EXPECT_EQ(fake->last_path(), com_device_path(1, dir.path));
+    changed.select_board(1);
+    EXPECT_EQ(changed.finish(), "");
+    EXPECT_EQ(read(),
+              crlf({"USB servo register file!", "r1", "r2", "1", "0", "1", "25", "Do'nt edit the file!"}));
+}
+
+TEST_F(SessionTest, AFileThatCannotBeReadIsReportedAndKept) {
+    fs::create_directory(file);
+    Session& s = make();
+    const SessionStart start = s.start();
+    EXPECT_TRUE(start.settings_existed);
+    EXPECT_NE(start.error.find(file.string()), std::string::npos) << start.error;
+    EXPECT_EQ(s.settings().LanguageIndex, LanguageEnglish);
+
+    // Nothing changed: nothing to say at the end.
+    EXPECT_EQ(s.finish(), "");
+    EXPECT_TRUE(fs::is_directory(file));
+
+    Session& changed = make();
+    changed.start();
+    changed.select_board(1);
+    const std::string problem = changed.finish();
+    EXPECT_NE(problem.find("not saved"), std::string::npos) << problem;
+    EXPECT_NE(problem.find(file.string()), std::string::npos) << problem;
+    EXPECT_TRUE(fs::is_directory(file)) << "left as it was";
+}
+
+TEST_F(SessionTest, AFailedSaveIsReportedAndThePortStillCloses) {
+    Session& s = make();
+    s.start();
+    ASSERT_TRUE(s.poll_connection().connected);
+    s.select_board(2);
+    fs::create_directory(file);  // takes the file's place before the end
+    const std::string problem = s.finish();
+    EXPECT_NE(problem.find("cannot write the settings file"), std::string::npos) << problem;
+    EXPECT_NE(problem.find(file.string()), std::string::npos) << problem;
+    EXPECT_FALSE(fake->is_open());
+    EXPECT_EQ(s.finish(), "") << "only the first call does anything";
+}
+
+TEST_F(SessionTest, WithoutASettingsFileNothingIsReadOrWritten) {
+    Session& s = make(fs::path());
+    const SessionStart start = s.start();
+    EXPECT_FALSE(start.settings_existed);
+    EXPECT_EQ(s.settings().LanguageIndex, 0) << "only a missing settings file means English";
+    s.select_port(4);
+    EXPECT_EQ(s.finish(), "");
+    EXPECT_TRUE(fs::is_empty(dir.path));
+}
+
+TEST_F(SessionTest, PortHelpNamesTheDeviceAndWhyItDidNotOpen) {
+    fs::create_directories(dir / "ports");
+    fs::create_symlink("/nonexistent/ttyKELVO", dir / "ports" / "COM2");
+    Session& s = make();
+    s.start();
+    s.select_port(1);
+    const std::string com2 = (dir / "ports" / "COM2").string();
+    EXPECT_EQ(s.port_help(), "COM2: " + com2 + " -> /nonexistent/ttyKELVO (not present)");
+
+    fake->refuse_open(OpenError::PermissionDenied, "Permission denied");
+    EXPECT_FALSE(s.poll_connection().connected);
+    const std::string why = s.open_failure_help();
+    EXPECT_NE(why.find("COM2 (" + com2 + "): permission denied"), std::string::npos) << why;
+    EXPECT_NE(why.find("\nTo fix: add your user"), std::string::npos) << why;
+    EXPECT_EQ(s.open_port_help(), "");
+
+    fake->refuse_open(OpenError::Busy, "held elsewhere");
+    s.poll_connection();
+    EXPECT_EQ(s.open_failure_help().find("To fix"), std::string::npos) << "advice only for permissions";
+
+    fake->plug_in();
+    ASSERT_TRUE(s.poll_connection().connected);
+    EXPECT_EQ(s.open_failure_help(), "");
+    EXPECT_EQ(s.open_port_help(), s.port_help() + " is open");
+}
+
+// The same help in Chinese, for the window in Chinese.
+TEST_F(SessionTest, PortHelpSpeaksChinese) {
+    Session& s = make();
+    s.start();
+    s.select_port(2);
+    const std::string com3 = "COM3 (" + s.port().device_path() + ")";
+    struct Case {
+        OpenError error;
+        const char* message;
+        std::string chinese;
+    };
+    const Case cases[] = {
+        {OpenError::NoSuchDevice, "No such file or directory", com3 + "：没有这个设备"},
+        {OpenError::Busy, "the port is in use by another program", com3 + "：端口正被其他程序占用"},
+        {OpenError::Other, "refused 115200 8N1", com3 + "：无法打开：refused 115200 8N1"},
+    };
+    for (const Case& c : cases) {
+        fake->refuse_open(c.error, c.message);
+        s.poll_connection();
+        EXPECT_EQ(s.open_failure_help(LanguageChinese), c.chinese);
+        EXPECT_EQ(s.open_failure_help(LanguageEnglish), s.open_failure_help());
+    }
+    fake->refuse_open(OpenError::PermissionDenied, "Permission denied");
+    s.poll_connection();
+    const std::string why = s.open_failure_help(LanguageChinese);
+    EXPECT_EQ(why.rfind(com3 + "：权限不够\n解决办法：", 0), 0u) << why;
+    EXPECT_NE(why.find("sudo usermod -aG"), std::string::npos) << why;
+
+    fake->plug_in();
+    ASSERT_TRUE(s.poll_connection().connected);
+    EXPECT_EQ(s.open_failure_help(LanguageChinese), "");
+    EXPECT_EQ(s.open_port_help(LanguageChinese), s.port_help() + " 已打开");
+}
+
+TEST_F(SessionTest, ServoFilesGoThroughTheEditor) {
+    Session& s = make();
+    s.start();
+    const fs::path bench = dir / "bench.svo";
+    set_text(s.editor().poslEdit, "201");
+    ASSERT_TRUE(s.save_servo_file(bench.string()).ok);
+    EXPECT_EQ(fs::file_size(bench), 32u);
+
+    Session& other = make();
+    other.start();
+    ASSERT_TRUE(other.open_servo_file(bench.string()).ok);
+    EXPECT_EQ(other.editor().poslEdit.text, "201");
+
+    // A file that cannot be read leaves the editor as it was.
+    set_text(other.editor().poslEdit, "17");
+    const FileResult missing = other.open_servo_file((dir / "missing.svo").string());
+    EXPECT_FALSE(missing.ok);
+    EXPECT_NE(missing.reason.find("missing.svo"), std::string::npos) << missing.reason;
+    EXPECT_EQ(other.editor().poslEdit.text, "17");
+
+    const FileResult full = other.save_servo_file("/dev/full");
+    EXPECT_FALSE(full.ok);
+    EXPECT_NE(full.reason.find("/dev/full"), std::string::npos) << full.reason;
+}
+
+TEST_F(SessionTest, OnlyAServoFileOfExactly32BytesReachesTheEditor) {
+    Session& s = make();
+    s.start();
+    // A servo file of other values than the editor's.
+    Editor bench;
+    set_text(bench.NeuEdit, "1520");
+    set_text(bench.poslEdit, "201");
+    ConfigBlock good_block{};
+    EncodeBlock(bench, good_block);
+    const fs::path good = dir / "good.svo";
+    ASSERT_TRUE(replace_servo_file(good.string(), good_block).ok);
+
+    struct Case {
+        const char* name;
+        intmax_t size;  // -1: a folder, -2: no file
+        const char* says;
+    };
+    const Case cases[] = {
+        {"empty.svo", 0, " holds 0 bytes; a servo file holds exactly 32"},
+        {"short.svo", 31, " holds 31 bytes; a servo file holds exactly 32"},
+        {"long.svo", 33, " holds 33 bytes; a servo file holds exactly 32"},
+        {"huge.svo", 5 << 20, " holds 5242880 bytes; a servo file holds exactly 32"},
+        {"folder.svo", -1, ": Is a directory"},
+        {"missing.svo", -2, ": No such file or directory"},
+    };
+    set_text(s.editor().poslEdit, "17");
+    ConfigBlock before{};
+    EncodeBlock(s.editor(), before);
+    for (const Case& c : cases) {
+        const fs::path p = dir / c.name;
+        if (c.size >= 0) {
+            // The good file's bytes, cut short or followed by a sparse tail.
+            fs::copy_file(good, p, fs::copy_options::overwrite_existing);
+            fs::resize_file(p, uintmax_t(c.size));
+        } else if (c.size == -1) {
+            fs::create_directory(p);
+        }
+        const FileResult r = s.open_servo_file(p.string());
+        EXPECT_FALSE(r.ok) << c.name;
+        EXPECT_NE(r.reason.find(p.string() + c.says), std::string::npos) << r.reason;
+        ConfigBlock after{};
+        EncodeBlock(s.editor(), after);
+        EXPECT_EQ(after, before) << c.name;
+        EXPECT_EQ(s.editor().poslEdit.text, "17") << c.name;
+    }
+
+    ASSERT_TRUE(s.open_servo_file(good.string()).ok);
+    EXPECT_EQ(s.editor().poslEdit.text, "201");
+    EXPECT_EQ(s.editor().NeuEdit.text, "1520");
+}
+
+TEST_F(SessionTest, SavingReplacesTheFileAsAWhole) {
+    Session& s = make();
+    s.start();
+    set_text(s.editor().poslEdit, "201");
+    ConfigBlock want{};
+    EncodeBlock(s.editor(), want);
+    const std::string want_bytes(want.begin(), want.end());
+
+    // A longer file keeps nothing of its tail, so it opens again.
+    const fs::path longer = dir / "longer.svo";
+    {
+        std::ofstream out(longer, std::ios::binary);
+        out << std::string(40, '\x77');
+    }
+    ASSERT_TRUE(s.save_servo_file(longer.string()).ok);
+    std::ifstream in(longer, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), want_bytes);
+    EXPECT_TRUE(s.open_servo_file(longer.string()).ok);
+
+    // Through a link to a file of mode 0600: the link stays, the file it
+    // points at is replaced and keeps its mode.
+    const fs::path real = dir / "real.svo", link = dir / "link.svo";
+    {
+        std::ofstream out(real, std::ios::binary);
+        out << std::string(40, '\x77');
+    }
+    fs::permissions(real, fs::perms(0600));
+    fs::create_symlink(real, link);
+    ASSERT_TRUE(s.save_servo_file(link.string()).ok);
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+    EXPECT_EQ(fs::file_size(real), 32u);
+    EXPECT_EQ(fs::status(real).permissions(), fs::perms(0600));
+}
+
+TEST_F(SessionTest, TransfersOnAClosedPortFailWithTheirReason) {
+    Session& s = make();
+    s.start();
+    fake->refuse_open(OpenError::NoSuchDevice, "no adapter");
+    EXPECT_FALSE(s.poll_connection().connected);
+    const std::string before = s.editor().NeuEdit.text;
+    using Transfer = TransferResult (Session::*)();
+    for (const Transfer transfer : {Transfer(&Session::read_config), Transfer(&Session::write_config),
+                                    Transfer(&Session::init_config)}) {
+        const TransferResult r = (s.*transfer)();
+        EXPECT_EQ(r.kind, ResultFailure);
+        const std::string why = reason_text(r.reason, LanguageEnglish);
+        EXPECT_NE(why.find("the port is not open"), std::string::npos) << why;
+    }
+    EXPECT_EQ(s.editor().NeuEdit.text, before);
+    EXPECT_TRUE(fake->writes().empty());
+}
+
+// After a successful Write or Initialize the editor shows what the servo now
+// holds: the device's steps, and for Write the protection settings the servo
+// kept; the edits count as saved.
+TEST_F(SessionTest, WriteAndInitializeShowWhatTheServoNowHolds) {
+    Session& s = make();
+    s.start();
+    testing::SimulatedAdapter adapter;
+    adapter.attach(*fake);
+    set_field(adapter.servo, field::prot1_time, 25);  // the servo's own protection time
+    ASSERT_TRUE(s.poll_connection().connected);
+
+    click(s.editor().GyroSel);
+    paste_text(s.editor(), s.editor().BTEdit, "615", false);  // still being edited
+    ASSERT_EQ(s.write_config().kind, ResultSuccess);
+    EXPECT_EQ(s.editor().BTEdit.text, "612") << "6.25 µs steps from 25 µs";
+    EXPECT_EQ(s.editor().prot1_timeEdit.text, "2.5") << "Write kept the servo's protection time";
+    EXPECT_FALSE(s.unsaved_edits());
+
+    paste_text(s.editor(), s.editor().BTEdit, "1237", true);  // the step makes it 1235
+    EXPECT_TRUE(s.unsaved_edits());
+    ASSERT_EQ(s.init_config().kind, ResultSuccess);
+    EXPECT_EQ(s.editor().BTEdit.text, "1238") << "code 194 is 1237.5 µs";
+    EXPECT_EQ(get_field(adapter.servo, field::adapter_id), 0x05u);
+    EXPECT_FALSE(s.unsaved_edits());
+}
+
+// Compare with servo takes the field being edited, as a Write would, reads
+// the servo and changes neither the editor nor the servo.
+TEST_F(SessionTest, CompareWithServoSeesTheFieldBeingEditedAndChangesNothing) {
+    Session& s = make();
+    s.start();
+    testing::SimulatedAdapter adapter;
+    adapter.attach(*fake);
+    ASSERT_TRUE(s.poll_connection().connected);
+    const ConfigBlock servo = adapter.servo;
+    paste_text(s.editor(), s.editor().NeuEdit, "1520", false);  // still being edited
+    const Session::ServoComparison c = s.compare_with_servo();
+    ASSERT_EQ(c.read.kind, ResultSuccess);
+    ASSERT_EQ(c.comparison.changes.size(), 1u);
+    EXPECT_STREQ(c.comparison.changes[0].field->field, "neutral");
+    EXPECT_EQ(c.comparison.changes[0].servo, "1500");
+    EXPECT_EQ(c.comparison.changes[0].written, "1520");
+    EXPECT_TRUE(c.comparison.binds);
+    EXPECT_EQ(adapter.servo, servo);
+    EXPECT_TRUE(adapter.of(0x21).empty());
+    EXPECT_EQ(s.editor().NeuEdit.text, "1520");
+    EXPECT_TRUE(s.unsaved_edits()) << "a comparison is no Read";
+
+    // With the adapter silent the comparison fails as a Read would.
+    adapter.answer = [](int, const testing::Bytes&) { return testing::SimulatedAdapter::Answer::Silent; };
+    const Session::ServoComparison failed = s.compare_with_servo();
+    EXPECT_EQ(failed.read.kind, ResultFailure);
+    EXPECT_EQ(failed.read.reason.step, FailedStep::Probe);
+}
+
+std::string file_bytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The backup a Write keeps is the servo's block as it was; restoring it puts
+// a servo that a Write left half written back as it was, byte for byte,
+// with the bits a Write would have cleared.
+TEST_F(SessionTest, AWriteThatFailsHalfWayIsUndoneFromItsBackup) {
+    backups = dir / "data" / "backups";
+    Session& s = make();
+    s.start();
+    testing::SimulatedAdapter adapter;
+    adapter.attach(*fake);
+    ConfigBlock old = ReferenceBlock;
+    set_field(old, field::boost, 77);
+    set_field(old, field::prot2en, 1);
+    old[15] = 0x5C;
+    old[30] = 0x21;
+    adapter.servo = old;
+    ASSERT_TRUE(s.poll_connection().connected);
+
+    // The adapter never answers the write of byte 14.
+    adapter.answer = [](int, const testing::Bytes& m) {
+        return m[1] == 0x21 && m[2] == 14 ? testing::SimulatedAdapter::Answer::Silent
+                                          : testing::SimulatedAdapter::Answer::Normal;
+    };
+    paste_text(s.editor(), s.editor().NeuEdit, "1600", true);
+    const TransferResult failed = s.write_config();
+    ASSERT_EQ(failed.kind, ResultFailure);
+    EXPECT_EQ(failed.reason.write, (WriteProgress{WriteOutcome::Part, 13, 31, 0}));
+    EXPECT_NE(adapter.servo, old) << "half written";
+    EXPECT_EQ(s.editor().NeuEdit.text, "1600") << "the editor keeps the edits";
+
+    const BackupResult& backup = s.last_backup();
+    ASSERT_TRUE(backup.ok) << backup.error;
+    EXPECT_EQ(backup.file.parent_path(), backups);
+    EXPECT_EQ(file_bytes(backup.file), std::string(old.begin(), old.end()));
+
+    adapter.answer = nullptr;
+    adapter.requests.clear();
+    const TransferResult restored = s.restore_backup(backup.file);
+    ASSERT_EQ(restored.kind, ResultSuccess) << reason_text(restored.reason, LanguageEnglish);
+    EXPECT_EQ(adapter.servo, old) << "byte for byte";
+    EXPECT_EQ(restored.stored, old);
+    EXPECT_EQ(adapter.of(0x21).size(), 31u);
+    EXPECT_EQ(s.editor().BTEdit.text, "1012") << "the editor shows the block restored";
+    EXPECT_FALSE(s.unsaved_edits());
+    EXPECT_EQ(fs::file_size(backup.file), 32u) << "a restore keeps no backup of its own";
+    EXPECT_EQ(std::distance(fs::directory_iterator(backups), fs::directory_iterator()), 1);
+}
+
+TEST_F(SessionTest, AWriteKeepsABackupOnlyWhereOneIsAskedFor) {
+    struct Case {
+        const char* what;
+        bool folder;             // the session has a backups folder ...
+        bool folder_is_a_file;   // ... with a file in its place
+        bool own_before_write;   // the caller's control brings its own
+        bool stop_before_start;  // the caller stops the Write before it begins
+        bool kept;               // the session's backup was made
+        bool attempted;          // ... or at least tried
+    } cases[] = {
+        {"no backups folder", false, false, false, false, false, false},
+        {"a backups folder", true, false, false, false, true, true},
+        {"the caller's own before_write", true, false, true, false, false, false},
+        {"a file in the folder's place", true, true, false, false, false, true},
+        {"a Write stopped before it read the servo", true, false, false, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::TempDir data("backups");
+        backups = c.folder ? data / "kelvo" / "backups" : fs::path();
+        if (c.folder_is_a_file) {
+            fs::create_directories(backups.parent_path());
+            std::ofstream(backups) << "not a folder";
+        }
+        Session& s = make();
+        s.start();
+        testing::SimulatedAdapter adapter;
+        adapter.attach(*fake);
+        ASSERT_TRUE(s.poll_connection().connected);
+        TransferControl control;
+        int offered = 0;
+        if (c.own_before_write) control.before_write = [&](const ConfigBlock&, uint8_t) { ++offered; };
+        if (c.stop_before_start) control.request_cancel();
+        const TransferResult r = s.write_config(&control);
+        EXPECT_EQ(r.kind == ResultSuccess, !c.stop_before_start) << reason_text(r.reason, LanguageEnglish);
+        EXPECT_EQ(offered, c.own_before_write ? 1 : 0);
+        EXPECT_EQ(bool(control.before_write), c.own_before_write)
+            << "the session's hook does not stay behind";
+        const BackupResult& b = s.last_backup();
+        EXPECT_EQ(b.ok, c.kept) << b.error;
+        EXPECT_EQ(!b.ok && !b.error.empty(), c.attempted && !c.kept);
+        if (c.attempted && !c.kept) {
+            EXPECT_NE(b.error.find(backups.string()), std::string::npos) << b.error;
+        }
+        const bool folder_there = fs::is_directory(backups);
+        EXPECT_EQ(folder_there, c.kept);
+        if (c.kept) {
+            EXPECT_EQ(b.file.parent_path(), backups);
+            EXPECT_EQ(file_bytes(b.file), std::string(ReferenceBlock.begin(), ReferenceBlock.end()));
+        }
+    }
+}
+
+TEST_F(SessionTest, ABackupFileThatCannotBeUsedIsRefusedBeforeAnythingIsSent) {
+    Session& s = make();
+    s.start();
+    testing::SimulatedAdapter adapter;
+    adapter.attach(*fake);
+    ASSERT_TRUE(s.poll_connection().connected);
+    std::ofstream(dir / "short.svo", std::ios::binary) << "12345";
+    const struct {
+        fs::path file;
+        const char* says;
+    } cases[] = {
+        {dir / "missing.svo", ": No such file or directory"},
+        {dir / "short.svo", " holds 5 bytes; a servo file holds exactly 32"},
+        {dir.path, ": Is a directory"},
+    };
+    set_text(s.editor().poslEdit, "17");
+    for (const auto& c : cases) {
+        const TransferResult r = s.restore_backup(c.file);
+        EXPECT_EQ(r.kind, ResultFailure);
+        EXPECT_EQ(r.reason.step, FailedStep::BackupFile);
+        EXPECT_EQ(r.reason.write.outcome, WriteOutcome::NotWrite);
+        const std::string why = reason_text(r.reason, LanguageEnglish);
+        EXPECT_EQ(why.rfind("the backup file cannot be used: ", 0), 0u) << why;
+        EXPECT_NE(why.find(c.file.string() + c.says), std::string::npos) << why;
+    }
+    EXPECT_TRUE(adapter.requests.empty());
+    EXPECT_EQ(s.editor().poslEdit.text, "17");
+    EXPECT_EQ(adapter.servo, ReferenceBlock);
+}
+
+}  // namespace
+}  // namespace kelvo

@@ -1,0 +1,332 @@
+#include "session/settings_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "session/paths.h"
+#include "tests/support/temp_dir.h"
+
+namespace kelvo {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SettingsFileTest : public ::testing::Test {
+protected:
+    void write(const std::string& bytes) {
+        std::ofstream out(file_, std::ios::binary);
+        out << bytes;
+    }
+    std::string read() const {
+        std::ifstream in(file_, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    std::vector<std::string> leftovers() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir_.path))
+            if (entry.path() != file_) names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    testing::TempDir dir_{"settings"};
+    fs::path file_ = dir_ / "kelvo.dat";
+};
+
+std::string crlf(std::initializer_list<const char*> lines) {
+    std::string text;
+    for (const char* line : lines) text += std::string(line) + "\r\n";
+    return text;
+}
+
+TEST(SettingsLines, LineEndsAndMarks) {
+    struct Case {
+        std::string bytes;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"a", {"a"}},
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\nb\n", {"a", "b"}},
+        {"a\rb\r", {"a", "b"}},
+        {"a\r\n\r\nb", {"a", "", "b"}},
+        {"a\n\rb", {"a", "", "b"}},  // LF then CR: two line ends
+        {"\r\n", {""}},
+        {"a\r\nb\nc\rd", {"a", "b", "c", "d"}},
+        {"\xEF\xBB\xBFx\r\ny", {"x", "y"}},
+        {std::string("\xFF\xFEx\0\r\0\n\0y\0", 10), {"x", "y"}},
+        {std::string("\xFE\xFF\0x\0\n\0y", 8), {"x", "y"}},
+        // UTF-16 Chinese (U+4E2D) and a character outside the BMP (U+1F600).
+        {std::string("\xFF\xFE\x2D\x4E\n\0\x3D\xD8\x00\xDE", 10), {"\xE4\xB8\xAD", "\xF0\x9F\x98\x80"}},
+        // A lone surrogate becomes U+FFFD; an odd last byte is dropped.
+        {std::string("\xFF\xFE\x00\xD8z\0!", 7), {"\xEF\xBF\xBDz"}},
+        // Other 8-bit text is kept byte for byte (here GBK for "中").
+        {"\xD6\xD0\r\n", {"\xD6\xD0"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(settings_lines(c.bytes), c.lines) << ::testing::PrintToString(c.bytes);
+}
+
+TEST(TakeSettingsLines, HowManyLinesDecideWhatIsTaken) {
+    struct Case {
+        std::vector<std::string> lines;
+        std::string r1, r2;
+        int language, port, board, node;
+    };
+    // Chinese, COM4, "CAN config": none of them what a missing file gives.
+    const std::vector<std::string> eight = {"h", "one", "two", "0", "3", "2", "7F", "f"};
+    const Case cases[] = {
+        // Too short for the language: English, as without a file.
+        {{}, "", "", 1, 0, 0, 0},
+        {{"h"}, "", "", 1, 0, 0, 0},
+        {{"h", "one", "two", "0"}, "", "", 1, 0, 0, 0},  // 4 lines: the language line is not taken
+        // 5 to 7 lines: the reserved lines and the language; port and board
+        // as without a file, the node address stays 0.
+        {{"h", "one", "two", "0", "3"}, "one", "two", 0, 0, 0, 0},
+        {{"h", "one", "two", "0", "3", "2"}, "one", "two", 0, 0, 0, 0},
+        {{"h", "one", "two", "0", "3", "2", "7F"}, "one", "two", 0, 0, 0, 0},
+        {eight, "one", "two", 0, 3, 2, 0x7F},
+        {{"h", "", "", "0", "7", "1", "00", "f", "more", "lines"}, "", "", 0, 7, 1, 0},
+    };
+    for (const Case& c : cases) {
+        AppSettings s;
+        s.SettingsDirty = false;
+        take_settings_lines(s, c.lines);
+        EXPECT_EQ(s.ReservedText1, c.r1) << c.lines.size();
+        EXPECT_EQ(s.ReservedText2, c.r2) << c.lines.size();
+        EXPECT_EQ(s.LanguageIndex, c.language) << c.lines.size();
+        EXPECT_EQ(s.link.PortIndex, c.port) << c.lines.size();
+        EXPECT_EQ(s.link.BoardIndex, c.board) << c.lines.size();
+        EXPECT_EQ(int(s.link.NodeAddress), c.node) << c.lines.size();
+        EXPECT_FALSE(s.SettingsDirty) << c.lines.size();
+    }
+}
+
+TEST(TakeSettingsLines, NumbersThatDoNotParseAndValuesOutOfRange) {
+    struct Case {
+        const char *language, *port, *board, *node;
+        int want_language, want_port, want_board, want_node;
+    };
+    const Case cases[] = {
+        {"0", "7", "2", "25", 0, 7, 2, 0x25},       // the last rows of PortBox and BoardBox
+        {"x", "COM1", "1.0", "zz", 1, 0, 0, 0x25},  // nothing parses: English, COM1, PWM and 37
+        {" 0", "1 ", "", "", 1, 0, 0, 0x25},        // spaces are no numbers
+        // One bad line; the others keep their values.
+        {"garbage", "5", "1", "7F", 1, 5, 1, 0x7F},
+        {"0", "garbage", "1", "7F", 0, 0, 1, 0x7F},
+        {"0", "5", "garbage", "7F", 0, 5, 0, 0x7F},
+        // Rows the selectors do not have.
+        {"0", "8", "1", "7F", 0, 0, 1, 0x7F},
+        {"0", "-1", "2", "7F", 0, 0, 2, 0x7F},
+        {"0", "5", "3", "7F", 0, 5, 0, 0x7F},
+        {"0", "5", "-1", "7F", 0, 5, 0, 0x7F},
+        // A language number that parses is kept, whatever it is.
+        {"3", "12", "7", "1FF", 3, 0, 0, 0xFF},  // low 8 bits of the node address
+        {"-2147483648", "2147483647", "2147483648", "ff", INT32_MIN, 0, 0, 0xFF},
+        {"2147483648", "6", "1", "ff", 1, 6, 1, 0xFF},  // beyond int: no number
+        {"+0", "007", "-0", "0", 0, 7, 0, 0},
+        {"1", "1", "1", "FFFFFFFF", 1, 1, 1, 0xFF},
+        {"1", "1", "1", "100000000", 1, 1, 1, 0x25},  // beyond 32 bits: no number
+        {"1", "1", "1", "0x25", 1, 1, 1, 0x25},
+        {"1", "1", "1", "G1", 1, 1, 1, 0x25},
+        {"1", "1", "1", "a5", 1, 1, 1, 0xA5},
+    };
+    for (const Case& c : cases) {
+        AppSettings s;
+        take_settings_lines(s, {"h", "", "", c.language, c.port, c.board, c.node, "f"});
+        EXPECT_EQ(s.LanguageIndex, c.want_language) << c.language;
+        EXPECT_EQ(s.link.PortIndex, c.want_port) << c.port;
+        EXPECT_EQ(s.link.BoardIndex, c.want_board) << c.board;
+        EXPECT_EQ(int(s.link.NodeAddress), c.want_node) << c.node;
+    }
+}
+
+TEST(SettingsFileText, EightLinesEachEndingInCrLf) {
+    AppSettings s;
+    s.LanguageIndex = 1;
+    s.link.NodeAddress = 0;
+    EXPECT_EQ(settings_file_text(s),
+              crlf({"USB servo register file!", "", "", "1", "0", "0", "00", "Do'nt edit the file!"}));
+
+    s.ReservedText1 = "\xD6\xD0 r1";
+    s.ReservedText2 = "r2";
+    s.LanguageIndex = -3;
+    s.link.PortIndex = 7;
+    s.link.BoardIndex = 2;
+    s.link.NodeAddress = 0xAB;
+    EXPECT_EQ(settings_file_text(s), crlf({"USB servo register file!", "\xD6\xD0 r1", "r2", "-3", "7", "2",
+                                           "AB", "Do'nt edit the file!"}));
+}
+
+TEST_F(SettingsFileTest, NoFileReadsNothingAndClearsTheDirtyFlag) {
+    AppSettings s;
+    s.link.PortIndex = 4;
+    s.SettingsDirty = true;
+    const SettingsLoadResult r = LoadSettings(s, file_);
+    EXPECT_FALSE(r.existed);
+    EXPECT_TRUE(r.error.empty());
+    EXPECT_FALSE(s.SettingsDirty);
+    EXPECT_EQ(s.link.PortIndex, 4);
+}
+
+TEST_F(SettingsFileTest, WrittenFileReadsBackTheSame) {
+    AppSettings s;
+    s.ReservedText1 = "keep me \xFF\xFE";  // not valid UTF-8: kept byte for byte
+    s.ReservedText2 = "二";
+    s.LanguageIndex = 0;
+    s.link.PortIndex = 6;
+    s.link.BoardIndex = 2;
+    s.link.NodeAddress = 0x7F;
+    s.SettingsDirty = true;
+    const SettingsSaveResult saved = SaveSettings(s, file_);
+    ASSERT_TRUE(saved.ok()) << saved.error;
+    EXPECT_TRUE(saved.written);
+    EXPECT_TRUE(leftovers().empty());
+
+    AppSettings back;
+    back.SettingsDirty = true;
+    const SettingsLoadResult r = LoadSettings(back, file_);
+    EXPECT_TRUE(r.existed);
+    EXPECT_TRUE(r.error.empty());
+    EXPECT_FALSE(back.SettingsDirty);
+    EXPECT_EQ(back.ReservedText1, s.ReservedText1);
+    EXPECT_EQ(back.ReservedText2, s.ReservedText2);
+    EXPECT_EQ(back.LanguageIndex, 0);
+    EXPECT_EQ(back.link.PortIndex, 6);
+    EXPECT_EQ(back.link.BoardIndex, 2);
+    EXPECT_EQ(back.link.NodeAddress, 0x7F);
+}
+
+TEST_F(SettingsFileTest, NothingIsWrittenUnlessSomethingChanged) {
+    write("original");
+    AppSettings s;
+    const SettingsSaveResult r = SaveSettings(s, file_);
+    EXPECT_TRUE(r.ok());
+    EXPECT_FALSE(r.written);
+    EXPECT_EQ(read(), "original");
+}
+
+TEST_F(SettingsFileTest, ReplacesTheWholeFileAndKeepsItsMode) {
+    write(std::string(500, 'x'));
+    ASSERT_EQ(::chmod(file_.c_str(), 0640), 0);
+    AppSettings s;
+    s.SettingsDirty = true;
+    ASSERT_TRUE(SaveSettings(s, file_).ok());
+    EXPECT_EQ(read(), settings_file_text(s));
+    struct stat st {};
+    ASSERT_EQ(::stat(file_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_TRUE(leftovers().empty());
+}
+
+TEST_F(SettingsFileTest, ASymbolicLinkIsFollowed) {
+    const fs::path real = dir_ / "real.dat";
+    {
+        std::ofstream out(real);
+        out << "old";
+    }
+    fs::create_symlink(real, file_);
+    AppSettings s;
+    s.SettingsDirty = true;
+    s.link.PortIndex = 3;
+    ASSERT_TRUE(SaveSettings(s, file_).ok());
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(file_)));
+    AppSettings back;
+    ASSERT_TRUE(LoadSettings(back, real).error.empty());
+    EXPECT_EQ(back.link.PortIndex, 3);
+}
+
+TEST_F(SettingsFileTest, AFileThatCannotBeWrittenIsReportedAndLeftAlone) {
+    AppSettings s;
+    s.SettingsDirty = true;
+
+    // The folder does not exist.
+    const SettingsSaveResult missing = SaveSettings(s, dir_ / "no-such-folder" / "kelvo.dat");
+    EXPECT_FALSE(missing.ok());
+    EXPECT_NE(missing.error.find("no-such-folder/kelvo.dat"), std::string::npos) << missing.error;
+
+    // A directory stands where the file should be.
+    fs::create_directory(file_);
+    const SettingsSaveResult dir = SaveSettings(s, file_);
+    EXPECT_FALSE(dir.ok());
+    EXPECT_FALSE(dir.written);
+    EXPECT_TRUE(fs::is_directory(file_));
+    EXPECT_TRUE(leftovers().empty());
+}
+
+TEST_F(SettingsFileTest, AnEmptyOrGarbageFileReadsAsNoFileWithoutMarkingAChange) {
+    const std::string cases[] = {
+        "",
+        "\r\n",
+        "garbage",
+        std::string(300, '\xFF'),
+        "h\r\nr1\r\nr2\r\nChinese\r\nCOM9\r\nCAN\r\n25\r\nf\r\n",
+    };
+    for (const std::string& bytes : cases) {
+        write(bytes);
+        AppSettings s;
+        s.SettingsDirty = true;
+        const SettingsLoadResult r = LoadSettings(s, file_);
+        EXPECT_TRUE(r.existed);
+        EXPECT_TRUE(r.error.empty()) << r.error;
+        EXPECT_FALSE(s.SettingsDirty);
+        EXPECT_EQ(s.LanguageIndex, 1) << ::testing::PrintToString(bytes);
+        EXPECT_EQ(s.link.PortIndex, 0) << ::testing::PrintToString(bytes);
+        EXPECT_EQ(s.link.BoardIndex, 0) << ::testing::PrintToString(bytes);
+    }
+}
+
+TEST_F(SettingsFileTest, FilesThatExistButCannotBeReadAreReported) {
+    fs::create_directory(file_);
+    AppSettings s;
+    s.link.PortIndex = 2;
+    const SettingsLoadResult dir = LoadSettings(s, file_);
+    EXPECT_TRUE(dir.existed);
+    EXPECT_FALSE(dir.error.empty());
+    EXPECT_NE(dir.error.find(file_.string()), std::string::npos) << dir.error;
+    EXPECT_EQ(s.link.PortIndex, 2);
+    fs::remove(file_);
+
+    // A FIFO in the file's place must not hang the start.
+    ASSERT_EQ(::mkfifo(file_.c_str(), 0600), 0);
+    const SettingsLoadResult fifo = LoadSettings(s, file_);
+    EXPECT_TRUE(fifo.existed);
+    EXPECT_FALSE(fifo.error.empty());
+}
+
+TEST_F(SettingsFileTest, ReadsFilesOfOtherEditors) {
+    // Written with LF line ends and a UTF-8 mark by some text editor.
+    write("\xEF\xBB\xBFUSB servo register file!\nr1\nr2\n1\n2\n1\n1FF\nDo'nt edit the file!\n");
+    AppSettings s;
+    ASSERT_TRUE(LoadSettings(s, file_).error.empty());
+    EXPECT_EQ(s.ReservedText1, "r1");
+    EXPECT_EQ(s.LanguageIndex, 1);
+    EXPECT_EQ(s.link.PortIndex, 2);
+    EXPECT_EQ(s.link.BoardIndex, 1);
+    EXPECT_EQ(s.link.NodeAddress, 0xFF);
+}
+
+TEST(SettingsFilePath, TheExecutablesPathWithDat) {
+    EXPECT_EQ(settings_file_path("/opt/kelvo/bin/kelvo"), fs::path("/opt/kelvo/bin/kelvo.dat"));
+    EXPECT_EQ(settings_file_path("/opt/kelvo/bin/kelvo.exe"), fs::path("/opt/kelvo/bin/kelvo.dat"));
+    EXPECT_EQ(settings_file_path("/opt/kelvo.d/kelvo"), fs::path("/opt/kelvo.d/kelvo.dat"));
+}
+
+TEST(ExecutablePath, IsTheRunningProgram) {
+    std::string error;
+    const fs::path exe = executable_path(&error);
+    ASSERT_FALSE(exe.empty()) << error;
+    EXPECT_TRUE(exe.is_absolute());
+    EXPECT_TRUE(fs::exists(exe));
+    EXPECT_EQ(exe.filename(), "session_tests");
+}
+
+}  // namespace
+}  // namespace kelvo

@@ -1,0 +1,73 @@
+#include "texts/text_table.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+namespace kelvo {
+namespace {
+
+TEST(TextTable, NamesAreUniqueAndEveryRowHasBothTexts) {
+    std::set<std::string_view> names;
+    for (const TextRow& row : TextTable) {
+        EXPECT_TRUE(names.insert(row.name).second) << "duplicate row " << row.name;
+        EXPECT_FALSE(row.chinese.empty()) << row.name;
+        EXPECT_FALSE(row.english.empty()) << row.name;
+    }
+}
+
+// Every row is found by its own name, with its own texts: a lookup that
+// stopped early, skipped a row or mixed up the columns would show here.
+TEST(LookupText, FindsEveryRowByItsName) {
+    for (const TextRow& row : TextTable) {
+        EXPECT_EQ(LookupText(row.name, LanguageChinese), row.chinese) << row.name;
+        EXPECT_EQ(LookupText(row.name, LanguageEnglish), row.english) << row.name;
+    }
+}
+
+TEST(LookupText, GivesTheTextOfTheLanguage) {
+    struct Case {
+        const char* name;
+        int language;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"Info", 0, "提示"},
+        {"Info", 1, "Infomation"},
+        {"Succeed", 0, "成功！"},  // full-width exclamation mark
+        {"Succeed", 1, "Succeed!"},
+        {"Fault", 0, "出错！"},
+        {"OkBtn", 1, "Ok"},
+        {"UsbForm", 0, "Kelvo V1.09X"},
+        {"LanguageBtn", 0, "语言/Language"},
+        {"pChinese", 1, "Chinese/简体中文"},
+        {"DBLabel", 0, "死区()："},  // full-width colon
+        {"DBLabel", 1, "Dead Band():"},
+        {"unconposLabel", 0, "失控位置(500-2500):"},  // plain colon in this row
+        {"uncontimeLabel", 1, "Uncontrolled Time(0-13):"},
+        {"UnConnLabel", 1, "Unconnect"},
+        {"ConpLabel", 0, "Norvat"},
+        {"ConpLabel", 1, "Norvat"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LookupText(c.name, c.language), c.text) << c.name << " " << c.language;
+}
+
+TEST(LookupText, UnknownNamesAndOtherCasesFindNothing) {
+    EXPECT_EQ(LookupText("PortLabel", 0), "");
+    EXPECT_EQ(LookupText("BoardLabel", 1), "");
+    EXPECT_EQ(LookupText("readbtn", 1), "");
+    EXPECT_EQ(LookupText("READBTN", 0), "");
+    EXPECT_EQ(LookupText("ReadBtn ", 0), "");
+    EXPECT_EQ(LookupText("", 0), "");
+}
+
+TEST(LookupText, AnyLanguageButChineseReadsEnglish) {
+    for (int language : {1, 2, 7, -1, 1000000})
+        EXPECT_EQ(LookupText("ReadBtn", language), "Read Config") << language;
+    EXPECT_EQ(LookupText("ReadBtn", 0), "读配置");
+}
+
+}  // namespace
+}  // namespace kelvo

@@ -1,0 +1,145 @@
+#include "harness.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+#include <fstream>
+#include <sstream>
+
+#include "link/system_serial.h"
+#include "ui/compare_form.h"
+#include "ui/msg_ex_form.h"
+
+namespace kelvo::test {
+
+Harness::Harness() {
+    QVERIFY(dir_.isValid());
+    state_folder = folder() / "state";
+}
+
+Harness::~Harness() {
+    form_.reset();
+    session_.reset();
+}
+
+std::filesystem::path Harness::folder() const { return dir_.path().toStdString(); }
+
+std::filesystem::path Harness::settings_file() const { return folder() / "kelvo.dat"; }
+
+void Harness::write_settings(const std::string& bytes) const {
+    std::ofstream out(settings_file(), std::ios::binary);
+    out << bytes;
+}
+
+std::string Harness::read_settings() const {
+    std::ifstream in(settings_file(), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool Harness::settings_exist() const { return std::filesystem::exists(settings_file()); }
+
+ui::UsbForm& Harness::make(bool show, bool posix_device) {
+    SessionOptions options;
+    options.settings_file = settings_file();
+    options.ports_parent = folder();
+    options.backups_folder = folder() / "backups";
+    options.state_folder = state_folder;
+    options.device_roots = device_roots;
+    options.decimal_separator = '.';
+    if (posix_device) {
+        options.device = make_system_serial();
+    } else {
+        auto device = std::make_unique<FakeSerial>();
+        fake_ = device.get();
+        options.device = std::move(device);
+    }
+    session_ = std::make_unique<Session>(std::move(options));
+
+    ui::UsbFormDialogs dialogs;
+    dialogs.show_result = [this](ui::MsgExForm& d) {
+        auto* line = d.findChild<QLabel*>(QStringLiteral("MsgLabel"));
+        auto* reason = d.findChild<QLabel*>(QStringLiteral("ReasonLabel"));
+        auto* ok = d.findChild<QAbstractButton*>(QStringLiteral("OkBtn"));
+        auto* restore = d.findChild<QAbstractButton*>(QStringLiteral("RestoreBtn"));
+        const bool offered = restore != nullptr && !restore->isHidden();
+        results.push_back({d.windowTitle(), line ? line->text() : QString(), ok ? ok->text() : QString(),
+                           reason && !reason->isHidden() ? reason->text() : QString(), d.size(),
+                           d.image_index, offered});
+        if (on_result) on_result(results.back());
+        if (run_result_dialog) return d.exec();
+        return offered && press_restore ? int(ui::MsgExForm::RestoreChosen) : int(QDialog::Accepted);
+    };
+    dialogs.show_comparison = [this](ui::CompareForm& d) {
+        auto* heading = d.findChild<QLabel*>(QStringLiteral("HeadingLabel"));
+        auto* changes = d.findChild<QLabel*>(QStringLiteral("ChangesLabel"));
+        auto* ok = d.findChild<QAbstractButton*>(QStringLiteral("OkBtn"));
+        comparisons.push_back({d.windowTitle(), heading && !heading->isHidden() ? heading->text() : QString(),
+                               changes ? changes->text().split(QLatin1Char('\n')) : QStringList(),
+                               ok ? ok->text() : QString()});
+        return int(QDialog::Accepted);
+    };
+    dialogs.report_error = [this](const QString& title, const QString& text) {
+        errors.push_back({title, text});
+    };
+    dialogs.confirm = [this](const QString&, const QString& question, const QString&, const QString&) {
+        questions.push_back(question);
+        return answer;
+    };
+    dialogs.choose_file = [this](QWidget*, const ui::ServoFileDialog& dialog) {
+        dialogs_shown.push_back(dialog);
+        if (choices.empty()) return QString();
+        QString chosen = choices.front();
+        choices.pop_front();
+        return chosen;
+    };
+    dialogs.qt_translations = qt_translations;
+    form_ = std::make_unique<ui::UsbForm>(*session_, std::move(dialogs));
+    if (show) {
+        form_->show();
+        QCoreApplication::processEvents();
+    }
+    return *form_;
+}
+
+ui::EditorView& Harness::view() {
+    auto* v = form_->findChild<ui::EditorView*>();
+    // Every window has its view; without one no test can go on.
+    if (v == nullptr) qFatal("the window has no EditorView");
+    return *v;
+}
+
+testing::SimulatedAdapter& Harness::answer_as_adapter() {
+    adapter_ = std::make_unique<testing::SimulatedAdapter>();
+    adapter_->attach(*fake_);
+    return *adapter_;
+}
+
+void Harness::tick() {
+    auto* timer = find<QTimer>("Timer1");
+    QSignalSpy spy(timer, &QTimer::timeout);
+    QVERIFY(spy.wait(5000));
+}
+
+void Harness::close() {
+    form_->close();
+    QCoreApplication::processEvents();
+}
+
+void Harness::missing(const char* name) {
+    QFAIL(qPrintable(QStringLiteral("no control named %1").arg(name)));
+}
+
+QString text_of(ui::UsbForm& form, const char* name) {
+    QObject* obj = form.findChild<QObject*>(QString::fromLatin1(name));
+    if (auto* b = qobject_cast<QAbstractButton*>(obj)) return b->text();
+    if (auto* l = qobject_cast<QLabel*>(obj)) return l->text();
+    if (auto* a = qobject_cast<QAction*>(obj)) return a->text();
+    return QStringLiteral("<no %1>").arg(QString::fromLatin1(name));
+}
+
+}  // namespace kelvo::test

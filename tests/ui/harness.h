@@ -1,0 +1,127 @@
+// A session and its main window for tests: the settings file in a temporary
+// folder, a fake serial device, and stand-ins for every dialog the window
+// would show. Controls are found as a user's tools find them: by name.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "session/session.h"
+#include "tests/support/fake_adapter.h"
+#include "tests/support/fake_serial.h"
+#include "ui/editor_view.h"
+#include "ui/usb_form.h"
+
+namespace kelvo::test {
+
+struct ShownResult {
+    QString caption;
+    QString line;
+    QString button;
+    QString reason;  // the reason under the line, "" when none is shown
+    QSize size;      // the dialog's client size
+    int image = -1;
+    bool restore_offered = false;  // RestoreBtn was shown
+};
+
+struct ShownComparison {
+    QString caption;
+    QString heading;  // "" when hidden
+    QStringList lines;
+    QString button;
+};
+
+struct ReportedError {
+    QString title;
+    QString text;
+};
+
+class Harness {
+public:
+    Harness();
+    ~Harness();  // the window goes first, then the session
+
+    std::filesystem::path folder() const;
+    std::filesystem::path settings_file() const;
+    void write_settings(const std::string& bytes) const;
+    std::string read_settings() const;
+    bool settings_exist() const;
+    // The user's state folder the session is given; folder()/state unless a
+    // test sets another before make().
+    std::filesystem::path state_folder;
+    // Where the window looks for Qt's own translations; "" for Qt's folder.
+    QString qt_translations;
+    // Where the port box reads its device facts; /sys and /dev unless a test
+    // puts a tree there (tests/support/fake_sysfs.h).
+    DeviceRoots device_roots;
+
+    // Builds the session (with a fake device, or the POSIX device when
+    // posix_device) and the window over it, with the dialogs replaced; shows
+    // the window unless told not to.
+    ui::UsbForm& make(bool show = true, bool posix_device = false);
+    ui::UsbForm& form() { return *form_; }
+    Session& session() { return *session_; }
+    Editor& editor() { return session_->editor(); }
+    ui::EditorView& view();
+    FakeSerial& fake() { return *fake_; }
+
+    // The window's control of that name; a test failure when there is none.
+    template <class T = QWidget>
+    T* find(const char* name) const {
+        T* found = form_->findChild<T*>(QString::fromLatin1(name));
+        if (found == nullptr) missing(name);
+        return found;
+    }
+
+    // The fake device answers every request as a well-behaved adapter with
+    // the simulator's servo (the reference block, adapter 05): the shared
+    // simulated adapter of tests/support, which a test may tell to
+    // misbehave.
+    testing::SimulatedAdapter& answer_as_adapter();
+
+    // Waits until the connection poll has run once more on its own.
+    void tick();
+    // Closes the window as its close box would.
+    void close();
+
+    // What the dialogs did. choices are taken in order by the file chooser
+    // ("" cancels); every showing is recorded.
+    std::vector<ShownResult> results;
+    std::vector<ShownComparison> comparisons;
+    std::vector<ReportedError> errors;
+    std::deque<QString> choices;
+    std::vector<ui::ServoFileDialog> dialogs_shown;
+    // Set to run the result dialog modally, as the window does, after
+    // recording it.
+    bool run_result_dialog = false;
+    // Called when a result dialog has been recorded, before it is answered.
+    std::function<void(const ShownResult&)> on_result;
+    // Whether the stand-in presses Restore when the dialog offers it.
+    bool press_restore = false;
+    // Every question the window asked, and the answer the stand-in gives
+    // (Yes by default).
+    std::vector<QString> questions;
+    bool answer = true;
+
+private:
+    static void missing(const char* name);
+
+    QTemporaryDir dir_;
+    std::unique_ptr<testing::SimulatedAdapter> adapter_;  // outlives the session that writes to it
+    FakeSerial* fake_ = nullptr;
+    std::unique_ptr<Session> session_;
+    std::unique_ptr<ui::UsbForm> form_;
+};
+
+// The caption of the window's control of that name (button, label, action).
+QString text_of(ui::UsbForm& form, const char* name);
+
+}  // namespace kelvo::test

@@ -1,0 +1,143 @@
+// The language switch through the menu: every caption that has a text-table
+// row follows the language, the others stay, the range labels keep their
+// ranges, and the check mark and the dirty flag follow the choice.
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QMap>
+#include <QtTest>
+
+#include "harness.h"
+#include "texts/text_table.h"
+#include "texts/window_texts.h"
+
+using kelvo::test::Harness;
+using kelvo::test::text_of;
+
+namespace {
+
+// The caption of a control that has one; a null string for the others.
+QString caption_of(QObject* obj) {
+    if (auto* b = qobject_cast<QAbstractButton*>(obj)) return b->text();
+    if (auto* l = qobject_cast<QLabel*>(obj)) return l->text();
+    if (auto* a = qobject_cast<QAction*>(obj)) return a->text();
+    return {};
+}
+
+// The text with whatever stands between the first "(" and the first ")"
+// taken out: a range label's text without its range.
+QString without_range(const QString& text) {
+    const qsizetype open = text.indexOf(QLatin1Char('('));
+    const qsizetype close = text.indexOf(QLatin1Char(')'));
+    if (open < 0 || close < open) return text;
+    return text.left(open + 1) + text.mid(close);
+}
+
+// Every named control with a caption, by name.
+QMap<QString, QString> captions(kelvo::ui::UsbForm& form) {
+    QMap<QString, QString> all;
+    for (QObject* obj : form.findChildren<QObject*>()) {
+        const QString caption = caption_of(obj);
+        if (!obj->objectName().isEmpty() && !caption.isNull()) all.insert(obj->objectName(), caption);
+    }
+    return all;
+}
+
+// Each control whose name has a row shows that row's text in language (a
+// range label with its range between the parentheses), and so does a
+// control added beside the design whose caption is a window text; the
+// result dialog and every control without either show what they showed at
+// start.
+void check_language(kelvo::ui::UsbForm& form, int language, const QMap<QString, QString>& at_start) {
+    const QMap<QString, QString> now = captions(form);
+    for (auto it = now.cbegin(); it != now.cend(); ++it) {
+        QString row = QString::fromStdString(kelvo::LookupText(it.key().toStdString(), language));
+        if (row.isEmpty()) row = QString::fromStdString(kelvo::window_text(it.key().toStdString(), language));
+        const bool dialog = it.key() == QLatin1String("MsgLabel") || it.key() == QLatin1String("OkBtn");
+        if (row.isEmpty() || dialog) {
+            QCOMPARE(it.value(), at_start.value(it.key()));
+        } else {
+            QCOMPARE(without_range(it.value()), without_range(row));
+        }
+    }
+    QCOMPARE(form.windowTitle(), QStringLiteral("Kelvo V1.09X"));
+    QCOMPARE(form.findChild<QAction*>(QStringLiteral("pEnglish"))->isChecked(), language != 0);
+    QCOMPARE(form.findChild<QAction*>(QStringLiteral("pChinese"))->isChecked(), language == 0);
+}
+
+}  // namespace
+
+class LanguageTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void switch_to_chinese_and_back() {
+        Harness h;
+        h.write_settings("h\r\n\r\n\r\n1\r\n0\r\n0\r\n25\r\nf\r\n");
+        auto& form = h.make();
+        const QMap<QString, QString> at_start = captions(form);
+        QVERIFY(!h.session().settings().SettingsDirty);
+        check_language(form, 1, at_start);
+        // What the user reads, once each: a command button, a range label
+        // with its range, and a caption without a row.
+        QCOMPARE(text_of(form, "ReadBtn"), QStringLiteral("Read Config"));
+        QCOMPARE(text_of(form, "DBLabel"), QStringLiteral("Dead Band(0.4-13):"));
+        QCOMPARE(text_of(form, "PortLabel"), QStringLiteral("vpcom："));
+
+        h.find<QAction>("pChinese")->trigger();
+        QCOMPARE(h.session().settings().LanguageIndex, 0);
+        QVERIFY(h.session().settings().SettingsDirty);
+        check_language(form, 0, at_start);
+        QCOMPARE(text_of(form, "ReadBtn"), QStringLiteral("读配置"));
+        QCOMPARE(text_of(form, "DBLabel"), QStringLiteral("死区(0.4-13)："));
+        QCOMPARE(h.find<QComboBox>("BoardBox")->itemText(2), QStringLiteral("CAN config"));
+
+        h.find<QAction>("pEnglish")->trigger();
+        QCOMPARE(h.session().settings().LanguageIndex, 1);
+        check_language(form, 1, at_start);
+
+        // The values are the same, but the file is written again.
+        h.close();
+        QCOMPARE(h.read_settings(), std::string("USB servo register file!\r\n\r\n\r\n1\r\n0\r\n0\r\n25\r\n"
+                                                "Do'nt edit the file!\r\n"));
+    }
+
+    void the_language_in_use_changes_nothing() {
+        Harness h;
+        h.write_settings("h\r\n\r\n\r\n1\r\n0\r\n0\r\n25\r\nf\r\n");
+        h.make();
+        h.find<QAction>("pEnglish")->trigger();
+        QVERIFY(!h.session().settings().SettingsDirty);
+        QVERIFY(h.find<QAction>("pEnglish")->isChecked());
+        h.close();
+        QCOMPARE(h.read_settings(), std::string("h\r\n\r\n\r\n1\r\n0\r\n0\r\n25\r\nf\r\n"));
+    }
+
+    void ranges_follow_the_kind_across_a_switch() {
+        Harness h;
+        auto& form = h.make();
+        QTest::mouseClick(h.find("GyroSel"), Qt::LeftButton, {}, QPoint(8, 11));
+        QCOMPARE(h.editor().ServoKind, 1);
+        QCOMPARE(text_of(form, "DBLabel"), QStringLiteral("Dead Band(0.2-6.5):"));
+        h.find<QAction>("pChinese")->trigger();
+        QCOMPARE(text_of(form, "DBLabel"), QStringLiteral("死区(0.2-6.5)："));
+        QCOMPARE(text_of(form, "NeuLabel"), QStringLiteral("中点(680-820)："));
+        QCOMPARE(text_of(form, "GyroSel"), QStringLiteral("锁尾舵机"));
+    }
+
+    void an_odd_stored_language_reads_english() {
+        Harness h;
+        h.write_settings("h\r\n\r\n\r\n3\r\n0\r\n0\r\n25\r\nf\r\n");
+        auto& form = h.make();
+        const QMap<QString, QString> at_start = captions(form);
+        check_language(form, 1, at_start);
+        h.find<QAction>("pChinese")->trigger();
+        check_language(form, 0, at_start);
+        QCOMPARE(h.session().settings().LanguageIndex, 0);
+    }
+};
+
+QTEST_MAIN(LanguageTest)
+#include "language_test.moc"

@@ -1,0 +1,49 @@
+#include "texts/language.h"
+
+#include "editor/editor.h"
+#include "texts/reason_texts.h"
+#include "texts/text_table.h"
+
+namespace kelvo {
+
+namespace {
+
+template <class Control>
+void apply_captions(const std::vector<Control*>& controls, int language) {
+    for (Control* c : controls) {
+        std::string text = LookupText(c->name, language);
+        if (!text.empty()) c->caption = std::move(text);
+    }
+}
+
+}  // namespace
+
+void apply_editor_captions(Editor& ed, int language) {
+    apply_captions(ed.labels, language);
+    apply_captions(ed.unit_labels, language);
+    apply_captions(ed.checks, language);
+    apply_captions(ed.radios, language);
+    RefreshRangeLabels(ed);
+}
+
+bool english_checked(int language) { return language != LanguageChinese; }
+
+bool choose_language(AppSettings& settings, int language) {
+    if (language == settings.LanguageIndex) return false;
+    settings.LanguageIndex = language;
+    settings.SettingsDirty = true;
+    return true;
+}
+
+ResultTexts result_texts(std::string_view text, int language, int kind, const TransferFailure& reason) {
+    const bool success = kind == 1;
+    ResultTexts texts;
+    texts.caption = LookupText(success ? "Info" : "Warn", language);
+    texts.line = std::string(text) + ":" + LookupText(success ? "Succeed" : "Fault", language);
+    texts.button = LookupText("OkBtn", language);
+    if (!success) texts.reason = reason_text(reason, language);
+    texts.information = success;
+    return texts;
+}
+
+}  // namespace kelvo

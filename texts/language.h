@@ -1,0 +1,42 @@
+// The language switch without a toolkit: captions of the editor's controls,
+// the language menu's choice, and the result dialog's texts.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "device/failure_reason.h"
+#include "session/settings.h"
+
+namespace kelvo {
+
+struct Editor;
+
+// Gives every editor control whose name has a text-table row that row's text
+// as its caption (labels, unit labels, check boxes, radio buttons), then
+// rewrites the range labels with RefreshRangeLabels. Controls without a row
+// keep their captions.
+void apply_editor_captions(Editor& ed, int language);
+
+// Whether the language menu's check mark belongs on pEnglish (any language
+// but Chinese) rather than on pChinese.
+bool english_checked(int language);
+
+// A click on a language menu item whose tag is language: false, changing
+// nothing, when that language is already in use; otherwise LanguageIndex
+// takes it, SettingsDirty is set and true says the language must be applied.
+bool choose_language(AppSettings& settings, int language);
+
+// What the result dialog shows for a command's result.
+struct ResultTexts {
+    std::string caption;       // "Info" on success, "Warn" otherwise
+    std::string line;          // the command's text, ":" and the result word
+    std::string button;        // "OkBtn"
+    std::string reason;        // why a failure failed; "" on success and when it is not known
+    bool information = false;  // the information icon (else the warning one)
+};
+
+// kind 1 is success; every other kind is failure, explained by reason.
+ResultTexts result_texts(std::string_view text, int language, int kind, const TransferFailure& reason = {});
+
+}  // namespace kelvo

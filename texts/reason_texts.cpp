@@ -1,0 +1,134 @@
+#include "texts/reason_texts.h"
+
+#include <initializer_list>
+
+#include "base/text_util.h"
+#include "texts/text_table.h"
+
+namespace kelvo {
+
+namespace {
+
+// The row of each code; "" for the values that have no text of their own.
+std::string_view row_name(Exchange exchange) {
+    switch (exchange) {
+        case Exchange::None: return "";
+        case Exchange::Command: return "Exchange.Command";
+        case Exchange::Status: return "Exchange.Status";
+        case Exchange::ReadByte: return "Exchange.ReadByte";
+        case Exchange::WriteByte: return "Exchange.WriteByte";
+        case Exchange::Identity: return "Exchange.Identity";
+        case Exchange::InitMessage: return "Exchange.InitMessage";
+    }
+    return "";
+}
+
+std::string_view row_name(FailureCode code) {
+    switch (code) {
+        case FailureCode::None: return "";
+        case FailureCode::NoReply: return "FailureCode.NoReply";
+        case FailureCode::ShortReply: return "FailureCode.ShortReply";
+        case FailureCode::MalformedReply: return "FailureCode.MalformedReply";
+        case FailureCode::Refused: return "FailureCode.Refused";
+        case FailureCode::PortNotOpen: return "FailureCode.PortNotOpen";
+        case FailureCode::UnknownBoard: return "FailureCode.UnknownBoard";
+        case FailureCode::TooLongForCan: return "FailureCode.TooLongForCan";
+        case FailureCode::NotSent: return "FailureCode.NotSent";
+        case FailureCode::BadLength: return "FailureCode.BadLength";
+        case FailureCode::ReadBackDiffers: return "FailureCode.ReadBackDiffers";
+        case FailureCode::NoIdentity: return "FailureCode.NoIdentity";
+        case FailureCode::BoundElsewhere: return "FailureCode.BoundElsewhere";
+        case FailureCode::Cancelled: return "FailureCode.Cancelled";
+        case FailureCode::DeviceGone: return "FailureCode.DeviceGone";
+        case FailureCode::ReadsDisagree: return "FailureCode.ReadsDisagree";
+    }
+    return "";
+}
+
+std::string_view row_name(FailedStep step) {
+    switch (step) {
+        case FailedStep::None: return "";
+        case FailedStep::Single: return "FailedStep.Single";
+        case FailedStep::Probe: return "FailedStep.Probe";
+        case FailedStep::ReadBlock: return "FailedStep.ReadBlock";
+        case FailedStep::WriteBlock: return "FailedStep.WriteBlock";
+        case FailedStep::InitBlock: return "FailedStep.InitBlock";
+        case FailedStep::Cancelled: return "FailedStep.Cancelled";
+        case FailedStep::BackupFile: return "FailedStep.BackupFile";
+    }
+    return "";
+}
+
+std::string_view row_name(WriteOutcome outcome) {
+    switch (outcome) {
+        case WriteOutcome::NotWrite: return "";
+        case WriteOutcome::Nothing: return "WriteOutcome.Nothing";
+        case WriteOutcome::Part: return "WriteOutcome.Part";
+        case WriteOutcome::All: return "WriteOutcome.All";
+    }
+    return "";
+}
+
+std::string_view lookup(std::string_view name, int language) {
+    for (const ReasonRow& row : ReasonTexts)
+        if (row.name == name) return language == LanguageChinese ? row.chinese : row.english;
+    return {};
+}
+
+struct Value {
+    std::string_view key;
+    std::string text;
+};
+
+// The pattern with every {key} of values replaced by its text, in one pass,
+// so that braces in a filled-in text stay as they are. Unknown keys stay.
+std::string fill(std::string_view pattern, std::initializer_list<Value> values) {
+    std::string out;
+    size_t i = 0;
+    while (i < pattern.size()) {
+        if (pattern[i] == '{') {
+            const size_t close = pattern.find('}', i);
+            if (close != std::string_view::npos) {
+                const std::string_view key = pattern.substr(i + 1, close - i - 1);
+                const Value* found = nullptr;
+                for (const Value& v : values)
+                    if (v.key == key) found = &v;
+                if (found != nullptr) {
+                    out += found->text;
+                    i = close + 1;
+                    continue;
+                }
+            }
+        }
+        out += pattern[i++];
+    }
+    return out;
+}
+
+std::string command_text(const CommandFailure& cause, int language) {
+    const std::string index = std::to_string(cause.index);
+    const std::string exchange = fill(lookup(row_name(cause.exchange), language), {{"index", index}});
+    return fill(lookup(row_name(cause.code), language), {{"exchange", exchange},
+                                                         {"index", index},
+                                                         {"count", std::to_string(cause.count)},
+                                                         {"got", hex2(cause.got)},
+                                                         {"wanted", hex2(cause.wanted)}});
+}
+
+}  // namespace
+
+std::string reason_text(const TransferFailure& reason, int language) {
+    if (!reason.failed()) return {};
+    std::string text = fill(lookup(row_name(reason.step), language),
+                            {{"cause", command_text(reason.cause, language)}, {"file", reason.file_reason}});
+    if (reason.write.outcome == WriteOutcome::NotWrite) return text;
+    const WriteProgress& w = reason.write;
+    std::string write =
+        fill(lookup(row_name(w.outcome), language), {{"written", std::to_string(w.written)},
+                                                     {"of", std::to_string(w.of)},
+                                                     {"byte", std::to_string(w.checked_byte)}});
+    return fill(lookup("WriteOutcome.Joined", language),
+                {{"reason", std::move(text)}, {"write", std::move(write)}});
+}
+
+}  // namespace kelvo

@@ -1,0 +1,85 @@
+#include "texts/window_texts.h"
+
+#include "texts/text_table.h"
+
+namespace kelvo {
+
+namespace {
+
+constexpr WindowText Texts[] = {
+    {"InitConfirm", "初始化将替换舵机上的全部设置，包括本窗口未显示的保护设置。是否继续？",
+     "Initialize replaces every setting on the servo, including the protection settings this window does "
+     "not show. Continue?"},
+    {"DiscardConfirm",
+     "窗口中的设置自上次读取、打开、保存、写入或初始化以来已被修改。是否关闭并放弃这些修改？",
+     "The settings in the window have changed since they were last read, opened, saved, written or "
+     "initialised. Close and discard the changes?"},
+    {"CanInitHint", "CAN 板不能初始化：初始化消息放不进 CAN 报文。",
+     "Initialize is not available on the CAN board: the initialisation message does not fit the CAN "
+     "envelope."},
+    // The port box's tooltip: the device behind the chosen COM number, and
+    // where the settings are kept.
+    {"Port.ById", "固定名称：{name}", "Stable name: {name}"},
+    {"Port.Usb", "USB {ids}", "USB {ids}"},
+    {"Port.Manufacturer", "，厂商 {value}", ", made by {value}"},
+    {"Port.Product", "，产品 {value}", ", product {value}"},
+    {"Port.Serial", "，序列号 {value}", ", serial number {value}"},
+    {"Port.NotUsb", "不是 USB 设备", "Not a USB device"},
+    {"Port.MayOpen", "你可以打开这个设备。", "You may open this device."},
+    {"Port.MayNotOpen", "你不能打开这个设备：{why}", "You may not open this device: {why}"},
+    {"Port.Place", "设置文件：{file}\nCOM 链接：{ports}", "Settings file: {file}\nCOM links: {ports}"},
+    {"Yes", "是", "Yes"},
+    {"No", "否", "No"},
+    // What a running transfer is doing.
+    {"Progress.Starting", "正在开始", "Starting"},
+    {"Progress.Probing", "正在询问适配器", "Asking the adapter"},
+    {"Progress.ReadingIdentity", "正在读取适配器身份", "Reading the adapter's identity"},
+    {"Progress.ReadingBlock", "正在读取第 {index} 字节（共 {count} 字节）",
+     "Reading byte {index} of {count}"},
+    {"Progress.Writing", "正在写入第 {index} 字节（共 {count} 字节）", "Writing byte {index} of {count}"},
+    {"Progress.Checking", "正在校验第 {index} 字节（共 {count} 字节）", "Checking byte {index} of {count}"},
+    {"Progress.Initializing", "正在发送整个配置", "Sending the whole block"},
+    {"Progress.Attempt", "{text}，第 {attempt} 次（共 {attempts} 次）",
+     "{text}, attempt {attempt} of {attempts}"},
+    {"Cancel", "取消", "Cancel"},
+    {"Finishing", "正在完成写入…", "Finishing the write…"},
+    // A Write's backup of the servo's block.
+    {"Restore", "恢复", "Restore"},
+    {"BackupKept", "本次写入前的舵机配置保存在 {file}。",
+     "The servo's block before this Write is in {file}."},
+    {"BackupFailed", "未能保存写入前的舵机配置：{error}",
+     "The servo's block before this Write could not be kept: {error}"},
+    // Compare with servo: what a Write of the window's values would change.
+    {"CompareBtn", "与舵机比较", "Compare with Servo"},
+    {"Compare.Title", "与舵机比较", "Compare with servo"},
+    {"Compare.Heading", "写配置会改变舵机上的这些设置：",
+     "A Write would change these settings on the servo:"},
+    {"Compare.Change", "{field}：{servo} → {written}", "{field}: {servo} -> {written}"},
+    {"Compare.Binding", "适配器绑定：{servo} → {adapter}", "Adapter binding: {servo} -> {adapter}"},
+    {"Compare.Hidden", "第 {byte} 字节（窗口不显示的位）：{servo} → {written}",
+     "Byte {byte} (bits the window does not show): {servo} -> {written}"},
+    {"Compare.Nothing", "写配置不会改变舵机上的任何设置。", "A Write would change nothing."},
+    {"Compare.Kept", "保护设置不作比较：写配置保留舵机自己的保护设置。",
+     "The protection settings are not compared: a Write keeps the servo's own."},
+    {"Compare.ServoKind", "舵机类型", "Servo kind"},
+    {"Compare.On", "开", "on"},
+    {"Compare.Off", "关", "off"},
+    {"Compare.NoItem", "（无）", "(none)"},
+    {"Compare.Unbound", "未绑定", "unbound"},
+    // Servo files and the settings file that could not be used; the file
+    // system's reason follows on a line of its own.
+    {"OpenFailed", "未能打开舵机文件 {file}。", "The servo file {file} was not opened."},
+    {"SaveFailed", "未能保存舵机文件 {file}。", "The servo file {file} was not saved."},
+    {"SettingsKept", "设置从默认值开始；窗口关闭时，这个文件保持原样。",
+     "The settings start from their defaults, and the file is left as it is when the window closes."},
+};
+
+}  // namespace
+
+std::string window_text(std::string_view name, int language) {
+    for (const WindowText& t : Texts)
+        if (t.name == name) return std::string(language == LanguageChinese ? t.chinese : t.english);
+    return {};
+}
+
+}  // namespace kelvo

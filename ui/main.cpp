@@ -1,0 +1,80 @@
+// kelvo: the servo configuration window. Takes no arguments of its own; its
+// settings file (kelvo.dat) and the ports/ folder sit beside the executable,
+// or in ~/.config/kelvo/ when the executable's folder cannot be written to
+// (app/config_place.h).
+
+#include <QApplication>
+#include <QIcon>
+#include <QMessageBox>
+#include <cstdio>
+#include <exception>
+
+#include "editor/numtext.h"
+#include "link/system_serial.h"
+#include "session/backups.h"
+#include "session/config_place.h"
+#include "session/last_folder.h"
+#include "session/session.h"
+#include "ui/close_signals.h"
+#include "ui/usb_form.h"
+#include "ui/widgets.h"
+
+namespace {
+
+// An error escaping a handler is shown in the standard error box and the
+// event loop goes on.
+class KelvoApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::exception& e) {
+            QMessageBox::critical(nullptr, QStringLiteral("Kelvo"), QString::fromLocal8Bit(e.what()));
+        } catch (...) {
+            QMessageBox::critical(nullptr, QStringLiteral("Kelvo"), QString());
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const kelvo::ui::CloseSignals close_signals = kelvo::ui::block_close_signals();
+    KelvoApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kelvo"));
+    // The installed desktop entry and icon, so that the desktop shows the
+    // window with the menu entry's name and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.kelvo.Kelvo"));
+    if (QIcon::hasThemeIcon(QStringLiteral("kelvo")))
+        QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("kelvo")));
+    QApplication::setFont(kelvo::ui::kelvo_font(12));
+    try {
+        // Where the settings and ports/ are kept, chosen once for the run.
+        const kelvo::ConfigPlace place = kelvo::config_place_for_this_run();
+        const std::string problem = kelvo::prepare_config_place(place);
+        if (!problem.empty()) std::fprintf(stderr, "kelvo: %s\n", problem.c_str());
+
+        kelvo::SessionOptions options;
+        options.settings_file = place.settings_file;
+        options.ports_parent = place.ports_parent;
+        options.device = kelvo::make_system_serial();
+        options.backups_folder = kelvo::backups_folder();
+        options.state_folder = kelvo::state_folder();
+        options.decimal_separator = kelvo::locale_decimal_separator();
+        // The session outlives the window: everything the window shows is
+        // the session's.
+        kelvo::Session session(std::move(options));
+        kelvo::ui::UsbForm window(session);
+        kelvo::ui::close_on_signals(close_signals, window);
+        window.show();
+        app.exec();
+    } catch (const std::exception& e) {
+        QMessageBox::critical(nullptr, QStringLiteral("Kelvo"), QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        QMessageBox::critical(nullptr, QStringLiteral("Kelvo"), QString());
+    }
+    return 0;
+}

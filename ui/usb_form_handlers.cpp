@@ -1,0 +1,562 @@
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLibraryInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <QToolButton>
+#include <QTranslator>
+#include <QUrl>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "files/file_problem.h"
+#include "texts/language.h"
+#include "texts/text_table.h"
+#include "texts/window_texts.h"
+#include "ui/compare_form.h"
+#include "ui/editor_view.h"
+#include "ui/msg_ex_form.h"
+#include "ui/port_box.h"
+#include "ui/progress_form.h"
+#include "ui/usb_form.h"
+#include "ui/widgets.h"
+
+namespace kelvo::ui {
+
+namespace {
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+std::string local_path(const QString& name) { return QFile::encodeName(name).toStdString(); }
+
+QString from_local_path(const std::filesystem::path& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path.string()));
+}
+
+// The wait cursor for as long as it lives.
+struct WaitCursor {
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+bool inside(const QObject* obj, const QObject* ancestor) {
+    for (const QObject* o = obj; o != nullptr; o = o->parent())
+        if (o == ancestor) return true;
+    return false;
+}
+
+// The text with every key replaced by value.
+std::string replaced(std::string text, std::string_view key, const std::string& value) {
+    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size()))
+        text.replace(at, key.size(), value);
+    return text;
+}
+
+// How long a transfer runs before its progress dialog shows.
+constexpr std::chrono::milliseconds ProgressDelay{300};
+
+// Holds back the user's input to a window while a transfer runs, except in
+// the progress dialog: nothing can change the editor, the port, the board
+// or the language under the transfer, and transfers never overlap.
+class InputBlocker : public QObject {
+public:
+    InputBlocker(QWidget* window, QWidget* allowed) : window_(window), allowed_(allowed) {
+        qApp->installEventFilter(this);
+    }
+    ~InputBlocker() override { qApp->removeEventFilter(this); }
+    InputBlocker(const InputBlocker&) = delete;
+    InputBlocker& operator=(const InputBlocker&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::ShortcutOverride:
+            case QEvent::Wheel:
+            case QEvent::ContextMenu: return inside(watched, window_) && !inside(watched, allowed_);
+            default: return false;
+        }
+    }
+
+private:
+    QWidget* window_;
+    QWidget* allowed_;
+};
+
+// Sets the caption of a component that has one; false for those without.
+bool set_caption(QObject* obj, const QString& text) {
+    if (auto* b = qobject_cast<QAbstractButton*>(obj)) {
+        b->setText(text);
+    } else if (auto* l = qobject_cast<QLabel*>(obj)) {
+        l->setText(text);
+    } else if (auto* a = qobject_cast<QAction*>(obj)) {
+        a->setText(text);
+    } else if (auto* m = qobject_cast<QMenu*>(obj)) {
+        m->setTitle(text);
+    } else if (auto* g = qobject_cast<QGroupBox*>(obj)) {
+        g->setTitle(text);
+    } else if (auto* w = qobject_cast<QWidget*>(obj); w != nullptr && w->isWindow()) {
+        w->setWindowTitle(text);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+QString run_servo_file_dialog(QWidget* parent, const ServoFileDialog& dialog) {
+    QFileDialog d(parent);
+    d.setObjectName(dialog.name);
+    // Qt's own dialog, which speaks the window's language (the desktop's
+    // would speak the desktop's) and shows the backups in its side bar.
+    d.setOption(QFileDialog::DontUseNativeDialog);
+    d.setNameFilter(dialog.filter);
+    d.setDefaultSuffix(dialog.default_suffix);
+    if (dialog.save) {
+        // Overwriting an existing file is confirmed by the dialog itself.
+        d.setAcceptMode(QFileDialog::AcceptSave);
+        d.setFileMode(QFileDialog::AnyFile);
+    } else {
+        d.setAcceptMode(QFileDialog::AcceptOpen);
+        d.setFileMode(QFileDialog::ExistingFile);
+    }
+    if (!dialog.sidebar_folder.isEmpty() && QFileInfo(dialog.sidebar_folder).isDir()) {
+        QList<QUrl> places = d.sidebarUrls();
+        places.append(QUrl::fromLocalFile(dialog.sidebar_folder));
+        d.setSidebarUrls(places);
+    }
+    if (!dialog.folder.isEmpty()) d.setDirectory(dialog.folder);
+    if (!dialog.FileName.isEmpty()) d.selectFile(dialog.FileName);
+    if (d.exec() != QDialog::Accepted) return {};
+    const QStringList chosen = d.selectedFiles();
+    return chosen.isEmpty() ? QString() : chosen.front();
+}
+
+void UsbForm::report_error(const QString& title, const QString& text) { dialogs_.report_error(title, text); }
+
+void UsbForm::FormShow() {
+    if (shown_) return;
+    shown_ = true;
+
+    // The connection labels and the maker's name move onto the status bar.
+    for (QLabel* label : {ConnLabel, UnConnLabel, ConpLabel}) {
+        const bool hidden = label->isHidden();
+        const int x = label->x();
+        label->setParent(StatusBar1);
+        label->move(x, 3);
+        label->setFixedHeight(StatusBarHeight - 4);
+        label->setHidden(hidden);
+    }
+
+    // The editor takes the ordinary servo's ranges and the settings are
+    // loaded; a file that is there but unreadable is reported once the
+    // window is up.
+    const SessionStart start = session_.start();
+    if (!start.error.empty())
+        QTimer::singleShot(0, this, [this, problem = start.problem] {
+            const int language = session_.settings().LanguageIndex;
+            report_error(QStringLiteral("Kelvo"), qs(file_problem_text(problem, language) + "\n\n" +
+                                                     window_text("SettingsKept", language)));
+        });
+
+    // The work panel without the hidden panel, at the shown height.
+    WorkPanel->show();
+    session_.editor().SuperPanel_visible = false;
+    view_->refresh();
+    setFixedSize(FormWidth, ShownOuterHeight);
+
+    ApplyLanguage(session_.settings().LanguageIndex);
+
+    // The stored rows; rows out of range show no row. Choosing them from code
+    // runs no change handler.
+    {
+        const QSignalBlocker port_block(PortBox);
+        const QSignalBlocker board_block(BoardBox);
+        const int port_row = session_.settings().link.PortIndex;
+        const int board_row = session_.settings().link.BoardIndex;
+        PortBox->setCurrentIndex(port_row >= 0 && port_row < PortBox->count() ? port_row : -1);
+        BoardBox->setCurrentIndex(board_row >= 0 && board_row < BoardBox->count() ? board_row : -1);
+    }
+
+    // The node address as two hex digits; a text other than the designed one
+    // runs the field's change handler, as an edit would.
+    const QString node_text = qs(session_.node_address_text());
+    if (NodeAddrEdit->text() != node_text) {
+        NodeAddrEdit->setText(node_text);
+        NodeAddrEditChange();
+    }
+    NodeAddrEdit->setEnabled(session_.settings().link.BoardIndex == 2);
+
+    // One connection poll, as a tick. The command buttons then follow the
+    // connection from the start, so that they never offer a transfer that
+    // can only fail at once.
+    Timer1Timer();
+    update_command_buttons();
+}
+
+void UsbForm::FormClose() {
+    if (closed_) return;
+    closed_ = true;
+    Timer1->stop();
+    const std::string problem = session_.finish();
+    if (!problem.empty()) std::fprintf(stderr, "kelvo: %s\n", problem.c_str());
+}
+
+void UsbForm::closeEvent(QCloseEvent* event) {
+    // A transfer runs to its end before the window closes.
+    if (transfer_running_) {
+        close_when_done_ = true;
+        event->ignore();
+        return;
+    }
+    if (!closed_ && ask_before_closing_ && session_.unsaved_edits()) {
+        view_->refresh();
+        const int language = session_.settings().LanguageIndex;
+        if (!dialogs_.confirm(qs(LookupText("Warn", language)), qs(window_text("DiscardConfirm", language)),
+                              qs(window_text("Yes", language)), qs(window_text("No", language)))) {
+            event->ignore();
+            return;
+        }
+    }
+    FormClose();
+    event->accept();
+}
+
+void UsbForm::close_without_asking() {
+    ask_before_closing_ = false;
+    close();
+}
+
+void UsbForm::ApplyLanguage(int language) {
+    // The check mark follows the language.
+    const bool english = english_checked(language);
+    pEnglish->setChecked(english);
+    pChinese->setChecked(!english);
+
+    setWindowTitle(qs(LookupText("UsbForm", language)));
+    follow_qt_texts(language);
+
+    // Every component of the window with a row gets its text; the editor's
+    // controls get theirs through the model. The result dialog's controls
+    // are its own.
+    for (QObject* obj : findChildren<QObject*>()) {
+        if (inside(obj, result_dialog_) || inside(obj, compare_dialog_) || view_->owns(obj)) continue;
+        const QString name = obj->objectName();
+        if (name.isEmpty()) continue;
+        const std::string text = LookupText(name.toStdString(), language);
+        if (!text.empty()) set_caption(obj, qs(text));
+    }
+    for (QLabel* label : {UnConnLabel, ConnLabel, ConpLabel})
+        label->resize(label->sizeHint().width(), label->height());
+    CompareBtn->setText(qs(window_text("CompareBtn", language)));
+    // The tool buttons' tooltips name the keys that press them.
+    for (const auto& [button, keys] : tool_keys_)
+        button->setToolTip(
+            QStringLiteral("%1 (%2)").arg(button->text(), keys.toString(QKeySequence::NativeText)));
+    update_port_help();
+
+    // The captions of the editor, with the ranges written in again.
+    apply_editor_captions(session_.editor(), language);
+    view_->refresh();
+    update_command_buttons();
+}
+
+void UsbForm::pEnglishClick(QAction* item) {
+    const int language = item->data().toInt();
+    if (session_.choose_language(language)) {
+        ApplyLanguage(language);
+    } else {
+        // The item does not move the mark by itself.
+        const bool english = english_checked(session_.settings().LanguageIndex);
+        pEnglish->setChecked(english);
+        pChinese->setChecked(!english);
+    }
+}
+
+QString UsbForm::choose_servo_file(ServoFileDialog& dialog) {
+    LastFolder& last = session_.last_folder();
+    dialog.folder = from_local_path(last.start_folder(local_path(dialog.FileName)));
+    QString name = dialogs_.choose_file(this, dialog);
+    if (name.isEmpty()) return {};
+    dialog.FileName = name;
+    // The folder is kept for the next run too; a state folder that cannot
+    // be written only loses that.
+    last.remember(local_path(name));
+    return name;
+}
+
+void UsbForm::OpenBtnClick() {
+    const QString name = choose_servo_file(OpenDialog1);
+    if (name.isEmpty()) return;
+    // A file that cannot be read, or is no servo file, changes nothing and
+    // is reported.
+    const FileResult read = session_.open_servo_file(local_path(name));
+    if (read.ok) {
+        view_->refresh();
+        return;
+    }
+    const int language = session_.settings().LanguageIndex;
+    report_error(qs(LookupText("Warn", language)),
+                 qs(replaced(window_text("OpenFailed", language), "{file}", name.toStdString()) + "\n\n" +
+                    file_problem_text(read.problem, language)));
+}
+
+void UsbForm::SaveBtnClick() {
+    // Save commits the field being edited, as leaving it would; the tool
+    // button itself takes no focus.
+    commit_focused(session_.editor());
+    view_->refresh();
+    const QString name = choose_servo_file(SaveDialog1);
+    if (name.isEmpty()) return;
+    const FileResult written = session_.save_servo_file(local_path(name));
+    view_->refresh();
+    const int language = session_.settings().LanguageIndex;
+    if (!written.ok)
+        report_error(qs(LookupText("Warn", language)),
+                     qs(replaced(window_text("SaveFailed", language), "{file}", name.toStdString()) + "\n\n" +
+                        file_problem_text(written.problem, language)));
+}
+
+void UsbForm::run_transfer(QPushButton* button, const Transfer& transfer) {
+    const QString title = button->text();
+    TransferResult result;
+    {
+        const WaitCursor wait;
+        result = run_in_background(title, transfer);
+    }
+    view_->refresh();
+    if (close_when_done_ && !ask_before_closing_) {
+        // A signal ends the program: no dialog waits for an answer.
+        close();
+        return;
+    }
+    const BackupResult& backup = session_.last_backup();
+    const bool wrote = button == WriteBtn;
+    const int language = session_.settings().LanguageIndex;
+    // A failed Write that reached the servo can be undone with the block the
+    // Write read before it began.
+    const bool offer = wrote && result.kind != ResultSuccess && backup.ok &&
+                       result.reason.write.outcome != WriteOutcome::Nothing &&
+                       result.reason.write.outcome != WriteOutcome::NotWrite;
+    const int choice = ShowResult(title, result.kind, result.reason, offer ? &backup : nullptr);
+    if (wrote && !backup.ok && !backup.error.empty()) {
+        const std::string why =
+            backup.problem.failed() ? file_problem_text(backup.problem, language) : backup.error;
+        report_error(qs(LookupText("Warn", language)),
+                     qs(replaced(window_text("BackupFailed", language), "{error}", why)));
+    }
+    if (close_when_done_) {
+        // The close box was pressed while the transfer ran.
+        close();
+        return;
+    }
+    if (offer && choice == MsgExForm::RestoreChosen) restore_backup(backup.file);
+}
+
+void UsbForm::restore_backup(const std::filesystem::path& backup) {
+    // The adapter may have been unplugged and plugged in again: a poll
+    // closes a port whose device has gone, the next one opens it anew.
+    Timer1Timer();
+    if (!session_.port().port_open()) Timer1Timer();
+    // A restore is a Write of the backup, and reports as one.
+    run_transfer(WriteBtn, [this, backup](TransferControl& control) {
+        return session_.restore_backup(backup, &control);
+    });
+}
+
+TransferResult UsbForm::run_in_background(const QString& title, const Transfer& transfer) {
+    TransferControl control;
+    TransferResult result;
+    std::atomic<bool> done{false};
+    transfer_running_ = true;
+    Timer1->stop();
+
+    ProgressForm progress(control, session_.settings().LanguageIndex, this);
+    progress.setWindowTitle(title);
+    const InputBlocker blocker(this, &progress);
+    QEventLoop loop;
+    std::thread worker([&] {
+        result = transfer(control);
+        done = true;
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    // A healthy transfer ends before the dialog would show, so it never
+    // flickers up.
+    QTimer show_later;
+    show_later.setSingleShot(true);
+    connect(&show_later, &QTimer::timeout, &progress, [&] {
+        if (!done) progress.show();
+    });
+    show_later.start(int(ProgressDelay.count()));
+    QTimer refresh;
+    connect(&refresh, &QTimer::timeout, &progress, &ProgressForm::refresh);
+    refresh.start(50);
+    while (!done) {
+        loop.exec();
+        // The loop also ends when the application is told to quit; the
+        // transfer still runs to its end first.
+        if (!done) {
+            worker.join();
+            break;
+        }
+    }
+    if (worker.joinable()) worker.join();
+    progress.hide();
+
+    transfer_running_ = false;
+    Timer1->start();
+    return result;
+}
+void UsbForm::ReadBtnClick() {
+    run_transfer(ReadBtn, [this](TransferControl& control) { return session_.read_config(&control); });
+}
+
+void UsbForm::WriteBtnClick() {
+    run_transfer(WriteBtn, [this](TransferControl& control) { return session_.write_config(&control); });
+}
+
+void UsbForm::InitBtnClick() {
+    // The protection settings go to the servo too, though the window does not
+    // show them: the user confirms first.
+    const int language = session_.settings().LanguageIndex;
+    if (!dialogs_.confirm(qs(LookupText("Warn", language)), qs(window_text("InitConfirm", language)),
+                          qs(window_text("Yes", language)), qs(window_text("No", language))))
+        return;
+    run_transfer(InitBtn, [this](TransferControl& control) { return session_.init_config(&control); });
+}
+
+void UsbForm::CompareBtnClick() {
+    const QString caption = CompareBtn->text();
+    Session::ServoComparison comparison;
+    {
+        const WaitCursor wait;
+        run_in_background(caption, [this, &comparison](TransferControl& control) {
+            comparison = session_.compare_with_servo(&control);
+            return comparison.read;
+        });
+    }
+    // The field being edited was committed, as for a Write.
+    view_->refresh();
+    if (close_when_done_ && !ask_before_closing_) {
+        close();
+        return;
+    }
+    const int language = session_.settings().LanguageIndex;
+    if (comparison.read.kind != ResultSuccess) {
+        ShowResult(caption, comparison.read.kind, comparison.read.reason);
+    } else {
+        QStringList lines;
+        for (const std::string& line : comparison_lines(comparison.comparison, session_.editor(), language))
+            lines.push_back(qs(line));
+        compare_dialog_->SetComparison(
+            qs(window_text("Compare.Title", language)), qs(window_text("Compare.Heading", language)), lines,
+            qs(LookupText("OkBtn", language)), !comparison.comparison.changes_nothing());
+        dialogs_.show_comparison(*compare_dialog_);
+    }
+    if (close_when_done_) close();
+}
+
+int UsbForm::ShowResult(const QString& text, int kind, const TransferFailure& reason,
+                        const BackupResult* restorable) {
+    const int language = session_.settings().LanguageIndex;
+    result_dialog_->SetResult(text, language, kind, reason);
+    if (restorable != nullptr) {
+        const std::string line =
+            replaced(window_text("BackupKept", language), "{file}", restorable->file.string());
+        result_dialog_->offer_restore(qs(line), qs(window_text("Restore", language)));
+    }
+    return dialogs_.show_result(*result_dialog_);
+}
+
+void UsbForm::Timer1Timer() {
+    const ConnectionChange change = session_.poll_connection();
+    update_port_help();
+    if (!change.changed) return;
+    ConnLabel->setVisible(change.connected);
+    UnConnLabel->setVisible(!change.connected);
+    update_command_buttons();
+}
+
+void UsbForm::update_command_buttons() {
+    const bool connected = session_.last_connected();
+    const bool can = session_.settings().link.BoardIndex == 2;
+    ReadBtn->setEnabled(connected);
+    WriteBtn->setEnabled(connected);
+    CompareBtn->setEnabled(connected);
+    InitBtn->setEnabled(connected && !can);
+    const QString hint = can ? qs(window_text("CanInitHint", session_.settings().LanguageIndex)) : QString();
+    if (InitBtn->toolTip() != hint) InitBtn->setToolTip(hint);
+}
+
+void UsbForm::PortBoxChange(int row) {
+    session_.select_port(row);
+    update_port_help();
+}
+
+void UsbForm::BoardBoxChange(int row) {
+    NodeAddrEdit->setEnabled(session_.select_board(row));
+    update_command_buttons();
+}
+
+void UsbForm::NodeAddrEditChange() { session_.take_node_address_text(NodeAddrEdit->text().toStdString()); }
+
+// Tooltips that tell which device a COM number stands for and why it did not
+// open; the window's design is unchanged by them.
+void UsbForm::update_port_help() {
+    const auto set_tip = [](QWidget* widget, const std::string& text) {
+        const QString tip = qs(text);
+        if (widget->toolTip() != tip) widget->setToolTip(tip);
+    };
+    const int language = session_.settings().LanguageIndex;
+    set_tip(PortBox, session_.port_box_help(language));
+    std::vector<QString> marks;
+    for (int row = 0; row < PortBox->count(); ++row) marks.push_back(qs(session_.port_box_item(row)));
+    mark_port_rows(PortBox, marks);
+    set_tip(UnConnLabel, session_.open_failure_help(language));
+    set_tip(ConnLabel, session_.open_port_help(language));
+}
+
+void UsbForm::follow_qt_texts(int language) {
+    const bool chinese = language == LanguageChinese;
+    QLocale::setDefault(chinese ? QLocale(QLocale::Chinese, QLocale::China) : start_locale_);
+    if (chinese && qt_texts_ == nullptr) {
+        auto* texts = new QTranslator(this);
+        const QString folder = dialogs_.qt_translations.isEmpty()
+                                   ? QLibraryInfo::path(QLibraryInfo::TranslationsPath)
+                                   : dialogs_.qt_translations;
+        // Without the file (qt6-translations-l10n) Qt speaks English.
+        if (!texts->load(QStringLiteral("qtbase_zh_CN"), folder)) {
+            delete texts;
+            return;
+        }
+        qt_texts_ = texts;
+    }
+    if (qt_texts_ == nullptr || chinese == qt_texts_installed_) return;
+    if (chinese)
+        QCoreApplication::installTranslator(qt_texts_);
+    else
+        QCoreApplication::removeTranslator(qt_texts_);
+    qt_texts_installed_ = chinese;
+}
+
+}  // namespace kelvo::ui

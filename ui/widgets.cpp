@@ -1,0 +1,200 @@
+#include "ui/widgets.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyleOption>
+
+#include "editor/controls.h"
+
+namespace kelvo::ui {
+
+QFont kelvo_font(int pixel_size) {
+    QFont font(QStringLiteral("Noto Sans CJK SC"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(pixel_size);
+    return font;
+}
+
+// --- The wheel over a list ---------------------------------------------------
+
+namespace {
+
+class WheelGuard : public QObject {
+public:
+    explicit WheelGuard(QComboBox* box) : QObject(box), box_(box) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != box_ || event->type() != QEvent::Wheel || box_->hasFocus()) return false;
+        // Ignored and held back: the application hands the wheel on to the
+        // list's parent.
+        event->ignore();
+        return true;
+    }
+
+private:
+    QComboBox* box_;
+};
+
+}  // namespace
+
+void wheel_only_with_focus(QComboBox* box) {
+    // Qt's lists take the focus from the wheel (WheelFocus) before the
+    // wheel reaches them.
+    box->setFocusPolicy(Qt::StrongFocus);
+    box->installEventFilter(new WheelGuard(box));
+}
+
+// --- ModelLineEdit ----------------------------------------------------------
+
+ModelLineEdit::ModelLineEdit(QWidget* parent) : QLineEdit(parent) {}
+
+void ModelLineEdit::set_red(bool red) {
+    if (red == red_) return;
+    red_ = red;
+    // Only the text colour is set; every other role stays inherited.
+    QPalette p;
+    if (red) p.setColor(QPalette::Text, QColor(Qt::red));
+    setPalette(p);
+}
+
+void ModelLineEdit::focusInEvent(QFocusEvent* event) {
+    QLineEdit::focusInEvent(event);
+    emit focusEntered();
+}
+
+void ModelLineEdit::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    emit focusLeft(event->reason());
+}
+
+void ModelLineEdit::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
+        emit arrowKey(event->key() == Qt::Key_Up ? KeyUp : KeyDown, true);
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void ModelLineEdit::keyReleaseEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
+        emit arrowKey(event->key() == Qt::Key_Up ? KeyUp : KeyDown, false);
+        event->accept();
+        return;
+    }
+    QLineEdit::keyReleaseEvent(event);
+}
+
+// --- UpDownArrows -----------------------------------------------------------
+
+UpDownArrows::UpDownArrows(QWidget* parent) : QWidget(parent) {
+    setFocusPolicy(Qt::NoFocus);
+    repeat_.setSingleShot(false);
+    QObject::connect(&repeat_, &QTimer::timeout, this, [this] {
+        repeat_.setInterval(60);
+        step();
+    });
+}
+
+void UpDownArrows::step() {
+    if (pressed_ != 0) emit stepped(pressed_);
+}
+
+void UpDownArrows::stop() {
+    pressed_ = 0;
+    repeat_.stop();
+    update();
+}
+
+void UpDownArrows::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !isEnabled()) return;
+    pressed_ = event->position().y() < height() / 2.0 ? 1 : -1;
+    update();
+    step();
+    repeat_.setInterval(400);
+    if (pressed_ != 0) repeat_.start();
+}
+
+void UpDownArrows::mouseReleaseEvent(QMouseEvent*) { stop(); }
+
+void UpDownArrows::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::EnabledChange && !isEnabled()) stop();
+    QWidget::changeEvent(event);
+}
+
+void UpDownArrows::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const int half = height() / 2;
+    const QRect parts[2] = {QRect(0, 0, width(), half), QRect(0, half, width(), height() - half)};
+    for (int i = 0; i < 2; ++i) {
+        QStyleOptionButton button;
+        button.initFrom(this);
+        button.rect = parts[i];
+        button.state |= QStyle::State_Raised;
+        if ((i == 0 && pressed_ == 1) || (i == 1 && pressed_ == -1)) button.state |= QStyle::State_Sunken;
+        style()->drawPrimitive(QStyle::PE_PanelButtonBevel, &button, &p, this);
+
+        QStyleOption arrow;
+        arrow.initFrom(this);
+        arrow.rect = parts[i].adjusted(3, 2, -3, -2);
+        style()->drawPrimitive(i == 0 ? QStyle::PE_IndicatorArrowUp : QStyle::PE_IndicatorArrowDown, &arrow,
+                               &p, this);
+    }
+}
+
+// --- ClickLabel -------------------------------------------------------------
+
+ClickLabel::ClickLabel(QWidget* parent) : QLabel(parent) { setFocusPolicy(Qt::NoFocus); }
+
+void ClickLabel::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) pressed_ = true;
+    event->accept();
+}
+
+void ClickLabel::mouseReleaseEvent(QMouseEvent* event) {
+    const bool inside = rect().contains(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && pressed_ && inside) emit clicked();
+    pressed_ = false;
+    event->accept();
+}
+
+// --- BevelLine --------------------------------------------------------------
+
+void BevelLine::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const int y = height() - 2;
+    p.setPen(palette().color(QPalette::Dark));
+    p.drawLine(0, y, width() - 1, y);
+    p.setPen(palette().color(QPalette::Light));
+    p.drawLine(0, y + 1, width() - 1, y + 1);
+}
+
+// --- PanelStatusBar ---------------------------------------------------------
+
+PanelStatusBar::PanelStatusBar(QWidget* parent) : QStatusBar(parent) { setSizeGripEnabled(false); }
+
+void PanelStatusBar::set_panel_widths(std::vector<int> widths) {
+    widths_ = std::move(widths);
+    update();
+}
+
+void PanelStatusBar::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), palette().color(QPalette::Window));
+    int x = 0;
+    for (int w : widths_) {
+        const QRect r(x, 2, w - 2, height() - 3);
+        p.setPen(palette().color(QPalette::Mid));
+        p.drawLine(r.topLeft(), r.topRight());
+        p.drawLine(r.topLeft(), r.bottomLeft());
+        p.setPen(palette().color(QPalette::Light));
+        p.drawLine(r.bottomLeft(), r.bottomRight());
+        p.drawLine(r.topRight(), r.bottomRight());
+        x += w;
+    }
+}
+
+}  // namespace kelvo::ui
