@@ -21,6 +21,7 @@
 #include "session/backups.h"
 #include "session/compare.h"
 #include "session/session.h"
+#include "texts/file_texts.h"
 #include "texts/reason_texts.h"
 #include "texts/text_table.h"
 
@@ -195,7 +196,9 @@ int run_write_repeat(const PortArgs& args, const std::string& file, const WriteO
 
         Output out;
         if (saved && saved->ok) out.line("backup of the servo's block: " + path_text(saved->file));
-        if (saved && !saved->ok) print_error("the servo's block was not backed up: " + saved->error);
+        if (saved && !saved->ok)
+            print_error("the servo's block was not backed up: " +
+                        file_problem_text(saved->problem, LanguageEnglish));
         if (result.kind == ResultSuccess) {
             ++written;
             if (options.repeat) out.line("servo " + std::to_string(servo) + ": written");

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "base/language.h"
 #include "base/text_util.h"
 #include "cli/commands.h"
 #include "cli/common.h"
@@ -16,6 +17,7 @@
 #include "files/file_io.h"
 #include "files/servo_file.h"
 #include "files/values_file.h"
+#include "texts/file_texts.h"
 
 namespace kelvo::cli {
 
@@ -33,7 +35,7 @@ int Output::finish() {
 bool open_into_editor(const std::string& path, Editor& ed, ConfigBlock& block) {
     const FileResult read = read_servo_file(path, block);
     if (!read.ok) {
-        print_error(read.reason);
+        print_error(file_problem_text(read.problem, LanguageEnglish));
         return false;
     }
     DecodeBlock(ed, block);
@@ -160,7 +162,7 @@ int run_encode(const std::string* from, const std::string* values,
     EncodeBlock(ed, block);
     const FileResult written = replace_servo_file(out_path, block);
     if (!written.ok) {
-        print_error(written.reason);
+        print_error(file_problem_text(written.problem, LanguageEnglish));
         return ExitUsage;
     }
     return ExitOk;

@@ -22,6 +22,7 @@
 #include "session/backups.h"
 #include "session/config_place.h"
 #include "session/session.h"
+#include "texts/file_texts.h"
 #include "texts/reason_texts.h"
 #include "texts/text_table.h"
 
@@ -96,7 +97,9 @@ int run_sending(const PortArgs& args, const std::string& file,
     // Whatever the write did, where its backup went, or why there is none.
     Output out;
     if (saved && saved->ok) out.line("backup of the servo's block: " + path_text(saved->file));
-    if (saved && !saved->ok) print_error("the servo's block was not backed up: " + saved->error);
+    if (saved && !saved->ok)
+        print_error("the servo's block was not backed up: " +
+                    file_problem_text(saved->problem, LanguageEnglish));
     const int printed = out.finish();
     if (result.kind != ResultSuccess) return report_failure(what, result);
     return printed;
@@ -124,7 +127,7 @@ int run_read(const PortArgs& args, const std::string& out_path) {
 
     const FileResult written = replace_servo_file(out_path, block);
     if (!written.ok) {
-        print_error(written.reason);
+        print_error(file_problem_text(written.problem, LanguageEnglish));
         return ExitUsage;
     }
     Output out;

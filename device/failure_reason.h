@@ -1,11 +1,11 @@
 // Why a command or a transfer failed, as codes and numbers: what went wrong,
 // in which exchange with the adapter, at which step of the transfer, and
 // for Write how much of the block reached the servo. No texts of our own:
-// app/ renders a reason in the language in use (app/reason_texts.h).
+// texts/reason_texts.h says a reason in the language in use.
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include "base/file_problem.h"
 
 namespace kelvo {
 
@@ -98,9 +98,9 @@ struct TransferFailure {
     FailedStep step = FailedStep::None;
     CommandFailure cause;
     WriteProgress write;
-    // BackupFile: what the file system said about the backup file, naming
-    // it (in English, as FileResult gives it); empty for every other step.
-    std::string file_reason{};
+    // BackupFile: why the backup file could not be used; none for every
+    // other step.
+    FileProblem file{};
 
     bool failed() const { return step != FailedStep::None; }
     bool operator==(const TransferFailure&) const = default;

@@ -1,7 +1,6 @@
 #include "files/servo_file.h"
 
 #include "files/file_io.h"
-#include "texts/text_table.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,17 +9,15 @@ namespace kelvo {
 
 namespace {
 
-FileResult failed(const FileProblem& problem, int err) {
-    return {false, file_problem_text(problem, LanguageEnglish), err, problem};
-}
+FileResult failed(const FileProblem& problem) { return {false, problem}; }
 
 FileResult failure(FileStep step, const std::string& path, int err) {
-    return failed({step, FileWhy::Errno, path, err, 0}, err);
+    return failed({step, FileWhy::Errno, path, err, 0});
 }
 
 FileResult wrong_size(const std::string& path, unsigned long long size) {
     static_assert(BlockSize == 32, "the texts name a servo file's size");
-    return failed({FileStep::WrongSize, FileWhy::Errno, path, 0, size}, 0);
+    return failed({FileStep::WrongSize, FileWhy::Errno, path, 0, size});
 }
 
 }  // namespace
@@ -42,7 +39,7 @@ FileResult read_servo_file(const std::string& path, ConfigBlock& block) {
     }
     if (!facts.regular) {
         close_file(fd);
-        return failed({FileStep::Read, FileWhy::NotRegular, path, 0, 0}, 0);
+        return failed({FileStep::Read, FileWhy::NotRegular, path, 0, 0});
     }
     // The size decides before anything is read, so a large file is never
     // taken into memory.
@@ -83,7 +80,7 @@ FileResult read_servo_file(const std::string& path, ConfigBlock& block) {
     close_file(fd);
     if (got < got_block.size()) return wrong_size(path, got);
     block = got_block;
-    return {true, {}};
+    return {true};
 }
 
 FileResult read_servo_file_prefix(const std::string& path, ConfigBlock& block, ServoFileExtent* extent) {
@@ -122,14 +119,14 @@ FileResult read_servo_file_prefix(const std::string& path, ConfigBlock& block, S
         *extent = {got, n > 0};
     }
     close_file(fd);
-    return {true, {}};
+    return {true};
 }
 
 FileResult replace_servo_file(const std::string& path, const ConfigBlock& block) {
     const int err = replace_file(utf8_path(path),
                                  std::string_view(reinterpret_cast<const char*>(block.data()), block.size()));
     if (err != 0) return failure(FileStep::Write, path, err);
-    return {true, {}};
+    return {true};
 }
 
 }  // namespace kelvo

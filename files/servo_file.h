@@ -5,18 +5,16 @@
 #include <cstddef>
 #include <string>
 
+#include "base/file_problem.h"
 #include "editor/config_block.h"
-#include "files/file_problem.h"
 
 namespace kelvo {
 
 struct FileResult {
     bool ok = false;
-    std::string reason;  // on failure: what went wrong, naming the file
-    // On failure: the errno value behind reason (ENOENT: no such file); 0
-    // when the file is there but is no servo file (its size is not 32).
-    int error = 0;
-    // On failure: the same as a record, for the window to say in its language.
+    // On failure: what went wrong, naming the file (texts/file_texts.h says
+    // it); problem.error is the errno value behind it (ENOENT: no such
+    // file), 0 when the file is there but is no servo file.
     FileProblem problem{};
 };
 

@@ -7,11 +7,12 @@
 #   link/     base/
 #   device/   base/, editor/, link/
 #   files/    base/, editor/
-#   session/  base/, editor/, link/, device/, files/
-#   texts/    base/, editor/, link/, device/, files/, session/
+#   texts/    base/, editor/, link/, device/, files/ (records in, words out)
+#   session/  base/, editor/, link/, device/, files/, texts/
 #   ui/       the whole core, and Qt
 #   cli/      the whole core
-#   sim/      base/, editor/, link/, device/, files/
+#   sim/      base/, editor/, link/, device/, files/, and texts/ for the
+#             words of a file problem
 #
 # Nothing outside ui/ includes Qt, and no product code includes tests/
 # (but for the screenshot maker in ui/, which draws the window against the
@@ -26,16 +27,13 @@ allowed() {
     editor | link) echo "base" ;;
     device) echo "base editor link" ;;
     files) echo "base editor" ;;
-    session) echo "base editor link device files" ;;
-    texts) echo "base editor link device files session" ;;
+    texts) echo "base editor link device files" ;;
+    session) echo "base editor link device files texts" ;;
     ui) echo "base editor link device files session texts" ;;
     cli) echo "base editor link device files session texts" ;;
-    sim) echo "base editor link device files" ;;
+    sim) echo "base editor link device files texts" ;;
   esac
 }
-
-# The words still made in files/ and session/, until they move to texts/.
-moving='^(files/(file_problem|servo_file)\.cpp|session/(backups|session|compare)\.cpp|session/(settings_file|session)\.h):[0-9]+:#include "texts/'
 
 status=0
 for room in $rooms; do
@@ -49,7 +47,7 @@ for room in $rooms; do
   [ "$room" = ui ] || forbidden+=('tests/')
   pattern=$(IFS='|'; echo "${forbidden[*]}")
   hits=$(grep -rnE "^[[:space:]]*#[[:space:]]*include[[:space:]]*[<\"]($pattern)" "$room" \
-           --include='*.h' --include='*.cpp' | grep -vE "$moving" || true)
+           --include='*.h' --include='*.cpp' || true)
   if [ -n "$hits" ]; then
     echo "layers: $room/ may include only $(allowed "$room" | sed 's/\([a-z]*\)/\1\//g; s/^$/nothing of the others/')" >&2
     echo "$hits" >&2

@@ -14,7 +14,6 @@
 #include "base/text_util.h"
 #include "files/file_io.h"
 #include "files/servo_file.h"
-#include "texts/text_table.h"
 
 namespace kelvo {
 
@@ -117,12 +116,11 @@ std::string backup_name(std::chrono::system_clock::time_point when, uint8_t adap
 
 BackupResult write_backup(const fs::path& folder, const ConfigBlock& block, uint8_t adapter_id,
                           std::chrono::system_clock::time_point when, size_t keep) {
-    if (folder.empty()) return {false, {}, "no folder is given for the backups"};
+    if (folder.empty()) return {false, {}, {FileStep::MakeBackups, FileWhy::NotGiven, {}, 0, 0}};
     std::error_code ec;
     fs::create_directories(folder, ec);
     const auto no_folder = [&](int err) {
-        const FileProblem problem{FileStep::MakeBackups, FileWhy::Errno, path_text(folder), err, 0};
-        return BackupResult{false, {}, file_problem_text(problem, LanguageEnglish), problem};
+        return BackupResult{false, {}, {FileStep::MakeBackups, FileWhy::Errno, path_text(folder), err, 0}};
     };
     if (ec) return no_folder(ec.value());
     if (!fs::is_directory(folder, ec)) return no_folder(ENOTDIR);
@@ -134,15 +132,15 @@ BackupResult write_backup(const fs::path& folder, const ConfigBlock& block, uint
         file = folder / (stem + "-" + std::to_string(n) + std::string(Extension));
 
     const FileResult written = replace_servo_file(path_text(file), block);
-    if (!written.ok) return {false, {}, written.reason, written.problem};
+    if (!written.ok) return {false, {}, written.problem};
     prune(folder, file, keep);
-    return {true, file, {}};
+    return {true, file};
 }
 
 BackupResult write_backup_file(const fs::path& file, const ConfigBlock& block) {
     const FileResult written = replace_servo_file(path_text(file), block);
-    if (!written.ok) return {false, {}, written.reason, written.problem};
-    return {true, file, {}};
+    if (!written.ok) return {false, {}, written.problem};
+    return {true, file};
 }
 
 }  // namespace kelvo

@@ -12,8 +12,8 @@
 #include <filesystem>
 #include <string>
 
+#include "base/file_problem.h"
 #include "editor/config_block.h"
-#include "files/file_problem.h"
 
 namespace kelvo {
 
@@ -33,8 +33,7 @@ std::string backup_name(std::chrono::system_clock::time_point when, uint8_t adap
 struct BackupResult {
     bool ok = false;
     std::filesystem::path file;  // when ok: where the backup went
-    std::string error;           // otherwise: why there is none, naming the file or folder
-    FileProblem problem{};       // the same as a record, when a file or folder failed
+    FileProblem problem{};       // otherwise: why there is none, naming the file or folder
 };
 
 // Writes block into folder (made when missing) under backup_name, with a

@@ -25,6 +25,13 @@ bool select_board(AppSettings& settings, int row) {
     return settings.link.BoardIndex == 2;
 }
 
+bool choose_language(AppSettings& settings, int language) {
+    if (language == settings.LanguageIndex) return false;
+    settings.LanguageIndex = language;
+    settings.SettingsDirty = true;
+    return true;
+}
+
 bool take_node_address_text(AppSettings& settings, const std::string& text) {
     uint32_t value = 0;
     if (!parse_hex(text, 0xFFFFFFFF, value)) return false;

@@ -1,6 +1,6 @@
-// The connection indicator and the port, board and node-address choices,
-// without a toolkit. "Connected" means the port is open; the adapter itself
-// is not asked.
+// The connection indicator and the port, board, node-address and language
+// choices, without a toolkit. "Connected" means the port is open; the
+// adapter itself is not asked.
 #pragma once
 
 #include <chrono>
@@ -34,6 +34,11 @@ void select_port(Port& port, AppSettings& settings, int row);
 // port stays open. Returns whether the node-address field is enabled (the
 // CAN board).
 bool select_board(AppSettings& settings, int row);
+
+// A click on a language menu item whose tag is language: false, changing
+// nothing, when that language is already in use; otherwise LanguageIndex
+// takes it, SettingsDirty is set and true says the language must be applied.
+bool choose_language(AppSettings& settings, int language);
 
 // The node-address field's text: hexadecimal digits only, at most FFFFFFFF;
 // its low 8 bits become the node address and the settings are marked

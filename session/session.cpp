@@ -32,28 +32,26 @@ SessionStart Session::start() {
     if (settings_file_.empty()) return start;
     const SettingsLoadResult load = LoadSettings(settings_, settings_file_);
     start.settings_existed = load.existed;
-    if (!load.error.empty()) {
+    if (!load.ok()) {
         keep_settings_file_ = true;
         start.problem = load.problem;
-        start.error = load.error + "\n\n" + window_text("SettingsKept", LanguageEnglish);
     }
-    if (!load.existed || !load.error.empty()) settings_.LanguageIndex = LanguageWithoutFile;
+    if (!load.existed || !load.ok()) settings_.LanguageIndex = LanguageWithoutFile;
     return start;
 }
 
-std::string Session::finish() {
+FileProblem Session::finish() {
     if (finished_) return {};
     finished_ = true;
-    std::string problem;
+    FileProblem problem;
     if (settings_file_.empty()) {
         // Nothing to save.
     } else if (keep_settings_file_) {
         if (settings_.SettingsDirty)
-            problem = "the settings were not saved: " + path_text(settings_file_) +
-                      " could not be read at start and is left as it was";
+            problem = {FileStep::SettingsKept, FileWhy::Errno, path_text(settings_file_), 0, 0};
     } else {
         const SettingsSaveResult saved = SaveSettings(settings_, settings_file_);
-        if (!saved.ok()) problem = saved.error;
+        if (!saved.ok()) problem = saved.problem;
     }
     port_.ClosePort();
     return problem;
@@ -160,7 +158,7 @@ TransferResult Session::restore_backup(const std::filesystem::path& file, Transf
     if (!read.ok) {
         TransferResult r;
         r.reason.step = FailedStep::BackupFile;
-        r.reason.file_reason = read.reason;
+        r.reason.file = read.problem;
         return r;
     }
     TransferResult r = RestoreConfig(port_, backup, control);

@@ -14,6 +14,8 @@
 #include <memory>
 #include <string>
 
+#include "base/file_problem.h"
+#include "base/language.h"
 #include "device/transfer_control.h"
 #include "device/transfers.h"
 #include "editor/editor.h"
@@ -26,7 +28,6 @@
 #include "session/connection.h"
 #include "session/last_folder.h"
 #include "session/settings.h"
-#include "texts/text_table.h"
 
 namespace kelvo {
 
@@ -51,10 +52,9 @@ struct SessionOptions {
 // What start() found in the settings file.
 struct SessionStart {
     bool settings_existed = false;
-    // The file is there but could not be read: the message for the user. The
-    // run goes on as without a file, and finish() leaves the file as it is.
-    std::string error;
-    FileProblem problem{};  // the same problem as a record, for the window to say in its language
+    // The file is there but could not be read. The run goes on as without a
+    // file, and finish() leaves the file as it is.
+    FileProblem problem{};
 };
 
 class Session {
@@ -79,8 +79,8 @@ public:
     SessionStart start();
     // As the window closes: the settings are saved when they changed, then
     // the port is closed, whatever the save did. Returns the problem to
-    // report ("" when none). Only the first call does anything.
-    std::string finish();
+    // report (none when there is none). Only the first call does anything.
+    FileProblem finish();
     bool finished() const { return finished_; }
 
     // --- Choices the user makes ---

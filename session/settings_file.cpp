@@ -129,7 +129,6 @@ SettingsLoadResult LoadSettings(AppSettings& settings, const std::filesystem::pa
     SettingsLoadResult result;
     auto fail = [&](FileWhy why, int err, unsigned long long size = 0) {
         result.problem = {FileStep::ReadSettings, why, path_text(file), err, size};
-        result.error = file_problem_text(result.problem, LanguageEnglish);
         return result;
     };
     // Non-blocking, so that a FIFO in its place cannot hang the start.
@@ -177,7 +176,6 @@ SettingsSaveResult SaveSettings(const AppSettings& settings, const std::filesyst
     const int err = replace_file(file, settings_file_text(settings));
     if (err != 0) {
         result.problem = {FileStep::WriteSettings, FileWhy::Errno, path_text(file), err, 0};
-        result.error = file_problem_text(result.problem, LanguageEnglish);
         return result;
     }
     result.written = true;

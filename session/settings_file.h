@@ -21,9 +21,9 @@
 #include <string_view>
 #include <vector>
 
-#include "files/file_problem.h"
+#include "base/file_problem.h"
+#include "base/language.h"
 #include "session/settings.h"
-#include "texts/text_table.h"
 
 namespace kelvo {
 
@@ -63,8 +63,8 @@ std::string settings_file_text(const AppSettings& settings);
 
 struct SettingsLoadResult {
     bool existed = false;   // the file was there (false: nothing was read)
-    std::string error;      // the file was there but could not be read; "" otherwise
-    FileProblem problem{};  // the same as a record, for the window to say in its language
+    FileProblem problem{};  // the file was there but could not be read; none otherwise
+    bool ok() const { return !problem.failed(); }
 };
 
 // Clears SettingsDirty, then reads the file when it exists. A missing file
@@ -73,9 +73,8 @@ SettingsLoadResult LoadSettings(AppSettings& settings, const std::filesystem::pa
 
 struct SettingsSaveResult {
     bool written = false;   // false when nothing had changed, or on error
-    std::string error;      // why the file could not be written, naming it
-    FileProblem problem{};  // the same as a record
-    bool ok() const { return error.empty(); }
+    FileProblem problem{};  // why the file could not be written, naming it; none otherwise
+    bool ok() const { return !problem.failed(); }
 };
 
 // Writes the file when SettingsDirty is set, else does nothing. The file is

@@ -29,9 +29,11 @@
 #include <string>
 #include <vector>
 
+#include "base/language.h"
 #include "base/text_util.h"
 #include "files/servo_file.h"
 #include "sim/adapter_sim_core.h"
+#include "texts/file_texts.h"
 
 namespace kelvo::sim {
 namespace {
@@ -194,13 +196,13 @@ int parse_options(int argc, char** argv, SimOptions& opts) {
 bool load_block(const std::string& path, ConfigBlock& block, std::string& note, std::string& error) {
     ServoFileExtent extent;
     const FileResult r = read_servo_file_prefix(path, block, &extent);
-    if (!r.ok && r.error == ENOENT) {
+    if (!r.ok && r.problem.step == FileStep::Open && r.problem.error == ENOENT) {
         block = ReferenceBlock;
         note = path + " does not exist yet; starting from the reference block";
         return true;
     }
     if (!r.ok) {
-        error = r.reason;
+        error = file_problem_text(r.problem, LanguageEnglish);
         return false;
     }
     note = "block loaded from " + path;
@@ -572,7 +574,9 @@ int run(int argc, char** argv) {
             if (!state.servo_present) return;
             if (opts.save) {
                 const FileResult saved = replace_servo_file(opts.block_path, state.block);
-                if (!saved.ok) std::fprintf(stderr, "kelvo-adapter-sim: %s\n", saved.reason.c_str());
+                if (!saved.ok)
+                    std::fprintf(stderr, "kelvo-adapter-sim: %s\n",
+                                 file_problem_text(saved.problem, LanguageEnglish).c_str());
             }
             state.servo_present = false;
             std::fprintf(stderr, "kelvo-adapter-sim: servo taken out\n");
@@ -602,7 +606,7 @@ int run(int argc, char** argv) {
         if (saved.ok)
             std::fprintf(stderr, "kelvo-adapter-sim: block saved to %s\n", opts.block_path.c_str());
         else
-            status = fail(saved.reason);
+            status = fail(file_problem_text(saved.problem, LanguageEnglish));
     }
     return status;
 }

@@ -28,13 +28,6 @@ void apply_editor_captions(Editor& ed, int language) {
 
 bool english_checked(int language) { return language != LanguageChinese; }
 
-bool choose_language(AppSettings& settings, int language) {
-    if (language == settings.LanguageIndex) return false;
-    settings.LanguageIndex = language;
-    settings.SettingsDirty = true;
-    return true;
-}
-
 ResultTexts result_texts(std::string_view text, int language, int kind, const TransferFailure& reason) {
     const bool success = kind == 1;
     ResultTexts texts;

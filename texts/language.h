@@ -1,12 +1,12 @@
 // The language switch without a toolkit: captions of the editor's controls,
-// the language menu's choice, and the result dialog's texts.
+// the language menu's check mark, and the result dialog's texts.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "base/language.h"
 #include "device/failure_reason.h"
-#include "session/settings.h"
 
 namespace kelvo {
 
@@ -21,11 +21,6 @@ void apply_editor_captions(Editor& ed, int language);
 // Whether the language menu's check mark belongs on pEnglish (any language
 // but Chinese) rather than on pChinese.
 bool english_checked(int language);
-
-// A click on a language menu item whose tag is language: false, changing
-// nothing, when that language is already in use; otherwise LanguageIndex
-// takes it, SettingsDirty is set and true says the language must be applied.
-bool choose_language(AppSettings& settings, int language);
 
 // What the result dialog shows for a command's result.
 struct ResultTexts {

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "files/file_io.h"
-#include "files/file_problem.h"
+#include "texts/file_texts.h"
 #include "texts/port_texts.h"
 #include "texts/text_table.h"
 #include "texts/window_texts.h"

@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "base/text_util.h"
+#include "texts/file_texts.h"
 #include "texts/text_table.h"
 
 namespace kelvo {
@@ -119,8 +120,9 @@ std::string command_text(const CommandFailure& cause, int language) {
 
 std::string reason_text(const TransferFailure& reason, int language) {
     if (!reason.failed()) return {};
-    std::string text = fill(lookup(row_name(reason.step), language),
-                            {{"cause", command_text(reason.cause, language)}, {"file", reason.file_reason}});
+    std::string text =
+        fill(lookup(row_name(reason.step), language), {{"cause", command_text(reason.cause, language)},
+                                                       {"file", file_problem_text(reason.file, language)}});
     if (reason.write.outcome == WriteOutcome::NotWrite) return text;
     const WriteProgress& w = reason.write;
     std::string write =

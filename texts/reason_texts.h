@@ -7,7 +7,7 @@
 // bytes or a board row, {got} and {wanted} bytes as two hex digits, {cause}
 // the failed command, {written}, {of} and {byte} what a Write left on the
 // servo, {reason} and {write} the two halves of a Write's reason, {file}
-// what the file system said about a backup file.
+// why a backup file could not be used (texts/file_texts.h).
 #pragma once
 
 #include <array>

@@ -6,10 +6,9 @@
 #include <string>
 #include <string_view>
 
-namespace kelvo {
+#include "base/language.h"
 
-constexpr int LanguageChinese = 0;
-constexpr int LanguageEnglish = 1;
+namespace kelvo {
 
 struct TextRow {
     std::string_view name;     // control name, compared exactly (case-sensitive)

@@ -23,6 +23,7 @@
 #include "session/settings_file.h"
 #include "tests/support/fake_serial.h"
 #include "tests/support/fake_sysfs.h"
+#include "texts/file_texts.h"
 #include "ui/usb_form.h"
 #include "ui/widgets.h"
 
@@ -56,7 +57,8 @@ int main(int argc, char** argv) {
     stored.SettingsDirty = true;
     const auto saved = kelvo::SaveSettings(stored, folder / "kelvo.dat");
     if (!saved.ok()) {
-        std::fprintf(stderr, "kelvo-screenshot: %s\n", saved.error.c_str());
+        std::fprintf(stderr, "kelvo-screenshot: %s\n",
+                     kelvo::file_problem_text(saved.problem, kelvo::LanguageEnglish).c_str());
         return 1;
     }
 

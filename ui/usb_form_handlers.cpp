@@ -22,7 +22,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "files/file_problem.h"
+#include "texts/file_texts.h"
 #include "texts/language.h"
 #include "texts/text_table.h"
 #include "texts/window_texts.h"
@@ -172,7 +172,7 @@ void UsbForm::FormShow() {
     // loaded; a file that is there but unreadable is reported once the
     // window is up.
     const SessionStart start = session_.start();
-    if (!start.error.empty())
+    if (start.problem.failed())
         QTimer::singleShot(0, this, [this, problem = start.problem] {
             const int language = session_.settings().LanguageIndex;
             report_error(QStringLiteral("Kelvo"), qs(file_problem_text(problem, language) + "\n\n" +
@@ -218,8 +218,9 @@ void UsbForm::FormClose() {
     if (closed_) return;
     closed_ = true;
     Timer1->stop();
-    const std::string problem = session_.finish();
-    if (!problem.empty()) std::fprintf(stderr, "kelvo: %s\n", problem.c_str());
+    const FileProblem problem = session_.finish();
+    if (problem.failed())
+        std::fprintf(stderr, "kelvo: %s\n", file_problem_text(problem, LanguageEnglish).c_str());
 }
 
 void UsbForm::closeEvent(QCloseEvent* event) {
@@ -359,9 +360,8 @@ void UsbForm::run_transfer(QPushButton* button, const Transfer& transfer) {
                        result.reason.write.outcome != WriteOutcome::Nothing &&
                        result.reason.write.outcome != WriteOutcome::NotWrite;
     const int choice = ShowResult(title, result.kind, result.reason, offer ? &backup : nullptr);
-    if (wrote && !backup.ok && !backup.error.empty()) {
-        const std::string why =
-            backup.problem.failed() ? file_problem_text(backup.problem, language) : backup.error;
+    if (wrote && !backup.ok && backup.problem.failed()) {
+        const std::string why = file_problem_text(backup.problem, language);
         report_error(qs(LookupText("Warn", language)),
                      qs(replaced(window_text("BackupFailed", language), "{error}", why)));
     }

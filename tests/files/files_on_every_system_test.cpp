@@ -13,6 +13,7 @@
 #include "files/file_io.h"
 #include "files/servo_file.h"
 #include "session/settings_file.h"
+#include "tests/support/file_words.h"
 #include "tests/support/temp_dir.h"
 
 namespace kelvo {
@@ -72,12 +73,12 @@ TEST(FilesOnEverySystem, EverySaveReplacesTheFileBefore) {
     for (int round = 0; round < 3; ++round) {
         block[1] = uint8_t(round);
         const FileResult saved = replace_servo_file(servo, block);
-        ASSERT_TRUE(saved.ok) << "save " << round + 1 << ": " << saved.reason;
+        ASSERT_TRUE(saved.ok) << "save " << round + 1 << ": " << testing::said(saved.problem);
         EXPECT_EQ(bytes_at(servo), std::string(block.begin(), block.end()));
 
         settings.link.PortIndex = round;
         const SettingsSaveResult written = SaveSettings(settings, dat);
-        ASSERT_TRUE(written.written) << "save " << round + 1 << ": " << written.error;
+        ASSERT_TRUE(written.written) << "save " << round + 1 << ": " << testing::said(written.problem);
         AppSettings loaded;
         ASSERT_TRUE(LoadSettings(loaded, dat).existed);
         EXPECT_EQ(loaded.link.PortIndex, round);

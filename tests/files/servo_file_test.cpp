@@ -10,6 +10,7 @@
 #include <numeric>
 #include <sstream>
 
+#include "tests/support/file_words.h"
 #include "tests/support/temp_dir.h"
 
 namespace kelvo {
@@ -77,13 +78,13 @@ TEST_F(ServoFileTest, OnlyAFileOfExactly32BytesOpens) {
         b.fill(0xEE);
         const FileResult r = read_servo_file(p, b);
         if (*c.says == '\0') {
-            ASSERT_TRUE(r.ok) << r.reason;
+            ASSERT_TRUE(r.ok) << testing::said(r.problem);
             EXPECT_EQ(bytes_of(b), bytes);
             continue;
         }
         EXPECT_FALSE(r.ok) << c.size;
-        EXPECT_EQ(r.reason, p + c.says);
-        EXPECT_EQ(r.error, 0) << c.size;
+        EXPECT_EQ(testing::said(r.problem), p + c.says);
+        EXPECT_EQ(r.problem.error, 0) << c.size;
         // Nothing of the file reaches the block.
         ConfigBlock untouched{};
         untouched.fill(0xEE);
@@ -97,20 +98,21 @@ TEST_F(ServoFileTest, FilesThatCannotBeReadFailNamingTheFile) {
     const ConfigBlock before = b;
     const FileResult missing = read_servo_file(path("missing.svo"), b);
     EXPECT_FALSE(missing.ok);
-    EXPECT_NE(missing.reason.find("missing.svo"), std::string::npos) << missing.reason;
-    EXPECT_EQ(missing.error, ENOENT);
+    EXPECT_NE(testing::said(missing.problem).find("missing.svo"), std::string::npos)
+        << testing::said(missing.problem);
+    EXPECT_EQ(missing.problem.error, ENOENT);
 
     fs::create_directory(path("folder.svo"));
     const FileResult folder = read_servo_file(path("folder.svo"), b);
     EXPECT_FALSE(folder.ok);
-    EXPECT_EQ(folder.error, EISDIR);
-    EXPECT_EQ(folder.reason, "cannot read " + path("folder.svo") + ": Is a directory");
+    EXPECT_EQ(folder.problem.error, EISDIR);
+    EXPECT_EQ(testing::said(folder.problem), "cannot read " + path("folder.svo") + ": Is a directory");
 
     // A FIFO with no writer would block a plain open and read for ever.
     ASSERT_EQ(::mkfifo(path("fifo.svo").c_str(), 0600), 0);
     const FileResult fifo = read_servo_file(path("fifo.svo"), b);
     EXPECT_FALSE(fifo.ok);
-    EXPECT_EQ(fifo.reason, "cannot read " + path("fifo.svo") + ": not a regular file");
+    EXPECT_EQ(testing::said(fifo.problem), "cannot read " + path("fifo.svo") + ": not a regular file");
     EXPECT_EQ(b, before);
 
     // A link to a servo file opens the file it points at.
@@ -145,8 +147,8 @@ TEST_F(ServoFileTest, PrefixReadLeavesTheMissingBytesZero) {
     EXPECT_EQ(read(p), bytes_of(block_));
 
     fs::create_directory(path("folder.svo"));
-    EXPECT_EQ(read_servo_file_prefix(path("folder.svo"), b).error, EISDIR);
-    EXPECT_EQ(read_servo_file_prefix(path("missing.svo"), b).error, ENOENT);
+    EXPECT_EQ(read_servo_file_prefix(path("folder.svo"), b).problem.error, EISDIR);
+    EXPECT_EQ(read_servo_file_prefix(path("missing.svo"), b).problem.error, ENOENT);
 }
 
 TEST_F(ServoFileTest, PrefixReadSaysHowMuchOfTheFileWasThere) {
@@ -172,12 +174,14 @@ TEST_F(ServoFileTest, ASaveThatCannotReplaceTheFileFails) {
     // A device in the file's place is not replaced.
     const FileResult full = replace_servo_file("/dev/full", block_);
     EXPECT_FALSE(full.ok);
-    EXPECT_NE(full.reason.find("/dev/full"), std::string::npos) << full.reason;
+    EXPECT_NE(testing::said(full.problem).find("/dev/full"), std::string::npos)
+        << testing::said(full.problem);
 
     fs::create_directory(path("folder.svo"));
     const FileResult folder = replace_servo_file(path("folder.svo"), block_);
     EXPECT_FALSE(folder.ok);
-    EXPECT_NE(folder.reason.find("folder.svo"), std::string::npos) << folder.reason;
+    EXPECT_NE(testing::said(folder.problem).find("folder.svo"), std::string::npos)
+        << testing::said(folder.problem);
     EXPECT_TRUE(fs::is_directory(path("folder.svo")));
 
     EXPECT_FALSE(replace_servo_file(path("no-such-folder/x.svo"), block_).ok);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/file_words.h"
 #include "tests/support/temp_dir.h"
 
 namespace kelvo {
@@ -109,8 +110,8 @@ TEST(Backups, AreWrittenWholeAndATakenNameGetsANumber) {
         ConfigBlock block = ReferenceBlock;
         block[1] = first;
         const BackupResult r = write_backup(folder, block, 0x05, Noon);
-        ASSERT_TRUE(r.ok) << r.error;
-        EXPECT_EQ(r.error, "");
+        ASSERT_TRUE(r.ok) << testing::said(r.problem);
+        EXPECT_FALSE(r.problem.failed());
         EXPECT_EQ(r.file.parent_path(), folder);
         EXPECT_EQ(file_text(r.file), block_text(block));
         files.push_back(r.file.filename().string());
@@ -129,7 +130,7 @@ TEST(Backups, AreWrittenWholeAndATakenNameGetsANumber) {
         out << std::string(40, '\x77');
     }
     const BackupResult r = write_backup_file(mine, ReferenceBlock);
-    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_TRUE(r.ok) << testing::said(r.problem);
     EXPECT_EQ(r.file, mine);
     EXPECT_EQ(file_text(mine), block_text(ReferenceBlock));
 }
@@ -162,7 +163,7 @@ TEST(Backups, OnlyTheNewestAreKept) {
         touch(other);
 
     const BackupResult r = write_backup(folder, ReferenceBlock, 0x05, Noon);
-    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_TRUE(r.ok) << testing::said(r.problem);
     const std::set<std::string> left = names_in(folder);
     EXPECT_EQ(left.size(), 200u + 3);
     for (const std::string& name : oldest) EXPECT_EQ(left.count(name), 0u) << name;
@@ -173,7 +174,7 @@ TEST(Backups, OnlyTheNewestAreKept) {
     // A backup that is older than the ones kept, as after the clock went
     // back, still stays: it is the one just made.
     const BackupResult old = write_backup(folder, ReferenceBlock, 0x05, Clock::from_time_t(0), 1);
-    ASSERT_TRUE(old.ok) << old.error;
+    ASSERT_TRUE(old.ok) << testing::said(old.problem);
     EXPECT_TRUE(fs::exists(old.file));
     EXPECT_EQ(names_in(folder),
               (std::set<std::string>{old.file.filename().string(), "2026-12-18T12-05-33_adapter-05.svo",
@@ -202,7 +203,7 @@ TEST(Backups, AFolderOrFileThatCannotBeMadeIsNamed) {
                                               : write_backup_file(c.file, ReferenceBlock);
         EXPECT_FALSE(r.ok);
         EXPECT_TRUE(r.file.empty());
-        EXPECT_NE(r.error.find(c.named), std::string::npos) << r.error;
+        EXPECT_NE(testing::said(r.problem).find(c.named), std::string::npos) << testing::said(r.problem);
     }
     EXPECT_EQ(file_text(dir / "taken"), "a file");
     EXPECT_TRUE(fs::is_empty(dir / "folder.svo"));

@@ -1,4 +1,5 @@
 #include "session/connection.h"
+#include "texts/language.h"
 
 #include <gtest/gtest.h>
 
@@ -152,6 +153,23 @@ TEST(NodeAddressText, ReadsTheTextAsHexadecimal) {
         EXPECT_EQ(settings.link.NodeAddress, c.address) << '"' << c.text << '"';
         EXPECT_EQ(settings.SettingsDirty, c.accepted) << '"' << c.text << '"';
     }
+}
+
+TEST(ChooseLanguage, OnlyAnotherLanguageChangesAnything) {
+    AppSettings s;
+    s.LanguageIndex = 1;
+    EXPECT_FALSE(choose_language(s, 1));
+    EXPECT_FALSE(s.SettingsDirty);
+    EXPECT_TRUE(choose_language(s, 0));
+    EXPECT_EQ(s.LanguageIndex, 0);
+    EXPECT_TRUE(s.SettingsDirty);
+
+    // A stored language out of range counts as another language.
+    AppSettings odd;
+    odd.LanguageIndex = 5;
+    EXPECT_TRUE(english_checked(odd.LanguageIndex));
+    EXPECT_TRUE(choose_language(odd, 1));
+    EXPECT_EQ(odd.LanguageIndex, 1);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "link/com_ports.h"
 #include "tests/support/fake_adapter.h"
 #include "tests/support/fake_serial.h"
+#include "tests/support/file_words.h"
 #include "tests/support/temp_dir.h"
 #include "texts/reason_texts.h"
 #include "texts/text_table.h"
@@ -66,7 +67,7 @@ TEST_F(SessionTest, FirstRunWithoutAFileIsEnglishAndWritesOnlyWhatChanged) {
     s.editor().ServoKind = 0;
     const SessionStart start = s.start();
     EXPECT_FALSE(start.settings_existed);
-    EXPECT_EQ(start.error, "");
+    EXPECT_FALSE(start.problem.failed());
     EXPECT_EQ(s.settings().LanguageIndex, LanguageEnglish);
     EXPECT_EQ(s.editor().ServoKind, 2) << "the ordinary servo's ranges from the start";
     EXPECT_EQ(s.node_address_text(), "00");
@@ -76,7 +77,7 @@ TEST_F(SessionTest, FirstRunWithoutAFileIsEnglishAndWritesOnlyWhatChanged) {
     // designed "25"), which marks the settings changed.
     EXPECT_TRUE(s.take_node_address_text(s.node_address_text()));
     ASSERT_TRUE(s.poll_connection().connected);
-    EXPECT_EQ(s.finish(), "");
+    EXPECT_FALSE(s.finish().failed());
     EXPECT_EQ(read(),
               crlf({"USB servo register file!", "", "", "1", "0", "0", "00", "Do'nt edit the file!"}));
     EXPECT_FALSE(fake->is_open()) << "the port is closed after the save";
@@ -92,7 +93,7 @@ TEST_F(SessionTest, AnUnchangedFileIsLeftByteForByte) {
     EXPECT_EQ(s.settings().link.PortIndex, 3);
     EXPECT_EQ(s.settings().link.BoardIndex, 2);
     EXPECT_EQ(s.node_address_text(), "25");
-    EXPECT_EQ(s.finish(), "");
+    EXPECT_FALSE(s.finish().failed());
     EXPECT_EQ(read(), original);
 
     // A language chosen twice over, back to the first: the file is written
@@ -104,7 +105,7 @@ TEST_F(SessionTest, AnUnchangedFileIsLeftByteForByte) {
     EXPECT_FALSE(again.settings().SettingsDirty);
     EXPECT_TRUE(again.choose_language(LanguageChinese));
     EXPECT_TRUE(again.choose_language(LanguageEnglish));
-    EXPECT_EQ(again.finish(), "");
+    EXPECT_FALSE(again.finish().failed());
     EXPECT_EQ(read(), crlf({"USB servo register file!", "\xD6\xD0 gbk", "r2", "1", "3", "2", "25",
                             "Do'nt edit the file!"}));
 }
@@ -118,7 +119,7 @@ TEST_F(SessionTest, BadLinesStartAsWithoutAFileAndAreWrittenCorrectedOnlyAfterAC
     EXPECT_EQ(s.settings().link.PortIndex, 0);
     EXPECT_EQ(s.settings().link.BoardIndex, 0);
     EXPECT_FALSE(s.settings().SettingsDirty);
-    EXPECT_EQ(s.finish(), "");
+    EXPECT_FALSE(s.finish().failed());
     EXPECT_EQ(read(), "garbage");
 
     // A port row COM9 would need and a language that is no number: the
@@ -131,7 +132,7 @@ TEST_F(SessionTest, BadLinesStartAsWithoutAFileAndAreWrittenCorrectedOnlyAfterAC
     ASSERT_TRUE(changed.poll_connection().connected);
     EXPECT_EQ(fake->last_path(), com_device_path(1, dir.path));
     changed.select_board(1);
-    EXPECT_EQ(changed.finish(), "");
+    EXPECT_FALSE(changed.finish().failed());
     EXPECT_EQ(read(),
               crlf({"USB servo register file!", "r1", "r2", "1", "0", "1", "25", "Do'nt edit the file!"}));
 }
@@ -141,17 +142,18 @@ TEST_F(SessionTest, AFileThatCannotBeReadIsReportedAndKept) {
     Session& s = make();
     const SessionStart start = s.start();
     EXPECT_TRUE(start.settings_existed);
-    EXPECT_NE(start.error.find(file.string()), std::string::npos) << start.error;
+    EXPECT_NE(testing::said(start.problem).find(file.string()), std::string::npos)
+        << testing::said(start.problem);
     EXPECT_EQ(s.settings().LanguageIndex, LanguageEnglish);
 
     // Nothing changed: nothing to say at the end.
-    EXPECT_EQ(s.finish(), "");
+    EXPECT_FALSE(s.finish().failed());
     EXPECT_TRUE(fs::is_directory(file));
 
     Session& changed = make();
     changed.start();
     changed.select_board(1);
-    const std::string problem = changed.finish();
+    const std::string problem = testing::said(changed.finish());
     EXPECT_NE(problem.find("not saved"), std::string::npos) << problem;
     EXPECT_NE(problem.find(file.string()), std::string::npos) << problem;
     EXPECT_TRUE(fs::is_directory(file)) << "left as it was";
@@ -163,11 +165,11 @@ TEST_F(SessionTest, AFailedSaveIsReportedAndThePortStillCloses) {
     ASSERT_TRUE(s.poll_connection().connected);
     s.select_board(2);
     fs::create_directory(file);  // takes the file's place before the end
-    const std::string problem = s.finish();
+    const std::string problem = testing::said(s.finish());
     EXPECT_NE(problem.find("cannot write the settings file"), std::string::npos) << problem;
     EXPECT_NE(problem.find(file.string()), std::string::npos) << problem;
     EXPECT_FALSE(fake->is_open());
-    EXPECT_EQ(s.finish(), "") << "only the first call does anything";
+    EXPECT_FALSE(s.finish().failed()) << "only the first call does anything";
 }
 
 TEST_F(SessionTest, WithoutASettingsFileNothingIsReadOrWritten) {
@@ -176,7 +178,7 @@ TEST_F(SessionTest, WithoutASettingsFileNothingIsReadOrWritten) {
     EXPECT_FALSE(start.settings_existed);
     EXPECT_EQ(s.settings().LanguageIndex, 0) << "only a missing settings file means English";
     s.select_port(4);
-    EXPECT_EQ(s.finish(), "");
+    EXPECT_FALSE(s.finish().failed());
     EXPECT_TRUE(fs::is_empty(dir.path));
 }
 
@@ -257,12 +259,14 @@ TEST_F(SessionTest, ServoFilesGoThroughTheEditor) {
     set_text(other.editor().poslEdit, "17");
     const FileResult missing = other.open_servo_file((dir / "missing.svo").string());
     EXPECT_FALSE(missing.ok);
-    EXPECT_NE(missing.reason.find("missing.svo"), std::string::npos) << missing.reason;
+    EXPECT_NE(testing::said(missing.problem).find("missing.svo"), std::string::npos)
+        << testing::said(missing.problem);
     EXPECT_EQ(other.editor().poslEdit.text, "17");
 
     const FileResult full = other.save_servo_file("/dev/full");
     EXPECT_FALSE(full.ok);
-    EXPECT_NE(full.reason.find("/dev/full"), std::string::npos) << full.reason;
+    EXPECT_NE(testing::said(full.problem).find("/dev/full"), std::string::npos)
+        << testing::said(full.problem);
 }
 
 TEST_F(SessionTest, OnlyAServoFileOfExactly32BytesReachesTheEditor) {
@@ -304,7 +308,8 @@ TEST_F(SessionTest, OnlyAServoFileOfExactly32BytesReachesTheEditor) {
         }
         const FileResult r = s.open_servo_file(p.string());
         EXPECT_FALSE(r.ok) << c.name;
-        EXPECT_NE(r.reason.find(p.string() + c.says), std::string::npos) << r.reason;
+        EXPECT_NE(testing::said(r.problem).find(p.string() + c.says), std::string::npos)
+            << testing::said(r.problem);
         ConfigBlock after{};
         EncodeBlock(s.editor(), after);
         EXPECT_EQ(after, before) << c.name;
@@ -458,7 +463,7 @@ TEST_F(SessionTest, AWriteThatFailsHalfWayIsUndoneFromItsBackup) {
     EXPECT_EQ(s.editor().NeuEdit.text, "1600") << "the editor keeps the edits";
 
     const BackupResult& backup = s.last_backup();
-    ASSERT_TRUE(backup.ok) << backup.error;
+    ASSERT_TRUE(backup.ok) << testing::said(backup.problem);
     EXPECT_EQ(backup.file.parent_path(), backups);
     EXPECT_EQ(file_bytes(backup.file), std::string(old.begin(), old.end()));
 
@@ -514,10 +519,11 @@ TEST_F(SessionTest, AWriteKeepsABackupOnlyWhereOneIsAskedFor) {
         EXPECT_EQ(bool(control.before_write), c.own_before_write)
             << "the session's hook does not stay behind";
         const BackupResult& b = s.last_backup();
-        EXPECT_EQ(b.ok, c.kept) << b.error;
-        EXPECT_EQ(!b.ok && !b.error.empty(), c.attempted && !c.kept);
+        EXPECT_EQ(b.ok, c.kept) << testing::said(b.problem);
+        EXPECT_EQ(!b.ok && b.problem.failed(), c.attempted && !c.kept);
         if (c.attempted && !c.kept) {
-            EXPECT_NE(b.error.find(backups.string()), std::string::npos) << b.error;
+            EXPECT_NE(testing::said(b.problem).find(backups.string()), std::string::npos)
+                << testing::said(b.problem);
         }
         const bool folder_there = fs::is_directory(backups);
         EXPECT_EQ(folder_there, c.kept);

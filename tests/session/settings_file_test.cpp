@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "session/paths.h"
+#include "tests/support/file_words.h"
 #include "tests/support/temp_dir.h"
 
 namespace kelvo {
@@ -171,7 +172,7 @@ TEST_F(SettingsFileTest, NoFileReadsNothingAndClearsTheDirtyFlag) {
     s.SettingsDirty = true;
     const SettingsLoadResult r = LoadSettings(s, file_);
     EXPECT_FALSE(r.existed);
-    EXPECT_TRUE(r.error.empty());
+    EXPECT_FALSE(r.problem.failed());
     EXPECT_FALSE(s.SettingsDirty);
     EXPECT_EQ(s.link.PortIndex, 4);
 }
@@ -186,7 +187,7 @@ TEST_F(SettingsFileTest, WrittenFileReadsBackTheSame) {
     s.link.NodeAddress = 0x7F;
     s.SettingsDirty = true;
     const SettingsSaveResult saved = SaveSettings(s, file_);
-    ASSERT_TRUE(saved.ok()) << saved.error;
+    ASSERT_TRUE(saved.ok()) << testing::said(saved.problem);
     EXPECT_TRUE(saved.written);
     EXPECT_TRUE(leftovers().empty());
 
@@ -194,7 +195,7 @@ TEST_F(SettingsFileTest, WrittenFileReadsBackTheSame) {
     back.SettingsDirty = true;
     const SettingsLoadResult r = LoadSettings(back, file_);
     EXPECT_TRUE(r.existed);
-    EXPECT_TRUE(r.error.empty());
+    EXPECT_FALSE(r.problem.failed());
     EXPECT_FALSE(back.SettingsDirty);
     EXPECT_EQ(back.ReservedText1, s.ReservedText1);
     EXPECT_EQ(back.ReservedText2, s.ReservedText2);
@@ -239,7 +240,7 @@ TEST_F(SettingsFileTest, ASymbolicLinkIsFollowed) {
     ASSERT_TRUE(SaveSettings(s, file_).ok());
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(file_)));
     AppSettings back;
-    ASSERT_TRUE(LoadSettings(back, real).error.empty());
+    ASSERT_TRUE(LoadSettings(back, real).ok());
     EXPECT_EQ(back.link.PortIndex, 3);
 }
 
@@ -250,7 +251,8 @@ TEST_F(SettingsFileTest, AFileThatCannotBeWrittenIsReportedAndLeftAlone) {
     // The folder does not exist.
     const SettingsSaveResult missing = SaveSettings(s, dir_ / "no-such-folder" / "kelvo.dat");
     EXPECT_FALSE(missing.ok());
-    EXPECT_NE(missing.error.find("no-such-folder/kelvo.dat"), std::string::npos) << missing.error;
+    EXPECT_NE(testing::said(missing.problem).find("no-such-folder/kelvo.dat"), std::string::npos)
+        << testing::said(missing.problem);
 
     // A directory stands where the file should be.
     fs::create_directory(file_);
@@ -275,7 +277,7 @@ TEST_F(SettingsFileTest, AnEmptyOrGarbageFileReadsAsNoFileWithoutMarkingAChange)
         s.SettingsDirty = true;
         const SettingsLoadResult r = LoadSettings(s, file_);
         EXPECT_TRUE(r.existed);
-        EXPECT_TRUE(r.error.empty()) << r.error;
+        EXPECT_FALSE(r.problem.failed()) << testing::said(r.problem);
         EXPECT_FALSE(s.SettingsDirty);
         EXPECT_EQ(s.LanguageIndex, 1) << ::testing::PrintToString(bytes);
         EXPECT_EQ(s.link.PortIndex, 0) << ::testing::PrintToString(bytes);
@@ -289,8 +291,9 @@ TEST_F(SettingsFileTest, FilesThatExistButCannotBeReadAreReported) {
     s.link.PortIndex = 2;
     const SettingsLoadResult dir = LoadSettings(s, file_);
     EXPECT_TRUE(dir.existed);
-    EXPECT_FALSE(dir.error.empty());
-    EXPECT_NE(dir.error.find(file_.string()), std::string::npos) << dir.error;
+    EXPECT_TRUE(dir.problem.failed());
+    EXPECT_NE(testing::said(dir.problem).find(file_.string()), std::string::npos)
+        << testing::said(dir.problem);
     EXPECT_EQ(s.link.PortIndex, 2);
     fs::remove(file_);
 
@@ -298,14 +301,14 @@ TEST_F(SettingsFileTest, FilesThatExistButCannotBeReadAreReported) {
     ASSERT_EQ(::mkfifo(file_.c_str(), 0600), 0);
     const SettingsLoadResult fifo = LoadSettings(s, file_);
     EXPECT_TRUE(fifo.existed);
-    EXPECT_FALSE(fifo.error.empty());
+    EXPECT_TRUE(fifo.problem.failed());
 }
 
 TEST_F(SettingsFileTest, ReadsFilesOfOtherEditors) {
     // Written with LF line ends and a UTF-8 mark by some text editor.
     write("\xEF\xBB\xBFUSB servo register file!\nr1\nr2\n1\n2\n1\n1FF\nDo'nt edit the file!\n");
     AppSettings s;
-    ASSERT_TRUE(LoadSettings(s, file_).error.empty());
+    ASSERT_TRUE(LoadSettings(s, file_).ok());
     EXPECT_EQ(s.ReservedText1, "r1");
     EXPECT_EQ(s.LanguageIndex, 1);
     EXPECT_EQ(s.link.PortIndex, 2);

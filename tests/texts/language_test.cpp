@@ -62,23 +62,6 @@ TEST(ApplyEditorCaptions, RangesFollowTheSpinnersInForce) {
     EXPECT_EQ(ed.uncontimeLabel.caption, "Uncontrolled Time(0.4-6.5):");
 }
 
-TEST(ChooseLanguage, OnlyAnotherLanguageChangesAnything) {
-    AppSettings s;
-    s.LanguageIndex = 1;
-    EXPECT_FALSE(choose_language(s, 1));
-    EXPECT_FALSE(s.SettingsDirty);
-    EXPECT_TRUE(choose_language(s, 0));
-    EXPECT_EQ(s.LanguageIndex, 0);
-    EXPECT_TRUE(s.SettingsDirty);
-
-    // A stored language out of range counts as another language.
-    AppSettings odd;
-    odd.LanguageIndex = 5;
-    EXPECT_TRUE(english_checked(odd.LanguageIndex));
-    EXPECT_TRUE(choose_language(odd, 1));
-    EXPECT_EQ(odd.LanguageIndex, 1);
-}
-
 TEST(ResultTexts, LineCaptionButtonAndIconInBothLanguages) {
     const ResultTexts read_ok = result_texts("Read Config", 1, 1);
     EXPECT_EQ(read_ok.caption, "Infomation");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <functional>
 #include <set>
 #include <string>
@@ -82,12 +84,13 @@ TEST(ReasonText, EveryCodeRendersWithItsNumbersInBothLanguages) {
 // and only that step shows it.
 TEST(ReasonText, EveryStepHoldsTheFailedCommand) {
     const CommandFailure cause = sample(FailureCode::NoReply, Exchange::WriteByte);
-    const std::string file = "/bench/old.svo holds 5 bytes; a servo file holds exactly 32";
+    const FileProblem old_file{FileStep::WrongSize, FileWhy::Errno, "/bench/old.svo", 0, 5};
+    const std::string file = "/bench/old.svo";
     for (int language : {LanguageChinese, LanguageEnglish}) {
         const std::string alone = reason_text(single(cause), language);
         for (int s = 1; s <= int(FailedStepLast); ++s) {
             const bool of_file = FailedStep(s) == FailedStep::BackupFile;
-            const std::string text = reason_text({FailedStep(s), cause, {}, file}, language);
+            const std::string text = reason_text({FailedStep(s), cause, {}, old_file}, language);
             EXPECT_NE(text.find(of_file ? file : alone), std::string::npos) << s << ": " << text;
             EXPECT_EQ(text.find(file) != std::string::npos, of_file) << s << ": " << text;
             EXPECT_FALSE(braces_left(text)) << text;
@@ -153,9 +156,12 @@ TEST(ReasonText, GoldenRows) {
     EXPECT_EQ(reason_text(cancelled, LanguageEnglish), "Cancelled");
     EXPECT_EQ(reason_text(cancelled, LanguageChinese), "已取消");
     const TransferFailure unreadable{
-        FailedStep::BackupFile, {}, {}, "cannot open /b/x.svo: No such file or directory"};
+        FailedStep::BackupFile, {}, {}, {FileStep::Open, FileWhy::Errno, "/b/x.svo", ENOENT, 0}};
     EXPECT_EQ(reason_text(unreadable, LanguageEnglish),
               "the backup file cannot be used: cannot open /b/x.svo: No such file or directory");
+    // The file's problem is said in the language of the rest.
+    EXPECT_EQ(reason_text(unreadable, LanguageChinese),
+              "备份文件无法使用：无法打开 /b/x.svo：没有那个文件或目录");
 }
 
 TEST(ReasonText, NoStepNoTextAndAnyLanguageButChineseReadsEnglish) {

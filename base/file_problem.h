@@ -1,7 +1,6 @@
-// What went wrong with a file or a folder, kept as a record so that the
-// window can say it in either language. The servo files, the settings file
-// and the Write backups give it beside their English reason, which is this
-// record in English (and what the command line prints).
+// What went wrong with a file or a folder, as a record: the servo files,
+// the settings file, the backups and the last folder give it, and texts/
+// (file_texts.h) says it in the language in use.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +18,10 @@ enum class FileStep : uint8_t {
     ReadSettings,   // "cannot read the settings file <path>: <why>"
     WriteSettings,  // "cannot write the settings file <path>: <why>"
     MakeBackups,    // "cannot make the backups folder <path>: <why>"
+    // The settings file could not be read at start, so the changed settings
+    // were not written over it: "the settings were not saved: <path> could
+    // not be read at start and is left as it was".
+    SettingsKept,
 };
 
 // Why it failed.
@@ -26,6 +29,7 @@ enum class FileWhy : uint8_t {
     Errno,       // the system's words for error
     NotRegular,  // "not a regular file"
     TooLarge,    // "larger than <size> bytes"
+    NotGiven,    // no path was given at all (the backups folder)
 };
 
 struct FileProblem {
@@ -36,15 +40,7 @@ struct FileProblem {
     unsigned long long size = 0;  // WrongSize: the bytes the file holds; TooLarge: the limit
 
     bool failed() const { return step != FileStep::None; }
+    bool operator==(const FileProblem&) const = default;
 };
-
-// The problem as one line in language (0 Chinese, any other English, as
-// LookupText reads it); "" when there is none.
-std::string file_problem_text(const FileProblem& problem, int language);
-
-// The system's words for an errno value in language: in Chinese for the
-// values a file or a serial port commonly gives, otherwise (and in English)
-// the system's own words ("No such file or directory").
-std::string errno_text_in(int error, int language);
 
 }  // namespace kelvo

@@ -1,4 +1,4 @@
-#include "files/file_problem.h"
+#include "texts/file_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -60,8 +60,8 @@ TEST(FileProblemText, TheSystemsWordsInChineseWhereKnown) {
     EXPECT_EQ(errno_text_in(ENOENT, 7), std::strerror(ENOENT)) << "any other language reads English";
 }
 
-// What the files report, as the window shows it in Chinese, and the same
-// record as the English reason the command line prints.
+// What the files report, in the window's Chinese and the command line's
+// English.
 TEST(FileProblemText, TheFilesReportTheirProblems) {
     const testing::TempDir dir("problem");
     ConfigBlock block{};
@@ -69,31 +69,46 @@ TEST(FileProblemText, TheFilesReportTheirProblems) {
     const FileResult gone = read_servo_file(missing, block);
     EXPECT_EQ(file_problem_text(gone.problem, LanguageChinese),
               "无法打开 " + missing + "：没有那个文件或目录");
-    EXPECT_EQ(file_problem_text(gone.problem, LanguageEnglish), gone.reason);
+    EXPECT_EQ(file_problem_text(gone.problem, LanguageEnglish),
+              "cannot open " + missing + ": No such file or directory");
 
     const std::string small = (dir / "small.svo").string();
     std::ofstream(small, std::ios::binary) << "12345";
     const FileResult five = read_servo_file(small, block);
     EXPECT_EQ(file_problem_text(five.problem, LanguageChinese), small + " 有 5 字节；舵机文件正好是 32 字节");
-    EXPECT_EQ(five.reason, small + " holds 5 bytes; a servo file holds exactly 32");
+    EXPECT_EQ(file_problem_text(five.problem, LanguageEnglish),
+              small + " holds 5 bytes; a servo file holds exactly 32");
 
     const FileResult written = replace_servo_file((dir / "no" / "such" / "x.svo").string(), block);
     EXPECT_EQ(written.problem.step, FileStep::Write);
-    EXPECT_EQ(file_problem_text(written.problem, LanguageEnglish), written.reason);
+    EXPECT_EQ(written.problem.path, (dir / "no" / "such" / "x.svo").string());
+    EXPECT_EQ(written.problem.error, ENOENT);
 
     AppSettings settings;
     fs::create_directory(dir / "kelvo.dat");
     const SettingsLoadResult load = LoadSettings(settings, dir / "kelvo.dat");
     EXPECT_EQ(file_problem_text(load.problem, LanguageChinese),
               "无法读取设置文件 " + (dir / "kelvo.dat").string() + "：不是普通文件");
-    EXPECT_EQ(file_problem_text(load.problem, LanguageEnglish), load.error);
+    EXPECT_EQ(file_problem_text(load.problem, LanguageEnglish),
+              "cannot read the settings file " + (dir / "kelvo.dat").string() + ": not a regular file");
 
     std::ofstream(dir / "blocked") << "x";
     const BackupResult backup = write_backup(dir / "blocked" / "backups", block, 5, {});
     EXPECT_EQ(backup.problem.step, FileStep::MakeBackups);
     EXPECT_EQ(file_problem_text(backup.problem, LanguageChinese),
               "无法创建备份文件夹 " + (dir / "blocked" / "backups").string() + "：不是目录");
-    EXPECT_EQ(file_problem_text(backup.problem, LanguageEnglish), backup.error);
+    EXPECT_EQ(
+        file_problem_text(backup.problem, LanguageEnglish),
+        "cannot make the backups folder " + (dir / "blocked" / "backups").string() + ": Not a directory");
+
+    // The two problems that name no system error.
+    EXPECT_EQ(file_problem_text(write_backup({}, block, 5, {}).problem, LanguageEnglish),
+              "no folder is given for the backups");
+    const FileProblem kept{FileStep::SettingsKept, FileWhy::Errno, "/x/kelvo.dat", 0, 0};
+    EXPECT_EQ(file_problem_text(kept, LanguageEnglish),
+              "the settings were not saved: /x/kelvo.dat could not be read at start and is left as it was");
+    EXPECT_EQ(file_problem_text(kept, LanguageChinese),
+              "设置未保存：/x/kelvo.dat 在启动时无法读取，保持原样");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "files/file_problem.h"
+#include "texts/file_texts.h"
 
 #include <cerrno>
 #include <string_view>
@@ -35,6 +35,9 @@ Words step_words(FileStep step) {
             return {"无法写入设置文件 {path}：{why}", "cannot write the settings file {path}: {why}"};
         case FileStep::MakeBackups:
             return {"无法创建备份文件夹 {path}：{why}", "cannot make the backups folder {path}: {why}"};
+        case FileStep::SettingsKept:
+            return {"设置未保存：{path} 在启动时无法读取，保持原样",
+                    "the settings were not saved: {path} could not be read at start and is left as it was"};
     }
     return {};
 }
@@ -91,6 +94,8 @@ std::string errno_text_in(int error, int language) {
 
 std::string file_problem_text(const FileProblem& problem, int language) {
     if (!problem.failed()) return {};
+    if (problem.why == FileWhy::NotGiven)
+        return std::string(in({"没有给出存放备份的文件夹", "no folder is given for the backups"}, language));
     std::string why;
     switch (problem.why) {
         case FileWhy::Errno: why = errno_text_in(problem.error, language); break;
@@ -100,6 +105,7 @@ std::string file_problem_text(const FileProblem& problem, int language) {
         case FileWhy::TooLarge:
             why = std::string(in({"大于 {size} 字节", "larger than {size} bytes"}, language));
             break;
+        case FileWhy::NotGiven: break;
     }
     // The path goes in last, so that braces in a file's name stay as they are.
     std::string text(in(step_words(problem.step), language));
