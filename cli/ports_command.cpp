@@ -1,11 +1,13 @@
 // kelvo-cli ports: the serial devices that could be an adapter.
 #include <nlohmann/json.hpp>
 
+#include "base/language.h"
 #include "cli/commands.h"
 #include "cli/common.h"
 #include "cli/platform.h"
 #include "link/usb_sysfs.h"
 #include "session/config_place.h"
+#include "texts/port_texts.h"
 
 namespace kelvo::cli {
 
@@ -29,7 +31,7 @@ Json facts_json(const SerialDeviceFacts& facts) {
     j["product"] = text_or_null(facts.product);
     j["serial"] = text_or_null(facts.serial);
     j["can_open"] = facts.can_open;
-    j["why_not"] = text_or_null(facts.why_not);
+    j["why_not"] = text_or_null(why_not_text(facts, LanguageEnglish));
     return j;
 }
 
@@ -52,7 +54,7 @@ int run_ports(bool json, const std::string& sys_root, const std::string& dev_roo
         // sysfs texts are bytes; any that are not UTF-8 are replaced, not fatal.
         out.line(all.dump(2, ' ', false, Json::error_handler_t::replace));
     } else {
-        for (const SerialDeviceFacts& facts : list) out.line(facts_line(facts));
+        for (const SerialDeviceFacts& facts : list) out.line(ports_line(facts));
         if (list.empty()) print_error("no serial device that could be an adapter was found");
     }
     return out.finish();

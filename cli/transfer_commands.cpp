@@ -23,6 +23,7 @@
 #include "session/config_place.h"
 #include "session/session.h"
 #include "texts/file_texts.h"
+#include "texts/port_texts.h"
 #include "texts/reason_texts.h"
 #include "texts/text_table.h"
 
@@ -47,8 +48,9 @@ std::unique_ptr<Session> session_for(const PortArgs& args) {
 bool open_port(Session& session) {
     Port& port = session.port();
     if (port.OpenPort() == 0) return true;
-    std::string why = "cannot open " + port.last_open_error();
-    if (!port.last_open_hint().empty()) why += "; " + port.last_open_hint();
+    std::string why = "cannot open " + open_failure_line(port, LanguageEnglish);
+    const std::string hint = open_failure_hint(port, LanguageEnglish);
+    if (!hint.empty()) why += "; " + hint;
     print_error(why);
     return false;
 }

@@ -42,23 +42,4 @@ ComPortInfo describe_com_port(const LinkTarget& target, const fs::path& ports_pa
     return info;
 }
 
-std::string port_label(const ComPortInfo& info) {
-    if (info.name == info.path) return info.path;
-    return info.name + " (" + info.path + ")";
-}
-
-std::string permission_hint(const ComPortInfo& info) {
-    if (info.group == "root")
-        return info.path +
-               " belongs to the group root, and joining that group would give away far more than the "
-               "port: let a udev rule give the device to the dialout group (for example SUBSYSTEM==\"tty\", "
-               "GROUP=\"dialout\", MODE=\"0660\"), then add your user to dialout "
-               "(sudo usermod -aG dialout $USER) and log in again";
-    if (!info.group.empty())
-        return "add your user to the group " + info.group + " that owns " + info.path +
-               " (sudo usermod -aG " + info.group + " $USER), then log in again";
-    return "add your user to the group that owns " + info.path +
-           " (usually dialout: sudo usermod -aG dialout $USER), then log in again";
-}
-
 }  // namespace kelvo

@@ -1,5 +1,5 @@
 // COM1 to COM8 on this system: which device file a COM number stands for,
-// and what to tell a user whose port did not open.
+// and what is behind it now.
 //
 // On Windows COM<n> is the system's own \\.\COM<n>. On Linux it opens the
 // first of these that exists:
@@ -37,14 +37,6 @@ struct ComPortInfo {
 };
 
 ComPortInfo describe_com_port(const LinkTarget& target, const std::filesystem::path& ports_parent);
-
-// "COM3 (/dev/ttyUSB2)", or just the path for a target that names a device.
-std::string port_label(const ComPortInfo& info);
-
-// One sentence of advice for a user who may not open the device: join the
-// group that owns it, or, when that group is root (joining it would hand
-// out root's files), a udev rule giving the device to the dialout group.
-std::string permission_hint(const ComPortInfo& info);
 
 // The name of the group owning a device file, or "" when it cannot be told.
 // Platform code: the POSIX serial device's file defines it.

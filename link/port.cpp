@@ -49,18 +49,14 @@ int Port::OpenPort() {
     device_->close();
     const OpenResult result = device_->open(path);
     if (!result.ok()) {
-        const ComPortInfo info = describe_com_port(target_, ports_parent_);
+        last_open_port_ = describe_com_port(target_, ports_parent_);
         last_open_reason_ = result.error;
         last_open_message_ = result.message;
-        last_open_error_ = port_label(info) + ": " + open_error_text(result.error);
-        if (!result.message.empty()) last_open_error_ += ": " + result.message;
-        last_open_hint_ = result.error == OpenError::PermissionDenied ? permission_hint(info) : std::string();
         return 255;
     }
     last_open_reason_ = OpenError::None;
-    last_open_error_.clear();
-    last_open_hint_.clear();
     last_open_message_.clear();
+    last_open_port_ = {};
     PortHandle = true;
     return 0;
 }

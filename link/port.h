@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "link/com_ports.h"
 #include "link/link_target.h"
 #include "link/serial_device.h"
 #include "link/serial_mod.h"
@@ -42,7 +43,7 @@ public:
     Port& operator=(const Port&) = delete;
 
     // Opens the device the target names, closing it first. 0 when opened;
-    // 255 when not, with the reason in last_open_error(); the open state is
+    // 255 when not, with the reason in last_open_reason(); the open state is
     // then left as it was.
     int OpenPort();
     // Closes the port when open; clears LinkConfirmed.
@@ -83,16 +84,15 @@ public:
     long missed_replies() const { return missed_replies_; }
     // The device file the next OpenPort tries.
     std::string device_path() const;
-    // Why the last OpenPort failed, e.g. "COM3 (/dev/ttyUSB2): busy: ...";
-    // "" after a successful opening.
-    const std::string& last_open_error() const { return last_open_error_; }
+    // Why the last OpenPort failed (texts/port_texts.h says it); None after
+    // a successful opening.
     OpenError last_open_reason() const { return last_open_reason_; }
     // The device's own words on the last failed opening (the system's text);
     // "" after a successful opening.
     const std::string& last_open_message() const { return last_open_message_; }
-    // Advice that goes with last_open_error(): for a refused permission, what
-    // the user can do about it; "" otherwise.
-    const std::string& last_open_hint() const { return last_open_hint_; }
+    // The port the last failed opening tried, as it was then: its COM name,
+    // path and owning group.
+    const ComPortInfo& last_open_port() const { return last_open_port_; }
 
     const LinkTarget& target() const { return target_; }
     const std::filesystem::path& ports_parent() const { return ports_parent_; }
@@ -112,9 +112,8 @@ private:
     bool PortHandle = false;  // the port is open
     long missed_replies_ = 0;
     bool LinkConfirmed = false;
-    std::string last_open_error_;
-    std::string last_open_hint_;
     std::string last_open_message_;
+    ComPortInfo last_open_port_;
     OpenError last_open_reason_ = OpenError::None;
 };
 

@@ -29,10 +29,6 @@ struct OpenResult {
     bool ok() const { return error == OpenError::None; }
 };
 
-// Short English phrase for a reason: "no such device", "permission denied",
-// "busy", "cannot open", "" for None.
-const char* open_error_text(OpenError error);
-
 class SerialDevice {
 public:
     virtual ~SerialDevice() = default;

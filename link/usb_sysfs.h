@@ -36,9 +36,10 @@ struct SerialDeviceFacts {
     std::string product;
     std::string serial;
     bool can_open = false;  // whether this user has read and write rights on the device file
-    std::string why_not;    // when not: the reason and what to do; "" otherwise
-    int open_error = 0;     // when not: the errno of the refusal (EACCES, ENOENT, ...)
-    std::string group;      // when refused for rights: the group owning the device file
+    // When not: the errno of the refusal (EACCES, ENOENT for a device that
+    // is not there, ...); texts/port_texts.h says why and what to do.
+    int open_error = 0;
+    std::string group;  // when refused for rights: the group owning the device file
 };
 
 // The listing and the facts read sysfs, so they are Linux's; on Windows both
@@ -62,15 +63,6 @@ SerialDeviceFacts com_device_facts(int com, const std::filesystem::path& ports_p
 // one, else its manufacturer, else the device file's name ("pts/3" for
 // /dev/pts/3). "" when nothing is there.
 std::string device_short_name(const SerialDeviceFacts& facts);
-
-// The facts as one line of key=value fields, as kelvo-cli ports prints them:
-//   COM1 /dev/ttyUSB0 by-id=/dev/serial/by-id/usb-... usb=10c4:ea60
-//   manufacturer="Silicon Labs" product="CP2102 USB to UART Bridge Controller"
-//   serial="0001" open=yes
-// (one line; "-" where there is no COM number, by-id name or USB device;
-// open=no reason="..." when it may not be opened). Texts are quoted with \",
-// \\ and \xHH for control bytes.
-std::string facts_line(const SerialDeviceFacts& facts);
 
 }  // namespace kelvo
 

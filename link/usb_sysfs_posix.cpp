@@ -151,21 +151,11 @@ SerialDeviceFacts facts_of(const fs::path& device, const std::vector<std::pair<f
     }
     if (!entry_exists(device)) {
         facts.open_error = ENOENT;
-        facts.why_not = "no such device";
     } else {
         const DeviceAccess access = device_access(facts.device);
         facts.can_open = access.allowed;
         facts.open_error = access.error;
         facts.group = access.group;
-        if (access.error == EACCES || access.error == EPERM) {
-            ComPortInfo info;
-            info.path = facts.device;
-            info.exists = true;
-            info.group = access.group;
-            facts.why_not = "permission denied: " + permission_hint(info);
-        } else if (!access.allowed) {
-            facts.why_not = errno_text(access.error);
-        }
     }
     return facts;
 }

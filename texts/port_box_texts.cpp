@@ -19,19 +19,6 @@ std::string filled(std::string text, std::string_view key, const std::string& va
     return text;
 }
 
-// Why this user may not open the device, in language. English keeps the
-// link's own words, which kelvo-cli ports prints too.
-std::string why_not_text(const SerialDeviceFacts& facts, int language) {
-    if (language != LanguageChinese || facts.open_error == 0) return facts.why_not;
-    if (facts.open_error != EACCES && facts.open_error != EPERM)
-        return errno_text_in(facts.open_error, language);
-    ComPortInfo info;
-    info.path = facts.device;
-    info.exists = true;
-    info.group = facts.group;
-    return errno_text_in(facts.open_error, language) + "：" + permission_hint_text(info, language);
-}
-
 }  // namespace
 
 std::string port_box_item(int com, const SerialDeviceFacts& facts) {

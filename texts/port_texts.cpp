@@ -1,13 +1,32 @@
 #include "texts/port_texts.h"
 
-#include "link/com_ports.h"
+#include <cerrno>
+#include <cstdio>
+
+#include "base/text_util.h"
+#include "texts/file_texts.h"
 #include "texts/text_table.h"
 
 namespace kelvo {
 
 namespace {
 
-// The advice of permission_hint, in Chinese.
+bool chinese(int language) { return language == LanguageChinese; }
+
+std::string english_permission_hint(const ComPortInfo& info) {
+    if (info.group == "root")
+        return info.path +
+               " belongs to the group root, and joining that group would give away far more than the "
+               "port: let a udev rule give the device to the dialout group (for example SUBSYSTEM==\"tty\", "
+               "GROUP=\"dialout\", MODE=\"0660\"), then add your user to dialout "
+               "(sudo usermod -aG dialout $USER) and log in again";
+    if (!info.group.empty())
+        return "add your user to the group " + info.group + " that owns " + info.path +
+               " (sudo usermod -aG " + info.group + " $USER), then log in again";
+    return "add your user to the group that owns " + info.path +
+           " (usually dialout: sudo usermod -aG dialout $USER), then log in again";
+}
+
 std::string chinese_permission_hint(const ComPortInfo& info) {
     if (info.group == "root")
         return info.path +
@@ -21,42 +40,114 @@ std::string chinese_permission_hint(const ComPortInfo& info) {
            " 的组（通常是 dialout：sudo usermod -aG dialout $USER），然后重新登录";
 }
 
-std::string chinese_open_error(const Port& port) {
-    switch (port.last_open_reason()) {
+// The English line names the reason, then the device's own words; the
+// Chinese one gives the device's words only where no reason of its own says
+// what went wrong.
+std::string english_open_error(OpenError error, const std::string& message) {
+    std::string words;
+    switch (error) {
+        case OpenError::None: return {};
+        case OpenError::NoSuchDevice: words = "no such device"; break;
+        case OpenError::PermissionDenied: words = "permission denied"; break;
+        case OpenError::Busy: words = "busy"; break;
+        case OpenError::Other: words = "cannot open"; break;
+    }
+    return message.empty() ? words : words + ": " + message;
+}
+
+std::string chinese_open_error(OpenError error, const std::string& message) {
+    switch (error) {
         case OpenError::None: return {};
         case OpenError::NoSuchDevice: return "没有这个设备";
         case OpenError::PermissionDenied: return "权限不够";
         case OpenError::Busy: return "端口正被其他程序占用";
         case OpenError::Other: break;
     }
-    // The device's own words say what else went wrong.
-    const std::string& message = port.last_open_message();
     return message.empty() ? std::string("无法打开") : "无法打开：" + message;
+}
+
+std::string quoted(const std::string& text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20 || byte == 0x7F) {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02X", byte);
+            out += hex;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
 }
 
 }  // namespace
 
+std::string port_label(const ComPortInfo& info) {
+    if (info.name == info.path) return info.path;
+    return info.name + " (" + info.path + ")";
+}
+
+std::string open_failure_line(const Port& port, int language) {
+    const OpenError error = port.last_open_reason();
+    if (error == OpenError::None) return {};
+    const std::string& message = port.last_open_message();
+    if (chinese(language))
+        return port_label(port.last_open_port()) + "：" + chinese_open_error(error, message);
+    return port_label(port.last_open_port()) + ": " + english_open_error(error, message);
+}
+
+std::string open_failure_hint(const Port& port, int language) {
+    if (port.last_open_reason() != OpenError::PermissionDenied) return {};
+    return permission_hint_text(port.last_open_port(), language);
+}
+
 std::string open_failure_text(const Port& port, int language) {
-    if (port.last_open_reason() == OpenError::None) return {};
-    const bool permission = port.last_open_reason() == OpenError::PermissionDenied;
-    if (language != LanguageChinese) {
-        std::string help = port.last_open_error();
-        if (!port.last_open_hint().empty()) help += "\nTo fix: " + port.last_open_hint() + ".";
-        return help;
-    }
-    // The port's name, path and owning group as they are now.
-    const ComPortInfo info = describe_com_port(port.target(), port.ports_parent());
-    std::string help = port_label(info) + "：" + chinese_open_error(port);
-    if (permission) help += "\n解决办法：" + chinese_permission_hint(info) + "。";
+    std::string help = open_failure_line(port, language);
+    const std::string hint = open_failure_hint(port, language);
+    if (!hint.empty()) help += chinese(language) ? "\n解决办法：" + hint + "。" : "\nTo fix: " + hint + ".";
     return help;
 }
 
 std::string permission_hint_text(const ComPortInfo& info, int language) {
-    return language == LanguageChinese ? chinese_permission_hint(info) : permission_hint(info);
+    return chinese(language) ? chinese_permission_hint(info) : english_permission_hint(info);
+}
+
+std::string why_not_text(const SerialDeviceFacts& facts, int language) {
+    if (facts.can_open || facts.open_error == 0) return {};
+    const bool rights = facts.open_error == EACCES || facts.open_error == EPERM;
+    ComPortInfo info;
+    info.path = facts.device;
+    info.exists = true;
+    info.group = facts.group;
+    if (chinese(language)) {
+        if (!rights) return errno_text_in(facts.open_error, language);
+        return errno_text_in(facts.open_error, language) + "：" + permission_hint_text(info, language);
+    }
+    if (facts.open_error == ENOENT) return "no such device";
+    if (rights) return "permission denied: " + permission_hint_text(info, language);
+    return errno_text(facts.open_error);
+}
+
+std::string ports_line(const SerialDeviceFacts& facts) {
+    std::string line;
+    for (const int com : facts.com_numbers) line += (line.empty() ? "COM" : ",COM") + std::to_string(com);
+    if (line.empty()) line = "-";
+    line += " " + facts.device;
+    line += " by-id=" + (facts.by_id.empty() ? std::string("-") : facts.by_id);
+    line += " usb=" + (facts.usb ? facts.vendor_id + ":" + facts.product_id : std::string("-"));
+    line += " manufacturer=" + quoted(facts.manufacturer);
+    line += " product=" + quoted(facts.product);
+    line += " serial=" + quoted(facts.serial);
+    line += facts.can_open ? " open=yes" : " open=no reason=" + quoted(why_not_text(facts, LanguageEnglish));
+    return line;
 }
 
 std::string open_port_text(const std::string& port_help, int language) {
-    return port_help + (language == LanguageChinese ? " 已打开" : " is open");
+    return port_help + (chinese(language) ? " 已打开" : " is open");
 }
 
 }  // namespace kelvo

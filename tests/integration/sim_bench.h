@@ -46,7 +46,7 @@ struct SimBench {
         port = std::make_unique<Port>(target, std::make_unique<PosixSerial>(), dir.path);
         if (!port->PollConnection())
             return ::testing::AssertionFailure()
-                   << "cannot open " << sim.slave_path << ": " << port->last_open_error();
+                   << "cannot open " << sim.slave_path << ": " << port->last_open_message();
         return ::testing::AssertionSuccess();
     }
 

@@ -1,4 +1,5 @@
 #include "link/com_ports.h"
+#include "texts/port_texts.h"
 
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -64,7 +65,6 @@ TEST(ComPortInfo, DescribesLinksMissingDevicesAndDirectPaths) {
     EXPECT_TRUE(info.exists);
     EXPECT_EQ(info.group, device_group(device.string()));
     EXPECT_FALSE(info.group.empty());
-    EXPECT_EQ(port_label(info), "COM3 (" + info.path + ")");
 
     target.PortIndex = 3;  // a link whose device is missing
     info = describe_com_port(target, dir.path);
@@ -75,34 +75,7 @@ TEST(ComPortInfo, DescribesLinksMissingDevicesAndDirectPaths) {
     target.device_path = device.string();  // a device named directly wins
     info = describe_com_port(target, dir.path);
     EXPECT_EQ(info.name, device.string());
-    EXPECT_EQ(port_label(info), device.string());
     EXPECT_EQ(info.link_target, "");
-}
-
-TEST(PermissionHint, NamesTheOwningGroupButNeverAdvisesJoiningRoot) {
-    ComPortInfo info;
-    info.path = "/dev/ttyUSB0";
-
-    info.group = "dialout";
-    std::string hint = permission_hint(info);
-    EXPECT_NE(hint.find("sudo usermod -aG dialout $USER"), std::string::npos) << hint;
-    EXPECT_NE(hint.find("/dev/ttyUSB0"), std::string::npos) << hint;
-
-    info.group = "uucp";
-    hint = permission_hint(info);
-    EXPECT_NE(hint.find("sudo usermod -aG uucp $USER"), std::string::npos) << hint;
-
-    info.group = "root";
-    hint = permission_hint(info);
-    EXPECT_EQ(hint.find("-aG root"), std::string::npos) << hint;
-    EXPECT_NE(hint.find("belongs to the group root"), std::string::npos) << hint;
-    EXPECT_NE(hint.find("udev rule"), std::string::npos) << hint;
-    EXPECT_NE(hint.find("dialout"), std::string::npos) << hint;
-
-    info.group = "";  // cannot be told
-    hint = permission_hint(info);
-    EXPECT_NE(hint.find("usually dialout"), std::string::npos) << hint;
-    EXPECT_EQ(hint.find("-aG root"), std::string::npos) << hint;
 }
 
 // What a user without the right to open the device is told, by the real
@@ -122,8 +95,8 @@ Refusal open_as_ordinary_user(const fs::path& dir) {
         Port port(target, make_system_serial(), dir);
         Refusal r;
         r.refused = port.OpenPort() == 255 && port.last_open_reason() == OpenError::PermissionDenied;
-        r.error = port.last_open_error();
-        r.hint = port.last_open_hint();
+        r.error = open_failure_line(port, LanguageEnglish);
+        r.hint = open_failure_hint(port, LanguageEnglish);
         return r;
     };
     if (::geteuid() != 0) return attempt();

@@ -59,15 +59,16 @@ TEST_F(PortTest, OpenPortUsesPortIndexPlusOneAndKeepsTheReason) {
     EXPECT_EQ(port->OpenPort(), 0);
     EXPECT_TRUE(port->port_open());
     EXPECT_EQ(fake->last_path(), (dir.path / "ports" / "COM8").string());
-    EXPECT_EQ(port->last_open_error(), "");
+    EXPECT_EQ(port->last_open_reason(), OpenError::None);
 
     port->ClosePort();
     fake->refuse_open(OpenError::Busy, "held elsewhere");
     EXPECT_EQ(port->OpenPort(), 255);
     EXPECT_FALSE(port->port_open());
     EXPECT_EQ(port->last_open_reason(), OpenError::Busy);
-    EXPECT_NE(port->last_open_error().find("COM8"), std::string::npos) << port->last_open_error();
-    EXPECT_NE(port->last_open_error().find("busy"), std::string::npos) << port->last_open_error();
+    EXPECT_EQ(port->last_open_message(), "held elsewhere");
+    EXPECT_EQ(port->last_open_port().name, "COM8");
+    EXPECT_EQ(port->last_open_port().path, (dir.path / "ports" / "COM8").string());
 }
 
 TEST_F(PortTest, OutOfRangePortIndexesNeverCrash) {
@@ -95,20 +96,15 @@ TEST(PortConstruction, RefusesToRunWithoutADevice) {
     EXPECT_THROW(Port(target, nullptr, "/nonexistent"), std::invalid_argument);
 }
 
-TEST_F(PortTest, PermissionRefusedComesWithAHintOtherFailuresWithout) {
+TEST_F(PortTest, ASuccessfulOpeningForgetsTheLastRefusal) {
     fake->refuse_open(OpenError::PermissionDenied, "Permission denied");
     EXPECT_EQ(port->OpenPort(), 255);
-    EXPECT_NE(port->last_open_error().find("permission denied"), std::string::npos)
-        << port->last_open_error();
-    EXPECT_NE(port->last_open_hint().find("add your user"), std::string::npos) << port->last_open_hint();
-
-    fake->refuse_open(OpenError::Busy, "held elsewhere");
-    EXPECT_EQ(port->OpenPort(), 255);
-    EXPECT_EQ(port->last_open_hint(), "");
+    EXPECT_EQ(port->last_open_reason(), OpenError::PermissionDenied);
     fake->plug_in();
     EXPECT_EQ(port->OpenPort(), 0);
-    EXPECT_EQ(port->last_open_error(), "");
-    EXPECT_EQ(port->last_open_hint(), "");
+    EXPECT_EQ(port->last_open_reason(), OpenError::None);
+    EXPECT_EQ(port->last_open_message(), "");
+    EXPECT_EQ(port->last_open_port().path, "");
 }
 
 TEST_F(PortTest, ClosePortClearsLinkConfirmed) {

@@ -103,7 +103,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(pty.ok()) << "no pseudo-terminal available";
         const OpenResult r = dev.open(pty.path);
-        ASSERT_TRUE(r.ok()) << open_error_text(r.error) << ": " << r.message;
+        ASSERT_TRUE(r.ok()) << r.message;
     }
     Pty pty;
     PosixSerial dev;
@@ -267,7 +267,7 @@ TEST(PosixPort, RequestAndReplyOverAPseudoTerminal) {
     LinkTarget target;
     target.device_path = pty.path;
     Port port(target, std::make_unique<PosixSerial>(), "/nonexistent");
-    ASSERT_TRUE(port.PollConnection()) << port.last_open_error();
+    ASSERT_TRUE(port.PollConnection()) << port.last_open_message();
     pty.close_slave();
 
     const Bytes request = {0x22, 0x10, 0x00, 0x00};
@@ -354,14 +354,14 @@ TEST(PosixPort, UnpluggedAdapterClosesThePortAndComesBack) {
     LinkTarget target;
     target.PortIndex = 1;
     Port port(target, std::make_unique<PosixSerial>(), dir.path);
-    ASSERT_TRUE(port.PollConnection()) << port.last_open_error();
+    ASSERT_TRUE(port.PollConnection()) << port.last_open_message();
     first->close_slave();
 
     // A second program cannot take the same port.
     {
         Port other(target, std::make_unique<PosixSerial>(), dir.path);
         EXPECT_EQ(other.OpenPort(), 255);
-        EXPECT_EQ(other.last_open_reason(), OpenError::Busy) << other.last_open_error();
+        EXPECT_EQ(other.last_open_reason(), OpenError::Busy) << other.last_open_message();
     }
 
     // Unplugged: the terminal goes, and its device file with it. The kernel
@@ -379,14 +379,14 @@ TEST(PosixPort, UnpluggedAdapterClosesThePortAndComesBack) {
     EXPECT_FALSE(port.port_open());
     EXPECT_FALSE(port.link_confirmed());
     EXPECT_FALSE(port.PollConnection());
-    EXPECT_EQ(port.last_open_reason(), OpenError::NoSuchDevice) << port.last_open_error();
+    EXPECT_EQ(port.last_open_reason(), OpenError::NoSuchDevice) << port.last_open_message();
 
     // Plugged in again (here: a new terminal behind the same COM name).
     Pty second;
     ASSERT_TRUE(second.ok());
     fs::remove(dir / "ports" / "COM2");
     fs::create_symlink(second.path, dir / "ports" / "COM2");
-    EXPECT_TRUE(port.PollConnection()) << port.last_open_error();
+    EXPECT_TRUE(port.PollConnection()) << port.last_open_message();
     port.ClosePort();
 }
 

@@ -1,4 +1,5 @@
 #include "link/usb_sysfs.h"
+#include "texts/port_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +81,7 @@ TEST(SerialDevices, ListsWhatCouldBeAnAdapterWithItsComNumbersAndUsbFacts) {
         if (::geteuid() == 0) {
             EXPECT_TRUE(facts.can_open) << facts.device;
         }
-        EXPECT_EQ(facts.can_open, facts.why_not.empty()) << facts.device;
+        EXPECT_EQ(facts.can_open, facts.open_error == 0) << facts.device;
     }
 }
 
@@ -107,29 +108,6 @@ TEST(SerialDevices, OneComNumberGivesTheFactsTheTooltipShows) {
     EXPECT_EQ(list_serial_devices(bench.path, bench.roots)[0].com_numbers, (std::vector<int>{1, 2}));
 }
 
-TEST(SerialDevices, EachLineNamesEveryFieldAndQuotesTheDevicesTexts) {
-    SerialDeviceFacts facts;
-    facts.com_numbers = {1, 3};
-    facts.device = "/dev/ttyUSB0";
-    facts.by_id = "/dev/serial/by-id/usb-x";
-    facts.usb = true;
-    facts.vendor_id = "10c4";
-    facts.product_id = "ea60";
-    facts.manufacturer = "Silicon Labs";
-    facts.product = "Bridge \"X\" \\ \x01";
-    facts.can_open = true;
-    EXPECT_EQ(facts_line(facts),
-              "COM1,COM3 /dev/ttyUSB0 by-id=/dev/serial/by-id/usb-x usb=10c4:ea60 "
-              "manufacturer=\"Silicon Labs\" product=\"Bridge \\\"X\\\" \\\\ \\x01\" serial=\"\" open=yes");
-
-    SerialDeviceFacts none;
-    none.device = "/dev/pts/3";
-    none.why_not = "permission denied: add your user to the group tty";
-    EXPECT_EQ(facts_line(none),
-              "- /dev/pts/3 by-id=- usb=- manufacturer=\"\" product=\"\" serial=\"\" open=no "
-              "reason=\"permission denied: add your user to the group tty\"");
-}
-
 // As the user nobody, a device file without rights for others is refused
 // with the advice of the port help; run in a child process when the test
 // runs as root, where permission bits do not refuse anything.
@@ -141,7 +119,7 @@ TEST(SerialDevices, SaysWhyTheUserMayNotOpenADevice) {
     const auto look = [&bench] {
         const SerialDeviceFacts facts = com_device_facts(1, bench.path, bench.roots);
         return std::string(facts.can_open ? "yes" : "no") + "|" + std::to_string(facts.open_error) + "|" +
-               facts.why_not;
+               why_not_text(facts, LanguageEnglish);
     };
     const std::optional<std::string> as_nobody = testing::as_nobody(look);
     ASSERT_TRUE(as_nobody.has_value());

@@ -48,7 +48,7 @@ TEST_F(ConnectionTest, ConnectionPollStates) {
     EXPECT_FALSE(change.connected);
     poll_connection(*port, last_connected);
     EXPECT_EQ(fake->open_count(), 0);
-    EXPECT_NE(port->last_open_error().find("no such device"), std::string::npos) << port->last_open_error();
+    EXPECT_EQ(port->last_open_reason(), OpenError::NoSuchDevice);
 
     // Plugging in: one tick shows connected.
     fake->plug_in();
@@ -56,7 +56,7 @@ TEST_F(ConnectionTest, ConnectionPollStates) {
     EXPECT_TRUE(change.changed);
     EXPECT_TRUE(change.connected);
     EXPECT_TRUE(last_connected);
-    EXPECT_EQ(port->last_open_error(), "");
+    EXPECT_EQ(port->last_open_reason(), OpenError::None);
 
     // An open port is not touched by later ticks.
     change = poll_connection(*port, last_connected);

@@ -58,7 +58,7 @@ void SerialContract::SetUp() {
     if (port_.empty()) GTEST_SKIP() << why_not;
     dev_ = GetParam().make_device();
     const OpenResult r = dev_->open(port_);
-    ASSERT_TRUE(r.ok()) << port_ << ": " << open_error_text(r.error) << ": " << r.message;
+    ASSERT_TRUE(r.ok()) << port_ << ": " << r.message;
 }
 
 TEST_P(SerialContract, ARequestAndItsReplyCrossThePortWhole) {

@@ -1,4 +1,5 @@
 #include "texts/port_box_texts.h"
+#include "texts/port_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -62,13 +63,14 @@ TEST(PortBoxTexts, TipGivesTheFactsAndThePlaceInUse) {
 TEST(PortBoxTexts, WhyNotSpeaksTheWindowsLanguage) {
     struct Case {
         int error;
-        std::string group, why_not;
+        std::string group;
+        const char* english;
         const char* chinese;
     };
     const Case cases[] = {
         {EACCES, "dialout", "permission denied: add your user to the group dialout",
          "sudo usermod -aG dialout $USER"},
-        {EACCES, "root", "permission denied: the device belongs to root", "udev"},
+        {EACCES, "root", "permission denied: ", "udev"},
         {ENOENT, "", "no such device", "没有那个文件或目录"},
     };
     for (const Case& c : cases) {
@@ -76,13 +78,14 @@ TEST(PortBoxTexts, WhyNotSpeaksTheWindowsLanguage) {
         facts.can_open = false;
         facts.open_error = c.error;
         facts.group = c.group;
-        facts.why_not = c.why_not;
+        const std::string why_not = why_not_text(facts, LanguageEnglish);
+        EXPECT_EQ(why_not.rfind(c.english, 0), 0u) << why_not;
         const std::string en = tip(facts, LanguageEnglish);
-        EXPECT_NE(en.find("You may not open this device: " + c.why_not), std::string::npos) << en;
+        EXPECT_NE(en.find("You may not open this device: " + why_not), std::string::npos) << en;
         const std::string zh = tip(facts, LanguageChinese);
         EXPECT_NE(zh.find("你不能打开这个设备："), std::string::npos) << zh;
         EXPECT_NE(zh.find(c.chinese), std::string::npos) << zh;
-        EXPECT_EQ(zh.find(c.why_not), std::string::npos) << "English reason in the Chinese tip:\n" << zh;
+        EXPECT_EQ(zh.find(why_not), std::string::npos) << "English reason in the Chinese tip:\n" << zh;
     }
 }
 

@@ -56,7 +56,8 @@ int main(int argc, char** argv) {
     target.device_path = sim.slave_path;
     Port port(target, std::make_unique<PosixSerial>(), "/nonexistent");
     if (!port.PollConnection()) {
-        std::fprintf(stderr, "cannot open %s: %s\n", sim.slave_path.c_str(), port.last_open_error().c_str());
+        std::fprintf(stderr, "cannot open %s: %s\n", sim.slave_path.c_str(),
+                     port.last_open_message().c_str());
         return 2;
     }
     const double cmd = double(CommandDelay.count());
