@@ -35,7 +35,7 @@ int run_diff(const std::string& a, const std::string& b);
 struct PortArgs {
     int com_number = 0;   // from --port COMn; 0 when --device is given
     std::string device;   // from --device PATH
-    int board_index = 0;  // 0 pwm, 1 rs485, 2 can
+    int board_index = 0;  // a row of the board table (link/boards.h)
     std::string node = "00";
 };
 

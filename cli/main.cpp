@@ -15,6 +15,7 @@
 #include "cli/commands.h"
 #include "cli/platform.h"
 #include "editor/field_values.h"
+#include "link/boards.h"
 
 namespace kelvo::cli {
 namespace {
@@ -191,7 +192,7 @@ bool is_hex_byte(const std::string& text) {
 struct PortText {
     std::string port;
     std::string device;
-    std::string board = "pwm";
+    std::string board{boards()[0].name};
     std::string node = "00";
 };
 
@@ -211,9 +212,11 @@ void add_port_options(CLI::App* sub, PortText& text) {
             [](std::string& value) { return value.empty() ? std::string("takes a path") : std::string(); },
             "", "device path"));
     where->require_option(1);
-    sub->add_option("--board", text.board, "board type (default pwm)")
+    std::vector<std::string> board_names;
+    for (const Board& b : boards()) board_names.emplace_back(b.name);
+    sub->add_option("--board", text.board, "board type (default " + std::string(boards()[0].name) + ")")
         ->type_name("BOARD")
-        ->transform(CLI::IsMember({"pwm", "rs485", "can"}, CLI::ignore_case));
+        ->transform(CLI::IsMember(board_names, CLI::ignore_case));
     sub->add_option("--node", text.node, "CAN node address, hex (default 00; used by --board can)")
         ->type_name("HH")
         ->check(CLI::Validator(
@@ -229,7 +232,8 @@ PortArgs port_args(const PortText& text) {
     PortArgs args;
     if (!text.port.empty()) args.com_number = com_number(text.port);
     args.device = text.device;
-    args.board_index = text.board == "rs485" ? 1 : text.board == "can" ? 2 : 0;
+    const Board* board = board_named(text.board);
+    args.board_index = board != nullptr ? board->row : boards()[0].row;
     args.node = text.node;
     return args;
 }

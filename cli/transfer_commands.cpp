@@ -26,6 +26,7 @@
 #include "texts/port_texts.h"
 #include "texts/reason_texts.h"
 #include "texts/text_table.h"
+#include "texts/window_texts.h"
 
 namespace kelvo::cli {
 
@@ -35,10 +36,11 @@ std::unique_ptr<Session> session_for(const PortArgs& args) {
     options.ports_parent = config_place_for_this_run().ports_parent;
     options.device = make_system_serial();
     auto session = std::make_unique<Session>(std::move(options));
-    AppSettings& settings = session->settings();
-    settings.link.BoardIndex = args.board_index;
-    if (args.com_number > 0) settings.link.PortIndex = args.com_number - 1;
-    settings.link.device_path = args.device;
+    LinkTarget link;
+    link.BoardIndex = args.board_index;
+    if (args.com_number > 0) link.PortIndex = args.com_number - 1;
+    link.device_path = args.device;
+    session->use_link(link);
     // The command line has already checked the text; the window's own
     // reading of the node-address field stores it.
     session->take_node_address_text(args.node);
@@ -144,6 +146,13 @@ int run_write(const PortArgs& args, const std::string& file, const WriteOptions&
 }
 
 int run_init(const PortArgs& args, const std::string& file) {
+    // Refused before anything is opened, as the window offers no Initialize
+    // on such a board.
+    const Board* board = board_at(args.board_index);
+    if (board != nullptr && !initialize_allowed(*board)) {
+        print_error(window_text("CanInitHint", LanguageEnglish));
+        return ExitUsage;
+    }
     return run_sending(args, file, &Session::init_config, "Initialize");
 }
 

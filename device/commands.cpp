@@ -25,9 +25,10 @@ void set_why(CommandFailure* why, FailureCode code, About about, int count = 0, 
 void send_failure(Port& port, int length, About about, CommandFailure* why) {
     if (!port.port_open()) return set_why(why, FailureCode::PortNotOpen, about);
     if (port.device().gone()) return set_why(why, FailureCode::DeviceGone, about);
-    const int mode = port.GetLinkMode();
-    if (mode == 0) return set_why(why, FailureCode::UnknownBoard, about, port.target().BoardIndex);
-    if (mode == 2 && length > CanMaxMessage) return set_why(why, FailureCode::TooLongForCan, about, length);
+    const Board* board = port.board();
+    if (board == nullptr) return set_why(why, FailureCode::UnknownBoard, about, port.target().BoardIndex);
+    if (board->can_envelope && length > board->max_message)
+        return set_why(why, FailureCode::TooLongForCan, about, length);
     set_why(why, FailureCode::NotSent, about);
 }
 

@@ -19,8 +19,10 @@
 #include <cstdint>
 #include <span>
 
+#include "device/command_set.h"
 #include "device/failure_reason.h"
 #include "editor/config_block.h"
+#include "link/boards.h"
 
 namespace kelvo {
 
@@ -71,6 +73,10 @@ const WritePlan& write_plan();
 // The block Write sends, built by the plan from N, C and the adapter's
 // identity. Byte 0 is 0.
 ConfigBlock merge_for_write(const ConfigBlock& n, const ConfigBlock& c, uint8_t adapter_id);
+
+// Whether Initialize can run on a board: its one message must fit the
+// board's frames, which the CAN envelope's 8 bytes do not.
+constexpr bool initialize_allowed(const Board& board) { return board.max_message >= InitMessageSize; }
 
 // Encodes the editor and sends the whole block as one initialisation
 // message, binding the servo to the adapter in use.

@@ -19,16 +19,12 @@ std::unique_ptr<SerialDevice> required(std::unique_ptr<SerialDevice> device) {
 }  // namespace
 
 int link_mode_of_board(int32_t board_index) {
-    switch (board_index) {
-        case 0: return 1;  // "PWM config"
-        case 1: return 3;  // "RS485 config"
-        case 2: return 2;  // "CAN config"
-        default: return 0;
-    }
+    const Board* board = board_at(board_index);
+    return board != nullptr ? board->mode : 0;
 }
 
-Port::Port(const LinkTarget& target, std::unique_ptr<SerialDevice> device, std::filesystem::path ports_parent)
-    : target_(target),
+Port::Port(LinkTarget target, std::unique_ptr<SerialDevice> device, std::filesystem::path ports_parent)
+    : target_(std::move(target)),
       device_(required(std::move(device))),
       serial_mod_(*device_),
       ports_parent_(std::move(ports_parent)) {}
@@ -57,19 +53,19 @@ int Port::OpenPort() {
     last_open_reason_ = OpenError::None;
     last_open_message_.clear();
     last_open_port_ = {};
-    PortHandle = true;
+    port_open_ = true;
     return 0;
 }
 
 void Port::ClosePort() {
-    if (!PortHandle) return;
+    if (!port_open_) return;
     device_->close();
-    PortHandle = false;
-    LinkConfirmed = false;
+    port_open_ = false;
+    link_confirmed_ = false;
 }
 
 bool Port::PollConnection() {
-    if (PortHandle) {
+    if (port_open_) {
         // An open port is not probed; only a device that reported itself
         // gone (unplugged adapter) counts as closed.
         if (!device_->gone() && device_->is_open()) return true;
@@ -80,24 +76,24 @@ bool Port::PollConnection() {
         ClosePort();
         return false;
     }
-    return PortHandle;
+    return port_open_;
 }
 
 int Port::GetLinkMode() const { return link_mode_of_board(target_.BoardIndex); }
 
 int Port::ModeSend(const uint8_t* data, int length, int& sent) {
     sent = 0;
-    const int mode = GetLinkMode();
-    if (mode == 0 || length < 0 || (length > 0 && data == nullptr)) return LinkStatusNotSent;
+    const Board* b = board();
+    if (b == nullptr || length < 0 || (length > 0 && data == nullptr)) return LinkStatusNotSent;
+    // A message longer than the board's frames carry is not cut.
+    if (length > b->max_message) return LinkStatusNotSent;
     bool ok = false;
-    if (mode == 2) {
-        // The envelope holds 8 message bytes; a longer message is not cut.
-        if (length > CanMaxMessage) return LinkStatusNotSent;
+    if (b->can_envelope) {
         uint8_t envelope[CanEnvelopeSize];
         const int count = WrapCan(1, target_.NodeAddress, data, length, envelope);
-        ok = serial_mod_.SendFrame(mode, envelope, count);
+        ok = serial_mod_.SendFrame(b->mode, envelope, count);
     } else {
-        ok = serial_mod_.SendFrame(mode, data, length);
+        ok = serial_mod_.SendFrame(b->mode, data, length);
     }
     if (!ok) return LinkStatusNotSent;
     sent = length;
@@ -106,10 +102,11 @@ int Port::ModeSend(const uint8_t* data, int length, int& sent) {
 
 int Port::ModeReceive(uint8_t* buffer, int capacity, int& received) {
     received = 0;
-    const int mode = GetLinkMode();
-    if (mode == 0) return LinkStatusNoReply;
+    const Board* b = board();
+    if (b == nullptr) return LinkStatusNoReply;
+    const int mode = b->mode;
     if (buffer == nullptr || capacity < 0) capacity = 0;
-    if (mode == 2) {
+    if (b->can_envelope) {
         uint8_t envelope[CanEnvelopeSize];
         const int r = serial_mod_.PollFrame(mode, envelope, CanEnvelopeSize, ReplyTimeoutMs);
         // Fewer than 4 bytes hold no whole identifier word: no valid reply.
@@ -126,7 +123,7 @@ int Port::ModeReceive(uint8_t* buffer, int capacity, int& received) {
 }
 
 bool Port::LinkSend(const uint8_t* data, int length) {
-    if (!PortHandle) return false;
+    if (!port_open_) return false;
     // Earlier output must be gone before the next request; a device that
     // cannot take it will not take the request either.
     if (!device_->drain()) {
@@ -139,7 +136,7 @@ bool Port::LinkSend(const uint8_t* data, int length) {
 }
 
 int Port::LinkReceive(uint8_t* buffer, int capacity) {
-    if (!PortHandle) return 0;
+    if (!port_open_) return 0;
     int received = 0;
     const int status = ModeReceive(buffer, capacity, received);
     if (status != LinkStatusOk) ++missed_replies_;
@@ -148,7 +145,7 @@ int Port::LinkReceive(uint8_t* buffer, int capacity) {
 
 void Port::settle(std::chrono::milliseconds quiet, std::chrono::milliseconds longest) {
     using Clock = std::chrono::steady_clock;
-    if (!PortHandle || device_->gone()) return;
+    if (!port_open_ || device_->gone()) return;
     const auto end = Clock::now() + longest;
     for (;;) {
         device_->purge_input();

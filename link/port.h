@@ -2,6 +2,11 @@
 // open-port state, the reply flag, the board modes with the CAN envelope,
 // and the two link operations the device commands use. Used from one thread
 // at a time.
+//
+// The port keeps its own copy of the link target. Whoever owns the port
+// gives it a new one with set_target() between transfers (the session does,
+// when the user chooses another port, board or node address), so that no
+// transfer ever reads settings that another thread may be changing.
 #pragma once
 
 #include <chrono>
@@ -10,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "link/boards.h"
 #include "link/com_ports.h"
 #include "link/link_target.h"
 #include "link/serial_device.h"
@@ -24,20 +30,17 @@ constexpr int LinkStatusOk = 0;
 constexpr int LinkStatusNoReply = 13;  // no valid reply in time
 constexpr int LinkStatusNotSent = 14;  // the frame was not sent
 
-constexpr int CanEnvelopeSize = 12;  // identifier word + up to 8 message bytes
-constexpr int CanMaxMessage = 8;
-
-// LinkMode of a BoardIndex: 0 -> 1 (PWM), 1 -> 3 (RS485), 2 -> 2 (CAN); 0 for
-// any other index, which no frame may carry.
+// LinkMode of a BoardIndex, from the board table (link/boards.h): 0 -> 1
+// (PWM), 1 -> 3 (RS485), 2 -> 2 (CAN); 0 for any other index, which no frame
+// may carry.
 int link_mode_of_board(int32_t board_index);
 
 class Port {
 public:
-    // target is read at every opening and every message and must outlive the
-    // port. ports_parent is the folder holding the ports/ folder (the
-    // executable's folder). device is required: a null device is refused
-    // with std::invalid_argument.
-    Port(const LinkTarget& target, std::unique_ptr<SerialDevice> device, std::filesystem::path ports_parent);
+    // target is copied; set_target() replaces it. ports_parent is the folder
+    // holding the ports/ folder (the executable's folder). device is
+    // required: a null device is refused with std::invalid_argument.
+    Port(LinkTarget target, std::unique_ptr<SerialDevice> device, std::filesystem::path ports_parent);
     ~Port();  // closes the port
     Port(const Port&) = delete;
     Port& operator=(const Port&) = delete;
@@ -46,7 +49,7 @@ public:
     // 255 when not, with the reason in last_open_reason(); the open state is
     // then left as it was.
     int OpenPort();
-    // Closes the port when open; clears LinkConfirmed.
+    // Closes the port when open; clears the reply flag.
     void ClosePort();
     // True when the port is open, opening it first if needed. An open port
     // whose device has gone away is closed and reported false; it is opened
@@ -62,15 +65,16 @@ public:
     // port is closed or no valid reply arrived (the only failure value).
     int LinkReceive(uint8_t* buffer, int capacity);
 
-    // LinkMode of the current BoardIndex, looked up afresh; 0 for none.
+    // LinkMode of the target's board; 0 for none.
     int GetLinkMode() const;
+    // The target's board (link/boards.h), or nullptr for a row that is none.
+    const Board* board() const { return board_at(target_.BoardIndex); }
     // Status 0 with sent = length, or 14 when nothing (or not all) was sent.
     int ModeSend(const uint8_t* data, int length, int& sent);
     // Status 0 with received = payload bytes copied (at most capacity), or 13.
     int ModeReceive(uint8_t* buffer, int capacity, int& received);
 
-    // Whether the port is open (the PortHandle marker).
-    bool port_open() const { return PortHandle; }
+    bool port_open() const { return port_open_; }
 
     // After a request whose reply did not come in time: waits until the line
     // has been quiet for quiet, discarding whatever arrives (a late reply
@@ -94,24 +98,28 @@ public:
     // path and owning group.
     const ComPortInfo& last_open_port() const { return last_open_port_; }
 
+    // Where the next opening and every message go. Takes effect at once: the
+    // caller changes it only between transfers. A change of port or device
+    // path does not close an open port by itself.
+    void set_target(const LinkTarget& target) { target_ = target; }
     const LinkTarget& target() const { return target_; }
     const std::filesystem::path& ports_parent() const { return ports_parent_; }
     SerialDevice& device() { return *device_; }
 
     // The reply flag of the command layer: set by every accepted data reply,
     // cleared by every missing or malformed one and whenever the port closes.
-    bool link_confirmed() const { return LinkConfirmed; }
-    void confirm_link() { LinkConfirmed = true; }
-    void unconfirm_link() { LinkConfirmed = false; }
+    bool link_confirmed() const { return link_confirmed_; }
+    void confirm_link() { link_confirmed_ = true; }
+    void unconfirm_link() { link_confirmed_ = false; }
 
 private:
-    const LinkTarget& target_;
+    LinkTarget target_;
     std::unique_ptr<SerialDevice> device_;
     SerialMod serial_mod_;
     std::filesystem::path ports_parent_;
-    bool PortHandle = false;  // the port is open
+    bool port_open_ = false;
     long missed_replies_ = 0;
-    bool LinkConfirmed = false;
+    bool link_confirmed_ = false;  // the reply flag
     std::string last_open_message_;
     ComPortInfo last_open_port_;
     OpenError last_open_reason_ = OpenError::None;

@@ -17,12 +17,14 @@ void select_port(Port& port, AppSettings& settings, int row) {
     port.ClosePort();
     settings.link.PortIndex = row;
     settings.SettingsDirty = true;
+    port.set_target(settings.link);
 }
 
 bool select_board(AppSettings& settings, int row) {
     settings.link.BoardIndex = row;
     settings.SettingsDirty = true;
-    return settings.link.BoardIndex == 2;
+    const Board* board = board_at(row);
+    return board != nullptr && board->can_envelope;
 }
 
 bool choose_language(AppSettings& settings, int language) {

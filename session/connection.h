@@ -6,6 +6,7 @@
 #include <chrono>
 #include <string>
 
+#include "link/boards.h"
 #include "link/port.h"
 #include "session/settings.h"
 
@@ -26,13 +27,13 @@ struct ConnectionChange {
 ConnectionChange poll_connection(Port& port, bool& last_connected);
 
 // The user chose another port row: the port closes at once, the row is
-// stored and the settings are marked changed. The next poll opens the new
-// port.
+// stored, the settings are marked changed and the port takes the new
+// target. The next poll opens the new port.
 void select_port(Port& port, AppSettings& settings, int row);
 
 // The user chose another board row: stored, settings marked changed; the
-// port stays open. Returns whether the node-address field is enabled (the
-// CAN board).
+// port stays open. Returns whether the node-address field is enabled (a
+// board whose messages go in the CAN envelope).
 bool select_board(AppSettings& settings, int row);
 
 // A click on a language menu item whose tag is language: false, changing

@@ -22,6 +22,44 @@ Session::Session(SessionOptions options)
     set_decimal_separator(editor_, options.decimal_separator);
 }
 
+// While it lives, a transfer runs: it has taken the settings' link as they
+// were when it began (applying a choice still waiting from the transfer
+// before), and no later choice of the user's reaches the port until it ends.
+class Session::TransferScope {
+public:
+    explicit TransferScope(Session& session) : session_(session) {
+        const std::lock_guard<std::mutex> lock(session_.link_mutex_);
+        if (session_.link_pending_) session_.apply_link_locked();
+        session_.transfer_running_ = true;
+    }
+    ~TransferScope() {
+        const std::lock_guard<std::mutex> lock(session_.link_mutex_);
+        session_.transfer_running_ = false;
+    }
+    TransferScope(const TransferScope&) = delete;
+    TransferScope& operator=(const TransferScope&) = delete;
+
+private:
+    Session& session_;
+};
+
+void Session::apply_link_locked() {
+    const LinkTarget& now = port_.target();
+    const LinkTarget& wanted = settings_.link;
+    // Another port: the one open now is closed, and the next poll opens the
+    // new one.
+    if (now.PortIndex != wanted.PortIndex || now.device_path != wanted.device_path) port_.ClosePort();
+    port_.set_target(wanted);
+    link_pending_ = false;
+}
+
+void Session::link_changed_locked() {
+    if (transfer_running_)
+        link_pending_ = true;
+    else
+        apply_link_locked();
+}
+
 SessionStart Session::start() {
     // The ordinary servo's ranges are in force; the editor shows its designed
     // defaults.
@@ -37,6 +75,8 @@ SessionStart Session::start() {
         start.problem = load.problem;
     }
     if (!load.existed || !load.ok()) settings_.LanguageIndex = LanguageWithoutFile;
+    const std::lock_guard<std::mutex> lock(link_mutex_);
+    apply_link_locked();
     return start;
 }
 
@@ -59,14 +99,44 @@ FileProblem Session::finish() {
 
 bool Session::choose_language(int language) { return kelvo::choose_language(settings_, language); }
 
-ConnectionChange Session::poll_connection() { return kelvo::poll_connection(port_, last_connected_); }
+ConnectionChange Session::poll_connection() {
+    const std::lock_guard<std::mutex> lock(link_mutex_);
+    if (transfer_running_) return {};
+    if (link_pending_) apply_link_locked();
+    return kelvo::poll_connection(port_, last_connected_);
+}
 
-void Session::select_port(int row) { kelvo::select_port(port_, settings_, row); }
+void Session::select_port(int row) {
+    const std::lock_guard<std::mutex> lock(link_mutex_);
+    if (!transfer_running_) {
+        // The port closes at once, even for the row in use, so that the
+        // next poll opens it afresh.
+        kelvo::select_port(port_, settings_, row);
+        return;
+    }
+    settings_.link.PortIndex = row;
+    settings_.SettingsDirty = true;
+    link_pending_ = true;
+}
 
-bool Session::select_board(int row) { return kelvo::select_board(settings_, row); }
+bool Session::select_board(int row) {
+    const std::lock_guard<std::mutex> lock(link_mutex_);
+    const bool node = kelvo::select_board(settings_, row);
+    link_changed_locked();
+    return node;
+}
 
 bool Session::take_node_address_text(const std::string& text) {
-    return kelvo::take_node_address_text(settings_, text);
+    const std::lock_guard<std::mutex> lock(link_mutex_);
+    if (!kelvo::take_node_address_text(settings_, text)) return false;
+    link_changed_locked();
+    return true;
+}
+
+void Session::use_link(const LinkTarget& link) {
+    const std::lock_guard<std::mutex> lock(link_mutex_);
+    settings_.link = link;
+    link_changed_locked();
 }
 
 std::string Session::node_address_text() const { return hex2(settings_.link.NodeAddress); }
@@ -106,6 +176,7 @@ std::string Session::port_box_item(int row) const {
 TransferResult Session::read_config() { return read_config(nullptr); }
 
 TransferResult Session::read_config(TransferControl* control) {
+    const TransferScope scope(*this);
     TransferResult r = ReadConfig(editor_, port_, nullptr, control);
     if (r.kind == ResultSuccess) take_baseline();
     return r;
@@ -114,6 +185,7 @@ TransferResult Session::read_config(TransferControl* control) {
 TransferResult Session::write_config() { return write_config(nullptr); }
 
 TransferResult Session::write_config(TransferControl* control) {
+    const TransferScope scope(*this);
     commit_focused(editor_);
     last_backup_ = {};
     TransferControl own;
@@ -133,6 +205,7 @@ TransferResult Session::write_config(TransferControl* control) {
 TransferResult Session::init_config() { return init_config(nullptr); }
 
 TransferResult Session::init_config(TransferControl* control) {
+    const TransferScope scope(*this);
     commit_focused(editor_);
     TransferResult r = InitConfig(editor_, port_, control);
     if (r.kind == ResultSuccess) show_stored(r.stored);
@@ -140,6 +213,7 @@ TransferResult Session::init_config(TransferControl* control) {
 }
 
 Session::ServoComparison Session::compare_with_servo(TransferControl* control) {
+    const TransferScope scope(*this);
     commit_focused(editor_);
     ConfigBlock n{};
     EncodeBlock(editor_, n);
@@ -153,6 +227,7 @@ Session::ServoComparison Session::compare_with_servo(TransferControl* control) {
 }
 
 TransferResult Session::restore_backup(const std::filesystem::path& file, TransferControl* control) {
+    const TransferScope scope(*this);
     ConfigBlock backup{};
     const FileResult read = read_servo_file(path_text(file), backup);
     if (!read.ok) {

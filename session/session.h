@@ -5,13 +5,18 @@
 // port, board and node-address choices, and the port help texts.
 //
 // main() builds the session before the window and destroys it after, so
-// everything the window shows outlives the window. Used from one thread at a
-// time: a transfer may run on a worker thread while the window waits, and
-// only its TransferControl is touched from the window's thread meanwhile.
+// everything the window shows outlives the window. A transfer may run on a
+// worker thread while the window waits. The transfer takes a copy of the
+// link settings (port, board, node address) when it starts; a choice the
+// user makes meanwhile goes into the settings at once and reaches the port
+// only when the transfer has ended, and the connection poll leaves the port
+// alone while a transfer runs. Everything else is used from one thread at a
+// time.
 #pragma once
 
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "base/file_problem.h"
@@ -63,6 +68,9 @@ public:
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
+    // The settings record. Its link (port, board, node address) changes only
+    // through select_port, select_board, take_node_address_text and
+    // use_link, which keep the port in step.
     AppSettings& settings() { return settings_; }
     const AppSettings& settings() const { return settings_; }
     Editor& editor() { return editor_; }
@@ -88,13 +96,21 @@ public:
     // A language chosen from the menu: false, changing nothing, when it is
     // the one in use; otherwise it is taken and the settings marked changed.
     bool choose_language(int language);
-    // One poll of the connection; see app/connection.h.
+    // One poll of the connection (session/connection.h); no change while a
+    // transfer runs. A port, board or node address chosen during a
+    // transfer reaches the port here, once it has ended.
     ConnectionChange poll_connection();
     bool last_connected() const { return last_connected_; }
     void select_port(int row);
     // Returns whether the node-address field is enabled.
     bool select_board(int row);
     bool take_node_address_text(const std::string& text);
+    // The board the settings name (link/boards.h); nullptr for a row that
+    // is none.
+    const Board* board() const { return board_at(settings_.link.BoardIndex); }
+    // The command line's port, board and node address, all at once: the
+    // settings take them, unmarked as changed, and so does the port.
+    void use_link(const LinkTarget& link);
     // The node address as the field shows it: two upper-case hex digits.
     std::string node_address_text() const;
 
@@ -190,6 +206,21 @@ private:
     void take_baseline();
     // Decodes a block just saved or written, so that the editor shows it.
     void show_stored(const ConfigBlock& stored);
+
+    // The link settings between the window's thread and a transfer's.
+    // link_mutex_ guards settings_.link, transfer_running_, link_pending_
+    // and every change of the port's target or open state made outside a
+    // transfer.
+    class TransferScope;
+    // The settings' link goes to the port, and a change of port or device
+    // closes it, so that the next poll opens the new one. Called with
+    // link_mutex_ held, never during a transfer.
+    void apply_link_locked();
+    // A choice of the user's: to the port at once, or after the transfer.
+    void link_changed_locked();
+    mutable std::mutex link_mutex_;
+    bool transfer_running_ = false;
+    bool link_pending_ = false;
 };
 
 }  // namespace kelvo

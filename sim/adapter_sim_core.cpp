@@ -6,6 +6,7 @@
 
 #include "base/text_util.h"
 #include "device/crc16.h"
+#include "link/boards.h"
 #include "link/frame.h"
 
 namespace kelvo::sim {
@@ -352,12 +353,13 @@ ReplyPlan answer_request(AdapterState& state, const FaultPlan& plan, const Reque
     ++state.requests;
     ReplyPlan reply;
     const int mode = request.mode;
-    if (mode != 1 && mode != 2 && mode != 3) {
+    const Board* board = board_of_mode(mode);
+    if (board == nullptr) {
         reply.note = "mode " + hex2(request.mode) + " is no board path, no reply";
         return reply;
     }
 
-    const bool can = mode == CanModeByte;
+    const bool can = board->can_envelope;
     std::array<uint8_t, 4> word{};
     const uint8_t* message = request.data.data();
     size_t length = request.data.size();

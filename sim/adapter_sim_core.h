@@ -19,7 +19,6 @@ namespace kelvo::sim {
 // The command codes, lead bytes and sizes are the tool's own
 // (device/command_set.h); only the answers are the simulator's.
 constexpr uint8_t StatusRefused = 0x00;  // the status byte of a refused command
-constexpr int CanModeByte = 2;
 
 // One CommandReply as the adapter sends it: 23 <code> <status> <data> 00.
 using CommandReplyBytes = std::array<uint8_t, CommandReplySize>;

@@ -205,7 +205,7 @@ void UsbForm::FormShow() {
         NodeAddrEdit->setText(node_text);
         NodeAddrEditChange();
     }
-    NodeAddrEdit->setEnabled(session_.settings().link.BoardIndex == 2);
+    NodeAddrEdit->setEnabled(session_.board() != nullptr && session_.board()->can_envelope);
 
     // One connection poll, as a tick. The command buttons then follow the
     // connection from the start, so that they never offer a transfer that
@@ -499,12 +499,14 @@ void UsbForm::Timer1Timer() {
 
 void UsbForm::update_command_buttons() {
     const bool connected = session_.last_connected();
-    const bool can = session_.settings().link.BoardIndex == 2;
+    const Board* board = session_.board();
+    const bool no_init = board != nullptr && !initialize_allowed(*board);
     ReadBtn->setEnabled(connected);
     WriteBtn->setEnabled(connected);
     CompareBtn->setEnabled(connected);
-    InitBtn->setEnabled(connected && !can);
-    const QString hint = can ? qs(window_text("CanInitHint", session_.settings().LanguageIndex)) : QString();
+    InitBtn->setEnabled(connected && !no_init);
+    const QString hint =
+        no_init ? qs(window_text("CanInitHint", session_.settings().LanguageIndex)) : QString();
     if (InitBtn->toolTip() != hint) InitBtn->setToolTip(hint);
 }
 

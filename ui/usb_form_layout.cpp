@@ -12,6 +12,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "link/boards.h"
 #include "texts/text_table.h"
 #include "ui/compare_form.h"
 #include "ui/editor_view.h"
@@ -212,8 +213,8 @@ void UsbForm::build_work_panel() {
     BoardLabel->setGeometry(412, 4, 74, 20);
     BoardBox = new QComboBox(WorkPanel);
     BoardBox->setObjectName(QStringLiteral("BoardBox"));
-    BoardBox->addItems(
-        {QStringLiteral("PWM config"), QStringLiteral("RS485 config"), QStringLiteral("CAN config")});
+    for (const Board& board : boards())
+        BoardBox->addItem(QString::fromUtf8(board.caption.data(), qsizetype(board.caption.size())));
     BoardBox->setGeometry(488, 4, 110, 20);
     BoardBox->setCurrentIndex(0);
 

@@ -478,6 +478,37 @@ TEST(CliTransfers, WriteAndInitReachTheServo) {
     }
 }
 
+// A board whose frames cannot carry the initialisation message gets no
+// Initialize: refused before the port is opened, with the reason the window
+// gives for its greyed-out button, and nothing reaches the adapter.
+TEST(CliTransfers, InitializeOnTheCanBoardIsRefusedBeforeAnythingIsSent) {
+    TempDir dir;
+    ASSERT_EQ(run_cli(dir, {"encode", "-o", dir / "new.svo"}).status, 0);
+    SimProcess sim;
+    sim.stderr_path = (dir / "sim.log").string();
+    ASSERT_TRUE(sim.start({"--log"})) << sim.error;
+    const CliRun r = run_cli(dir, {"init", "--board", "CAN", dir / "new.svo", "--device", sim.slave_path});
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_EQ(
+        r.err,
+        "kelvo-cli: Initialize is not available on the CAN board: the initialisation message does not fit "
+        "the CAN envelope.\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(sim.stop(), 0);
+    std::ifstream log(dir / "sim.log");
+    const std::string seen((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(seen.find("RX"), std::string::npos) << seen;
+
+    // A path that takes the message still initialises.
+    for (const char* board : {"pwm", "rs485"}) {
+        SimProcess other;
+        ASSERT_TRUE(other.start({})) << other.error;
+        EXPECT_EQ(
+            run_cli(dir, {"init", "--board", board, dir / "new.svo", "--device", other.slave_path}).status, 0)
+            << board;
+    }
+}
+
 TEST(CliTransfers, FailuresGiveTheReasonAndStatusOne) {
     TempDir dir;
     ASSERT_EQ(run_cli(dir, {"encode", "-o", dir / "new.svo"}).status, 0);
@@ -492,7 +523,6 @@ TEST(CliTransfers, FailuresGiveTheReasonAndStatusOne) {
         {{"--bound", "3C"}, {"write", dir / "new.svo"}, "Write config failed: "},
         {{"--fault", "refuse-init"}, {"init", dir / "new.svo"}, "Initialize failed: "},
         {{"--fault", "readback:3"}, {"write", dir / "new.svo"}, "Write config failed: "},
-        {{}, {"init", "--board", "CAN", dir / "new.svo"}, "Initialize failed: "},
     };
     for (const Case& c : cases) {
         SimProcess sim;

@@ -56,6 +56,7 @@ TEST(LinkMode, BoardRowsMapOutOfOrder) {
 
 TEST_F(PortTest, OpenPortUsesPortIndexPlusOneAndKeepsTheReason) {
     target.PortIndex = 7;
+    port->set_target(target);
     EXPECT_EQ(port->OpenPort(), 0);
     EXPECT_TRUE(port->port_open());
     EXPECT_EQ(fake->last_path(), (dir.path / "ports" / "COM8").string());
@@ -74,20 +75,24 @@ TEST_F(PortTest, OpenPortUsesPortIndexPlusOneAndKeepsTheReason) {
 TEST_F(PortTest, OutOfRangePortIndexesNeverCrash) {
     for (int index : {-1, 8, 1000, INT_MAX, INT_MIN}) {
         target.PortIndex = index;
+        port->set_target(target);
         EXPECT_NO_FATAL_FAILURE(port->PollConnection());
         port->ClosePort();
     }
     target.PortIndex = INT_MAX;
+    port->set_target(target);
     port->OpenPort();
     EXPECT_EQ(fake->last_path(), "/dev/ttyUSB2147483647");
 }
 
 TEST_F(PortTest, DevicePathOverrideReplacesTheMapping) {
     target.device_path = "/dev/some-adapter";
+    port->set_target(target);
     EXPECT_EQ(port->device_path(), "/dev/some-adapter");
     EXPECT_EQ(port->OpenPort(), 0);
     EXPECT_EQ(fake->last_path(), "/dev/some-adapter");
     target.device_path.clear();
+    port->set_target(target);
     EXPECT_EQ(port->device_path(), (dir.path / "ports" / "COM1").string());
 }
 
@@ -131,6 +136,7 @@ TEST_F(PortTest, LinkOperationsRefuseAClosedPort) {
 TEST_F(PortTest, EachMessageUsesTheBoardModeOfThatMoment) {
     open_port();
     target.NodeAddress = 0x25;
+    port->set_target(target);
     const std::vector<Bytes> expected = {
         {0xFE, 0xAC, 0x01, 0x04, 0x22, 0x10, 0x00, 0x00, 0x32, 0x0A},
         {0xFE, 0xAC, 0x03, 0x04, 0x22, 0x10, 0x00, 0x00, 0x32, 0x0A},
@@ -138,6 +144,7 @@ TEST_F(PortTest, EachMessageUsesTheBoardModeOfThatMoment) {
     };
     for (int board = 0; board < 3; ++board) {
         target.BoardIndex = board;
+        port->set_target(target);
         EXPECT_TRUE(port->LinkSend(kMessage.data(), 4)) << board;
     }
     EXPECT_EQ(fake->writes(), expected);
@@ -149,6 +156,7 @@ TEST_F(PortTest, EachMessageUsesTheBoardModeOfThatMoment) {
 TEST_F(PortTest, CanSendRefusesMessagesTheEnvelopeCannotHold) {
     open_port();
     target.BoardIndex = 2;
+    port->set_target(target);
     const Bytes init(37, 0x5A);
     int sent = -1;
     EXPECT_EQ(port->ModeSend(init.data(), 37, sent), LinkStatusNotSent);
@@ -162,6 +170,7 @@ TEST_F(PortTest, CanSendRefusesMessagesTheEnvelopeCannotHold) {
 
     // Outside CAN the initialisation message travels as a 43-byte frame.
     target.BoardIndex = 0;
+    port->set_target(target);
     fake->clear_written();
     EXPECT_TRUE(port->LinkSend(init.data(), 37));
     EXPECT_EQ(fake->written().size(), 43u);
@@ -172,6 +181,7 @@ TEST_F(PortTest, BoardIndexWithoutModeSendsNothing) {
     fake->feed(reply(1, kMessage));
     for (int board : {-1, 3, 99}) {
         target.BoardIndex = board;
+        port->set_target(target);
         EXPECT_EQ(port->GetLinkMode(), 0);
         EXPECT_FALSE(port->LinkSend(kMessage.data(), 4)) << board;
         uint8_t buffer[8];
@@ -194,6 +204,7 @@ TEST_F(PortTest, LinkSendFailsWhenEarlierOutputCannotDrain) {
 TEST_F(PortTest, ModeReceiveUnwrapsCanReplies) {
     open_port();
     target.BoardIndex = 2;
+    port->set_target(target);
     struct Case {
         const char* what;
         Bytes data;
@@ -240,6 +251,7 @@ TEST_F(PortTest, ResponderDrivesARequestReplyExchange) {
         dev.feed(reply(request[2], {request[4]}));
     });
     target.BoardIndex = 1;
+    port->set_target(target);
     uint8_t buffer[4] = {};
     ASSERT_TRUE(port->LinkSend(kMessage.data(), 4));
     EXPECT_EQ(port->LinkReceive(buffer, 4), 1);

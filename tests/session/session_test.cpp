@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "device/transfer_control.h"
 #include "editor/codec.h"
@@ -397,6 +401,67 @@ TEST_F(SessionTest, WriteAndInitializeShowWhatTheServoNowHolds) {
     EXPECT_EQ(s.editor().BTEdit.text, "1238") << "code 194 is 1237.5 µs";
     EXPECT_EQ(get_field(adapter.servo, field::adapter_id), 0x05u);
     EXPECT_FALSE(s.unsaved_edits());
+}
+
+// A transfer on a worker thread keeps the link it started with: the board,
+// node address and port the user chooses meanwhile go into the settings at
+// once, reach the port only once the transfer has ended, and the poll
+// leaves the port alone while it runs.
+TEST_F(SessionTest, ATransferKeepsTheLinkItStartedWith) {
+    Session& s = make();
+    s.start();
+    ASSERT_TRUE(s.take_node_address_text("3C"));
+    s.select_board(2);  // CAN, node 3C
+    testing::SimulatedAdapter adapter;
+    adapter.attach(*fake);
+    ASSERT_TRUE(s.poll_connection().connected);
+    const int opens = fake->open_count();
+
+    std::atomic<bool> halfway{false}, chosen{false};
+    adapter.answer = [&](int index, const testing::Bytes&) {
+        if (index == 12) {
+            halfway = true;
+            // The transfer waits here until the user has chosen.
+            for (int i = 0; i < 2000 && !chosen; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return testing::SimulatedAdapter::Answer::Normal;
+    };
+    fake->clear_written();
+    TransferResult result;
+    std::thread worker([&] { result = s.read_config(nullptr); });
+    while (!halfway) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    s.select_board(1);
+    ASSERT_TRUE(s.take_node_address_text("07"));
+    s.select_port(4);
+    EXPECT_FALSE(s.poll_connection().changed) << "the poll waits for the transfer";
+    chosen = true;
+    worker.join();
+
+    EXPECT_EQ(result.kind, ResultSuccess) << reason_text(result.reason, LanguageEnglish);
+    const std::vector<std::vector<uint8_t>> frames = fake->writes();
+    ASSERT_GT(frames.size(), 30u);
+    for (const std::vector<uint8_t>& f : frames) {
+        ASSERT_GE(f.size(), 5u);
+        EXPECT_EQ(f[2], 2) << "every frame of the transfer on the CAN path";
+        EXPECT_EQ(f[4], 0x3C) << "addressed to the node it started with";
+    }
+    EXPECT_EQ(s.settings().link.BoardIndex, 1);
+    EXPECT_EQ(s.settings().link.NodeAddress, 0x07);
+    EXPECT_EQ(s.settings().link.PortIndex, 4);
+    EXPECT_EQ(s.port().target().BoardIndex, 2) << "not yet on the port";
+    EXPECT_EQ(fake->open_count(), opens) << "nor was the port closed under the transfer";
+
+    // The next poll gives the port the new link: another port, so it opens
+    // that one.
+    s.poll_connection();
+    EXPECT_EQ(s.port().target().BoardIndex, 1);
+    EXPECT_EQ(s.port().target().PortIndex, 4);
+    EXPECT_EQ(fake->open_count(), opens + 1);
+    EXPECT_EQ(fake->last_path(), s.port().device_path()) << "COM5 opened";
+    fake->clear_written();
+    ASSERT_EQ(s.read_config().kind, ResultSuccess);
+    for (const std::vector<uint8_t>& f : fake->writes()) EXPECT_EQ(f[2], 3) << "the RS485 path now";
 }
 
 // Compare with servo takes the field being edited, as a Write would, reads

@@ -1,5 +1,7 @@
 #include "tests/support/fake_adapter.h"
 
+#include "link/boards.h"
+
 #include <algorithm>
 
 namespace kelvo::testing {
@@ -35,7 +37,9 @@ void SimulatedAdapter::respond(FakeSerial& device, const Bytes& written) {
     sim::feed_bytes(stream_, written.data(), written.size());
     sim::Request request;
     while (sim::take_request(stream_, request)) {
-        const size_t word = request.mode == sim::CanModeByte ? std::min<size_t>(4, request.data.size()) : 0;
+        const Board* board = board_of_mode(request.mode);
+        const size_t word =
+            board != nullptr && board->can_envelope ? std::min<size_t>(4, request.data.size()) : 0;
         const Bytes message(request.data.begin() + static_cast<std::ptrdiff_t>(word), request.data.end());
         const int index = static_cast<int>(requests.size());
         requests.push_back(message);

@@ -69,9 +69,15 @@ private:
 struct FakeAdapter : SimulatedAdapter {
     FakeAdapter();
 
-    bool open() { return port->PollConnection(); }
+    // Opens the port for target as it is now.
+    bool open() {
+        port->set_target(target);
+        return port->PollConnection();
+    }
 
-    LinkTarget target;  // read by the port at every message
+    // The port takes it at open(); a test that changes it later gives it
+    // to the port with port->set_target(target).
+    LinkTarget target;
     FakeSerial* device = nullptr;
     std::unique_ptr<Port> port;
 };
