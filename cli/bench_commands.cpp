@@ -231,10 +231,8 @@ int run_write_repeat(const PortArgs& args, const std::string& file, const WriteO
 int run_compare(const PortArgs& args, const std::string& file) {
     TransferControl control;
     const StopOnInterrupt interrupt(&control);
-    const std::unique_ptr<Session> session = session_for(args);
-    ConfigBlock block{};
-    if (!open_into_editor(file, session->editor(), block)) return ExitUsage;
-    if (!open_port(*session)) return ExitUsage;
+    const std::unique_ptr<Session> session = session_with_file(args, file);
+    if (!session) return ExitUsage;
     const Session::ServoComparison r = session->compare_with_servo(&control);
     session->port().ClosePort();
     if (r.read.kind != ResultSuccess) return report_failure("Read config", r.read);

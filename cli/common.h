@@ -55,6 +55,12 @@ std::unique_ptr<Session> session_for(const PortArgs& args);
 // why it could not be opened.
 bool open_port(Session& session);
 
+// What write, init and compare do before their transfer: a session for the
+// command line's port with FILE opened into its editor as the window opens
+// it, and the port open. nullptr, after saying why, when the file or the
+// port cannot be used.
+std::unique_ptr<Session> session_with_file(const PortArgs& args, const std::string& file);
+
 // Whether a file could be written at path at all, so that a Read is not
 // carried out only to find its result cannot be kept.
 bool output_writable(const std::string& path);

@@ -57,6 +57,14 @@ bool open_port(Session& session) {
     return false;
 }
 
+std::unique_ptr<Session> session_with_file(const PortArgs& args, const std::string& file) {
+    std::unique_ptr<Session> session = session_for(args);
+    ConfigBlock block{};
+    if (!open_into_editor(file, session->editor(), block)) return nullptr;
+    if (!open_port(*session)) return nullptr;
+    return session;
+}
+
 bool output_writable(const std::string& path) {
     std::error_code ec;
     if (std::filesystem::is_directory(utf8_path(path), ec)) {
@@ -88,10 +96,8 @@ int run_sending(const PortArgs& args, const std::string& file,
                 const std::string& backup = {}) {
     TransferControl control;
     const StopOnInterrupt interrupt(&control);
-    const std::unique_ptr<Session> session = session_for(args);
-    ConfigBlock block{};
-    if (!open_into_editor(file, session->editor(), block)) return ExitUsage;
-    if (!open_port(*session)) return ExitUsage;
+    const std::unique_ptr<Session> session = session_with_file(args, file);
+    if (!session) return ExitUsage;
     std::optional<BackupResult> saved;
     if (!backup.empty())
         control.before_write = [&saved, &backup](const ConfigBlock& servo, uint8_t) {

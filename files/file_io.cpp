@@ -1,5 +1,6 @@
 #include "files/file_io.h"
 
+#include <cerrno>
 #include <system_error>
 
 namespace kelvo {
@@ -11,6 +12,22 @@ std::filesystem::path utf8_path(std::string_view text) {
 std::string path_text(const std::filesystem::path& path) {
     const std::u8string text = path.u8string();
     return std::string(text.begin(), text.end());
+}
+
+bool write_all(int fd, const void* data, size_t size) {
+    auto* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const long long n = write_some(fd, p, size);
+        if (n < 0) return false;
+        // A file that takes nothing would be written for ever.
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        p += n;
+        size -= size_t(n);
+    }
+    return true;
 }
 
 // A save writes beside its file under "<name>.kelvo-save-" and six letters.

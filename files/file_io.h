@@ -34,6 +34,9 @@ bool file_facts(int fd, FileFacts& facts);
 // Reads up to size bytes, retrying interrupted reads: the count read, 0 at
 // the end of the file, -1 with errno set.
 long long read_some(int fd, void* data, size_t size);
+// Writes up to size bytes, retrying interrupted writes: the count written,
+// -1 with errno set.
+long long write_some(int fd, const void* data, size_t size);
 void close_file(int fd);
 
 // Writes all size bytes, retrying short and interrupted writes. False with

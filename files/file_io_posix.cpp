@@ -34,22 +34,12 @@ long long read_some(int fd, void* data, size_t size) {
 
 void close_file(int fd) { ::close(fd); }
 
-bool write_all(int fd, const void* data, size_t size) {
-    auto* p = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t n = ::write(fd, p, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (n == 0) {
-            errno = EIO;
-            return false;
-        }
-        p += n;
-        size -= size_t(n);
+long long write_some(int fd, const void* data, size_t size) {
+    for (;;) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        return n;
     }
-    return true;
 }
 
 namespace {

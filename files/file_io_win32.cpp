@@ -44,20 +44,9 @@ long long read_some(int fd, void* data, size_t size) {
 
 void close_file(int fd) { ::_close(fd); }
 
-bool write_all(int fd, const void* data, size_t size) {
-    auto* p = static_cast<const char*>(data);
-    while (size > 0) {
-        const unsigned int chunk = size > 0x40000000u ? 0x40000000u : static_cast<unsigned int>(size);
-        const int n = ::_write(fd, p, chunk);
-        if (n < 0) return false;
-        if (n == 0) {
-            errno = EIO;
-            return false;
-        }
-        p += n;
-        size -= size_t(n);
-    }
-    return true;
+long long write_some(int fd, const void* data, size_t size) {
+    const unsigned int chunk = size > 0x40000000u ? 0x40000000u : static_cast<unsigned int>(size);
+    return ::_write(fd, data, chunk);
 }
 
 namespace {
