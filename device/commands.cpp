@@ -166,7 +166,11 @@ bool WriteBlock(Port& port, const uint8_t* block, int count, CommandFailure* why
             return false;
         if (written) *written = i;
     }
-    report_stage(control, TransferStage::Checking, bytes);
+    return VerifyBlock(port, block, count, why, control);
+}
+
+bool VerifyBlock(Port& port, const uint8_t* block, int count, CommandFailure* why, TransferControl* control) {
+    report_stage(control, TransferStage::Checking, count > 1 ? count - 1 : 0);
     for (int i = 1; i < count; ++i) {
         uint8_t back = 0;
         report_byte(control, i);

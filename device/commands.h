@@ -61,6 +61,11 @@ bool ReadBlock(Port& port, uint8_t* block, int count, CommandFailure* why = null
 // transfer run to its end, so the servo is not left half written by a stop.
 bool WriteBlock(Port& port, const uint8_t* block, int count, CommandFailure* why = nullptr,
                 int* written = nullptr, TransferControl* control = nullptr);
+// WriteBlock's read-back pass by itself: reads bytes 1 .. count-1 back and
+// compares each with block, stopping at the first that differs
+// (ReadBackDiffers). Reports Checking, byte i of count-1.
+bool VerifyBlock(Port& port, const uint8_t* block, int count, CommandFailure* why = nullptr,
+                 TransferControl* control = nullptr);
 // Sends 22 31, the length data bytes, and the CRC-16 of the first length-1
 // of them (low byte first) as one message, then waits for its acknowledgement.
 // Reports Initializing.

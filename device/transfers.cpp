@@ -93,15 +93,19 @@ bool bound_elsewhere(uint8_t servo_id, uint8_t adapter, CommandFailure& why) {
     return true;
 }
 
-// The servo's block, read so that it is right or the read fails. When any
-// exchange since missed_before timed out or the block needed more than one
-// attempt, a reply may have been paired with another request's, so the
-// block is read a second time and taken only when both reads agree.
-bool read_block_surely(Port& port, ConfigBlock& block, CommandFailure& why, TransferControl* control,
-                       long missed_before) {
-    int attempts = 0;
-    if (!ReadBlockRetry(port, block.data(), &why, control, &attempts)) return false;
-    if (attempts == 1 && port.missed_replies() == missed_before) return true;
+// Whether anything since missed_before says the line was confused, so that
+// a reply may have been paired with another request's: a reply that did not
+// come in time, input thrown away unread, or input waiting now that no
+// request asked for (thrown away here). Costs nothing on a clean line.
+bool line_confused(Port& port, long missed_before) {
+    port.discard_stray_input();
+    return port.missed_replies() != missed_before;
+}
+
+// Reads the servo's block once more and takes the first read only when the
+// two agree, in all 31 bytes.
+bool read_again_and_agree(Port& port, const ConfigBlock& block, CommandFailure& why,
+                          TransferControl* control) {
     ConfigBlock again{};
     if (!ReadBlockRetry(port, again.data(), &why, control)) return false;
     for (int i = 1; i < BlockSize; ++i) {
@@ -110,6 +114,20 @@ bool read_block_surely(Port& port, ConfigBlock& block, CommandFailure& why, Tran
         return false;
     }
     return true;
+}
+
+// The servo's block, read so that it is right or the read fails. When the
+// line was confused since missed_before or the block needed more than one
+// attempt, the block is read a second time and taken only when both reads
+// agree. again, when given, tells whether that was done.
+bool read_block_surely(Port& port, ConfigBlock& block, CommandFailure& why, TransferControl* control,
+                       long missed_before, bool* again = nullptr) {
+    int attempts = 0;
+    if (again) *again = false;
+    if (!ReadBlockRetry(port, block.data(), &why, control, &attempts)) return false;
+    if (attempts == 1 && !line_confused(port, missed_before)) return true;
+    if (again) *again = true;
+    return read_again_and_agree(port, block, why, control);
 }
 
 // The step a failed read_block_surely counts as.
@@ -147,7 +165,13 @@ TransferResult write_over_servo(Port& port, TransferControl* control, MakeBlock 
     for (int attempt = 1; attempt <= TransferAttempts; ++attempt) {
         if (control) control->enter(TransferStage::Writing, WrittenBytes, attempt, TransferAttempts);
         int reached = 0;
-        if (WriteBlock(port, out.data(), BlockSize, &why, &reached, control)) return {ResultSuccess, {}, out};
+        const long missed_at_attempt = port.missed_replies();
+        bool written_and_checked = WriteBlock(port, out.data(), BlockSize, &why, &reached, control);
+        // A read-back on a confused line is taken only when a second one
+        // agrees with it.
+        if (written_and_checked && line_confused(port, missed_at_attempt))
+            written_and_checked = VerifyBlock(port, out.data(), BlockSize, &why, control);
+        if (written_and_checked) return {ResultSuccess, {}, out};
         // Only possible before the first byte went out: nothing was written.
         if (why.code == FailureCode::Cancelled) return fail(FailedStep::WriteBlock, why);
         if (attempt == 1 || reached > written) furthest = why;
@@ -177,9 +201,17 @@ TransferResult ReadConfig(Editor& ed, Port& port, ConfigBlock* read_block, Trans
     CommandFailure why;
     if (!ProbeDevice(port, &why, control)) return fail(FailedStep::Probe, why);
     ConfigBlock block{};
-    if (!read_block_surely(port, block, why, control, missed_before)) return fail(read_step(why), why);
+    bool read_twice = false;
+    if (!read_block_surely(port, block, why, control, missed_before, &read_twice))
+        return fail(read_step(why), why);
     uint8_t id = 0;
     if (!ReadAdapterId(port, id, &why, control)) return fail(FailedStep::Single, why);
+    // A sign that comes only with the identity's exchange, or after it, may
+    // still concern the block, and the identity too: both are read again.
+    if (!read_twice && line_confused(port, missed_before)) {
+        if (!read_again_and_agree(port, block, why, control)) return fail(read_step(why), why);
+        if (!ReadAdapterId(port, id, &why, control)) return fail(FailedStep::Single, why);
+    }
     if (!identity_usable(id, why)) return fail(FailedStep::Single, why);
     if (bound_elsewhere(block[29], id, why)) return fail(FailedStep::Single, why);
     DecodeBlock(ed, block);

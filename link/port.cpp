@@ -143,6 +143,10 @@ int Port::LinkReceive(uint8_t* buffer, int capacity) {
     return status == LinkStatusOk ? received : 0;
 }
 
+void Port::discard_stray_input() {
+    if (port_open_) serial_mod_.discard_input();
+}
+
 void Port::settle(std::chrono::milliseconds quiet, std::chrono::milliseconds longest) {
     using Clock = std::chrono::steady_clock;
     if (!port_open_ || device_->gone()) return;

@@ -82,10 +82,19 @@ public:
     // then discards the input. Does nothing on a closed port or a device
     // that has gone away.
     void settle(std::chrono::milliseconds quiet, std::chrono::milliseconds longest);
-    // How many receives found no valid reply in time since the port was
-    // made; a transfer compares it before and after to tell whether any of
-    // its exchanges timed out.
-    long missed_replies() const { return missed_replies_; }
+    // How many replies were missed since the port was made: receives that
+    // found no valid reply in time, and every sign of a confused line, which
+    // may have paired a reply with another request's (input a request's purge
+    // found waiting, chunks the frame checks rejected or passed over, input
+    // found by discard_stray_input). A transfer compares it before and after
+    // to tell whether it can trust what it read. Never goes down.
+    long missed_replies() const { return missed_replies_ + serial_mod_.discards(); }
+    // A frame arriving when no request is waiting: throws away the input
+    // waiting now, and counts it as a missed reply when there was some. A
+    // transfer calls it after its last exchange, before it trusts what it
+    // read; on a clean line nothing waits and nothing is sent. Does nothing
+    // on a closed port.
+    void discard_stray_input();
     // The device file the next OpenPort tries.
     std::string device_path() const;
     // Why the last OpenPort failed (texts/port_texts.h says it); None after

@@ -19,9 +19,17 @@ bool is_frame_prefix(int mode, const uint8_t* raw, int count) {
     return true;
 }
 
-bool SerialMod::SendFrame(int mode, const uint8_t* data, int length) {
-    // Anything received before this request can never be its reply.
+bool SerialMod::discard_input() {
+    const bool waiting = SerialComm.bytes_waiting() > 0;
     SerialComm.purge_input();
+    if (waiting) ++discards_;
+    return waiting;
+}
+
+bool SerialMod::SendFrame(int mode, const uint8_t* data, int length) {
+    // Anything received before this request can never be its reply; on a
+    // clean line there is nothing.
+    discard_input();
     pending_ = 0;
     const int frame_length = BuildFrame(mode, data, length, LinkBuffer);
     if (frame_length == 0) return false;
@@ -70,18 +78,31 @@ int SerialMod::receive_attempt(int mode, uint8_t* dest, int capacity, bool carry
     for (;;) {
         const int count = total - start;
         if (carry && is_frame_prefix(mode, LinkBuffer + start, count)) {
+            // Bytes before a beginning kept for the next attempt are lost.
+            if (start > 0) ++discards_;
             std::memmove(LinkBuffer, LinkBuffer + start, static_cast<size_t>(count));
             pending_ = count;
             return 0;
         }
         const int r = ParseFrame(mode, LinkBuffer + start, count, capacity, dest);
-        if (r >= 0 || !carry) return r;
+        if (r >= 0) {
+            // So are bytes passed over to reach the frame.
+            if (start > 0) ++discards_;
+            return r;
+        }
+        if (!carry) {
+            ++discards_;
+            return r;
+        }
         // The next frame start that follows a cut-short beginning at start.
         int next = start + 1;
         while (next < total && is_frame_prefix(mode, LinkBuffer + start, next - start) &&
                !is_frame_prefix(mode, LinkBuffer + next, std::min(total - next, 3)))
             ++next;
-        if (next >= total || !is_frame_prefix(mode, LinkBuffer + start, next - start)) return -1;
+        if (next >= total || !is_frame_prefix(mode, LinkBuffer + start, next - start)) {
+            ++discards_;
+            return -1;
+        }
         start = next;
     }
 }
@@ -101,6 +122,8 @@ int SerialMod::PollFrame(int mode, uint8_t* dest, int capacity, int timeout_ms) 
             return r;
         }
         if (Clock::now() >= deadline || !SerialComm.wait_for_input(deadline)) {
+            // A beginning that never became a reply is thrown away too.
+            if (pending_ > 0) ++discards_;
             pending_ = 0;
             return -1;
         }

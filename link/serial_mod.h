@@ -18,6 +18,7 @@ public:
     // mode and writes the frame. True when the whole frame was taken and has
     // left the port; false when the length is out of range (nothing written),
     // the device took fewer bytes (the rest is purged) or the drain failed.
+    // Input found waiting counts in discards().
     bool SendFrame(int mode, const uint8_t* data, int length);
 
     // One receive attempt on at most 64 waiting bytes, taken whatever
@@ -38,6 +39,16 @@ public:
     // waiting.
     int PollFrame(int mode, uint8_t* dest, int capacity, int timeout_ms);
 
+    // Throws away the input waiting now, unread. True, and counted in
+    // discards(), when there was some.
+    bool discard_input();
+    // How often input was thrown away unread since this object was made:
+    // bytes a request's purge found waiting, chunks the frame checks
+    // rejected, and bytes passed over to reach a frame. Each is a sign that
+    // the line is confused: on a clean line every byte is part of the reply
+    // to the request waiting for it. Never goes down.
+    long discards() const { return discards_; }
+
     SerialDevice& SerialComm;
 
 private:
@@ -48,6 +59,7 @@ private:
 
     uint8_t LinkBuffer[LinkBufferSize] = {};
     int pending_ = 0;  // bytes of an unfinished reply at the front of LinkBuffer
+    long discards_ = 0;
 };
 
 // True when count bytes at raw could be the start of a reply frame for mode

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Usage: scripts/late-matrix.sh [--runs N] [--ops "read write init"]
-#                               [--faults "late:90 ... jitter:300"] [--load N] [BIN]
+#                               [--faults "late:90 ... jitter:300"] [--load N]
+#                               [--sim-args "ARGS"] [--cli PATH] [BIN]
 #
 # Runs kelvo-cli against kelvo-adapter-sim with replies held back, and
 # counts for each fault and transfer how many runs gave the servo's exact
@@ -17,6 +18,11 @@
 # on an idle machine. Every jitter run has a seed of its own, printed with a
 # wrong run so that it can be repeated. BIN is the build's bin folder
 # (default build/bin).
+#
+# --sim-args gives the simulator more options for every faulted run, for
+# instance "--fault-one-in 16 --reply-delay 4" with the faults "double junk
+# stale" for a confused line; --cli measures another kelvo-cli (a build
+# from before a change) against the same simulator.
 set -euo pipefail
 
 runs=20
@@ -24,19 +30,23 @@ ops="read write init"
 faults="late:90 late:95 late:100 late:101 late:103 late:105 late:110 late:120 late:150 late:200 late:250 late:300 jitter:300"
 load="$(nproc)"
 bin_arg="build/bin"
+sim_args=""
+cli_arg=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --runs) runs="$2"; shift 2 ;;
     --ops) ops="$2"; shift 2 ;;
     --faults) faults="$2"; shift 2 ;;
     --load) load="$2"; shift 2 ;;
+    --sim-args) sim_args="$2"; shift 2 ;;
+    --cli) cli_arg="$2"; shift 2 ;;
     -h|--help) sed -n '2,/^set /p' "$0" | sed -e '/^set /d' -e 's/^# \{0,1\}//'; exit 0 ;;
     -*) echo "late-matrix: unknown option $1" >&2; exit 2 ;;
     *) bin_arg="$1"; shift ;;
   esac
 done
 bin="$(cd "$bin_arg" && pwd)"
-cli="$bin/kelvo-cli"
+cli="${cli_arg:-$bin/kelvo-cli}"
 sim="$bin/kelvo-adapter-sim"
 for program in "$cli" "$sim"; do
   [ -x "$program" ] || { echo "late-matrix: $program is missing; build first (make build)." >&2; exit 1; }
@@ -117,7 +127,8 @@ for fault in $faults; do
     ok=0 failed=0 wrong=0
     for _ in $(seq "$runs"); do
       seed=$((seed + 1))
-      start_sim --fault "$fault" --seed "$seed"
+      # shellcheck disable=SC2086 # the extra arguments are words
+      start_sim --fault "$fault" --seed "$seed" $sim_args
       run_op "$op"
       if [ -z "$result" ]; then
         failed=$((failed + 1))
@@ -125,7 +136,7 @@ for fault in $faults; do
         ok=$((ok + 1))
       else
         wrong=$((wrong + 1))
-        echo "  WRONG: $op with --fault $fault --seed $seed" >&2
+        echo "  WRONG: $op with --fault $fault --seed $seed $sim_args" >&2
       fi
     done
     printf '%-12s %-6s %4d %7d %6d\n' "$fault" "$op" "$ok" "$failed" "$wrong"

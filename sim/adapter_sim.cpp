@@ -70,7 +70,10 @@ const char* HelpFooter =
     "  --fault-first N limits the faults to the first N requests they act on;\n"
     "  --fault-on CC (hex command code, repeatable) limits them to those commands:\n"
     "  10 status, 20 read byte, 21 write byte, 31 initialisation, 32 adapter id;\n"
-    "  --fault-byte N (1-31, repeatable) limits them to reads and writes of byte N.\n"
+    "  --fault-byte N (1-31, repeatable) limits them to reads and writes of byte N;\n"
+    "  --fault-one-in N lets them act on one request in N of those, drawn from\n"
+    "  --seed. --reply-delay MS holds every reply back MS ms, faults or not, as a\n"
+    "  slow USB adapter does.\n"
     "\n"
     "The adapter answers frames of mode 1 (PWM), 3 (RS485) and 2 (CAN, with a\n"
     "4-byte identifier word before the message; the reply echoes that word).\n"
@@ -104,6 +107,8 @@ int parse_options(int argc, char** argv, SimOptions& opts) {
     std::vector<std::string> fault_on_texts;
     std::vector<int> fault_bytes;
     int fault_first = -1;
+    int fault_one_in = 0;
+    int reply_delay = 0;
 
     app.add_option("--block", opts.block_path,
                    "servo block to start from (.svo, 32 bytes; shorter: missing bytes 0; "
@@ -132,6 +137,12 @@ int parse_options(int argc, char** argv, SimOptions& opts) {
     app.add_option("--fault-byte", fault_bytes, "faults act on reads and writes of byte N only (repeatable)")
         ->type_name("N")
         ->allow_extra_args(false);
+    app.add_option("--fault-one-in", fault_one_in, "faults act on one request in N, drawn from --seed")
+        ->type_name("N")
+        ->check(CLI::Range(1, 1000000));
+    app.add_option("--reply-delay", reply_delay, "every reply leaves MS ms after its request (default 0)")
+        ->type_name("MS")
+        ->check(CLI::Range(0, 60000));
     CLI::Option* seed_option =
         app.add_option("--seed", opts.seed, "seed of the jitter fault's delays (default: from the clock)")
             ->type_name("N");
@@ -184,6 +195,8 @@ int parse_options(int argc, char** argv, SimOptions& opts) {
     if (fault_first_option->count() > 0 && fault_first < 0)
         return usage("--fault-first needs a count of 0 or more");
     opts.faults.first = fault_first;
+    opts.faults.one_in = fault_one_in;
+    opts.faults.reply_delay_ms = reply_delay;
     opts.seed_given = seed_option->count() > 0;
     if (opts.save && opts.block_path.empty()) return usage("--save needs --block FILE to write to");
     return -1;
@@ -339,7 +352,35 @@ struct OutChunk {
     Clock::time_point due;
     std::vector<uint8_t> bytes;
     size_t offset = 0;
+    // A doubled reply's copy: it goes out when due, ahead of replies queued
+    // before it, and holds back none. Every other chunk keeps its place.
+    bool loose = false;
 };
+
+// The chunk that goes out next, once due: one half written (its bytes may
+// not be cut into), else the first that keeps its place or a loose one
+// before it that is due; chunks.size() when none is due yet.
+size_t next_chunk(const std::deque<OutChunk>& chunks, Clock::time_point now) {
+    for (size_t i = 0; i < chunks.size(); ++i)
+        if (chunks[i].offset > 0) return i;
+    for (size_t i = 0; i < chunks.size(); ++i) {
+        if (chunks[i].due <= now) return i;
+        if (!chunks[i].loose) break;
+    }
+    return chunks.size();
+}
+
+// When the next chunk is due: the earliest of the loose ones up to the
+// first that keeps its place, and that one.
+Clock::time_point next_due(const std::deque<OutChunk>& chunks) {
+    Clock::time_point due = Clock::time_point::max();
+    for (const OutChunk& chunk : chunks) {
+        if (chunk.offset > 0) return Clock::time_point::min();
+        due = std::min(due, chunk.due);
+        if (!chunk.loose) break;
+    }
+    return due;
+}
 
 struct Output {
     std::deque<OutChunk> chunks;
@@ -374,14 +415,20 @@ void schedule(Output& out, const ReplyPlan& plan, Clock::time_point now, const L
         piece(split, size);
     }
     out.queued += plan.bytes.size();
+    // A doubled reply: the frame once more, after the reply is all out.
+    if (!plan.again.empty()) {
+        out.chunks.push_back({due + std::chrono::milliseconds(plan.again_gap_ms), plan.again, 0, true});
+        out.queued += plan.again.size();
+    }
 }
 
 // Writes every chunk that is due, in order. Returns false on a hard error.
 bool flush_output(Output& out, int master, const Log& log, std::string& error) {
     out.blocked = false;
     while (!out.chunks.empty()) {
-        OutChunk& chunk = out.chunks.front();
-        if (chunk.due > Clock::now()) return true;
+        const size_t pick = next_chunk(out.chunks, Clock::now());
+        if (pick == out.chunks.size()) return true;
+        OutChunk& chunk = out.chunks[pick];
         const ssize_t n =
             ::write(master, chunk.bytes.data() + chunk.offset, chunk.bytes.size() - chunk.offset);
         if (n < 0) {
@@ -401,7 +448,7 @@ bool flush_output(Output& out, int master, const Log& log, std::string& error) {
         if (chunk.offset == chunk.bytes.size()) {
             log_line(log, "TX", hex_bytes(chunk.bytes.data(), chunk.bytes.size()));
             out.queued -= chunk.bytes.size();
-            out.chunks.pop_front();
+            out.chunks.erase(out.chunks.begin() + static_cast<std::ptrdiff_t>(pick));
         }
     }
     return true;
@@ -447,7 +494,7 @@ bool serve(const Pty& pty, int signal_fd, AdapterState& state, const FaultPlan& 
         const Clock::time_point now = Clock::now();
         int timeout = -1;
         auto consider = [&timeout](int ms) { timeout = timeout < 0 ? ms : std::min(timeout, ms); };
-        if (!out.chunks.empty() && !out.blocked) consider(ms_until(out.chunks.front().due, now));
+        if (!out.chunks.empty() && !out.blocked) consider(ms_until(next_due(out.chunks), now));
         if (has_partial(assembler)) consider(ms_until(last_rx + StaleAfter, now));
         const bool watch_master = now >= hangup_until;
         if (!watch_master) consider(ms_until(hangup_until, now));
@@ -561,9 +608,14 @@ int run(int argc, char** argv) {
                  where.c_str(), block_note.c_str());
     const bool jitter = std::any_of(opts.faults.faults.begin(), opts.faults.faults.end(),
                                     [](const Fault& f) { return f.kind == FaultKind::Jitter; });
+    const bool drawn = jitter || opts.faults.one_in > 1 ||
+                       std::any_of(opts.faults.faults.begin(), opts.faults.faults.end(), [](const Fault& f) {
+                           return f.kind == FaultKind::Jitter || f.kind == FaultKind::Junk ||
+                                  (f.kind == FaultKind::Double && f.value == 0);
+                       });
     // The seed is told so that a run that went wrong can be repeated.
-    if (jitter)
-        std::fprintf(stderr, "kelvo-adapter-sim: jitter seed %llu\n",
+    if (drawn)
+        std::fprintf(stderr, "kelvo-adapter-sim: %sseed %llu\n", jitter ? "jitter " : "",
                      static_cast<unsigned long long>(state.random));
 
     Log log;

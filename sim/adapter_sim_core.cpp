@@ -16,6 +16,12 @@ namespace {
 constexpr int DefaultSplitGapMs = 5;
 constexpr int DefaultStrayLeadMs = 4;
 constexpr int DefaultJitterMs = 300;
+constexpr int DefaultJunkLeadMs = 2;
+// A doubled reply's copy, when no gap is given: 5 to 20 ms after it.
+constexpr int DoubleGapShortestMs = 5;
+constexpr int DoubleGapLongestMs = 20;
+// The junk fault's random bytes: 1 to this many.
+constexpr int LongestJunk = 8;
 // The share of replies the jitter fault holds back: about one in each read
 // of the block, so that most reads meet one late reply and some meet more.
 constexpr uint64_t JitterOneIn = 32;
@@ -126,9 +132,14 @@ struct ActiveFaults {
     int stray_lead_ms = DefaultStrayLeadMs;
     bool jitter = false;
     int jitter_max_ms = DefaultJitterMs;
+    bool doubled = false;
+    int double_gap_ms = 0;  // 0: drawn
+    bool junk = false;
+    int junk_lead_ms = DefaultJunkLeadMs;
+    bool stale = false;
     bool any() const {
         return silent || refuse || split || bad_sum || bad_mode || late || readback || noise || short_reply ||
-               bad_lead || stray || jitter;
+               bad_lead || stray || jitter || doubled || junk || stale;
     }
 };
 
@@ -184,6 +195,15 @@ ActiveFaults select_faults(const AdapterState& state, const FaultPlan& plan, con
                 active.jitter = true;
                 active.jitter_max_ms = f.value;
                 break;
+            case FaultKind::Double:
+                active.doubled = true;
+                active.double_gap_ms = f.value;
+                break;
+            case FaultKind::Junk:
+                active.junk = true;
+                active.junk_lead_ms = f.value;
+                break;
+            case FaultKind::Stale: active.stale = true; break;
         }
     }
     return active;
@@ -207,6 +227,31 @@ void apply_jitter(AdapterState& state, ActiveFaults& a) {
     a.late_ms += static_cast<int>(span % (static_cast<uint64_t>(a.jitter_max_ms) + 1));
 }
 
+// The junk fault's chunk: 1 to LongestJunk random bytes, or, as often, a
+// whole reply frame of mode (behind the CAN word when word is given) for
+// command code with a random data byte: junk the tool may take for a reply.
+std::vector<uint8_t> junk_bytes(AdapterState& state, int mode, const uint8_t* word, uint8_t code) {
+    std::vector<uint8_t> out;
+    if (next_random(state.random) % 2 == 0) {
+        const int n = 1 + static_cast<int>(next_random(state.random) % LongestJunk);
+        for (int i = 0; i < n; ++i) out.push_back(static_cast<uint8_t>(next_random(state.random)));
+        return out;
+    }
+    uint8_t payload[4 + CommandReplySize];
+    int length = 0;
+    if (word != nullptr) {
+        std::copy(word, word + 4, payload);
+        length = 4;
+    }
+    const CommandReplyBytes fake = make_reply(code, true, static_cast<uint8_t>(next_random(state.random)));
+    std::copy(fake.begin(), fake.end(), payload + length);
+    length += CommandReplySize;
+    uint8_t frame[LinkBufferSize];
+    const int n = BuildFrame(mode, payload, length, frame);
+    out.assign(frame, frame + n);
+    return out;
+}
+
 void append_fault_notes(const ActiveFaults& a, std::string& note) {
     std::string list;
     auto add = [&list](const std::string& word) {
@@ -224,6 +269,9 @@ void append_fault_notes(const ActiveFaults& a, std::string& note) {
     if (a.stray) add("stray:" + std::to_string(a.stray_lead_ms));
     if (a.late) add("late:" + std::to_string(a.late_ms));
     if (a.split) add("split:" + std::to_string(a.split_gap_ms));
+    if (a.stale) add("stale");
+    if (a.junk) add("junk:" + std::to_string(a.junk_lead_ms));
+    if (a.doubled) add("double:" + std::to_string(a.double_gap_ms));
     if (!list.empty()) note += " [fault " + list + "]";
 }
 
@@ -258,6 +306,7 @@ bool parse_fault(std::string_view text, Fault& out, std::string& error) {
         {"noise", FaultKind::Noise},
         {"short", FaultKind::Short},
         {"badlead", FaultKind::BadLead},
+        {"stale", FaultKind::Stale},
     };
     for (const Simple& s : simple) {
         if (word == s.word) {
@@ -307,6 +356,20 @@ bool parse_fault(std::string_view text, Fault& out, std::string& error) {
         out = Fault{FaultKind::Jitter, value};
         return true;
     }
+    if (word == "double" || word == "junk") {
+        const bool doubled = word == "double";
+        if (!has_value) {
+            out = Fault{doubled ? FaultKind::Double : FaultKind::Junk, doubled ? 0 : DefaultJunkLeadMs};
+            return true;
+        }
+        if (!parse_int(value_text, value) || value < 0 || value > MaxFaultDelayMs) {
+            error =
+                doubled ? "double:MS needs a gap of 0 to 60000 ms" : "junk:MS needs a lead of 0 to 60000 ms";
+            return false;
+        }
+        out = Fault{doubled ? FaultKind::Double : FaultKind::Junk, value};
+        return true;
+    }
     if (word == "late") {
         if (!has_value || !parse_int(value_text, value) || value < 0 || value > MaxFaultDelayMs) {
             error = "late:MS needs a delay of 0 to 60000 ms";
@@ -341,7 +404,14 @@ const char* fault_help() {
            "  badlead      reply with lead byte 24 instead of 23\n"
            "  stray[:MS]   one FE by itself MS ms before the reply (default 4)\n"
            "  jitter[:MS]  one reply in 32 late by a random 0 to MS ms (default 300;\n"
-           "               --seed repeats a run)\n";
+           "               --seed repeats a run)\n"
+           "  double[:MS]  the reply sent twice, the copy MS ms after it (default a\n"
+           "               random 5 to 20 ms)\n"
+           "  junk[:MS]    a chunk of junk by itself MS ms before the reply (default 2):\n"
+           "               1 to 8 random bytes, or a whole reply frame with a random\n"
+           "               data byte\n"
+           "  stale        the reply carries the data byte of the previous request's\n"
+           "               reply\n";
 }
 
 CommandReplyBytes run_command(AdapterState& state, const uint8_t* message, size_t length) {
@@ -372,6 +442,8 @@ ReplyPlan answer_request(AdapterState& state, const FaultPlan& plan, const Reque
     }
 
     ActiveFaults faults = select_faults(state, plan, message, length);
+    if (faults.any() && plan.one_in > 1 && next_random(state.random) % uint64_t(plan.one_in) != 0)
+        faults = {};
     apply_jitter(state, faults);
     if (faults.any()) ++state.faulted_requests;
 
@@ -388,6 +460,9 @@ ReplyPlan answer_request(AdapterState& state, const FaultPlan& plan, const Reque
         bare = run_command_noted(state, message, length, reply.note);
         if (faults.readback) bare[3] = static_cast<uint8_t>(bare[3] ^ 0x01);
     }
+    const uint8_t data = bare[3];
+    if (faults.stale) bare[3] = state.last_data;
+    state.last_data = data;
     if (faults.bad_lead) bare[0] = static_cast<uint8_t>(ReplyLead + 1);
     if (can) reply.note = "CAN id word " + hex_bytes(word.data(), word.size()) + ": " + reply.note;
     append_fault_notes(faults, reply.note);
@@ -411,13 +486,27 @@ ReplyPlan answer_request(AdapterState& state, const FaultPlan& plan, const Reque
         reply.lead = 1;
         reply.lead_gap_ms = faults.stray_lead_ms;
     }
+    if (faults.junk) {
+        const std::vector<uint8_t> junk = junk_bytes(state, mode, can ? word.data() : nullptr, bare[1]);
+        reply.bytes.insert(reply.bytes.end(), junk.begin(), junk.end());
+        reply.lead = reply.bytes.size();
+        reply.lead_gap_ms = faults.junk_lead_ms;
+    }
     if (faults.noise) reply.bytes.insert(reply.bytes.end(), std::begin(NoiseBytes), std::end(NoiseBytes));
     reply.bytes.insert(reply.bytes.end(), frame, frame + frame_length);
     reply.send = true;
-    if (faults.late) reply.delay_ms = faults.late_ms;
+    reply.delay_ms = plan.reply_delay_ms;
+    if (faults.late) reply.delay_ms += faults.late_ms;
     if (faults.split) {
         reply.split_at = reply.bytes.size() - static_cast<size_t>(frame_length) / 2;
         reply.split_gap_ms = faults.split_gap_ms;
+    }
+    if (faults.doubled) {
+        reply.again.assign(frame, frame + frame_length);
+        const uint64_t span = DoubleGapLongestMs - DoubleGapShortestMs + 1;
+        reply.again_gap_ms = faults.double_gap_ms > 0
+                                 ? faults.double_gap_ms
+                                 : DoubleGapShortestMs + static_cast<int>(next_random(state.random) % span);
     }
     return reply;
 }

@@ -38,6 +38,9 @@ enum class FaultKind {
     BadLead,     // reply's lead byte is 24 instead of 23
     Stray,       // one FE by itself, value = ms before the reply
     Jitter,      // one reply in 32 held back a random 0 to value ms
+    Double,      // reply sent twice, the copy value ms after it (0: a random 5 to 20 ms)
+    Junk,        // a chunk of junk by itself value ms before the reply
+    Stale,       // reply carries the data byte of the previous request's reply
 };
 
 struct Fault {
@@ -55,6 +58,12 @@ struct FaultPlan {
     // Byte indices the faults are limited to: only reads and writes of these
     // bytes misbehave. Empty means every request.
     std::vector<int> only_bytes;
+    // Above 1: of the requests the limits above leave, the faults act on one
+    // in this many, drawn from AdapterState::random.
+    int one_in = 0;
+    // Every reply leaves this many ms after its request, faults or not, as
+    // the reply of an adapter behind a slow USB link does.
+    int reply_delay_ms = 0;
 };
 
 // Parses one --fault word ("silent", "late:200", "readback:7", ...). On
@@ -75,9 +84,12 @@ struct AdapterState {
     // FaultPlan::first.
     int faulted_requests = 0;
     int requests = 0;
-    // The jitter fault's pseudo-random sequence; the same seed gives the
-    // same delays, so that a run can be repeated.
+    // The pseudo-random sequence of the jitter, double and junk faults and
+    // of FaultPlan::one_in; the same seed gives the same run.
     uint64_t random = 1;
+    // The data byte of the last reply, as the servo gave it: what the stale
+    // fault answers the next request with.
+    uint8_t last_data = 0;
     // false while no servo is plugged into the adapter: the adapter still
     // answers its identity request, and refuses the status request and
     // everything that needs the servo (reads, writes, initialisation).
@@ -100,6 +112,8 @@ struct ReplyPlan {
     int lead_gap_ms = 0;         // ... and what follows this much later
     size_t split_at = 0;         // > lead: write bytes up to split_at first ...
     int split_gap_ms = 0;        // ... and the rest this much later
+    std::vector<uint8_t> again;  // not empty: the reply frame once more ...
+    int again_gap_ms = 0;        // ... this much after the last of bytes
     std::string note;            // what was asked and done, for the log
 };
 

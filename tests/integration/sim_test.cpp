@@ -190,6 +190,30 @@ TEST(AdapterSim, SplitAndLateRepliesArriveComplete) {
     }
 }
 
+// A doubled reply's copy comes its gap after the reply and holds back no
+// reply asked for meanwhile; --reply-delay holds back every reply.
+TEST(AdapterSim, ADoubledReplysCopyComesLaterAndHoldsNothingBack) {
+    {
+        SimProcess sim;
+        ASSERT_TRUE(sim.start({"--fault", "double:400", "--fault-first", "1"})) << sim.error;
+        RawPort port(sim.slave_path);
+        EXPECT_EQ(reply_data(port.exchange(1, read_cmd(1), 300), 1), accepted(0x20, 0xD1));
+        const auto asked = std::chrono::steady_clock::now();
+        EXPECT_EQ(reply_data(port.exchange(1, read_cmd(2), 300), 1), accepted(0x20, ReferenceBlock[2]))
+            << "the next reply comes at once, ahead of the copy";
+        EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(250));
+        EXPECT_EQ(reply_data(port.read_reply(2000), 1), accepted(0x20, 0xD1)) << "then the copy";
+    }
+    {
+        SimProcess sim;
+        ASSERT_TRUE(sim.start({"--reply-delay", "300"})) << sim.error;
+        RawPort port(sim.slave_path);
+        port.send(1, read_cmd(1));
+        EXPECT_TRUE(port.read_reply(150).empty());
+        EXPECT_EQ(reply_data(port.read_reply(3000), 1), accepted(0x20, 0xD1));
+    }
+}
+
 TEST(AdapterSim, FaultOnAndReadbackHitOnlyWhatTheyName) {
     {
         SimProcess sim;
@@ -321,8 +345,13 @@ TEST(AdapterSim, BlockFileIsLoadedAndSaved) {
 }
 
 TEST(AdapterSim, RejectsBadArguments) {
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"--fault", "explode"}, {"--adapter-id", "123"}, {"--save"}, {"--no-such-option"}}) {
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"--fault", "explode"},
+                                               {"--adapter-id", "123"},
+                                               {"--save"},
+                                               {"--no-such-option"},
+                                               {"--fault-one-in", "0"},
+                                               {"--reply-delay", "-1"}}) {
         SimProcess sim;
         EXPECT_FALSE(sim.start(args));
         EXPECT_EQ(sim.exit_status, 2) << args[0];

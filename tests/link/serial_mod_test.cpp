@@ -307,6 +307,59 @@ TEST(SerialModResync, AKeptBeginningThatProvesWrongGivesWayToAFrameStartingAfter
     }
 }
 
+Bytes operator+(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// Every byte a clean line brings belongs to the reply that is waited for;
+// any other input is thrown away unread, and each time that is counted.
+TEST(SerialModDiscards, CountEveryThrowingAwayOfInputAndNothingElse) {
+    const Bytes good = reply(1, {0x23, 0x20, 0x02, 0x5A, 0x00});
+    struct Case {
+        const char* what;
+        std::vector<Bytes> before;  // waiting when the request goes out
+        std::vector<Bytes> pieces;  // arriving one at a time as the link waits
+        int result;                 // of PollFrame
+        long discards;
+    } cases[] = {
+        {"a reply", {}, {good}, 5, 0},
+        {"a reply in three pieces",
+         {},
+         {Bytes(good.begin(), good.begin() + 2), Bytes(good.begin() + 2, good.begin() + 7),
+          Bytes(good.begin() + 7, good.end())},
+         5,
+         0},
+        {"input waiting before the request", {good}, {good}, 5, 1},
+        {"a chunk rejected, then the reply", {}, {{0x55, 0xAA}, good}, 5, 1},
+        {"two replies in one chunk, nothing after", {}, {good + good}, -1, 1},
+        {"a stray FE passed over", {}, {{0xFE}, good}, 5, 1},
+        {"a beginning that never ends", {}, {Bytes(good.begin(), good.begin() + 5)}, -1, 1},
+        {"silence", {}, {}, -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeSerial inner;
+        ASSERT_TRUE(inner.open("fake").ok());
+        PieceSerial device(inner, c.pieces);
+        SerialMod link(device);
+        for (const Bytes& b : c.before) inner.feed(b);
+        ASSERT_TRUE(link.SendFrame(1, kMessage.data(), 4));
+        uint8_t dest[64] = {};
+        EXPECT_EQ(link.PollFrame(1, dest, 64, 50), c.result);
+        EXPECT_EQ(link.discards(), c.discards);
+    }
+    // Input found waiting when nothing is asked: thrown away and counted.
+    FakeSerial fake;
+    ASSERT_TRUE(fake.open("fake").ok());
+    SerialMod link(fake);
+    EXPECT_FALSE(link.discard_input());
+    fake.feed(good);
+    EXPECT_TRUE(link.discard_input());
+    EXPECT_EQ(fake.bytes_waiting(), 0);
+    EXPECT_EQ(link.discards(), 1);
+}
+
 TEST_F(SerialModTest, PollFrameAfterARejectedChunkTakesALaterGoodReply) {
     fake.feed({0xFE, 0xAC, 0x03, 0x01, 0x01, 0x01, 0x0A});  // wrong mode
     std::thread peer([&] {

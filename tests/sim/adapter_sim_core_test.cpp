@@ -312,6 +312,102 @@ TEST(AdapterSimFaults, JitterHoldsBackSomeRepliesByARandomDelayThatTheSeedRepeat
     EXPECT_NE(jitter_delays(8, 300, 2000), delays);
 }
 
+// A confused line: a reply sent twice, junk before a reply, a reply with the
+// previous request's value. Every reply itself stays the right one, but for
+// the stale one.
+TEST(AdapterSimFaults, ConfusedLineFaultsAddToTheRightReply) {
+    const Bytes read1 = {0x22, 0x20, 0x01, 0x00};
+    const Bytes read2 = {0x22, 0x20, 0x02, 0x00};
+    const Bytes good1 = frame_of(1, {0x23, 0x20, 0x02, ReferenceBlock[1], 0x00});
+    const Bytes good2 = frame_of(1, {0x23, 0x20, 0x02, ReferenceBlock[2], 0x00});
+    {
+        Adapter a;
+        a.plan.faults.push_back({FaultKind::Double, 12});
+        EXPECT_EQ(a.ask(read1), (Bytes{0x23, 0x20, 0x02, ReferenceBlock[1], 0x00}));
+        EXPECT_EQ(a.last.again, good1) << "the same frame once more";
+        EXPECT_EQ(a.last.again_gap_ms, 12);
+    }
+    {
+        // Without a gap the copy comes 5 to 20 ms later, drawn from the seed.
+        Adapter a;
+        a.plan.faults.push_back({FaultKind::Double, 0});
+        std::vector<int> gaps;
+        for (int i = 0; i < 200; ++i) {
+            a.ask(read1);
+            EXPECT_EQ(a.last.again, good1);
+            gaps.push_back(a.last.again_gap_ms);
+        }
+        EXPECT_EQ(*std::min_element(gaps.begin(), gaps.end()), 5);
+        EXPECT_EQ(*std::max_element(gaps.begin(), gaps.end()), 20);
+    }
+    {
+        // Junk by itself ahead of the reply: random bytes or a whole frame
+        // that the tool would take for a reply, both kinds from the seed.
+        Adapter a;
+        a.plan.faults.push_back({FaultKind::Junk, 3});
+        int frames = 0;
+        for (int i = 0; i < 64; ++i) {
+            a.ask(read1);
+            ASSERT_GT(a.last.lead, 0u);
+            EXPECT_EQ(a.last.lead_gap_ms, 3);
+            EXPECT_EQ(Bytes(a.last.bytes.begin() + std::ptrdiff_t(a.last.lead), a.last.bytes.end()), good1);
+            const Bytes junk(a.last.bytes.begin(), a.last.bytes.begin() + std::ptrdiff_t(a.last.lead));
+            ReplyPlan alone;
+            alone.send = true;
+            alone.bytes = junk;
+            if (reply_data(alone, 1).size() == CommandReplySize) {
+                ++frames;
+            } else {
+                EXPECT_LE(junk.size(), 8u);
+            }
+        }
+        EXPECT_GT(frames, 10);
+        EXPECT_LT(frames, 54);
+    }
+    {
+        // Stale: each reply carries what the one before it carried.
+        Adapter a;
+        a.ask(read1);
+        a.plan.faults.push_back({FaultKind::Stale, 0});
+        EXPECT_EQ(a.ask(read2)[3], ReferenceBlock[1]);
+        EXPECT_EQ(a.ask(read1)[3], ReferenceBlock[2]);
+        a.plan.faults.clear();
+        EXPECT_EQ(a.ask(read2), (Bytes{0x23, 0x20, 0x02, ReferenceBlock[2], 0x00}));
+        EXPECT_EQ(a.last.bytes, good2);
+    }
+}
+
+TEST(AdapterSimFaults, OneInNAndTheReplyDelay) {
+    // One request in 4 misbehaves, the same ones for the same seed.
+    auto silent_ones = [](uint64_t seed) {
+        Adapter a;
+        a.state.random = seed;
+        a.plan.faults.push_back({FaultKind::Silent, 0});
+        a.plan.one_in = 4;
+        std::vector<int> lost;
+        for (int i = 0; i < 400; ++i) {
+            a.ask({0x22, 0x10, 0x00, 0x00});
+            if (!a.last.send) lost.push_back(i);
+        }
+        EXPECT_EQ(a.state.faulted_requests, int(lost.size()));
+        return lost;
+    };
+    const std::vector<int> lost = silent_ones(3);
+    EXPECT_GT(lost.size(), 70u);
+    EXPECT_LT(lost.size(), 130u);
+    EXPECT_EQ(silent_ones(3), lost);
+    EXPECT_NE(silent_ones(4), lost);
+
+    // Every reply waits the delay, a late one on top of it.
+    Adapter a;
+    a.plan.reply_delay_ms = 4;
+    a.ask({0x22, 0x10, 0x00, 0x00});
+    EXPECT_EQ(a.last.delay_ms, 4);
+    a.plan.faults.push_back({FaultKind::Late, 30});
+    a.ask({0x22, 0x10, 0x00, 0x00});
+    EXPECT_EQ(a.last.delay_ms, 34);
+}
+
 TEST(AdapterSimFaults, SilentAndRefusedRequestsAreNotCarriedOut) {
     for (FaultKind kind : {FaultKind::Silent, FaultKind::Refuse}) {
         Adapter a;
@@ -427,6 +523,14 @@ TEST(AdapterSimFaults, ParsesFaultWords) {
         {"jitter:120", true, FaultKind::Jitter, 120},
         {"jitter:-1", false, {}, 0},
         {"jitter:60001", false, {}, 0},
+        {"double", true, FaultKind::Double, 0},
+        {"double:12", true, FaultKind::Double, 12},
+        {"double:-1", false, {}, 0},
+        {"junk", true, FaultKind::Junk, 2},
+        {"junk:0", true, FaultKind::Junk, 0},
+        {"junk:60001", false, {}, 0},
+        {"stale", true, FaultKind::Stale, 0},
+        {"stale:1", false, {}, 0},
         {"short:4", false, {}, 0},
         {"late", false, {}, 0},
         {"late:", false, {}, 0},

@@ -7,10 +7,14 @@
 // make any one exchange go wrong and sees every request.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "editor/config_block.h"
@@ -36,6 +40,7 @@ public:
     };
 
     SimulatedAdapter() = default;
+    ~SimulatedAdapter();
     SimulatedAdapter(const SimulatedAdapter&) = delete;
     SimulatedAdapter& operator=(const SimulatedAdapter&) = delete;
 
@@ -52,22 +57,55 @@ public:
     // Decides the answer to each request by its position in requests (from
     // 0) and its message; Normal when not set.
     std::function<Answer(int index, const Bytes& message)> answer;
+    // Any of the simulator's faults, with their values, acting on one
+    // request (by its position and message), besides answer's.
+    std::function<std::vector<sim::Fault>(int index, const Bytes& message)> faults;
     // A read of this byte, once written, returns the stored value XOR 0x01
     // (fault readback).
     std::optional<int> corrupt_readback;
     // Every request's message as received, without the CAN identifier word.
     std::vector<Bytes> requests;
+    // When each request arrived, by the steady clock.
+    std::vector<std::chrono::steady_clock::time_point> arrivals;
+
+    // Puts one reply on the line: by default every byte at once (the lead,
+    // the reply and a doubled reply's copy, whatever their gaps), or at their
+    // times after keep_time(). A test may route them itself.
+    std::function<void(FakeSerial& device, int index, const sim::ReplyPlan& reply)> deliver;
+    // From now on replies arrive when the simulator would send them: the
+    // delay, the lead and split gaps and a copy's gap are waited for, on a
+    // thread of the adapter's own. Replies queued before a later one keep
+    // their place, as on a serial line; only a copy goes out when due.
+    void keep_time();
+    // Ends keep_time()'s thread; what is still queued is dropped. The device
+    // must outlive the thread, so its owner calls this before it goes.
+    void stop_time();
 
 private:
     void respond(FakeSerial& device, const Bytes& written);
+    void queue_timed(FakeSerial& device, const sim::ReplyPlan& reply);
+    void run_clock();
 
     sim::StreamAssembler stream_;
+
+    struct Timed {
+        std::chrono::steady_clock::time_point due;
+        Bytes bytes;
+        bool loose = false;  // a copy: goes out when due, holds back nothing
+        FakeSerial* device = nullptr;
+    };
+    std::mutex clock_mutex_;
+    std::condition_variable clock_wake_;
+    std::vector<Timed> timed_;  // under clock_mutex_
+    bool clock_stop_ = false;   // under clock_mutex_
+    std::thread clock_;
 };
 
 // A SimulatedAdapter behind a Port over its own FakeSerial (device path
 // /dev/fake-adapter), for the command and transfer tests.
 struct FakeAdapter : SimulatedAdapter {
     FakeAdapter();
+    ~FakeAdapter() { stop_time(); }
 
     // Opens the port for target as it is now.
     bool open() {

@@ -1,0 +1,252 @@
+// A confused line never gives a wrong block. Every sign of one (input a
+// request's purge throws away, a chunk the frame checks reject, bytes passed
+// over to reach a frame, a frame arriving when no request waits) makes the
+// transfer read the servo's block a second time, and the read-back too, and
+// take them only when both reads agree. A clean line costs nothing more.
+//
+// The line is played exactly (tests/support/line_serial.h): each scene says
+// when the bytes of a reply arrive, relative to the link's own calls.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "device/transfers.h"
+#include "editor/codec.h"
+#include "editor/editor.h"
+#include "tests/support/line_serial.h"
+#include "texts/reason_texts.h"
+#include "texts/text_table.h"
+
+namespace kelvo {
+namespace {
+
+using testing::Bytes;
+using testing::LineBench;
+using testing::with_data;
+using When = LineSerial::When;
+
+std::string english(const TransferResult& r) { return reason_text(r.reason, LanguageEnglish); }
+
+// A servo whose neighbouring bytes all differ, so that a reply paired with
+// the wrong request cannot pass for the right one.
+ConfigBlock distinct_servo() {
+    ConfigBlock b{};
+    for (int i = 1; i < BlockSize; ++i) b[size_t(i)] = uint8_t(0x40 + 3 * i);
+    b[29] = 0x00;  // unbound
+    return b;
+}
+
+size_t count_of(const LineBench& bench, uint8_t code) { return bench.adapter.of(code).size(); }
+
+struct ReadScene {
+    const char* what;
+    // Request index of the reply the scene acts on: 0 is the probe, 1 to 31
+    // the reads of bytes 1 to 31, 32 the identity.
+    int at;
+    LineBench::Play play;
+    bool succeeds;
+    size_t block_reads;  // reads of bytes, the probe's included
+    size_t identity_reads;
+    int disagree_at;  // on failure: the byte the two reads differ at
+};
+
+// Plays reply bytes at once except at the scene's index.
+LineBench::Play at_index(int at, std::function<void(LineSerial&, const Bytes&)> play) {
+    return [at, play](LineSerial& line, int index, const Bytes&, const sim::ReplyPlan& reply) {
+        if (index == at)
+            play(line, reply.bytes);
+        else
+            line.arrive(When::Now, reply.bytes);
+    };
+}
+
+TEST(ConfusedLine, ReadTakesABlockOnlyWhenTwoReadsAgree) {
+    const size_t once = 1 + 31, twice = 1 + 31 + 31;
+    Bytes copy;  // a reply kept for a later request
+    const ReadScene scenes[] = {
+        {"a clean line", 0, nullptr, true, once, 1, 0},
+        {"a reply in two pieces, which the link puts together", 10,
+         at_index(10,
+                  [](LineSerial& line, const Bytes& r) {
+                      line.arrive(When::WhenWaited, Bytes(r.begin(), r.begin() + 4));
+                      line.arrive(When::WhenWaited, Bytes(r.begin() + 4, r.end()));
+                  }),
+         true, once, 1, 0},
+        {"the copy of byte 10's reply, thrown away as the read of byte 11 goes out", 10,
+         at_index(10,
+                  [](LineSerial& line, const Bytes& r) {
+                      line.arrive(When::Now, r);
+                      line.arrive(When::AfterTaken, r);
+                  }),
+         true, twice, 1, 0},
+        {"the copy of byte 10's reply taken for byte 11's, whose own reply comes after it", 10,
+         [&copy](LineSerial& line, int index, const Bytes&, const sim::ReplyPlan& reply) {
+             if (index == 10) copy = reply.bytes;
+             if (index == 11) {
+                 line.arrive(When::WhenWaited, copy);
+                 line.arrive(When::AfterTaken, reply.bytes);
+                 return;
+             }
+             line.arrive(When::Now, reply.bytes);
+         },
+         false, twice, 0, 11},
+        {"junk read by itself before byte 10's reply", 10,
+         at_index(10,
+                  [](LineSerial& line, const Bytes& r) {
+                      line.arrive(When::WhenWaited, {0x55, 0xAA, 0x01});
+                      line.arrive(When::WhenWaited, r);
+                  }),
+         true, twice, 1, 0},
+        {"a stray FE passed over to reach byte 10's reply", 10,
+         at_index(10,
+                  [](LineSerial& line, const Bytes& r) {
+                      line.arrive(When::WhenWaited, {0xFE});
+                      line.arrive(When::WhenWaited, r);
+                  }),
+         true, twice, 1, 0},
+        {"a look-alike of byte 10's reply with another value, the reply itself after it", 10,
+         at_index(10,
+                  [](LineSerial& line, const Bytes& r) {
+                      line.arrive(When::WhenWaited, with_data(r, uint8_t(r[7] ^ 0xFF)));
+                      line.arrive(When::AfterTaken, r);
+                  }),
+         false, twice, 0, 10},
+        {"a frame after the identity's reply, when no request waits any more", 32,
+         at_index(32,
+                  [](LineSerial& line, const Bytes& r) {
+                      line.arrive(When::Now, r);
+                      line.arrive(When::AfterTaken, r);
+                  }),
+         true, twice, 2, 0},
+    };
+    for (const ReadScene& s : scenes) {
+        SCOPED_TRACE(s.what);
+        LineBench bench;
+        bench.adapter.servo = distinct_servo();
+        bench.play = s.play;
+        Editor ed;
+        const std::string neutral = ed.NeuEdit.text;
+        ConfigBlock read{};
+        const TransferResult r = ReadConfig(ed, *bench.port, &read);
+        if (s.succeeds) {
+            ASSERT_EQ(r.kind, ResultSuccess) << english(r);
+            ConfigBlock servo = bench.adapter.servo;
+            servo[0] = 0;
+            EXPECT_EQ(read, servo);
+        } else {
+            ASSERT_EQ(r.kind, ResultFailure) << "a wrong block reported as read";
+            EXPECT_EQ(r.reason.cause.code, FailureCode::ReadsDisagree);
+            EXPECT_EQ(r.reason.cause.index, s.disagree_at);
+            EXPECT_EQ(ed.NeuEdit.text, neutral) << "the editor is left as it was";
+        }
+        EXPECT_EQ(count_of(bench, 0x20), s.block_reads);
+        EXPECT_EQ(count_of(bench, 0x32), s.identity_reads);
+    }
+}
+
+// The two reads are compared over all 31 bytes: a servo whose byte changes
+// between them, at either end of the block, fails the Read.
+TEST(ConfusedLine, TheTwoReadsAreComparedInEveryByte) {
+    for (const int changed : {1, 17, 30, 31}) {
+        SCOPED_TRACE(changed);
+        LineBench bench;
+        bench.adapter.servo = distinct_servo();
+        int reads_of_changed = 0;
+        bench.play = [&](LineSerial& line, int index, const Bytes& message, const sim::ReplyPlan& reply) {
+            line.arrive(When::Now, reply.bytes);
+            // A sign during the first read: the copy of byte 5's reply.
+            if (index == 5) line.arrive(When::AfterTaken, reply.bytes);
+            // The servo's byte changes once its first read (after the
+            // probe's) is done.
+            if (message[1] == 0x20 && message[2] == changed && ++reads_of_changed == (changed == 1 ? 2 : 1))
+                bench.adapter.servo[size_t(changed)] ^= 0x08;
+        };
+        Editor ed;
+        const TransferResult r = ReadConfig(ed, *bench.port);
+        ASSERT_EQ(r.kind, ResultFailure);
+        EXPECT_EQ(r.reason.cause, (CommandFailure{FailureCode::ReadsDisagree, Exchange::None, changed}));
+        EXPECT_EQ(english(r), "two reads of the servo's block disagreed at byte " + std::to_string(changed));
+    }
+}
+
+// Write reads the servo's block for the protection settings it keeps: a
+// block misread on a confused line is never written back.
+TEST(ConfusedLine, WriteKeepsNothingFromAMisreadBlock) {
+    LineBench bench;
+    bench.adapter.servo = distinct_servo();
+    const ConfigBlock before = bench.adapter.servo;
+    // Requests: probe 0, identity 1, the reads of bytes 1 to 31 at 2 to 32.
+    // The copy of the reply to the read of byte 20 is taken for byte 21's
+    // (prot1_pwm, which Write keeps from the servo).
+    Bytes copy;
+    bench.play = [&](LineSerial& line, int index, const Bytes&, const sim::ReplyPlan& reply) {
+        if (index == 21) copy = reply.bytes;
+        if (index == 22) {
+            line.arrive(When::WhenWaited, copy);
+            line.arrive(When::AfterTaken, reply.bytes);
+            return;
+        }
+        line.arrive(When::Now, reply.bytes);
+    };
+    Editor ed;
+    paste_text(ed, ed.NeuEdit, "1520", true);
+    const TransferResult r = WriteConfig(ed, *bench.port);
+    ASSERT_EQ(r.kind, ResultFailure) << "a Write over a misread block";
+    EXPECT_EQ(r.reason.cause, (CommandFailure{FailureCode::ReadsDisagree, Exchange::None, 21}));
+    EXPECT_EQ(r.reason.write.outcome, WriteOutcome::Nothing);
+    EXPECT_TRUE(bench.adapter.of(0x21).empty());
+    EXPECT_EQ(bench.adapter.servo, before);
+}
+
+// The read-back is the Write's proof: on a confused line it is taken only
+// when a second read-back agrees, and a byte the servo did not keep is
+// written again.
+TEST(ConfusedLine, AReadBackOnAConfusedLineIsCheckedAgain) {
+    LineBench bench;
+    bench.adapter.servo = distinct_servo();
+    Editor ed;
+    paste_text(ed, ed.NeuEdit, "1520", true);
+    ConfigBlock sent{};
+    EncodeBlock(ed, sent);
+    // Requests: probe 0, identity 1, reads 2-32, writes 33-63, read-backs
+    // 64-94. The servo acknowledges the write of byte 12 (neutral) but
+    // keeps its old value; the read-back of byte 12 is answered by a
+    // look-alike carrying the value written, its own reply coming after it.
+    const uint8_t old12 = bench.adapter.servo[12];
+    bool lost_once = false;
+    bench.play = [&](LineSerial& line, int index, const Bytes& message, const sim::ReplyPlan& reply) {
+        if (message[1] == 0x21 && message[2] == 12 && !lost_once) {
+            bench.adapter.servo[12] = old12;
+            lost_once = true;
+        }
+        if (index == 64 + 11) {
+            line.arrive(When::WhenWaited, with_data(reply.bytes, message[2] == 12 ? sent[12] : 0));
+            line.arrive(When::AfterTaken, reply.bytes);
+            return;
+        }
+        line.arrive(When::Now, reply.bytes);
+    };
+    const TransferResult r = WriteConfig(ed, *bench.port);
+    ASSERT_EQ(r.kind, ResultSuccess) << english(r);
+    EXPECT_EQ(bench.adapter.servo[12], sent[12]) << "success means the servo holds what was written";
+    for (int i = 1; i < BlockSize; ++i) EXPECT_EQ(bench.adapter.servo[size_t(i)], r.stored[size_t(i)]) << i;
+    // The first attempt's second read-back found byte 12 old: all 31 bytes
+    // written again and read back.
+    EXPECT_EQ(bench.adapter.of(0x21).size(), 62u);
+}
+
+// A clean Write and Initialize send what they always sent: no second read,
+// no second read-back.
+TEST(ConfusedLine, ACleanLineCostsNothingMore) {
+    LineBench write;
+    Editor ed;
+    ASSERT_EQ(WriteConfig(ed, *write.port).kind, ResultSuccess);
+    EXPECT_EQ(write.adapter.requests.size(), 95u);
+    LineBench init;
+    ASSERT_EQ(InitConfig(ed, *init.port).kind, ResultSuccess);
+    EXPECT_EQ(init.adapter.requests.size(), 2u);
+}
+
+}  // namespace
+}  // namespace kelvo

@@ -1,0 +1,132 @@
+// A serial device whose input arrives at moments of the link's own calls,
+// so that a confused line can be played exactly, with no thread's timing in
+// it: a reply's copy that comes between two requests, one taken for the next
+// request's reply while that request's own reply comes after it, junk read
+// by itself before a reply. Nothing else differs from the FakeSerial inside,
+// which holds the input and records the writes.
+//
+// A SimulatedAdapter attached to inner() answers the requests; its deliver
+// hook decides, reply by reply, when the bytes arrive (arrive()).
+//
+// Header-only.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <functional>
+#include <memory>
+
+#include "link/port.h"
+#include "tests/support/fake_adapter.h"
+#include "tests/support/fake_serial.h"
+
+namespace kelvo {
+
+class LineSerial final : public SerialDevice {
+public:
+    enum class When {
+        Now,         // at once: a reply waiting for the link's next look
+        AfterTaken,  // right after the link next takes input: no request waits for it
+        WhenWaited,  // when the link next waits with nothing waiting: read by itself
+    };
+
+    // Bytes to arrive at when, after those already due then.
+    void arrive(When when, std::vector<uint8_t> bytes) {
+        if (bytes.empty()) return;
+        switch (when) {
+            case When::Now: inner_.feed(bytes); break;
+            case When::AfterTaken: after_taken_.push_back(std::move(bytes)); break;
+            case When::WhenWaited: when_waited_.push_back(std::move(bytes)); break;
+        }
+    }
+    FakeSerial& inner() { return inner_; }
+    // Bytes that never arrived: a reply still on its way when the line fell
+    // quiet.
+    size_t still_to_come() const { return after_taken_.size() + when_waited_.size(); }
+
+    OpenResult open(const std::string& path) override { return inner_.open(path); }
+    void close() override { inner_.close(); }
+    bool is_open() const override { return inner_.is_open(); }
+    int write(const uint8_t* data, int count) override { return inner_.write(data, count); }
+    int read(uint8_t* dest, int count) override {
+        const int n = inner_.read(dest, count);
+        if (n > 0) {
+            for (const std::vector<uint8_t>& bytes : after_taken_) inner_.feed(bytes);
+            after_taken_.clear();
+        }
+        return n;
+    }
+    int bytes_waiting() const override { return inner_.bytes_waiting(); }
+    void purge_input() override { inner_.purge_input(); }
+    void purge_output() override { inner_.purge_output(); }
+    bool drain() override { return inner_.drain(); }
+    bool wait_for_input(std::chrono::steady_clock::time_point deadline) override {
+        if (inner_.bytes_waiting() > 0) return true;
+        if (!when_waited_.empty()) {
+            inner_.feed(when_waited_.front());
+            when_waited_.pop_front();
+            return true;
+        }
+        return inner_.wait_for_input(deadline);
+    }
+    bool gone() const override { return inner_.gone(); }
+
+private:
+    FakeSerial inner_;
+    std::deque<std::vector<uint8_t>> after_taken_;
+    std::deque<std::vector<uint8_t>> when_waited_;
+};
+
+namespace testing {
+
+// The simulated adapter answering on a LineSerial behind a Port: play says
+// when the bytes of each reply arrive (by default at once). The requests
+// are counted from 0, as SimulatedAdapter counts them.
+struct LineBench {
+    using When = LineSerial::When;
+    using Play =
+        std::function<void(LineSerial& line, int index, const Bytes& message, const sim::ReplyPlan& reply)>;
+
+    LineBench() {
+        auto device = std::make_unique<LineSerial>();
+        line = device.get();
+        adapter.attach(line->inner());
+        adapter.deliver = [this](FakeSerial&, int index, const sim::ReplyPlan& reply) {
+            if (play)
+                play(*line, index, adapter.requests[size_t(index)], reply);
+            else
+                line->arrive(When::Now, reply.bytes);
+        };
+        LinkTarget target;
+        target.device_path = "/dev/fake-line";
+        port = std::make_unique<Port>(target, std::move(device), "/nonexistent");
+        port->PollConnection();
+    }
+    LineBench(const LineBench&) = delete;
+    LineBench& operator=(const LineBench&) = delete;
+
+    SimulatedAdapter adapter;
+    LineSerial* line = nullptr;  // owned by port
+    std::unique_ptr<Port> port;
+    Play play;
+};
+
+// A reply frame of the PWM board (mode 1) like frame, but carrying data as
+// its data byte: what a line that pairs replies wrongly may deliver.
+inline Bytes with_data(Bytes frame, uint8_t data) {
+    // FE AC 01 05 | 23 code status data 00 | sum 0A
+    frame.at(7) = data;
+    uint32_t sum = 0;
+    for (size_t i = 4; i < 9; ++i) sum += frame[i];
+    frame.at(9) = uint8_t(sum);
+    return frame;
+}
+
+}  // namespace testing
+
+}  // namespace kelvo
