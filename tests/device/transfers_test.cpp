@@ -584,3 +584,78 @@ TEST(ReadConfig, ARetriedReadIsReadAgainAndMustAgree) {
 
 }  // namespace
 }  // namespace kelvo
+
+namespace kelvo {
+namespace {
+
+// When every attempt fails, the reason names the attempt that got furthest,
+// whichever of the three it was: the later ones may only have failed
+// because of what happened there.
+TEST(Transfers, TheReasonNamesTheAttemptThatGotFurthest) {
+    struct Case {
+        const char* what;
+        uint8_t code;  // the command whose attempts fail: 20 read, 21 write
+        FailedStep step;
+        CommandFailure cause;
+    } cases[] = {
+        {"Read", 0x20, FailedStep::ReadBlock, {FailureCode::MalformedReply, Exchange::ReadByte, 20, 0, 0x24}},
+        {"Write",
+         0x21,
+         FailedStep::WriteBlock,
+         {FailureCode::MalformedReply, Exchange::WriteByte, 20, 0, 0x24}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeAdapter a;
+        ASSERT_TRUE(a.open());
+        // Each attempt starts at byte 1 (the probe reads byte 1 too). The
+        // first attempt fails at byte 5, the second at byte 20, the third
+        // at byte 2.
+        int attempt = c.code == 0x20 ? -1 : 0;
+        a.answer = [&](int, const Bytes& m) {
+            if (m[1] != c.code) return Answer::Normal;
+            if (m[2] == 1) ++attempt;
+            if (attempt == 1 && m[2] == 5) return Answer::Short;
+            if (attempt == 2 && m[2] == 20) return Answer::BadLead;
+            if (attempt == 3 && m[2] == 2) return Answer::Refuse;
+            return Answer::Normal;
+        };
+        Editor ed;
+        const TransferResult r = c.code == 0x20 ? ReadConfig(ed, *a.port) : WriteConfig(ed, *a.port);
+        ASSERT_EQ(r.kind, ResultFailure);
+        EXPECT_EQ(attempt, 3);
+        EXPECT_EQ(r.reason.step, c.step);
+        EXPECT_EQ(r.reason.cause, c.cause) << english(r);
+    }
+}
+
+// A reply that misses its wait is never taken for a later request's: the
+// next request goes out only once the line has been quiet for the guard
+// after it, and the Read then gives the exact block.
+TEST(ReadConfig, AReplyThatComesLateIsWaitedOutBeforeTheNextRequest) {
+    FakeAdapter a;
+    ASSERT_TRUE(a.open());
+    a.keep_time();
+    // Request 8 is the first attempt's read of byte 8; its reply comes
+    // 150 ms after it, past the 100 ms wait.
+    a.faults = [](int index, const Bytes&) {
+        return index == 8 ? std::vector<sim::Fault>{{sim::FaultKind::Late, 150}} : std::vector<sim::Fault>{};
+    };
+    Editor ed;
+    ConfigBlock read{};
+    const TransferResult r = ReadConfig(ed, *a.port, &read);
+    a.stop_time();
+    ASSERT_EQ(r.kind, ResultSuccess) << english(r);
+    ConfigBlock servo = a.servo;
+    servo[0] = 0;
+    EXPECT_EQ(read, servo);
+    ASSERT_GT(a.arrivals.size(), 9u);
+    EXPECT_GE(a.arrivals[9] - a.arrivals[8], std::chrono::milliseconds(150) + ReplyGuard)
+        << "the late reply, then a quiet guard";
+    // The probe, 8 reads, then the block twice, since it took a second
+    // attempt; no attempt more.
+    EXPECT_EQ(a.of(0x20).size(), 1u + 8 + 31 + 31);
+}
+
+}  // namespace
+}  // namespace kelvo

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "link/frame.h"
@@ -242,6 +243,36 @@ TEST_F(PortTest, LinkReceiveReturnsPayloadOrZero) {
     fake->feed(reply(3, {0x01, 0x5A}));  // wrong mode for "PWM config"
     EXPECT_EQ(port->LinkReceive(buffer, 8), 0);
     EXPECT_EQ(port->LinkReceive(buffer, 8), 0);  // silence
+}
+
+// A reply is waited for 100 ms, no less and not much more: one that comes
+// 60 ms after the wait began is taken, one that comes after 115 ms is not,
+// and silence ends the wait once the 100 ms are up.
+TEST_F(PortTest, AReplyIsWaitedForOneHundredMilliseconds) {
+    open_port();
+    struct Case {
+        int reply_after_ms;  // -1: none
+        int received;
+    } cases[] = {{60, 1}, {115, 0}, {-1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply_after_ms);
+        fake->purge_input();
+        const auto start = std::chrono::steady_clock::now();
+        std::thread adapter([&] {
+            if (c.reply_after_ms < 0) return;
+            std::this_thread::sleep_until(start + std::chrono::milliseconds(c.reply_after_ms));
+            fake->feed(reply(1, {0x5A}));
+        });
+        uint8_t buffer[4] = {};
+        const int n = port->LinkReceive(buffer, 4);
+        const auto waited = std::chrono::steady_clock::now() - start;
+        adapter.join();
+        EXPECT_EQ(n, c.received);
+        if (c.received == 0) {
+            EXPECT_GE(waited, std::chrono::milliseconds(100));
+            EXPECT_LT(waited, std::chrono::milliseconds(200)) << "no longer than the wait";
+        }
+    }
 }
 
 TEST_F(PortTest, ResponderDrivesARequestReplyExchange) {
