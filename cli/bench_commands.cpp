@@ -146,7 +146,7 @@ const char* result_word(const TransferResult& r) {
 }  // namespace
 
 int run_write_repeat(const PortArgs& args, const std::string& file, const WriteOptions& options) {
-    StopOnInterrupt interrupt;
+    StopOnInterrupt interrupt(nullptr, StopSignals::AnyEnding);
     const std::unique_ptr<Session> session = session_for(args);
     ConfigBlock block{};
     if (!open_into_editor(file, session->editor(), block)) return ExitUsage;
@@ -209,7 +209,8 @@ int run_write_repeat(const PortArgs& args, const std::string& file, const WriteO
         }
         const int printed = out.finish();
         if (!options.repeat) {
-            if (result.kind != ResultSuccess) return report_failure("Write config", result);
+            if (result.kind != ResultSuccess)
+                return report_failure("Write config", result, interrupt.exit_status());
             return printed;
         }
         if (result.kind != ResultSuccess && !interrupted)
@@ -219,11 +220,11 @@ int run_write_repeat(const PortArgs& args, const std::string& file, const WriteO
         if (options.count > 0 && servo >= options.count) break;
     }
 
-    if (interrupted) print_error("stopped by Ctrl+C");
+    if (interrupted) print_error(std::string("stopped by ") + interrupt.what_stopped());
     Output out;
     out.line(std::to_string(written) + " written, " + std::to_string(failed) + " failed");
     const int printed = out.finish();
-    if (interrupted) return ExitCancelled;
+    if (interrupted) return interrupt.exit_status();
     if (failed > 0 || stopped_short) return ExitFailed;
     return printed;
 }

@@ -66,8 +66,9 @@ std::unique_ptr<Session> session_with_file(const PortArgs& args, const std::stri
 bool output_writable(const std::string& path);
 
 // "<what> failed: <reason>", the reason in English on one line; a stopped
-// transfer says "Cancelled". Returns ExitFailed, or ExitCancelled for a stop.
-int report_failure(const char* what, const TransferResult& result);
+// transfer says "Cancelled". Returns ExitFailed, or stopped_status for a
+// stop (the status of the signal that stopped it).
+int report_failure(const char* what, const TransferResult& result, int stopped_status = ExitCancelled);
 
 // The CSV log of write --log (app/bench_log.h): opened for appending, its
 // header written when the file is new or empty. Each line is flushed as it

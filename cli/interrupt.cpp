@@ -2,6 +2,10 @@
 // interrupt_win32.cpp say how it is noticed.
 
 #include "cli/interrupt.h"
+
+#include <csignal>
+
+#include "cli/commands.h"
 #include "cli/common.h"
 #include "device/transfer_control.h"
 
@@ -15,7 +19,26 @@ void StopOnInterrupt::watch(TransferControl* control) {
     if (control_ != nullptr && interrupted_) control_->request_cancel();
 }
 
-void StopOnInterrupt::note_interrupt() {
+int StopOnInterrupt::exit_status() const {
+    const int signal = signal_.load();
+    return signal > 0 ? 128 + signal : ExitCancelled;
+}
+
+const char* StopOnInterrupt::what_stopped() const {
+    switch (signal_.load()) {
+#ifdef SIGTERM
+        case SIGTERM: return "SIGTERM";
+#endif
+#ifdef SIGHUP
+        case SIGHUP: return "SIGHUP";
+#endif
+        default: return "Ctrl+C";
+    }
+}
+
+void StopOnInterrupt::note_interrupt(int signal) {
+    int none = 0;
+    signal_.compare_exchange_strong(none, signal);
     interrupted_ = true;
     const std::lock_guard<std::mutex> lock(mutex_);
     if (control_ == nullptr) return;

@@ -1,4 +1,5 @@
-// Ctrl+C on POSIX: SIGINT read from a signalfd by a watcher thread.
+// Ctrl+C on POSIX: SIGINT (and, for the commands that write a servo,
+// SIGTERM and SIGHUP) read from a signalfd by a watcher thread.
 
 #include <poll.h>
 #include <pthread.h>
@@ -14,10 +15,21 @@
 
 namespace kelvo::cli {
 
-StopOnInterrupt::StopOnInterrupt(TransferControl* control) : control_(control) {
+StopOnInterrupt::StopOnInterrupt(TransferControl* control, StopSignals which) : control_(control) {
     sigset_t set;
     sigemptyset(&set);
-    sigaddset(&set, SIGINT);
+    bool any = false;
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        if (signal != SIGINT && which != StopSignals::AnyEnding) continue;
+        // A blocked signal is queued even when ignored, so one the program
+        // was started with ignored is left out, and stays ignored.
+        struct sigaction now {};
+        if (::sigaction(signal, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) continue;
+        sigaddset(&set, signal);
+        any = true;
+    }
+    if (which == StopSignals::AnyEnding) ::signal(SIGPIPE, SIG_IGN);
+    if (!any) return;
     sigset_t old;
     if (::pthread_sigmask(SIG_BLOCK, &set, &old) != 0) return;
     signal_fd_ = ::signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
@@ -50,9 +62,8 @@ void StopOnInterrupt::run() {
         if (fds[1].revents != 0) return;
         if (fds[0].revents == 0) continue;
         signalfd_siginfo info;
-        bool interrupted = false;
-        while (::read(signal_fd_, &info, sizeof info) == ssize_t(sizeof info)) interrupted = true;
-        if (interrupted) note_interrupt();
+        while (::read(signal_fd_, &info, sizeof info) == ssize_t(sizeof info))
+            note_interrupt(int(info.ssi_signo));
     }
 }
 

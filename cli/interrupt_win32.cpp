@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <csignal>
 
 #include "cli/interrupt.h"
 
@@ -20,13 +21,15 @@ BOOL WINAPI on_console_event(DWORD event) {
     if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
     StopOnInterrupt* target = watching.load();
     if (target == nullptr) return FALSE;
-    target->note_interrupt();
+    target->note_interrupt(SIGINT);
     return TRUE;
 }
 
 }  // namespace
 
-StopOnInterrupt::StopOnInterrupt(TransferControl* control) : control_(control) {
+// Ctrl+C and Ctrl+Break only, whichever signals are asked for: a closed
+// console window ends the process once its handler returns.
+StopOnInterrupt::StopOnInterrupt(TransferControl* control, StopSignals) : control_(control) {
     watching = this;
     ::SetConsoleCtrlHandler(on_console_event, TRUE);
 }

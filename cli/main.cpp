@@ -45,7 +45,8 @@ const char* MainFooterTail =
     "Exit status: 0 success; 1 a transfer failed, diff or compare found\n"
     "differences, or a write --repeat had a failed Write;\n"
     "2 a usage error, a file that cannot be read or written, or a port that\n"
-    "cannot be opened; 130 a transfer stopped by Ctrl+C.\n"
+    "cannot be opened; 130 a transfer stopped by Ctrl+C (143 by SIGTERM, 129 by\n"
+    "SIGHUP, which stop write, init and restore as Ctrl+C does).\n"
     "\n"
     "Examples:\n"
     "  kelvo-cli show bench.svo > bench.txt\n"
@@ -134,7 +135,8 @@ const char* RepeatFooter =
     "back. --wait SECONDS (default 60) limits each wait; when it passes the run\n"
     "stops, with status 1 if no servo was written or --count was not reached.\n"
     "--count N stops after N servos. Ctrl+C stops the run between servos, or at\n"
-    "the end of a Write that has begun, with status 130.\n"
+    "the end of a Write that has begun, with status 130; SIGTERM and SIGHUP do the\n"
+    "same, with 143 and 129.\n"
     "\n"
     "Examples:\n"
     "  kelvo-cli write --port COM3 --repeat --log bench.csv bench.svo\n"
@@ -147,7 +149,9 @@ const char* PortFooterTail =
     "\n"
     "Ctrl+C stops the transfer at the next pause between commands and exits with\n"
     "130 (\"failed: Cancelled\"). A write that has begun writing runs to its end\n"
-    "instead, so that the servo is not left half written.\n";
+    "instead, so that the servo is not left half written. write, init and restore\n"
+    "take SIGTERM and SIGHUP (a closed terminal, a lost SSH session) the same\n"
+    "way, with the status 143 or 129.\n";
 
 const char* BackupFooter =
     "\n"

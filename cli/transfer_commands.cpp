@@ -80,10 +80,10 @@ bool output_writable(const std::string& path) {
     return true;
 }
 
-int report_failure(const char* what, const TransferResult& result) {
+int report_failure(const char* what, const TransferResult& result, int stopped_status) {
     const std::string reason = reason_text(result.reason, LanguageEnglish);
     print_error(std::string(what) + " failed: " + (reason.empty() ? "no reason given" : reason));
-    return result.reason.step == FailedStep::Cancelled ? ExitCancelled : ExitFailed;
+    return result.reason.step == FailedStep::Cancelled ? stopped_status : ExitFailed;
 }
 
 namespace {
@@ -95,7 +95,7 @@ int run_sending(const PortArgs& args, const std::string& file,
                 TransferResult (Session::*transfer)(TransferControl*), const char* what,
                 const std::string& backup = {}) {
     TransferControl control;
-    const StopOnInterrupt interrupt(&control);
+    const StopOnInterrupt interrupt(&control, StopSignals::AnyEnding);
     const std::unique_ptr<Session> session = session_with_file(args, file);
     if (!session) return ExitUsage;
     std::optional<BackupResult> saved;
@@ -111,7 +111,7 @@ int run_sending(const PortArgs& args, const std::string& file,
         print_error("the servo's block was not backed up: " +
                     file_problem_text(saved->problem, LanguageEnglish));
     const int printed = out.finish();
-    if (result.kind != ResultSuccess) return report_failure(what, result);
+    if (result.kind != ResultSuccess) return report_failure(what, result, interrupt.exit_status());
     return printed;
 }
 

@@ -442,23 +442,35 @@ TEST(CliRepeat, YesStopsWhenNoServoComes) {
 }
 
 // Ctrl+C while the run waits for the next servo ends it at once, with the
-// count so far and the status of a stopped transfer.
+// count so far and the status of a stopped transfer; so do SIGTERM and
+// SIGHUP, each with its own status.
 TEST(CliRepeat, CtrlCEndsTheWaitForTheNextServo) {
     TempDir dir;
     ASSERT_EQ(run_cli(dir, {"encode", "-o", dir / "new.svo"}).status, 0);
-    SimProcess sim;
-    ASSERT_TRUE(sim.start({})) << sim.error;
-    const pid_t cli = start_cli(dir, {"write", "--device", sim.slave_path, "--repeat", "--yes", "--log",
-                                      dir / "bench.csv", dir / "new.svo"});
-    ASSERT_GT(cli, 0);
-    ASSERT_TRUE(wait_until([&] { return log_rows(dir / "bench.csv").size() == 1; }));
-    const auto pressed = std::chrono::steady_clock::now();
-    ASSERT_EQ(::kill(cli, SIGINT), 0);
-    const CliRun r = finish_cli(dir, cli);
-    EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::seconds(2));
-    EXPECT_EQ(r.status, 130);
-    EXPECT_EQ(r.err, "kelvo-cli: stopped by Ctrl+C\n");
-    EXPECT_EQ(lines_of(r.out).back(), "1 written, 0 failed");
+    struct Case {
+        int signal;
+        int status;
+        const char* err;
+    } cases[] = {{SIGINT, 130, "kelvo-cli: stopped by Ctrl+C\n"},
+                 {SIGTERM, 143, "kelvo-cli: stopped by SIGTERM\n"},
+                 {SIGHUP, 129, "kelvo-cli: stopped by SIGHUP\n"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.signal);
+        fs::remove(dir / "bench.csv");
+        SimProcess sim;
+        ASSERT_TRUE(sim.start({})) << sim.error;
+        const pid_t cli = start_cli(dir, {"write", "--device", sim.slave_path, "--repeat", "--yes", "--log",
+                                          dir / "bench.csv", dir / "new.svo"});
+        ASSERT_GT(cli, 0);
+        ASSERT_TRUE(wait_until([&] { return log_rows(dir / "bench.csv").size() == 1; }));
+        const auto pressed = std::chrono::steady_clock::now();
+        ASSERT_EQ(::kill(cli, c.signal), 0);
+        const CliRun r = finish_cli(dir, cli);
+        EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::seconds(2));
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(lines_of(r.out).back(), "1 written, 0 failed");
+    }
 }
 
 TEST(CliRepeat, OptionsThatDoNotGoTogetherAreUsageErrors) {

@@ -54,11 +54,13 @@ struct CliRun {
 };
 
 // Starts kelvo-cli with args, stdout and stderr going to files of dir, its
-// standard input read from input, and SIGINT as the system has it by
-// default (neither ignored nor blocked) whatever the test was started with.
-// Returns its process id, or -1.
+// standard input read from input, and SIGINT, SIGTERM and SIGHUP as the
+// system has them by default (neither ignored nor blocked) whatever the
+// test was started with. With a launcher (such as nohup), that program is
+// started with kelvo-cli and args as its arguments. Returns its process id,
+// or -1.
 inline pid_t start_cli(const TempDir& dir, std::vector<std::string> args,
-                       const std::string& input = "/dev/null") {
+                       const std::string& input = "/dev/null", const std::string& launcher = "") {
     const std::string out_path = dir / ".stdout", err_path = dir / ".stderr";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -68,6 +70,7 @@ inline pid_t start_cli(const TempDir& dir, std::vector<std::string> args,
                                      0644);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input.c_str(), O_RDONLY, 0);
     args.insert(args.begin(), Cli);
+    if (!launcher.empty()) args.insert(args.begin(), launcher);
     std::vector<char*> argv;
     argv.reserve(args.size() + 1);
     for (std::string& a : args) argv.push_back(a.data());
@@ -76,14 +79,14 @@ inline pid_t start_cli(const TempDir& dir, std::vector<std::string> args,
     posix_spawnattr_init(&attributes);
     sigset_t defaults;
     sigemptyset(&defaults);
-    sigaddset(&defaults, SIGINT);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&defaults, signal);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     sigset_t unblocked;
     sigemptyset(&unblocked);
     posix_spawnattr_setsigmask(&attributes, &unblocked);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, Cli.c_str(), &actions, &attributes, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, args.front().c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     return spawned == 0 ? pid : -1;

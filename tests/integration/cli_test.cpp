@@ -587,6 +587,9 @@ bool wait_for_log(const std::string& log, const std::string& text) {
 // Ctrl+C stops a transfer at the next pause between commands: the exchange
 // under way ends and nothing goes out after it. A Write that has begun
 // writing runs to its end instead and says so, and its own status stands.
+// In the commands that write a servo, SIGTERM and SIGHUP (a closed terminal)
+// do the same, each with its own status; one that the program was started
+// with ignored (nohup) stays ignored.
 TEST(CliTransfers, CtrlCStopsATransferAtTheNextPauseUnlessTheWriteHasBegun) {
     TempDir dir;
     ASSERT_EQ(run_cli(dir, {"encode", "boost=1235", "-o", dir / "old.svo"}).status, 0);
@@ -597,10 +600,12 @@ TEST(CliTransfers, CtrlCStopsATransferAtTheNextPauseUnlessTheWriteHasBegun) {
         const char* what;
         std::vector<std::string> faults;  // slow the exchanges down, so there is time to press Ctrl+C
         std::vector<std::string> command;
-        const char* wait_for;  // in the simulator's log, before SIGINT
+        const char* wait_for;  // in the simulator's log, before the signal
         int status;
         std::string err;
         bool written;
+        int signal = SIGINT;
+        const char* launcher = "";
     } cases[] = {
         {"a Read",
          {"--fault", "late:90"},
@@ -623,6 +628,47 @@ TEST(CliTransfers, CtrlCStopsATransferAtTheNextPauseUnlessTheWriteHasBegun) {
          0,
          "kelvo-cli: the write has begun and runs to its end, so that the servo is not left half written\n",
          true},
+        {"SIGTERM to a Write reading the servo",
+         {"--fault", "late:90", "--fault-on", "20"},
+         {"write", dir / "new.svo"},
+         "read byte 4",
+         143,
+         "kelvo-cli: Write config failed: Cancelled\n",
+         false,
+         SIGTERM},
+        {"SIGTERM to a Write writing the servo",
+         {"--fault", "late:60", "--fault-on", "21"},
+         {"write", dir / "new.svo"},
+         "write byte 2",
+         0,
+         "kelvo-cli: the write has begun and runs to its end, so that the servo is not left half written\n",
+         true,
+         SIGTERM},
+        {"SIGHUP to a Write writing the servo",
+         {"--fault", "late:60", "--fault-on", "21"},
+         {"write", dir / "new.svo"},
+         "write byte 5",
+         0,
+         "kelvo-cli: the write has begun and runs to its end, so that the servo is not left half written\n",
+         true,
+         SIGHUP},
+        {"SIGHUP to an Initialize",
+         {"--fault", "late:90", "--fault-on", "32"},
+         {"init", dir / "new.svo"},
+         "adapter id",
+         129,
+         "kelvo-cli: Initialize failed: Cancelled\n",
+         false,
+         SIGHUP},
+        {"SIGHUP under nohup to a Write reading the servo",
+         {"--fault", "late:30", "--fault-on", "20"},
+         {"write", dir / "new.svo"},
+         "read byte 4",
+         0,
+         "",
+         true,
+         SIGHUP,
+         "/usr/bin/nohup"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -634,12 +680,12 @@ TEST(CliTransfers, CtrlCStopsATransferAtTheNextPauseUnlessTheWriteHasBegun) {
         ASSERT_TRUE(sim.start(sim_args)) << sim.error;
         std::vector<std::string> args = c.command;
         args.insert(args.end(), {"--device", sim.slave_path});
-        const pid_t cli = start_cli(dir, args);
+        const pid_t cli = start_cli(dir, args, "/dev/null", c.launcher);
         ASSERT_GT(cli, 0);
         ASSERT_TRUE(wait_for_log(sim.stderr_path, c.wait_for)) << file_text(sim.stderr_path);
         const int before = requests_logged(sim.stderr_path);
         const auto pressed = std::chrono::steady_clock::now();
-        ASSERT_EQ(::kill(cli, SIGINT), 0);
+        ASSERT_EQ(::kill(cli, c.signal), 0);
         const CliRun r = finish_cli(dir, cli);
         EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_EQ(r.err, c.err);
