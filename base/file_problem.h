@@ -30,6 +30,7 @@ enum class FileWhy : uint8_t {
     NotRegular,  // "not a regular file"
     TooLarge,    // "larger than <size> bytes"
     NotGiven,    // no path was given at all (the backups folder)
+    ReadOnly,    // the file may not be written to: "<path> is read-only", whatever the step
 };
 
 struct FileProblem {

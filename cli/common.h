@@ -61,6 +61,13 @@ bool open_port(Session& session);
 // port cannot be used.
 std::unique_ptr<Session> session_with_file(const PortArgs& args, const std::string& file);
 
+// False, after saying "cannot use <output> as <what>: it is <input_what>",
+// when output is the same file as input (files/file_io.h same_file): no
+// output, backup or log may ever replace a file the command reads. True
+// when either is "".
+bool not_an_input(const std::string& output, const char* what, const std::string& input,
+                  const char* input_what);
+
 // Whether a file could be written at path at all, so that a Read is not
 // carried out only to find its result cannot be kept.
 bool output_writable(const std::string& path);

@@ -138,6 +138,9 @@ int run_show(const std::string& file, bool json) {
 
 int run_encode(const std::string* from, const std::string* values,
                const std::vector<std::string>& assignments, const std::string& out_path) {
+    if ((values != nullptr && !not_an_input(out_path, "the output", *values, "the values file")) ||
+        (from != nullptr && !not_an_input(out_path, "the output", *from, "the --from file")))
+        return ExitUsage;
     Editor ed;
     // Every assignment is checked before the first is applied, so a typo in
     // the last one leaves nothing half done.

@@ -65,10 +65,21 @@ std::unique_ptr<Session> session_with_file(const PortArgs& args, const std::stri
     return session;
 }
 
+bool not_an_input(const std::string& output, const char* what, const std::string& input,
+                  const char* input_what) {
+    if (output.empty() || input.empty() || !same_file(utf8_path(output), utf8_path(input))) return true;
+    print_error("cannot use " + output + " as " + what + ": it is " + input_what);
+    return false;
+}
+
 bool output_writable(const std::string& path) {
     std::error_code ec;
     if (std::filesystem::is_directory(utf8_path(path), ec)) {
         print_error("cannot write " + path + ": Is a directory");
+        return false;
+    }
+    if (is_read_only(utf8_path(path))) {
+        print_error(file_problem_text({FileStep::Write, FileWhy::ReadOnly, path, 0, 0}, LanguageEnglish));
         return false;
     }
     std::filesystem::path folder = utf8_path(path).parent_path();
@@ -146,6 +157,10 @@ int run_read(const PortArgs& args, const std::string& out_path) {
 }
 
 int run_write(const PortArgs& args, const std::string& file, const WriteOptions& options) {
+    if (!not_an_input(options.backup, "the backup", file, "the servo file to write") ||
+        !not_an_input(options.log, "the log", file, "the servo file to write") ||
+        !not_an_input(options.log, "the log", options.backup, "the backup"))
+        return ExitUsage;
     // A log, or servo after servo, goes the bench's way.
     if (options.repeat || !options.log.empty()) return run_write_repeat(args, file, options);
     return run_sending(args, file, &Session::write_config, "Write config", options.backup);

@@ -14,6 +14,38 @@ std::string path_text(const std::filesystem::path& path) {
     return std::string(text.begin(), text.end());
 }
 
+int follow_links(const std::filesystem::path& path, std::filesystem::path& target) {
+    // As many links as the system itself follows before it gives up.
+    constexpr int MostLinks = 40;
+    target = path;
+    std::filesystem::path at = path;
+    for (int hops = 0; hops <= MostLinks; ++hops) {
+        std::error_code ec;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(at, ec)) || ec) {
+            target = at;
+            return 0;
+        }
+        const std::filesystem::path next = std::filesystem::read_symlink(at, ec);
+        if (ec) {
+            target = at;
+            return 0;
+        }
+        at = next.is_absolute() ? next : at.parent_path() / next;
+    }
+    return ELOOP;
+}
+
+bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code ec;
+    if (std::filesystem::equivalent(a, b, ec) && !ec) return true;
+    std::filesystem::path ta, tb;
+    if (follow_links(a, ta) != 0 || follow_links(b, tb) != 0) return false;
+    std::error_code ea, eb;
+    const std::filesystem::path ca = std::filesystem::weakly_canonical(std::filesystem::absolute(ta, ea), ea);
+    const std::filesystem::path cb = std::filesystem::weakly_canonical(std::filesystem::absolute(tb, eb), eb);
+    return !ea && !eb && ca == cb;
+}
+
 bool write_all(int fd, const void* data, size_t size) {
     auto* p = static_cast<const char*>(data);
     while (size > 0) {

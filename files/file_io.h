@@ -43,12 +43,28 @@ void close_file(int fd);
 // errno set when the file did not take them.
 bool write_all(int fd, const void* data, size_t size);
 
+// The file a path names once every symbolic link in its place is followed,
+// the last one whether or not its target exists yet (a dangling link names
+// the file it would point to); the path itself when it is no link. 0, or
+// ELOOP for links that never end (target is then path).
+int follow_links(const std::filesystem::path& path, std::filesystem::path& target);
+
+// Whether a and b are one file: the same file on disk (device and inode),
+// or the same path once links are followed and the folders resolved, so
+// that a file not written yet counts too.
+bool same_file(const std::filesystem::path& a, const std::filesystem::path& b);
+
+// Whether the file at path (links followed) exists and may not be written
+// to: no write permission for anyone, or none for this user. A file that is
+// not there is not read-only.
+bool is_read_only(const std::filesystem::path& path);
+
 // Replaces file as a whole with bytes: a temporary file in the same folder
 // (<file>.kelvo-save-XXXXXX) is written, flushed to disk and moved over it,
 // replacing the file there, so the file is never left half written. On POSIX
-// a symbolic link is followed (the link stays), and the mode of the file
-// replaced is kept. Returns 0, or the errno of the failing step; nothing is
-// left behind on failure.
+// a symbolic link is followed, a dangling one too (the link stays and its
+// target is written), and the mode of the file replaced is kept. Returns 0,
+// or the errno of the failing step; nothing is left behind on failure.
 //
 // First it removes the temporary files that a save killed before its rename
 // left beside the file: regular files of this user named exactly the file's

@@ -65,13 +65,19 @@ void remove_stale_temps(const std::filesystem::path& target) {
 
 }  // namespace
 
+bool is_read_only(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return false;
+    // The bits first: root may write anywhere, but a file nobody may write
+    // to is read-only for root too.
+    if ((st.st_mode & 0222) == 0) return true;
+    return ::access(path.c_str(), W_OK) != 0 && errno == EACCES;
+}
+
 int replace_file(const std::filesystem::path& file, std::string_view bytes) {
-    std::error_code ec;
-    std::filesystem::path target = file;
-    if (std::filesystem::is_symlink(std::filesystem::symlink_status(file, ec))) {
-        const std::filesystem::path resolved = std::filesystem::weakly_canonical(file, ec);
-        if (!ec) target = resolved;
-    }
+    // A link stays a link, live or dangling: its target is what is written.
+    std::filesystem::path target;
+    if (const int err = follow_links(file, target); err != 0) return err;
     // Keep the mode of the file being replaced; a new one gets the usual
     // mode under the user's umask.
     mode_t mode = 0;

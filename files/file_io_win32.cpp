@@ -70,6 +70,12 @@ int last_errno() { return errno_from_win32(::GetLastError()); }
 
 }  // namespace
 
+bool is_read_only(const std::filesystem::path& path) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+           (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
 int replace_file(const std::filesystem::path& file, std::string_view bytes) {
     const std::filesystem::path& target = file;
     const DWORD attributes = ::GetFileAttributesW(target.c_str());

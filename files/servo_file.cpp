@@ -123,6 +123,7 @@ FileResult read_servo_file_prefix(const std::string& path, ConfigBlock& block, S
 }
 
 FileResult replace_servo_file(const std::string& path, const ConfigBlock& block) {
+    if (is_read_only(utf8_path(path))) return failed({FileStep::Write, FileWhy::ReadOnly, path, 0, 0});
     const int err = replace_file(utf8_path(path),
                                  std::string_view(reinterpret_cast<const char*>(block.data()), block.size()));
     if (err != 0) return failure(FileStep::Write, path, err);

@@ -41,7 +41,9 @@ FileResult read_servo_file_prefix(const std::string& path, ConfigBlock& block,
 // Saves a servo file: replaces the file as a whole with the 32 bytes,
 // through a temporary file in the same folder renamed over it, so the file is
 // never left half written and never keeps the tail of a longer one. A
-// symbolic link is followed, and the mode of the file replaced is kept.
+// symbolic link is followed, a dangling one too, and the mode of the file
+// replaced is kept. A read-only file is refused, as editors refuse it
+// ("bench.svo is read-only"), and left as it is.
 FileResult replace_servo_file(const std::string& path, const ConfigBlock& block);
 
 }  // namespace kelvo

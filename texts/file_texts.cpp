@@ -96,6 +96,11 @@ std::string file_problem_text(const FileProblem& problem, int language) {
     if (!problem.failed()) return {};
     if (problem.why == FileWhy::NotGiven)
         return std::string(in({"没有给出存放备份的文件夹", "no folder is given for the backups"}, language));
+    if (problem.why == FileWhy::ReadOnly) {
+        std::string text(in({"{path} 是只读文件", "{path} is read-only"}, language));
+        replace_all(text, "{path}", problem.path);
+        return text;
+    }
     std::string why;
     switch (problem.why) {
         case FileWhy::Errno: why = errno_text_in(problem.error, language); break;
@@ -105,7 +110,8 @@ std::string file_problem_text(const FileProblem& problem, int language) {
         case FileWhy::TooLarge:
             why = std::string(in({"大于 {size} 字节", "larger than {size} bytes"}, language));
             break;
-        case FileWhy::NotGiven: break;
+        case FileWhy::NotGiven:
+        case FileWhy::ReadOnly: break;
     }
     // The path goes in last, so that braces in a file's name stay as they are.
     std::string text(in(step_words(problem.step), language));

@@ -116,5 +116,42 @@ TEST(ReplaceFile, CleansBesideTheFileALinkPointsAt) {
     EXPECT_EQ(files, 1);
 }
 
+// Two names of one file, however they reach it, are the same file; a file
+// not there yet is the same as another name that leads to the same place.
+TEST(SameFile, TellsTwoNamesOfOneFileFromTwoFiles) {
+    TempDir dir("file-io");
+    put(dir / "a.svo", "a");
+    put(dir / "b.svo", "b");
+    fs::create_directory(dir / "sub");
+    fs::create_hard_link(dir / "a.svo", dir / "hard.svo");
+    fs::create_symlink("a.svo", dir / "soft.svo");
+    fs::create_symlink("missing.svo", dir / "dangling.svo");
+    fs::create_directory_symlink(dir / "sub", dir / "sublink");
+    struct Case {
+        fs::path a, b;
+        bool same;
+    } cases[] = {
+        {dir / "a.svo", dir / "a.svo", true},
+        {dir / "a.svo", dir / "sub" / ".." / "a.svo", true},
+        {dir / "a.svo", dir / "hard.svo", true},
+        {dir / "soft.svo", dir / "a.svo", true},
+        {dir / "dangling.svo", dir / "missing.svo", true},
+        {dir / "sub" / "new.svo", dir / "sublink" / "new.svo", true},
+        {dir / "a.svo", dir / "b.svo", false},
+        {dir / "a.svo", dir / "new.svo", false},
+        {dir / "dangling.svo", dir / "a.svo", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(same_file(c.a, c.b), c.same) << c.a << " and " << c.b;
+        EXPECT_EQ(same_file(c.b, c.a), c.same) << c.b << " and " << c.a;
+    }
+    // A path relative to the working folder is the same file as its full path.
+    const fs::path here = fs::current_path();
+    fs::current_path(dir.path);
+    EXPECT_TRUE(same_file("a.svo", dir / "a.svo"));
+    EXPECT_TRUE(same_file("new.svo", dir / "new.svo"));
+    fs::current_path(here);
+}
+
 }  // namespace
 }  // namespace kelvo

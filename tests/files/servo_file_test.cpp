@@ -209,5 +209,53 @@ TEST_F(ServoFileTest, ReplaceWritesTheWholeFileAtOnce) {
     EXPECT_EQ(fs::status(path("real.svo")).permissions(), fs::perms(0640));
 }
 
+// A file nobody may write to is refused, as editors refuse it, and stays
+// as it was; through a link too. Root may write anywhere, yet a file
+// without write bits is read-only for root as well.
+TEST_F(ServoFileTest, AReadOnlyFileIsRefusedAndLeftAsItIs) {
+    write(path("locked.svo"), std::string(32, 'z'));
+    fs::permissions(path("locked.svo"), fs::perms(0444));
+    fs::create_symlink("locked.svo", path("to-locked.svo"));
+    for (const char* name : {"locked.svo", "to-locked.svo"}) {
+        SCOPED_TRACE(name);
+        const FileResult r = replace_servo_file(path(name), block_);
+        ASSERT_FALSE(r.ok);
+        EXPECT_EQ(r.problem, (FileProblem{FileStep::Write, FileWhy::ReadOnly, path(name), 0, 0}));
+        EXPECT_EQ(testing::said(r.problem), path(name) + " is read-only");
+        EXPECT_EQ(read(path("locked.svo")), std::string(32, 'z'));
+        EXPECT_EQ(fs::status(path("locked.svo")).permissions(), fs::perms(0444));
+    }
+    // Writable again, it is saved.
+    fs::permissions(path("locked.svo"), fs::perms(0644));
+    EXPECT_TRUE(replace_servo_file(path("locked.svo"), block_).ok);
+    EXPECT_EQ(read(path("locked.svo")), bytes_of(block_));
+}
+
+// A link is followed whether its target is there yet or not: the link
+// stays, and the file it names is written.
+TEST_F(ServoFileTest, ADanglingLinkIsFollowedAsALiveOneIs) {
+    fs::create_directory(path("real"));
+    struct Case {
+        const char* link;
+        const char* points_to;  // relative to the link's folder
+        const char* written;    // the file that must hold the block
+        bool target_there;
+    } cases[] = {
+        {"live.svo", "real/live-target.svo", "real/live-target.svo", true},
+        {"dangling.svo", "real/new-target.svo", "real/new-target.svo", false},
+        {"chain.svo", "dangling2.svo", "real/end.svo", false},
+    };
+    fs::create_symlink("real/end.svo", path("dangling2.svo"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        if (c.target_there) write(path(c.written), "old");
+        fs::create_symlink(c.points_to, path(c.link));
+        ASSERT_TRUE(replace_servo_file(path(c.link), block_).ok);
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(path(c.link)))) << "the link stays a link";
+        EXPECT_EQ(read(path(c.written)), bytes_of(block_));
+    }
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(path("dangling2.svo"))));
+}
+
 }  // namespace
 }  // namespace kelvo

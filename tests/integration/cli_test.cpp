@@ -349,6 +349,65 @@ TEST(CliFiles, UnreadableAndUnwritableFilesAreErrors) {
     }
 }
 
+int requests_logged(const std::string& log);
+
+// No output, backup or log replaces a file the command reads, whatever name
+// it is given, and a read-only servo file is never replaced: each is refused
+// with status 2 before anything is sent or written.
+TEST(CliFiles, NoPathDestroysAnotherFile) {
+    TempDir dir;
+    const std::string A = dir / "a.svo", ToA = dir / "to-a.svo", Csv = dir / "x.csv";
+    const std::string Values = dir / "values.txt", Locked = dir / "locked.svo";
+    const std::string Up = (fs::path(dir.path) / "sub" / ".." / "a.svo").string();
+    fs::create_directory(dir / "sub");
+    ASSERT_EQ(run_cli(dir, {"encode", "boost=1235", "-o", A}).status, 0);
+    std::ofstream(Values) << "neutral=1520\n";
+    fs::create_symlink("a.svo", ToA);
+    ASSERT_EQ(run_cli(dir, {"encode", "-o", Locked}).status, 0);
+    fs::permissions(Locked, fs::perms(0444));
+    const Bytes a = file_bytes(A), values = file_bytes(Values), locked = file_bytes(Locked);
+    struct Case {
+        std::vector<std::string> args;  // --device SIM is added to the transfers
+        std::string err;
+        bool transfer = false;
+    } cases[] = {
+        {{"write", "--backup", A, A},
+         "cannot use " + A + " as the backup: it is the servo file to write",
+         true},
+        {{"write", "--backup", ToA, A},
+         "cannot use " + ToA + " as the backup: it is the servo file to write",
+         true},
+        {{"write", "--repeat", "--log", A, A},
+         "cannot use " + A + " as the log: it is the servo file to write",
+         true},
+        {{"write", "--log", Csv, "--backup", Csv, A},
+         "cannot use " + Csv + " as the log: it is the backup",
+         true},
+        {{"encode", "--values", Values, "-o", Values},
+         "cannot use " + Values + " as the output: it is the values file"},
+        {{"encode", "--from", A, "-o", Up}, "cannot use " + Up + " as the output: it is the --from file"},
+        {{"encode", "-o", Locked}, Locked + " is read-only"},
+        {{"read", "-o", Locked}, Locked + " is read-only", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        SimProcess sim;
+        sim.stderr_path = dir / "sim.log";
+        ASSERT_TRUE(sim.start({"--log"})) << sim.error;
+        std::vector<std::string> args = c.args;
+        if (c.transfer) args.insert(args.begin() + 1, {"--device", sim.slave_path});
+        const CliRun r = run_cli(dir, args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, "kelvo-cli: " + c.err + "\n");
+        EXPECT_EQ(sim.stop(), 0);
+        EXPECT_EQ(requests_logged(sim.stderr_path), 0) << "nothing was sent";
+        EXPECT_EQ(file_bytes(A), a);
+        EXPECT_EQ(file_bytes(Values), values);
+        EXPECT_EQ(file_bytes(Locked), locked);
+        EXPECT_FALSE(fs::exists(Csv));
+    }
+}
+
 TEST(CliArguments, UsageErrorsExitWithTwo) {
     TempDir dir;
     const std::vector<std::vector<std::string>> cases = {

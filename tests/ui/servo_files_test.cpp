@@ -244,6 +244,23 @@ private slots:
         QVERIFY(h.errors[1].text.contains(folder));
         QVERIFY(h.results.empty());
     }
+
+    // A read-only servo file is not saved over, as editors refuse it: an
+    // error box says so and the file keeps what it held.
+    void a_read_only_file_is_not_saved_over() {
+        Harness h;
+        h.make();
+        const std::filesystem::path file = h.folder() / "locked.svo";
+        std::ofstream(file, std::ios::binary) << std::string(32, '\x11');
+        std::filesystem::permissions(file, std::filesystem::perms(0444));
+        h.choices.push_back(QString::fromStdString(file.string()));
+        click(h, "SaveBtn");
+        QCOMPARE(h.errors.size(), size_t(1));
+        QCOMPARE(h.errors[0].title, QStringLiteral("Warning"));
+        QVERIFY2(h.errors[0].text.endsWith(QString::fromStdString(file.string()) + " is read-only"),
+                 qPrintable(h.errors[0].text));
+        QCOMPARE(read_file(file), std::string(32, '\x11'));
+    }
 };
 
 QTEST_MAIN(ServoFilesTest)
