@@ -1,6 +1,7 @@
 #include "device/transfers.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "device/commands.h"
 #include "device/pause.h"
@@ -93,12 +94,27 @@ bool bound_elsewhere(uint8_t servo_id, uint8_t adapter, CommandFailure& why) {
     return true;
 }
 
+// Whether to wait for a reply still on its way before trusting what was
+// read: when the next exchange would not show it (the last one, or a write,
+// whose acknowledgement carries no value).
+enum class Look { Now, ForOneOnItsWay };
+
 // Whether anything since missed_before says the line was confused, so that
 // a reply may have been paired with another request's: a reply that did not
 // come in time, input thrown away unread, or input waiting now that no
-// request asked for (thrown away here). Costs nothing on a clean line.
-bool line_confused(Port& port, long missed_before) {
-    port.discard_stray_input();
+// request asked for (thrown away here). On a line whose replies came only
+// after the pause, a reply displaced by an extra frame is still on its way
+// when the last one has been taken: ForOneOnItsWay then looks for it for as
+// long as the slowest reply took, and a bit more. A line whose replies were
+// all there at once has none on its way, so a clean exchange with it costs
+// nothing.
+bool line_confused(Port& port, long missed_before, Look look = Look::Now) {
+    std::chrono::steady_clock::duration wait{};
+    if (look == Look::ForOneOnItsWay) {
+        const auto slowest = port.longest_reply_wait();
+        if (slowest > slowest.zero()) wait = slowest + slowest / 4 + std::chrono::milliseconds(1);
+    }
+    port.discard_stray_input(wait);
     return port.missed_replies() != missed_before;
 }
 
@@ -121,11 +137,11 @@ bool read_again_and_agree(Port& port, const ConfigBlock& block, CommandFailure& 
 // attempt, the block is read a second time and taken only when both reads
 // agree. again, when given, tells whether that was done.
 bool read_block_surely(Port& port, ConfigBlock& block, CommandFailure& why, TransferControl* control,
-                       long missed_before, bool* again = nullptr) {
+                       long missed_before, Look look, bool* again = nullptr) {
     int attempts = 0;
     if (again) *again = false;
     if (!ReadBlockRetry(port, block.data(), &why, control, &attempts)) return false;
-    if (attempts == 1 && !line_confused(port, missed_before)) return true;
+    if (attempts == 1 && !line_confused(port, missed_before, look)) return true;
     if (again) *again = true;
     return read_again_and_agree(port, block, why, control);
 }
@@ -144,13 +160,17 @@ TransferResult write_over_servo(Port& port, TransferControl* control, MakeBlock 
     // Every failure before the write pass leaves the servo as it was.
     const WriteProgress nothing = write_progress(0);
     const long missed_before = port.missed_replies();
+    port.forget_reply_waits();
     CommandFailure why;
     if (!ProbeDevice(port, &why, control)) return fail(FailedStep::Probe, why, nothing);
     uint8_t id = 0;
     if (!ReadAdapterId(port, id, &why, control)) return fail(FailedStep::Single, why, nothing);
     if (!identity_usable(id, why)) return fail(FailedStep::Single, why, nothing);
     ConfigBlock c{};
-    if (!read_block_surely(port, c, why, control, missed_before)) return fail(read_step(why), why, nothing);
+    // The write that follows would take a reply still on its way for its
+    // acknowledgement: it is looked for before.
+    if (!read_block_surely(port, c, why, control, missed_before, Look::ForOneOnItsWay))
+        return fail(read_step(why), why, nothing);
     if (bound_elsewhere(uint8_t(get_field(c, field::adapter_id)), id, why))
         return fail(FailedStep::Single, why, nothing);
     const ConfigBlock out = make_block(c, id);
@@ -169,7 +189,7 @@ TransferResult write_over_servo(Port& port, TransferControl* control, MakeBlock 
         bool written_and_checked = WriteBlock(port, out.data(), BlockSize, &why, &reached, control);
         // A read-back on a confused line is taken only when a second one
         // agrees with it.
-        if (written_and_checked && line_confused(port, missed_at_attempt))
+        if (written_and_checked && line_confused(port, missed_at_attempt, Look::ForOneOnItsWay))
             written_and_checked = VerifyBlock(port, out.data(), BlockSize, &why, control);
         if (written_and_checked) return {ResultSuccess, {}, out};
         // Only possible before the first byte went out: nothing was written.
@@ -198,17 +218,18 @@ ConfigBlock merge_for_write(const ConfigBlock& n, const ConfigBlock& c, uint8_t 
 TransferResult ReadConfig(Editor& ed, Port& port, ConfigBlock* read_block, TransferControl* control) {
     const FineTimer fine_timer;
     const long missed_before = port.missed_replies();
+    port.forget_reply_waits();
     CommandFailure why;
     if (!ProbeDevice(port, &why, control)) return fail(FailedStep::Probe, why);
     ConfigBlock block{};
     bool read_twice = false;
-    if (!read_block_surely(port, block, why, control, missed_before, &read_twice))
+    if (!read_block_surely(port, block, why, control, missed_before, Look::Now, &read_twice))
         return fail(read_step(why), why);
     uint8_t id = 0;
     if (!ReadAdapterId(port, id, &why, control)) return fail(FailedStep::Single, why);
     // A sign that comes only with the identity's exchange, or after it, may
     // still concern the block, and the identity too: both are read again.
-    if (!read_twice && line_confused(port, missed_before)) {
+    if (!read_twice && line_confused(port, missed_before, Look::ForOneOnItsWay)) {
         if (!read_again_and_agree(port, block, why, control)) return fail(read_step(why), why);
         if (!ReadAdapterId(port, id, &why, control)) return fail(FailedStep::Single, why);
     }

@@ -140,11 +140,15 @@ int Port::LinkReceive(uint8_t* buffer, int capacity) {
     int received = 0;
     const int status = ModeReceive(buffer, capacity, received);
     if (status != LinkStatusOk) ++missed_replies_;
+    if (status == LinkStatusOk) longest_reply_wait_ = std::max(longest_reply_wait_, serial_mod_.last_wait());
     return status == LinkStatusOk ? received : 0;
 }
 
-void Port::discard_stray_input() {
-    if (port_open_) serial_mod_.discard_input();
+void Port::discard_stray_input(std::chrono::steady_clock::duration look) {
+    if (!port_open_) return;
+    if (look > look.zero() && !device_->gone())
+        device_->wait_for_input(std::chrono::steady_clock::now() + look);
+    serial_mod_.discard_input();
 }
 
 void Port::settle(std::chrono::milliseconds quiet, std::chrono::milliseconds longest) {

@@ -90,11 +90,17 @@ public:
     // to tell whether it can trust what it read. Never goes down.
     long missed_replies() const { return missed_replies_ + serial_mod_.discards(); }
     // A frame arriving when no request is waiting: throws away the input
-    // waiting now, and counts it as a missed reply when there was some. A
-    // transfer calls it after its last exchange, before it trusts what it
-    // read; on a clean line nothing waits and nothing is sent. Does nothing
-    // on a closed port.
-    void discard_stray_input();
+    // waiting now, or the first that arrives within look, and counts it as
+    // a missed reply when there was some. A transfer calls it after its last
+    // exchange, before it trusts what it read; on a clean line nothing comes
+    // and nothing is sent. Does nothing on a closed port.
+    void discard_stray_input(std::chrono::steady_clock::duration look = {});
+    // The longest a reply that came was waited for, since the last
+    // forget_reply_waits(): zero while every reply was there as soon as it
+    // was looked for. On a line slower than the pause after a request, a
+    // reply still on its way comes within about this long.
+    std::chrono::steady_clock::duration longest_reply_wait() const { return longest_reply_wait_; }
+    void forget_reply_waits() { longest_reply_wait_ = {}; }
     // The device file the next OpenPort tries.
     std::string device_path() const;
     // Why the last OpenPort failed (texts/port_texts.h says it); None after
@@ -128,6 +134,7 @@ private:
     std::filesystem::path ports_parent_;
     bool port_open_ = false;
     long missed_replies_ = 0;
+    std::chrono::steady_clock::duration longest_reply_wait_{};
     bool link_confirmed_ = false;  // the reply flag
     std::string last_open_message_;
     ComPortInfo last_open_port_;

@@ -113,14 +113,18 @@ int SerialMod::ReceiveFrame(int mode, uint8_t* dest, int capacity) {
 
 int SerialMod::PollFrame(int mode, uint8_t* dest, int capacity, int timeout_ms) {
     using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeout_ms, 0));
+    const auto start = Clock::now();
+    const auto deadline = start + std::chrono::milliseconds(std::max(timeout_ms, 0));
     pending_ = 0;
+    bool waited = false;
     for (;;) {
         const int r = receive_attempt(mode, dest, capacity, true);
         if (r > 0) {
             pending_ = 0;
+            last_wait_ = waited ? Clock::now() - start : Clock::duration::zero();
             return r;
         }
+        waited = true;
         if (Clock::now() >= deadline || !SerialComm.wait_for_input(deadline)) {
             // A beginning that never became a reply is thrown away too.
             if (pending_ > 0) ++discards_;

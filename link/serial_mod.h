@@ -2,6 +2,7 @@
 // buffer and the three frame operations. Used from one thread only.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 #include "link/frame.h"
@@ -38,6 +39,9 @@ public:
     // Returns -1 early when the device is closed or gone and nothing is
     // waiting.
     int PollFrame(int mode, uint8_t* dest, int capacity, int timeout_ms);
+    // How long the last PollFrame that took a reply waited for it: zero when
+    // the reply was there at its first attempt.
+    std::chrono::steady_clock::duration last_wait() const { return last_wait_; }
 
     // Throws away the input waiting now, unread. True, and counted in
     // discards(), when there was some.
@@ -60,6 +64,7 @@ private:
     uint8_t LinkBuffer[LinkBufferSize] = {};
     int pending_ = 0;  // bytes of an unfinished reply at the front of LinkBuffer
     long discards_ = 0;
+    std::chrono::steady_clock::duration last_wait_{};
 };
 
 // True when count bytes at raw could be the start of a reply frame for mode

@@ -133,7 +133,7 @@ struct ActiveFaults {
     bool jitter = false;
     int jitter_max_ms = DefaultJitterMs;
     bool doubled = false;
-    int double_gap_ms = 0;  // 0: drawn
+    int double_gap_ms = 0;  // 0: drawn when the fault acts
     bool junk = false;
     int junk_lead_ms = DefaultJunkLeadMs;
     bool stale = false;
@@ -446,6 +446,10 @@ ReplyPlan answer_request(AdapterState& state, const FaultPlan& plan, const Reque
         faults = {};
     apply_jitter(state, faults);
     if (faults.any()) ++state.faulted_requests;
+    if (faults.doubled && faults.double_gap_ms == 0) {
+        const uint64_t span = DoubleGapLongestMs - DoubleGapShortestMs + 1;
+        faults.double_gap_ms = DoubleGapShortestMs + static_cast<int>(next_random(state.random) % span);
+    }
 
     CommandReplyBytes bare{};
     if (faults.silent) {
@@ -503,10 +507,7 @@ ReplyPlan answer_request(AdapterState& state, const FaultPlan& plan, const Reque
     }
     if (faults.doubled) {
         reply.again.assign(frame, frame + frame_length);
-        const uint64_t span = DoubleGapLongestMs - DoubleGapShortestMs + 1;
-        reply.again_gap_ms = faults.double_gap_ms > 0
-                                 ? faults.double_gap_ms
-                                 : DoubleGapShortestMs + static_cast<int>(next_random(state.random) % span);
+        reply.again_gap_ms = faults.double_gap_ms;
     }
     return reply;
 }

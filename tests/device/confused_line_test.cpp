@@ -51,6 +51,17 @@ struct ReadScene {
     int disagree_at;  // on failure: the byte the two reads differ at
 };
 
+// A line slower than the pause after each request: every reply comes only
+// once the link waits for it. A copy of reply at (what a doubled reply
+// leaves on the line) comes before the next request's reply, so that from
+// there on each request takes the reply to the one before it.
+LineBench::Play slow_line(int at = -1) {
+    return [at](LineSerial& line, int index, const Bytes&, const sim::ReplyPlan& reply) {
+        line.arrive(When::WhenWaited, reply.bytes);
+        if (index == at) line.arrive(When::WhenWaited, reply.bytes);
+    };
+}
+
 // Plays reply bytes at once except at the scene's index.
 LineBench::Play at_index(int at, std::function<void(LineSerial&, const Bytes&)> play) {
     return [at, play](LineSerial& line, int index, const Bytes&, const sim::ReplyPlan& reply) {
@@ -112,6 +123,10 @@ TEST(ConfusedLine, ReadTakesABlockOnlyWhenTwoReadsAgree) {
                       line.arrive(When::AfterTaken, r);
                   }),
          false, twice, 0, 10},
+        {"a slow line", 0, slow_line(), true, once, 1, 0},
+        {"a slow line where the copy of byte 30's reply is taken for byte 31's and the identity's for the "
+         "reply to byte 31",
+         30, slow_line(30), false, twice, 1, 31},
         {"a frame after the identity's reply, when no request waits any more", 32,
          at_index(32,
                   [](LineSerial& line, const Bytes& r) {
@@ -173,30 +188,45 @@ TEST(ConfusedLine, TheTwoReadsAreComparedInEveryByte) {
 // Write reads the servo's block for the protection settings it keeps: a
 // block misread on a confused line is never written back.
 TEST(ConfusedLine, WriteKeepsNothingFromAMisreadBlock) {
-    LineBench bench;
-    bench.adapter.servo = distinct_servo();
-    const ConfigBlock before = bench.adapter.servo;
     // Requests: probe 0, identity 1, the reads of bytes 1 to 31 at 2 to 32.
-    // The copy of the reply to the read of byte 20 is taken for byte 21's
-    // (prot1_pwm, which Write keeps from the servo).
-    Bytes copy;
-    bench.play = [&](LineSerial& line, int index, const Bytes&, const sim::ReplyPlan& reply) {
-        if (index == 21) copy = reply.bytes;
-        if (index == 22) {
-            line.arrive(When::WhenWaited, copy);
-            line.arrive(When::AfterTaken, reply.bytes);
-            return;
-        }
-        line.arrive(When::Now, reply.bytes);
+    struct Case {
+        const char* what;
+        std::function<LineBench::Play(Bytes& copy)> play;
+        int disagree_at;
+    } cases[] = {
+        {"the copy of the reply to byte 20 (prot1_pwm, which Write keeps) taken for byte 21's",
+         [](Bytes& copy) -> LineBench::Play {
+             return [&copy](LineSerial& line, int index, const Bytes&, const sim::ReplyPlan& reply) {
+                 if (index == 21) copy = reply.bytes;
+                 if (index == 22) {
+                     line.arrive(When::WhenWaited, copy);
+                     line.arrive(When::AfterTaken, reply.bytes);
+                     return;
+                 }
+                 line.arrive(When::Now, reply.bytes);
+             };
+         },
+         21},
+        {"a slow line where the copy of the reply to byte 30 is taken for byte 31's",
+         [](Bytes&) { return slow_line(31); }, 31},
     };
-    Editor ed;
-    paste_text(ed, ed.NeuEdit, "1520", true);
-    const TransferResult r = WriteConfig(ed, *bench.port);
-    ASSERT_EQ(r.kind, ResultFailure) << "a Write over a misread block";
-    EXPECT_EQ(r.reason.cause, (CommandFailure{FailureCode::ReadsDisagree, Exchange::None, 21}));
-    EXPECT_EQ(r.reason.write.outcome, WriteOutcome::Nothing);
-    EXPECT_TRUE(bench.adapter.of(0x21).empty());
-    EXPECT_EQ(bench.adapter.servo, before);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LineBench bench;
+        bench.adapter.servo = distinct_servo();
+        const ConfigBlock before = bench.adapter.servo;
+        Bytes copy;
+        bench.play = c.play(copy);
+        Editor ed;
+        paste_text(ed, ed.NeuEdit, "1520", true);
+        const TransferResult r = WriteConfig(ed, *bench.port);
+        ASSERT_EQ(r.kind, ResultFailure) << "a Write over a misread block";
+        EXPECT_EQ(r.reason.cause,
+                  (CommandFailure{FailureCode::ReadsDisagree, Exchange::None, c.disagree_at}));
+        EXPECT_EQ(r.reason.write.outcome, WriteOutcome::Nothing);
+        EXPECT_TRUE(bench.adapter.of(0x21).empty());
+        EXPECT_EQ(bench.adapter.servo, before);
+    }
 }
 
 // The read-back is the Write's proof: on a confused line it is taken only
