@@ -31,6 +31,15 @@ WriteLog::~WriteLog() {
     if (file_ != nullptr) std::fclose(file_);
 }
 
+bool WriteLog::ends_with_line_end() {
+    if (std::fseek(file_, 0, SEEK_END) != 0) return true;
+    const long size = std::ftell(file_);
+    if (size <= 0 || std::fseek(file_, -1, SEEK_END) != 0) return true;
+    const int last = std::fgetc(file_);
+    std::fseek(file_, 0, SEEK_END);
+    return last == '\n' || last == EOF;
+}
+
 bool WriteLog::open(const std::string& path) {
     path_ = path;
     errno = 0;
@@ -53,11 +62,27 @@ bool WriteLog::open(const std::string& path) {
 void WriteLog::add(const BenchLogEntry& entry) {
     if (file_ == nullptr) return;
     errno = 0;
-    const std::string line = bench_log_line(entry);
+    std::string line = bench_log_line(entry);
+    // A line cut short stays as it is; the next one starts below it.
+    if (!ends_with_line_end()) line.insert(line.begin(), '\n');
     if (std::fputs(line.c_str(), file_) != EOF && std::fflush(file_) == 0) return;
     if (!failed_)
         print_error("cannot write the log " + path_ + ": " + errno_text(errno) + "; the writes go on");
     failed_ = true;
+    // What the stream still holds is dropped with it, rather than coming out
+    // in the middle of the next line; the log is opened afresh for that one.
+    std::fclose(file_);
+    file_ = open_for_append(path_);
+}
+
+bool WriteLog::close() {
+    if (file_ == nullptr) return !failed_;
+    errno = 0;
+    const bool closed = std::fclose(file_) == 0;
+    file_ = nullptr;
+    if (!closed && !failed_) print_error("cannot write the log " + path_ + ": " + errno_text(errno));
+    if (!closed) failed_ = true;
+    return !failed_;
 }
 
 namespace {
@@ -184,7 +209,10 @@ int run_write_repeat(const PortArgs& args, const std::string& file, const WriteO
         control.before_write = [&](const ConfigBlock& before, uint8_t adapter_id) {
             entry.before = before;
             entry.adapter_id = adapter_id;
-            if (!options.backup.empty()) saved = write_backup_file(options.backup, before);
+            if (options.backup.empty()) return;
+            // A backup asked for and not made keeps the Write from starting.
+            saved = write_backup_file(options.backup, before);
+            if (!saved->ok) control.refuse_write(saved->problem);
         };
         interrupt.watch(&control);
         const TransferResult result = session->write_config(&control);
@@ -196,9 +224,6 @@ int run_write_repeat(const PortArgs& args, const std::string& file, const WriteO
 
         Output out;
         if (saved && saved->ok) out.line("backup of the servo's block: " + path_text(saved->file));
-        if (saved && !saved->ok)
-            print_error("the servo's block was not backed up: " +
-                        file_problem_text(saved->problem, LanguageEnglish));
         if (result.kind == ResultSuccess) {
             ++written;
             if (options.repeat) out.line("servo " + std::to_string(servo) + ": written");
@@ -209,9 +234,10 @@ int run_write_repeat(const PortArgs& args, const std::string& file, const WriteO
         }
         const int printed = out.finish();
         if (!options.repeat) {
+            const bool logged = log.close();
             if (result.kind != ResultSuccess)
                 return report_failure("Write config", result, interrupt.exit_status());
-            return printed;
+            return logged ? printed : ExitUsage;
         }
         if (result.kind != ResultSuccess && !interrupted)
             report_failure(("servo " + std::to_string(servo) + ": Write config").c_str(), result);
@@ -224,7 +250,10 @@ int run_write_repeat(const PortArgs& args, const std::string& file, const WriteO
     Output out;
     out.line(std::to_string(written) + " written, " + std::to_string(failed) + " failed");
     const int printed = out.finish();
+    // A log that lost lines is a file that could not be written.
+    const bool logged = log.close();
     if (interrupted) return interrupt.exit_status();
+    if (!logged) return ExitUsage;
     if (failed > 0 || stopped_short) return ExitFailed;
     return printed;
 }

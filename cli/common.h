@@ -77,9 +77,12 @@ bool output_writable(const std::string& path);
 // stop (the status of the signal that stopped it).
 int report_failure(const char* what, const TransferResult& result, int stopped_status = ExitCancelled);
 
-// The CSV log of write --log (app/bench_log.h): opened for appending, its
+// The CSV log of write --log (files/bench_log.h): opened for appending, its
 // header written when the file is new or empty. Each line is flushed as it
-// is added; a log that cannot be written is said once, and the writes go on.
+// is added, and starts on a line of its own when the file does not end with
+// a line end (a line cut short by a full disk, here or in an earlier run).
+// A log that cannot be written is said once, and the writes go on; failed()
+// tells the run to end with ExitUsage.
 class WriteLog {
 public:
     WriteLog() = default;
@@ -90,8 +93,16 @@ public:
     bool open(const std::string& path);
     bool is_open() const { return file_ != nullptr; }
     void add(const BenchLogEntry& entry);
+    // Whether a line could not be written (or the log not be closed).
+    bool failed() const { return failed_; }
+    // Closes the log; false, after saying so, when what it held back could
+    // not be written.
+    bool close();
 
 private:
+    // Whether the log's last byte is a line end (true for an empty log).
+    bool ends_with_line_end();
+
     std::FILE* file_ = nullptr;
     std::string path_;
     bool failed_ = false;

@@ -28,9 +28,10 @@ enum class StopSignals {
 // reads it from a signalfd, notes it and asks the watched transfer to stop.
 // The watcher ends with the object. A signal the program was started with
 // ignored stays ignored (SIGINT for a background job, SIGHUP under nohup).
-// With AnyEnding, SIGTERM and SIGHUP are taken the same way, and SIGPIPE is
-// ignored from then on, so that a closed pipe on standard output or error
-// makes a write fail instead of ending the program. On Windows a console
+// With AnyEnding, SIGTERM and SIGHUP are taken the same way, and SIGPIPE and
+// SIGXFSZ are ignored from then on, so that a closed pipe on standard output
+// or error, or a file grown past the user's limit, makes a write fail
+// instead of ending the program. On Windows a console
 // control handler does the same for Ctrl+C and Ctrl+Break.
 class StopOnInterrupt {
 public:

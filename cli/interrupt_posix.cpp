@@ -28,7 +28,10 @@ StopOnInterrupt::StopOnInterrupt(TransferControl* control, StopSignals which) : 
         sigaddset(&set, signal);
         any = true;
     }
-    if (which == StopSignals::AnyEnding) ::signal(SIGPIPE, SIG_IGN);
+    if (which == StopSignals::AnyEnding) {
+        ::signal(SIGPIPE, SIG_IGN);
+        ::signal(SIGXFSZ, SIG_IGN);
+    }
     if (!any) return;
     sigset_t old;
     if (::pthread_sigmask(SIG_BLOCK, &set, &old) != 0) return;

@@ -119,7 +119,10 @@ const char* RepeatFooter =
     "--log FILE appends one CSV line per Write (a header first when the file is\n"
     "new): time,servo,port,adapter,result,reason,before, with result ok, failed\n"
     "or cancelled, the reason of a failure, and the servo's block as read just\n"
-    "before writing (64 hex digits; empty when the Write failed before).\n"
+    "before writing (64 hex digits; empty when the Write failed before). A line\n"
+    "that cannot be written (a full disk) is said once, the run goes on, and its\n"
+    "exit status is 2; a log that does not end with a line end (a line cut\n"
+    "short) goes on on a new line.\n"
     "\n"
     "--repeat writes FILE, then asks \"Connect the next servo and press Enter\n"
     "(q to stop)\" and writes again, until q or the end of the input. A failed\n"
@@ -157,8 +160,9 @@ const char* BackupFooter =
     "\n"
     "--backup saves the servo's block, as read just before the first byte is\n"
     "written, to BACKUP.svo as a whole, and prints \"backup of the servo's block:\n"
-    "BACKUP.svo\". A backup that cannot be saved is reported on standard error\n"
-    "after the write, which goes on regardless; its exit status stands.\n";
+    "BACKUP.svo\". When the backup cannot be saved, nothing is written to the\n"
+    "servo: the reason goes to standard error and the exit status is 2.\n"
+    "BACKUP.svo and LOG.csv may not be FILE itself, nor each other.\n";
 
 const char* PortsFooter =
     "\n"

@@ -31,8 +31,9 @@ int read_input_char(std::chrono::milliseconds wait, char& c);
 // 0 when files may be made in folder, else the errno that says why not.
 int folder_writable(const std::filesystem::path& folder);
 
-// The file at the UTF-8 path opened for appending in binary mode, not
-// inherited by programs started later; nullptr with errno set.
+// The file at the UTF-8 path opened for appending in binary mode, and for
+// reading (what it ends with), not inherited by programs started later;
+// nullptr with errno set.
 std::FILE* open_for_append(const std::string& path);
 
 }  // namespace kelvo::cli

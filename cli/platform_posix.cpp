@@ -35,6 +35,6 @@ int folder_writable(const std::filesystem::path& folder) {
     return ::access(folder.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
 }
 
-std::FILE* open_for_append(const std::string& path) { return std::fopen(path.c_str(), "ae"); }
+std::FILE* open_for_append(const std::string& path) { return std::fopen(path.c_str(), "a+e"); }
 
 }  // namespace kelvo::cli

@@ -80,6 +80,6 @@ int folder_writable(const std::filesystem::path& folder) {
     return 0;
 }
 
-std::FILE* open_for_append(const std::string& path) { return ::_wfopen(utf8_path(path).c_str(), L"abN"); }
+std::FILE* open_for_append(const std::string& path) { return ::_wfopen(utf8_path(path).c_str(), L"a+bN"); }
 
 }  // namespace kelvo::cli

@@ -94,7 +94,9 @@ bool output_writable(const std::string& path) {
 int report_failure(const char* what, const TransferResult& result, int stopped_status) {
     const std::string reason = reason_text(result.reason, LanguageEnglish);
     print_error(std::string(what) + " failed: " + (reason.empty() ? "no reason given" : reason));
-    return result.reason.step == FailedStep::Cancelled ? stopped_status : ExitFailed;
+    if (result.reason.step == FailedStep::Cancelled) return stopped_status;
+    // A backup that could not be made is a file that could not be written.
+    return result.reason.step == FailedStep::NotBackedUp ? ExitUsage : ExitFailed;
 }
 
 namespace {
@@ -110,17 +112,16 @@ int run_sending(const PortArgs& args, const std::string& file,
     const std::unique_ptr<Session> session = session_with_file(args, file);
     if (!session) return ExitUsage;
     std::optional<BackupResult> saved;
+    // A backup asked for and not made keeps the Write from starting.
     if (!backup.empty())
-        control.before_write = [&saved, &backup](const ConfigBlock& servo, uint8_t) {
+        control.before_write = [&saved, &backup, &control](const ConfigBlock& servo, uint8_t) {
             saved = write_backup_file(backup, servo);
+            if (!saved->ok) control.refuse_write(saved->problem);
         };
     const TransferResult result = ((*session).*transfer)(&control);
-    // Whatever the write did, where its backup went, or why there is none.
+    // Whatever the write did, where its backup went.
     Output out;
     if (saved && saved->ok) out.line("backup of the servo's block: " + path_text(saved->file));
-    if (saved && !saved->ok)
-        print_error("the servo's block was not backed up: " +
-                    file_problem_text(saved->problem, LanguageEnglish));
     const int printed = out.finish();
     if (result.kind != ResultSuccess) return report_failure(what, result, interrupt.exit_status());
     return printed;

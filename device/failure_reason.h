@@ -58,16 +58,17 @@ struct CommandFailure {
 
 // The step of a transfer that failed.
 enum class FailedStep : uint8_t {
-    None,        // no failure
-    Single,      // a step made once: the identity request, the identity and binding checks
-    Probe,       // the probe before Read and Write: the adapter does not answer
-    ReadBlock,   // reading the servo's block; all attempts failed
-    WriteBlock,  // writing the block; all attempts failed
-    InitBlock,   // the initialisation message; all attempts failed
-    Cancelled,   // stopped on request before the next message; cause says which
-    BackupFile,  // a restore's backup file could not be used: file_reason says why
+    None,         // no failure
+    Single,       // a step made once: the identity request, the identity and binding checks
+    Probe,        // the probe before Read and Write: the adapter does not answer
+    ReadBlock,    // reading the servo's block; all attempts failed
+    WriteBlock,   // writing the block; all attempts failed
+    InitBlock,    // the initialisation message; all attempts failed
+    Cancelled,    // stopped on request before the next message; cause says which
+    BackupFile,   // a restore's backup file could not be used: file_reason says why
+    NotBackedUp,  // the backup asked for before a Write could not be made (file says why): nothing written
 };
-constexpr FailedStep FailedStepLast = FailedStep::BackupFile;
+constexpr FailedStep FailedStepLast = FailedStep::NotBackedUp;
 
 // The attempts ReadBlock, WriteBlock and InitBlock make before they fail.
 constexpr int TransferAttempts = 3;
@@ -98,8 +99,8 @@ struct TransferFailure {
     FailedStep step = FailedStep::None;
     CommandFailure cause;
     WriteProgress write;
-    // BackupFile: why the backup file could not be used; none for every
-    // other step.
+    // BackupFile: why the backup file could not be used; NotBackedUp: why the
+    // backup could not be made; none for every other step.
     FileProblem file{};
 
     bool failed() const { return step != FailedStep::None; }

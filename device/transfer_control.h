@@ -14,6 +14,7 @@
 #include <functional>
 #include <mutex>
 
+#include "base/file_problem.h"
 #include "editor/config_block.h"
 
 namespace kelvo {
@@ -78,10 +79,16 @@ public:
     // Called by Write, on the transfer's thread, with the servo's block as
     // read before anything is written and the adapter's identity: what a
     // backup keeps. Must return quickly and never throw; a failure is the
-    // caller's to report after the transfer.
+    // caller's to report after the transfer, or a reason to refuse_write.
     std::function<void(const ConfigBlock& servo, uint8_t adapter_id)> before_write;
+    // From before_write: the Write does not start, since the backup it was
+    // asked to keep could not be made (why). It fails with step NotBackedUp
+    // and nothing is written to the servo.
+    void refuse_write(const FileProblem& why) { write_refused_ = why; }
+    const FileProblem& write_refused() const { return write_refused_; }
 
 private:
+    FileProblem write_refused_{};  // the transfer's thread only
     std::atomic<bool> cancel_{false};
     std::atomic<bool> cancellable_{true};
     mutable std::mutex mutex_;

@@ -175,6 +175,11 @@ TransferResult write_over_servo(Port& port, TransferControl* control, MakeBlock 
         return fail(FailedStep::Single, why, nothing);
     const ConfigBlock out = make_block(c, id);
     if (control && control->before_write) control->before_write(c, id);
+    if (control && control->write_refused().failed()) {
+        TransferResult refused{ResultFailure, {FailedStep::NotBackedUp, {}, nothing}};
+        refused.reason.file = control->write_refused();
+        return refused;
+    }
     // A later attempt that stops earlier does not undo what an earlier one
     // wrote, so the servo holds the bytes of the attempt that got furthest.
     // Its cause is the one the reason names: when the adapter goes away at

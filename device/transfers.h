@@ -52,7 +52,8 @@ TransferResult ReadConfig(Editor& ed, Port& port, ConfigBlock* read_block = null
 // holds: nothing written, bytes 1 to n written, or all of them. Once it has
 // read the servo's block and found the binding allows the write, and before
 // anything is written, it calls control->before_write (when set) with that
-// block and the adapter's identity; nothing there stops the Write.
+// block and the adapter's identity; only a control->refuse_write there (a
+// backup that could not be made) stops the Write, with step NotBackedUp.
 TransferResult WriteConfig(Editor& ed, Port& port, TransferControl* control = nullptr);
 
 // Where each bit that Write sends comes from, by field name. N is the block

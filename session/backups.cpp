@@ -36,8 +36,8 @@ constexpr std::string_view Extension = ".svo";
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_hex(char c) { return is_digit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 
-// Where a backup stands among the others: by its time, then by the number
-// a taken name got (1 for none), then by its name.
+// Where a backup's name puts it among the others: by its time, then by the
+// number a taken name got (1 for none), then by its name.
 struct BackupOrder {
     std::string time;
     long number = 1;
@@ -75,23 +75,50 @@ std::optional<BackupOrder> backup_order(const std::string& name) {
 }
 
 // Removes the oldest backups in folder so that keep remain, never the one
-// just written. A file that cannot be removed stays; the backup is made
-// all the same.
+// just written. Oldest means written first: the time in a name is the
+// clock's, which may have gone back since (or the time zone changed), so
+// the order is each file's modification time, and the backup just written
+// is given one past every other's when the clock would put it earlier. Ties
+// (files copied in at once, a file system's coarse times) go by the name.
+// A file that cannot be removed stays; the backup is made all the same.
 void prune(const fs::path& folder, const fs::path& written, size_t keep) {
-    std::vector<BackupOrder> found;
+    struct Found {
+        fs::file_time_type when;
+        BackupOrder order;
+    };
+    std::vector<Found> found;
+    const std::string written_name = path_text(written.filename());
+    fs::file_time_type newest_other = fs::file_time_type::min();
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code type_ec;
         if (!it->is_regular_file(type_ec)) continue;
-        if (auto order = backup_order(path_text(it->path().filename()))) found.push_back(std::move(*order));
+        auto order = backup_order(path_text(it->path().filename()));
+        if (!order) continue;
+        std::error_code time_ec;
+        fs::file_time_type when = fs::last_write_time(it->path(), time_ec);
+        if (time_ec) when = fs::file_time_type::min();
+        if (order->name != written_name) newest_other = std::max(newest_other, when);
+        found.push_back({when, std::move(*order)});
+    }
+    for (Found& f : found) {
+        if (f.order.name != written_name || f.when > newest_other) continue;
+        // A second past, so that even a file system with coarse times keeps
+        // the order.
+        const fs::file_time_type after = newest_other + std::chrono::seconds(1);
+        std::error_code set_ec;
+        fs::last_write_time(folder / f.order.name, after, set_ec);
+        if (!set_ec) f.when = after;
     }
     if (found.size() <= keep) return;
-    std::sort(found.begin(), found.end());
-    const std::string written_name = path_text(written.filename());
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        if (a.when != b.when) return a.when < b.when;
+        return a.order < b.order;
+    });
     for (size_t i = 0; i + keep < found.size(); ++i) {
-        if (found[i].name == written_name) continue;
+        if (found[i].order.name == written_name) continue;
         std::error_code remove_ec;
-        fs::remove(folder / found[i].name, remove_ec);
+        fs::remove(folder / found[i].order.name, remove_ec);
     }
 }
 

@@ -56,6 +56,7 @@ std::string_view row_name(FailedStep step) {
         case FailedStep::InitBlock: return "FailedStep.InitBlock";
         case FailedStep::Cancelled: return "FailedStep.Cancelled";
         case FailedStep::BackupFile: return "FailedStep.BackupFile";
+        case FailedStep::NotBackedUp: return "FailedStep.NotBackedUp";
     }
     return "";
 }

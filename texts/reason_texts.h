@@ -66,6 +66,8 @@ inline constexpr auto ReasonTexts = std::to_array<ReasonRow>({
      "the initialisation failed: {cause} (3 attempts)"},
     {"FailedStep.Cancelled", "{cause}", "{cause}"},
     {"FailedStep.BackupFile", "备份文件无法使用：{file}", "the backup file cannot be used: {file}"},
+    {"FailedStep.NotBackedUp", "舵机配置无法备份：{file}",
+     "the servo's block could not be backed up: {file}"},
     // What a failed Write left on the servo, and how it follows the reason.
     {"WriteOutcome.Nothing", "未写入任何内容", "nothing was written"},
     {"WriteOutcome.Part", "已写入第 1–{written} 字节（共 {of} 字节），舵机中新旧设置混杂",

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -318,6 +319,37 @@ TEST(TransferProgress, CountsUpThroughTheStages) {
     init.push_back({TransferStage::Initializing, 0, 0, 2, 3, true});
     EXPECT_EQ(progress_of(Init, [](int i, const Bytes&) { return i == 1 ? Answer::Refuse : Answer::Normal; }),
               init);
+}
+
+// A backup asked for and not made keeps Write and Restore from writing
+// anything: they fail with the backup's problem, the servo as it was.
+TEST(TransferControl, ARefusedWriteWritesNothing) {
+    for (const Transfer t : {Write, Restore}) {
+        SCOPED_TRACE(name_of(t));
+        FakeAdapter a;
+        ASSERT_TRUE(a.open());
+        const ConfigBlock before = a.servo;
+        const FileProblem full{FileStep::Write, FileWhy::Errno, "/dev/full", ENOSPC, 0};
+        TransferControl control;
+        control.before_write = [&](const ConfigBlock&, uint8_t) { control.refuse_write(full); };
+        Editor ed;
+        edit(ed);
+        ConfigBlock backup = ReferenceBlock;
+        backup[3] = 0x11;
+        const TransferResult r = run(t, ed, *a.port, &control, backup);
+        ASSERT_EQ(r.kind, ResultFailure);
+        EXPECT_EQ(r.reason.step, FailedStep::NotBackedUp);
+        EXPECT_EQ(r.reason.file, full);
+        EXPECT_EQ(r.reason.write.outcome, WriteOutcome::Nothing);
+        EXPECT_EQ(
+            reason_text(r.reason, LanguageEnglish),
+            "the servo's block could not be backed up: cannot write /dev/full: No space left on device; "
+            "nothing was written");
+        EXPECT_EQ(reason_text(r.reason, LanguageChinese),
+                  "舵机配置无法备份：无法写入 /dev/full：设备上没有空间；未写入任何内容");
+        EXPECT_TRUE(a.of(0x21).empty());
+        EXPECT_EQ(a.servo, before);
+    }
 }
 
 }  // namespace

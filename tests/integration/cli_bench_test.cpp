@@ -441,6 +441,51 @@ TEST(CliRepeat, YesStopsWhenNoServoComes) {
     }
 }
 
+// A log that cannot take a line (a full disk, here a file grown to the
+// user's limit) ends the run with status 2 though every Write went through;
+// the next run starts its line below the one cut short.
+TEST(CliRepeat, ALogThatLosesALineEndsWithTwoAndTheNextStartsANewLine) {
+    TempDir dir;
+    ASSERT_EQ(run_cli(dir, {"encode", "neutral=1520", "-o", dir / "new.svo"}).status, 0);
+    struct Case {
+        const char* what;
+        std::vector<std::string> extra;
+    } cases[] = {{"one Write", {}}, {"write --repeat", {"--repeat", "--yes", "--count", "1"}}};
+    constexpr size_t Limit = 4096;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The log has room for a few bytes of the next line only.
+        const std::string filler =
+            "time,servo,port,adapter,result,reason,before\n" + std::string(Limit - 46 - 20, 'x') + "\n";
+        write_bytes(dir / "bench.csv", Bytes(filler.begin(), filler.end()));
+        SimProcess sim;
+        ASSERT_TRUE(sim.start({})) << sim.error;
+        std::vector<std::string> args = {"write", "--device", sim.slave_path, "--log", dir / "bench.csv"};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        args.push_back(dir / "new.svo");
+        const CliRun limited = finish_cli(
+            dir, start_cli(dir, args, "/dev/null", {"/usr/bin/prlimit", "--fsize=" + std::to_string(Limit)}));
+        EXPECT_EQ(limited.status, 2) << limited.err;
+        EXPECT_NE(limited.err.find("kelvo-cli: cannot write the log " + (dir / "bench.csv").string() +
+                                   ": File too large"),
+                  std::string::npos)
+            << limited.err;
+        std::string text = file_text(dir / "bench.csv");
+        ASSERT_EQ(text.size(), Limit) << "a line cut short";
+        EXPECT_NE(text.back(), '\n');
+
+        const CliRun again = run_cli(dir, args);
+        EXPECT_EQ(again.status, 0) << again.err;
+        text = file_text(dir / "bench.csv");
+        ASSERT_GT(text.size(), Limit);
+        EXPECT_EQ(text[Limit], '\n') << "the cut line is ended before the next one";
+        const std::vector<std::string> lines = lines_of(text.substr(Limit + 1));
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(std::count(lines[0].begin(), lines[0].end(), ','), 6) << lines[0];
+        EXPECT_EQ(text.back(), '\n');
+    }
+}
+
 // Ctrl+C while the run waits for the next servo ends it at once, with the
 // count so far and the status of a stopped transfer; so do SIGTERM and
 // SIGHUP, each with its own status.

@@ -56,11 +56,12 @@ struct CliRun {
 // Starts kelvo-cli with args, stdout and stderr going to files of dir, its
 // standard input read from input, and SIGINT, SIGTERM and SIGHUP as the
 // system has them by default (neither ignored nor blocked) whatever the
-// test was started with. With a launcher (such as nohup), that program is
-// started with kelvo-cli and args as its arguments. Returns its process id,
-// or -1.
+// test was started with. With a launcher (such as {"nohup"}), that program
+// is started with its own arguments, then kelvo-cli and args. Returns its
+// process id, or -1.
 inline pid_t start_cli(const TempDir& dir, std::vector<std::string> args,
-                       const std::string& input = "/dev/null", const std::string& launcher = "") {
+                       const std::string& input = "/dev/null",
+                       const std::vector<std::string>& launcher = {}) {
     const std::string out_path = dir / ".stdout", err_path = dir / ".stderr";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -70,7 +71,7 @@ inline pid_t start_cli(const TempDir& dir, std::vector<std::string> args,
                                      0644);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input.c_str(), O_RDONLY, 0);
     args.insert(args.begin(), Cli);
-    if (!launcher.empty()) args.insert(args.begin(), launcher);
+    args.insert(args.begin(), launcher.begin(), launcher.end());
     std::vector<char*> argv;
     argv.reserve(args.size() + 1);
     for (std::string& a : args) argv.push_back(a.data());

@@ -664,7 +664,7 @@ TEST(CliTransfers, CtrlCStopsATransferAtTheNextPauseUnlessTheWriteHasBegun) {
         std::string err;
         bool written;
         int signal = SIGINT;
-        const char* launcher = "";
+        std::vector<std::string> launcher = {};
     } cases[] = {
         {"a Read",
          {"--fault", "late:90"},
@@ -727,7 +727,7 @@ TEST(CliTransfers, CtrlCStopsATransferAtTheNextPauseUnlessTheWriteHasBegun) {
          "",
          true,
          SIGHUP,
-         "/usr/bin/nohup"},
+         {"/usr/bin/nohup"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -763,6 +763,8 @@ TEST(CliTransfers, CtrlCStopsATransferAtTheNextPauseUnlessTheWriteHasBegun) {
     }
 }
 
+// A backup asked for is kept before anything is written, or the Write does
+// not start: status 2, and the servo keeps its block.
 TEST(CliTransfers, WriteKeepsTheServosBlockWhereBackupSays) {
     TempDir dir;
     ASSERT_EQ(run_cli(dir, {"encode", "boost=1235", "lock=Y", "-o", dir / "old.svo"}).status, 0);
@@ -774,27 +776,35 @@ TEST(CliTransfers, WriteKeepsTheServosBlockWhereBackupSays) {
     struct Case {
         fs::path backup;
         bool saved;
-    } cases[] = {{dir / "backup.svo", true}, {dir / "no" / "folder" / "backup.svo", false}};
+        const char* why;  // when not saved
+    } cases[] = {{dir / "backup.svo", true, ""},
+                 {dir / "no" / "folder" / "backup.svo", false, "No such file or directory"},
+                 {"/dev/full", false, "Invalid argument"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.backup);
         write_bytes(dir / "servo.svo", old);
         SimProcess sim;
-        ASSERT_TRUE(sim.start({"--block", dir / "servo.svo", "--save"})) << sim.error;
+        sim.stderr_path = dir / "sim.log";
+        ASSERT_TRUE(sim.start({"--block", dir / "servo.svo", "--save", "--log"})) << sim.error;
         const CliRun r = run_cli(
             dir, {"write", "--device", sim.slave_path, "--backup", c.backup.string(), dir / "new.svo"});
-        EXPECT_EQ(r.status, 0) << r.err << "\na backup that cannot be saved does not fail the write";
         if (c.saved) {
+            EXPECT_EQ(r.status, 0) << r.err;
             EXPECT_EQ(r.out, "backup of the servo's block: " + c.backup.string() + "\n");
             EXPECT_EQ(r.err, "");
             EXPECT_EQ(file_bytes(c.backup), old);
         } else {
+            EXPECT_EQ(r.status, 2) << r.err;
             EXPECT_EQ(r.out, "");
-            EXPECT_EQ(r.err.rfind("kelvo-cli: the servo's block was not backed up: ", 0), 0u) << r.err;
-            EXPECT_NE(r.err.find(c.backup.string()), std::string::npos) << r.err;
-            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+            EXPECT_EQ(r.err,
+                      "kelvo-cli: Write config failed: the servo's block could not be backed up: cannot "
+                      "write " +
+                          c.backup.string() + ": " + c.why + "; nothing was written\n");
         }
         EXPECT_EQ(sim.stop(), 0);
-        EXPECT_EQ(file_bytes(dir / "servo.svo"), wanted) << "the write went on";
+        EXPECT_EQ(file_text(sim.stderr_path).find("write byte") == std::string::npos, !c.saved)
+            << "no write command without the backup";
+        EXPECT_EQ(file_bytes(dir / "servo.svo"), c.saved ? wanted : old);
     }
 }
 

@@ -172,13 +172,63 @@ TEST(Backups, OnlyTheNewestAreKept) {
         EXPECT_EQ(left.count(kept), 1u) << kept;
 
     // A backup that is older than the ones kept, as after the clock went
-    // back, still stays: it is the one just made.
+    // back, still stays: it is the one just made, and the last written.
     const BackupResult old = write_backup(folder, ReferenceBlock, 0x05, Clock::from_time_t(0), 1);
     ASSERT_TRUE(old.ok) << testing::said(old.problem);
     EXPECT_TRUE(fs::exists(old.file));
-    EXPECT_EQ(names_in(folder),
-              (std::set<std::string>{old.file.filename().string(), "2026-12-18T12-05-33_adapter-05.svo",
-                                     "notes.txt", "bench.svo", "2025-01-01T00-00-00_adapter-05.svo.bak"}));
+    EXPECT_EQ(names_in(folder), (std::set<std::string>{old.file.filename().string(), "notes.txt", "bench.svo",
+                                                       "2025-01-01T00-00-00_adapter-05.svo.bak"}));
+}
+
+// After the clock or the time zone went back, the backups made since are
+// named earlier than those made before: they are still the newest, and the
+// ones written first go.
+TEST(Backups, AreKeptInTheOrderTheyWereWritten) {
+    testing::TempDir dir("backups");
+    const fs::path folder = dir.path;
+    constexpr size_t Keep = 8;
+    struct Case {
+        const char* what;
+        const char* tz_before;
+        const char* tz_after;
+        Clock::duration clock_back;  // how far the clock went back between the two runs of backups
+    } cases[] = {
+        {"the clock went back an hour", "UTC0", "UTC0", std::chrono::hours(1)},
+        {"the time zone went back an hour", "CET-1", "UTC0", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder);
+        std::vector<std::string> before, after;
+        {
+            const ScopedEnv tz("TZ", c.tz_before);
+            for (int i = 0; i < int(Keep); ++i) {
+                const BackupResult r =
+                    write_backup(folder, ReferenceBlock, 0x05, Noon + std::chrono::minutes(i), Keep);
+                ASSERT_TRUE(r.ok) << testing::said(r.problem);
+                before.push_back(r.file.filename().string());
+            }
+        }
+        // As written before the clock went back: their times are ahead of
+        // the clock's now.
+        if (c.clock_back != Clock::duration::zero())
+            for (const std::string& name : before)
+                fs::last_write_time(folder / name, fs::last_write_time(folder / name) + c.clock_back);
+        {
+            const ScopedEnv tz("TZ", c.tz_after);
+            for (int i = 0; i < 5; ++i) {
+                const BackupResult r = write_backup(folder, ReferenceBlock, 0x05,
+                                                    Noon - c.clock_back + std::chrono::minutes(i), Keep);
+                ASSERT_TRUE(r.ok) << testing::said(r.problem);
+                after.push_back(r.file.filename().string());
+            }
+        }
+        const std::set<std::string> left = names_in(folder);
+        EXPECT_EQ(left.size(), Keep);
+        for (const std::string& name : after) EXPECT_EQ(left.count(name), 1u) << name << ", written last";
+        for (size_t i = 0; i < before.size(); ++i)
+            EXPECT_EQ(left.count(before[i]), i < 5 ? 0u : 1u) << before[i];
+    }
 }
 
 TEST(Backups, AFolderOrFileThatCannotBeMadeIsNamed) {

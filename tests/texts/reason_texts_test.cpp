@@ -89,7 +89,8 @@ TEST(ReasonText, EveryStepHoldsTheFailedCommand) {
     for (int language : {LanguageChinese, LanguageEnglish}) {
         const std::string alone = reason_text(single(cause), language);
         for (int s = 1; s <= int(FailedStepLast); ++s) {
-            const bool of_file = FailedStep(s) == FailedStep::BackupFile;
+            const bool of_file =
+                FailedStep(s) == FailedStep::BackupFile || FailedStep(s) == FailedStep::NotBackedUp;
             const std::string text = reason_text({FailedStep(s), cause, {}, old_file}, language);
             EXPECT_NE(text.find(of_file ? file : alone), std::string::npos) << s << ": " << text;
             EXPECT_EQ(text.find(file) != std::string::npos, of_file) << s << ": " << text;
