@@ -40,8 +40,9 @@ enum class FailureCode : uint8_t {
     Cancelled,        // a stop was requested: the exchange (and byte) that was not sent
     DeviceGone,       // the adapter went away (unplugged) during the exchange
     ReadsDisagree,    // index: the first byte at which two reads of the servo's block differed
+    LineConfused,     // every read meant to confirm another met a sign of a confused line too
 };
-constexpr FailureCode FailureCodeLast = FailureCode::ReadsDisagree;
+constexpr FailureCode FailureCodeLast = FailureCode::LineConfused;
 
 // One failed command: the code, the exchange and the numbers that go with it.
 struct CommandFailure {

@@ -94,61 +94,64 @@ bool bound_elsewhere(uint8_t servo_id, uint8_t adapter, CommandFailure& why) {
     return true;
 }
 
-// Whether to wait for a reply still on its way before trusting what was
-// read: when the next exchange would not show it (the last one, or a write,
-// whose acknowledgement carries no value).
-enum class Look { Now, ForOneOnItsWay };
-
 // Whether anything since missed_before says the line was confused, so that
 // a reply may have been paired with another request's: a reply that did not
-// come in time, input thrown away unread, or input waiting now that no
-// request asked for (thrown away here). On a line whose replies came only
-// after the pause, a reply displaced by an extra frame is still on its way
-// when the last one has been taken: ForOneOnItsWay then looks for it for as
-// long as the slowest reply took, and a bit more. A line whose replies were
-// all there at once has none on its way, so a clean exchange with it costs
+// come in time, input thrown away unread, or input that no request asked
+// for (thrown away here). On a line whose replies came only after the pause,
+// a reply displaced by an extra frame is still on its way when the last one
+// has been taken, and nothing after it would show it (the transfer ends, or
+// a write's acknowledgement carries no value): it is looked for as long as
+// the slowest reply took, and a bit more. A line whose replies were all
+// there at once has none on its way, so a clean exchange with it costs
 // nothing.
-bool line_confused(Port& port, long missed_before, Look look = Look::Now) {
+bool line_confused(Port& port, long missed_before) {
     std::chrono::steady_clock::duration wait{};
-    if (look == Look::ForOneOnItsWay) {
-        const auto slowest = port.longest_reply_wait();
-        if (slowest > slowest.zero()) wait = slowest + slowest / 4 + std::chrono::milliseconds(1);
-    }
+    const auto slowest = port.longest_reply_wait();
+    if (slowest > slowest.zero()) wait = slowest + slowest / 4 + std::chrono::milliseconds(1);
     port.discard_stray_input(wait);
     return port.missed_replies() != missed_before;
 }
 
-// Reads the servo's block once more and takes the first read only when the
-// two agree, in all 31 bytes.
-bool read_again_and_agree(Port& port, const ConfigBlock& block, CommandFailure& why,
-                          TransferControl* control) {
-    ConfigBlock again{};
-    if (!ReadBlockRetry(port, again.data(), &why, control)) return false;
-    for (int i = 1; i < BlockSize; ++i) {
-        if (again[size_t(i)] == block[size_t(i)]) continue;
-        why = {FailureCode::ReadsDisagree, Exchange::None, i};
-        return false;
+// After a sign of a confused line, what was read is taken only once a read
+// that met no sign agrees with it: a confused read may agree with another
+// confused one. again reads once more and says whether it agrees (why
+// otherwise); it is tried up to TransferAttempts times, and a line that
+// stays confused all along fails with LineConfused.
+template <typename Again>
+bool confirm_on_a_clean_line(Port& port, CommandFailure& why, Again again) {
+    for (int read = 1; read <= TransferAttempts; ++read) {
+        const long before = port.missed_replies();
+        if (!again()) return false;
+        if (!line_confused(port, before)) return true;
     }
-    return true;
+    why = {FailureCode::LineConfused};
+    return false;
 }
 
-// The servo's block, read so that it is right or the read fails. When the
-// line was confused since missed_before or the block needed more than one
-// attempt, the block is read a second time and taken only when both reads
-// agree. again, when given, tells whether that was done.
-bool read_block_surely(Port& port, ConfigBlock& block, CommandFailure& why, TransferControl* control,
-                       long missed_before, Look look, bool* again = nullptr) {
-    int attempts = 0;
-    if (again) *again = false;
-    if (!ReadBlockRetry(port, block.data(), &why, control, &attempts)) return false;
-    if (attempts == 1 && !line_confused(port, missed_before, look)) return true;
-    if (again) *again = true;
-    return read_again_and_agree(port, block, why, control);
+// The servo's block read again until it is confirmed, in all 31 bytes.
+bool confirm_block(Port& port, const ConfigBlock& block, CommandFailure& why, TransferControl* control) {
+    return confirm_on_a_clean_line(port, why, [&] {
+        ConfigBlock again{};
+        if (!ReadBlockRetry(port, again.data(), &why, control)) return false;
+        for (int i = 1; i < BlockSize; ++i) {
+            if (again[size_t(i)] == block[size_t(i)]) continue;
+            why = {FailureCode::ReadsDisagree, Exchange::None, i};
+            return false;
+        }
+        return true;
+    });
 }
 
-// The step a failed read_block_surely counts as.
+// The adapter's identity read again, once on a clean line.
+bool confirm_identity(Port& port, uint8_t& id, CommandFailure& why, TransferControl* control) {
+    return confirm_on_a_clean_line(port, why, [&] { return ReadAdapterId(port, id, &why, control); });
+}
+
+// The step a failed confirmation counts as.
 FailedStep read_step(const CommandFailure& why) {
-    return why.code == FailureCode::ReadsDisagree ? FailedStep::Single : FailedStep::ReadBlock;
+    return why.code == FailureCode::ReadsDisagree || why.code == FailureCode::LineConfused
+               ? FailedStep::Single
+               : FailedStep::ReadBlock;
 }
 
 // What Write and Restore share: the probe, the adapter's identity, the
@@ -167,10 +170,17 @@ TransferResult write_over_servo(Port& port, TransferControl* control, MakeBlock 
     if (!ReadAdapterId(port, id, &why, control)) return fail(FailedStep::Single, why, nothing);
     if (!identity_usable(id, why)) return fail(FailedStep::Single, why, nothing);
     ConfigBlock c{};
-    // The write that follows would take a reply still on its way for its
-    // acknowledgement: it is looked for before.
-    if (!read_block_surely(port, c, why, control, missed_before, Look::ForOneOnItsWay))
-        return fail(read_step(why), why, nothing);
+    int attempts = 0;
+    if (!ReadBlockRetry(port, c.data(), &why, control, &attempts))
+        return fail(FailedStep::ReadBlock, why, nothing);
+    // A block that took a second attempt, or any sign of a confused line so
+    // far, and the block and the identity are confirmed before anything is
+    // written.
+    if (attempts > 1 || line_confused(port, missed_before)) {
+        if (!confirm_block(port, c, why, control)) return fail(read_step(why), why, nothing);
+        if (!confirm_identity(port, id, why, control)) return fail(FailedStep::Single, why, nothing);
+        if (!identity_usable(id, why)) return fail(FailedStep::Single, why, nothing);
+    }
     if (bound_elsewhere(uint8_t(get_field(c, field::adapter_id)), id, why))
         return fail(FailedStep::Single, why, nothing);
     const ConfigBlock out = make_block(c, id);
@@ -192,10 +202,11 @@ TransferResult write_over_servo(Port& port, TransferControl* control, MakeBlock 
         int reached = 0;
         const long missed_at_attempt = port.missed_replies();
         bool written_and_checked = WriteBlock(port, out.data(), BlockSize, &why, &reached, control);
-        // A read-back on a confused line is taken only when a second one
-        // agrees with it.
-        if (written_and_checked && line_confused(port, missed_at_attempt, Look::ForOneOnItsWay))
-            written_and_checked = VerifyBlock(port, out.data(), BlockSize, &why, control);
+        // A read-back on a confused line is taken only once a read-back on
+        // a clean one agrees.
+        if (written_and_checked && line_confused(port, missed_at_attempt))
+            written_and_checked = confirm_on_a_clean_line(
+                port, why, [&] { return VerifyBlock(port, out.data(), BlockSize, &why, control); });
         if (written_and_checked) return {ResultSuccess, {}, out};
         // Only possible before the first byte went out: nothing was written.
         if (why.code == FailureCode::Cancelled) return fail(FailedStep::WriteBlock, why);
@@ -227,16 +238,24 @@ TransferResult ReadConfig(Editor& ed, Port& port, ConfigBlock* read_block, Trans
     CommandFailure why;
     if (!ProbeDevice(port, &why, control)) return fail(FailedStep::Probe, why);
     ConfigBlock block{};
-    bool read_twice = false;
-    if (!read_block_surely(port, block, why, control, missed_before, Look::Now, &read_twice))
-        return fail(read_step(why), why);
+    int attempts = 0;
+    if (!ReadBlockRetry(port, block.data(), &why, control, &attempts))
+        return fail(FailedStep::ReadBlock, why);
+    // A block that took a second attempt is confirmed at once; from a clean
+    // read on, any sign of a confused line up to the last reply has the
+    // block confirmed (if it was not) and the identity too.
+    bool confirmed = false;
+    long since = missed_before;
+    if (attempts > 1) {
+        if (!confirm_block(port, block, why, control)) return fail(read_step(why), why);
+        confirmed = true;
+        since = port.missed_replies();
+    }
     uint8_t id = 0;
     if (!ReadAdapterId(port, id, &why, control)) return fail(FailedStep::Single, why);
-    // A sign that comes only with the identity's exchange, or after it, may
-    // still concern the block, and the identity too: both are read again.
-    if (!read_twice && line_confused(port, missed_before, Look::ForOneOnItsWay)) {
-        if (!read_again_and_agree(port, block, why, control)) return fail(read_step(why), why);
-        if (!ReadAdapterId(port, id, &why, control)) return fail(FailedStep::Single, why);
+    if (line_confused(port, since)) {
+        if (!confirmed && !confirm_block(port, block, why, control)) return fail(read_step(why), why);
+        if (!confirm_identity(port, id, why, control)) return fail(FailedStep::Single, why);
     }
     if (!identity_usable(id, why)) return fail(FailedStep::Single, why);
     if (bound_elsewhere(block[29], id, why)) return fail(FailedStep::Single, why);

@@ -85,8 +85,8 @@ public:
     // How many replies were missed since the port was made: receives that
     // found no valid reply in time, and every sign of a confused line, which
     // may have paired a reply with another request's (input a request's purge
-    // found waiting, chunks the frame checks rejected or passed over, input
-    // found by discard_stray_input). A transfer compares it before and after
+    // found waiting, chunks the frame checks rejected, input found by
+    // discard_stray_input). A transfer compares it before and after
     // to tell whether it can trust what it read. Never goes down.
     long missed_replies() const { return missed_replies_ + serial_mod_.discards(); }
     // A frame arriving when no request is waiting: throws away the input

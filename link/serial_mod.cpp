@@ -78,18 +78,14 @@ int SerialMod::receive_attempt(int mode, uint8_t* dest, int capacity, bool carry
     for (;;) {
         const int count = total - start;
         if (carry && is_frame_prefix(mode, LinkBuffer + start, count)) {
-            // Bytes before a beginning kept for the next attempt are lost.
-            if (start > 0) ++discards_;
             std::memmove(LinkBuffer, LinkBuffer + start, static_cast<size_t>(count));
             pending_ = count;
             return 0;
         }
+        // A beginning passed over for a frame that follows it at once (a
+        // stray FE) is no sign of a confused line: the frame came whole.
         const int r = ParseFrame(mode, LinkBuffer + start, count, capacity, dest);
-        if (r >= 0) {
-            // So are bytes passed over to reach the frame.
-            if (start > 0) ++discards_;
-            return r;
-        }
+        if (r >= 0) return r;
         if (!carry) {
             ++discards_;
             return r;

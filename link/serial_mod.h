@@ -48,9 +48,11 @@ public:
     bool discard_input();
     // How often input was thrown away unread since this object was made:
     // bytes a request's purge found waiting, chunks the frame checks
-    // rejected, and bytes passed over to reach a frame. Each is a sign that
-    // the line is confused: on a clean line every byte is part of the reply
-    // to the request waiting for it. Never goes down.
+    // rejected, and a beginning that never became a reply. Each is a sign
+    // that the line is confused: on a clean line every byte is part of the
+    // reply to the request waiting for it. (A stray FE passed over to reach
+    // the frame right after it is not counted: that frame came whole.)
+    // Never goes down.
     long discards() const { return discards_; }
 
     SerialDevice& SerialComm;

@@ -42,6 +42,7 @@ std::string_view row_name(FailureCode code) {
         case FailureCode::Cancelled: return "FailureCode.Cancelled";
         case FailureCode::DeviceGone: return "FailureCode.DeviceGone";
         case FailureCode::ReadsDisagree: return "FailureCode.ReadsDisagree";
+        case FailureCode::LineConfused: return "FailureCode.LineConfused";
     }
     return "";
 }

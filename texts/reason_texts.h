@@ -55,6 +55,8 @@ inline constexpr auto ReasonTexts = std::to_array<ReasonRow>({
     {"FailureCode.DeviceGone", "适配器在{exchange}时断开", "the adapter went away during {exchange}"},
     {"FailureCode.ReadsDisagree", "两次读取舵机配置在第 {index} 字节不一致",
      "two reads of the servo's block disagreed at byte {index}"},
+    {"FailureCode.LineConfused", "线路一直混乱：总有未经请求的回应或杂乱数据，读取无法确认",
+     "the line stayed confused: replies nobody asked for or junk kept coming, so no read could be confirmed"},
     // The step of the transfer.
     {"FailedStep.Single", "{cause}", "{cause}"},
     {"FailedStep.Probe", "适配器无应答：{cause}", "the adapter does not answer: {cause}"},

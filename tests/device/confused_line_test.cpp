@@ -1,8 +1,8 @@
 // A confused line never gives a wrong block. Every sign of one (input a
-// request's purge throws away, a chunk the frame checks reject, bytes passed
-// over to reach a frame, a frame arriving when no request waits) makes the
-// transfer read the servo's block a second time, and the read-back too, and
-// take them only when both reads agree. A clean line costs nothing more.
+// request's purge throws away, a chunk the frame checks reject, a frame
+// arriving when no request waits) makes the transfer read the servo's block
+// again, and the read-back too, and take them only once a read that met no
+// sign agrees. A clean line costs nothing more.
 //
 // The line is played exactly (tests/support/line_serial.h): each scene says
 // when the bytes of a reply arrive, relative to the link's own calls.
@@ -48,7 +48,7 @@ struct ReadScene {
     bool succeeds;
     size_t block_reads;  // reads of bytes, the probe's included
     size_t identity_reads;
-    int disagree_at;  // on failure: the byte the two reads differ at
+    int disagree_at;  // on failure: the byte the two reads differ at; 0 when none was confirmed
 };
 
 // A line slower than the pause after each request: every reply comes only
@@ -74,7 +74,8 @@ LineBench::Play at_index(int at, std::function<void(LineSerial&, const Bytes&)> 
 
 TEST(ConfusedLine, ReadTakesABlockOnlyWhenTwoReadsAgree) {
     const size_t once = 1 + 31, twice = 1 + 31 + 31;
-    Bytes copy;  // a reply kept for a later request
+    Bytes copy;      // a reply kept for a later request
+    int copies = 0;  // copies of a reply put on the line so far
     const ReadScene scenes[] = {
         {"a clean line", 0, nullptr, true, once, 1, 0},
         {"a reply in two pieces, which the link puts together", 10,
@@ -90,7 +91,7 @@ TEST(ConfusedLine, ReadTakesABlockOnlyWhenTwoReadsAgree) {
                       line.arrive(When::Now, r);
                       line.arrive(When::AfterTaken, r);
                   }),
-         true, twice, 1, 0},
+         true, twice, 2, 0},
         {"the copy of byte 10's reply taken for byte 11's, whose own reply comes after it", 10,
          [&copy](LineSerial& line, int index, const Bytes&, const sim::ReplyPlan& reply) {
              if (index == 10) copy = reply.bytes;
@@ -101,32 +102,44 @@ TEST(ConfusedLine, ReadTakesABlockOnlyWhenTwoReadsAgree) {
              }
              line.arrive(When::Now, reply.bytes);
          },
-         false, twice, 0, 11},
+         false, twice, 1, 11},
         {"junk read by itself before byte 10's reply", 10,
          at_index(10,
                   [](LineSerial& line, const Bytes& r) {
                       line.arrive(When::WhenWaited, {0x55, 0xAA, 0x01});
                       line.arrive(When::WhenWaited, r);
                   }),
-         true, twice, 1, 0},
-        {"a stray FE passed over to reach byte 10's reply", 10,
+         true, twice, 2, 0},
+        {"a stray FE passed over for byte 10's reply right after it, which came whole", 10,
          at_index(10,
                   [](LineSerial& line, const Bytes& r) {
                       line.arrive(When::WhenWaited, {0xFE});
                       line.arrive(When::WhenWaited, r);
                   }),
-         true, twice, 1, 0},
+         true, once, 1, 0},
         {"a look-alike of byte 10's reply with another value, the reply itself after it", 10,
          at_index(10,
                   [](LineSerial& line, const Bytes& r) {
                       line.arrive(When::WhenWaited, with_data(r, uint8_t(r[7] ^ 0xFF)));
                       line.arrive(When::AfterTaken, r);
                   }),
-         false, twice, 0, 10},
+         false, twice, 1, 10},
         {"a slow line", 0, slow_line(), true, once, 1, 0},
         {"a slow line where the copy of byte 30's reply is taken for byte 31's and the identity's for the "
          "reply to byte 31",
          30, slow_line(30), false, twice, 1, 31},
+        {"a copy of byte 10's reply in the first two reads: the third confirms", 0,
+         [&copies](LineSerial& line, int, const Bytes& m, const sim::ReplyPlan& reply) {
+             line.arrive(When::Now, reply.bytes);
+             if (m[1] == 0x20 && m[2] == 10 && ++copies < 3) line.arrive(When::AfterTaken, reply.bytes);
+         },
+         true, 1 + 31 * 3, 2, 0},
+        {"a copy of byte 10's reply in every read: nothing is confirmed", 0,
+         [](LineSerial& line, int, const Bytes& m, const sim::ReplyPlan& reply) {
+             line.arrive(When::Now, reply.bytes);
+             if (m[1] == 0x20 && m[2] == 10) line.arrive(When::AfterTaken, reply.bytes);
+         },
+         false, 1 + 31 * 4, 1, 0},
         {"a frame after the identity's reply, when no request waits any more", 32,
          at_index(32,
                   [](LineSerial& line, const Bytes& r) {
@@ -151,7 +164,8 @@ TEST(ConfusedLine, ReadTakesABlockOnlyWhenTwoReadsAgree) {
             EXPECT_EQ(read, servo);
         } else {
             ASSERT_EQ(r.kind, ResultFailure) << "a wrong block reported as read";
-            EXPECT_EQ(r.reason.cause.code, FailureCode::ReadsDisagree);
+            EXPECT_EQ(r.reason.cause.code,
+                      s.disagree_at > 0 ? FailureCode::ReadsDisagree : FailureCode::LineConfused);
             EXPECT_EQ(r.reason.cause.index, s.disagree_at);
             EXPECT_EQ(ed.NeuEdit.text, neutral) << "the editor is left as it was";
         }

@@ -333,7 +333,7 @@ TEST(SerialModDiscards, CountEveryThrowingAwayOfInputAndNothingElse) {
         {"input waiting before the request", {good}, {good}, 5, 1},
         {"a chunk rejected, then the reply", {}, {{0x55, 0xAA}, good}, 5, 1},
         {"two replies in one chunk, nothing after", {}, {good + good}, -1, 1},
-        {"a stray FE passed over", {}, {{0xFE}, good}, 5, 1},
+        {"a stray FE passed over for the frame right after it", {}, {{0xFE}, good}, 5, 0},
         {"a beginning that never ends", {}, {Bytes(good.begin(), good.begin() + 5)}, -1, 1},
         {"silence", {}, {}, -1, 0},
     };
