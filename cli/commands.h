@@ -14,7 +14,8 @@ constexpr int ExitFailed = 1;       // a transfer failed, or diff found differen
 constexpr int ExitUsage = 2;        // bad arguments, a file or port that cannot be used
 constexpr int ExitCancelled = 130;  // a transfer stopped by Ctrl+C (SIGINT), as a shell reports it
 
-// "kelvo-cli: <message>" on standard error.
+// "kelvo-cli: <message>" on standard error, all of it: a NUL byte in it is
+// shown as \0.
 void print_error(const std::string& message);
 
 // show [--json] FILE: the fields of the file as the window shows them after

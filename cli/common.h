@@ -44,7 +44,8 @@ void print_fields(Output& out, const Editor& ed);
 
 // One line on standard error when the value a FIELD=VALUE left in its field
 // is not the number given: brought into its range, not a number at all, or
-// moved by the field's handlers.
+// moved by the field's handlers; or, for a list given no item, when what it
+// stores reads back as an item ("lock= is stored as Y").
 void report_commit(const FieldAssignment& a, const CommitResult& r);
 
 // A session with no settings file, whose link target is the command line's

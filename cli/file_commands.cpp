@@ -2,9 +2,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "base/language.h"
 #include "base/text_util.h"
@@ -21,7 +18,18 @@
 
 namespace kelvo::cli {
 
-void print_error(const std::string& message) { std::fprintf(stderr, "kelvo-cli: %s\n", message.c_str()); }
+void print_error(const std::string& message) {
+    // All of the message, a NUL byte in it (from a value) shown as \0.
+    std::string line = "kelvo-cli: ";
+    for (const char c : message) {
+        if (c == '\0')
+            line += "\\0";
+        else
+            line += c;
+    }
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
 
 int Output::finish() {
     errno = 0;
@@ -42,9 +50,32 @@ bool open_into_editor(const std::string& path, Editor& ed, ConfigBlock& block) {
     return true;
 }
 
+namespace {
+
+// What a list shows once its "no item" has been stored and read back, as the
+// window stores an empty list: lock Y, prot_pwm_err 8, stretch still none.
+std::string shown_after_no_item(const FieldControl& f) {
+    Editor ed;
+    (ed.*f.list).index = -1;
+    ConfigBlock block{};
+    EncodeBlock(ed, block);
+    Editor back;
+    DecodeBlock(back, block);
+    return field_value(back, f);
+}
+
+}  // namespace
+
 void report_commit(const FieldAssignment& a, const CommitResult& r) {
-    if (!r.numeric) return;
     const std::string given = std::string(a.field->field) + "=" + a.value;
+    // An empty choice stores the list's "no item" bits, which may read back
+    // as an item.
+    if (a.field->kind == FieldControlKind::List && a.value.empty()) {
+        const std::string stored = shown_after_no_item(*a.field);
+        if (!stored.empty()) print_error(given + " is stored as " + stored);
+        return;
+    }
+    if (!r.numeric) return;
     switch (r.change) {
         case CommitChange::NotANumber: print_error(given + " is not a number; it keeps " + r.stored); return;
         case CommitChange::BelowRange:
@@ -68,31 +99,58 @@ void print_fields(Output& out, const Editor& ed) {
 namespace {
 
 // A values file is a few hundred bytes; anything far beyond is no such file.
-constexpr std::streamsize MaxValuesFile = 1 << 20;
+constexpr size_t MaxValuesFile = 1 << 20;
+
+// The values file's content, at most MaxValuesFile + 1 bytes of it; false
+// after saying why it cannot be read. Like every other input, anything but a
+// regular file (a folder, a FIFO with no writer) is refused before it is
+// read, and never waited on.
+bool read_values_content(const std::string& path, std::string& content) {
+    const int fd = open_for_reading(utf8_path(path));
+    if (fd < 0) {
+        print_error("cannot read " + path + ": " + errno_text(errno));
+        return false;
+    }
+    FileFacts facts;
+    if (!file_facts(fd, facts)) {
+        const int err = errno;
+        close_file(fd);
+        print_error("cannot read " + path + ": " + errno_text(err));
+        return false;
+    }
+    if (!facts.regular) {
+        close_file(fd);
+        if (facts.directory)
+            print_error("cannot read " + path + ": Is a directory");
+        else
+            print_error(
+                file_problem_text({FileStep::Read, FileWhy::NotRegular, path, 0, 0}, LanguageEnglish));
+        return false;
+    }
+    content.resize(size_t(MaxValuesFile) + 1);
+    size_t got = 0;
+    while (got < content.size()) {
+        const long long n = read_some(fd, content.data() + got, content.size() - got);
+        if (n < 0) {
+            const int err = errno;
+            close_file(fd);
+            print_error("cannot read " + path + ": " + errno_text(err));
+            return false;
+        }
+        if (n == 0) break;
+        got += size_t(n);
+    }
+    close_file(fd);
+    content.resize(got);
+    return true;
+}
 
 // The values file's assignments, each checked against ed; false after
 // saying which line or key is wrong.
 bool read_values_file(const std::string& path, const Editor& ed, std::vector<FieldAssignment>& out) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(utf8_path(path), ec)) {
-        print_error("cannot read " + path + ": Is a directory");
-        return false;
-    }
-    errno = 0;
-    std::ifstream in(utf8_path(path), std::ios::binary);
-    if (!in) {
-        print_error("cannot read " + path + ": " + errno_text(errno != 0 ? errno : ENOENT));
-        return false;
-    }
     std::string content;
-    content.resize(size_t(MaxValuesFile) + 1);
-    in.read(content.data(), MaxValuesFile + 1);
-    if (in.bad()) {
-        print_error("cannot read " + path);
-        return false;
-    }
-    content.resize(size_t(in.gcount()));
-    if (std::streamsize(content.size()) > MaxValuesFile) {
+    if (!read_values_content(path, content)) return false;
+    if (content.size() > size_t(MaxValuesFile)) {
         print_error(path + " is larger than 1 MiB; a values file holds one FIELD=VALUE a field");
         return false;
     }

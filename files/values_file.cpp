@@ -160,6 +160,8 @@ std::string values_json(const Editor& ed, const ConfigBlock& block) {
 }
 
 ValuesRead parse_values(std::string_view content) {
+    // A byte-order mark is no part of the values (editors on Windows write one).
+    if (content.starts_with("\xEF\xBB\xBF")) content.remove_prefix(3);
     const size_t first = content.find_first_not_of(" \t\r\n");
     if (first != std::string_view::npos && content[first] == '{') return parse_json(content);
     ValuesRead out;

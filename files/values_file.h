@@ -44,8 +44,9 @@ struct ValuesRead {
     std::vector<ValueEntry> entries;
 };
 
-// Reads the content of a values file. JSON when its first character other
-// than a space or a line break is '{'; then servo_kind comes first and the
+// Reads the content of a values file, after a UTF-8 byte-order mark if it
+// starts with one. JSON when its first character other than a space or a
+// line break is '{'; then servo_kind comes first and the
 // fields follow in the file's order, a number as the shortest text that
 // reads back as it (12.5, 1500, 6.0), true and false as 1 and 0 for a check
 // box only,

@@ -115,6 +115,18 @@ TEST(ValuesFile, LinesCommentsAndJsonBecomeAssignments) {
           "fields.stretch", "fields.spd"}},
         // An unknown field is check_assignment's to refuse, by its name.
         {R"({"fields": {"nosuch": 1}})", {"nosuch=1"}, {"fields.nosuch"}},
+        // A UTF-8 byte-order mark ahead of either form is no part of it.
+        {"\xEF\xBB\xBFneutral=1520\nlock=Y\n", {"neutral=1520", "lock=Y"}, {"line 1", "line 2"}},
+        {"\xEF\xBB\xBF{\"fields\": {\"neutral\": 1520}}", {"neutral=1520"}, {"fields.neutral"}},
+        {"\xEF\xBB\xBF", {}, {}},
+        // A NUL byte is part of the value.
+        {std::string("boost=12\0"
+                     "3\n",
+                     11),
+         {std::string("boost=12\0"
+                      "3",
+                      10)},
+         {"line 1"}},
     };
     for (const Case& c : cases) {
         const ValuesRead r = parse_values(c.content);

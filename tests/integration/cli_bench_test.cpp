@@ -3,6 +3,8 @@
 // another, with the simulator standing in for a fixture that swaps them.
 #include <signal.h>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -179,6 +181,48 @@ TEST(CliValues, AFaultyValuesFileWritesNothing) {
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         EXPECT_FALSE(fs::exists(dir / "out.svo"));
     }
+}
+
+// What a values file says is read as it stands: after a byte-order mark,
+// with a NUL shown where the warning names it, an empty choice named with
+// what it stores; and a FIFO is refused at once, as every other input.
+TEST(CliValues, WhatAValuesFileSaysIsReadAndSaid) {
+    TempDir dir;
+    const std::string file = dir / "v.txt";
+    struct Case {
+        std::string content;
+        int status;
+        std::string err;
+        const char* field;  // shown afterwards with this value
+        const char* value;
+    } cases[] = {
+        {"\xEF\xBB\xBFneutral=1520\n", 0, "", "neutral", "1520"},
+        {"\xEF\xBB\xBF{\"fields\": {\"neutral\": 1530}}", 0, "", "neutral", "1530"},
+        {std::string("boost=12\0"
+                     "3\n",
+                     11),
+         0, "kelvo-cli: boost=12\\03 is not a number; it keeps 1000\n", "boost", "1000"},
+        {"lock=\nprot_pwm_err=\nstretch=\n", 0,
+         "kelvo-cli: lock= is stored as Y\nkelvo-cli: prot_pwm_err= is stored as 8\n", "lock", "Y"},
+        {"{\"fields\": {\"lock\": null}}", 0, "kelvo-cli: lock= is stored as Y\n", "lock", "Y"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
+        write_bytes(file, Bytes(c.content.begin(), c.content.end()));
+        const CliRun r = run_cli(dir, {"encode", "--values", file, "-o", dir / "out.svo"});
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(listed(run_cli(dir, {"show", dir / "out.svo"}).out, c.field), c.value);
+    }
+    // A FIFO with no writer: refused, not waited on.
+    const std::string fifo = dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto start = std::chrono::steady_clock::now();
+    const CliRun r = run_cli(dir, {"encode", "--values", fifo, "-o", dir / "fifo.svo"});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "kelvo-cli: cannot read " + fifo + ": not a regular file\n");
+    EXPECT_FALSE(fs::exists(dir / "fifo.svo"));
 }
 
 // ---- compare ------------------------------------------------------------------
