@@ -89,6 +89,10 @@ struct WriteProgress {
     int written = 0;       // the highest byte index acknowledged by any attempt, 0 for none
     int of = 0;            // the bytes Write sends: 31
     int checked_byte = 0;  // All: the byte whose read-back failed in the last attempt that got there
+    // Nothing or Part: written + 1 when its write command went out and no
+    // acknowledgement came back (no reply, a malformed one, the adapter
+    // gone), so that the servo may hold that byte too; 0 otherwise.
+    int maybe = 0;
 
     bool operator==(const WriteProgress&) const = default;
 };

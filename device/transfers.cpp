@@ -72,11 +72,26 @@ TransferResult fail(FailedStep step, const CommandFailure& cause, WriteProgress 
 
 // What Write has left on the servo when written is the highest byte index
 // acknowledged by any attempt; checked_byte is where the read-back check
-// stopped once all bytes were written.
-WriteProgress write_progress(int written, int checked_byte = 0) {
-    if (written <= 0) return {WriteOutcome::Nothing, 0, WrittenBytes, 0};
-    if (written < WrittenBytes) return {WriteOutcome::Part, written, WrittenBytes, 0};
+// stopped once all bytes were written; maybe the byte after written when
+// its write went out unacknowledged.
+WriteProgress write_progress(int written, int checked_byte = 0, int maybe = 0) {
+    if (written <= 0) return {WriteOutcome::Nothing, 0, WrittenBytes, 0, maybe};
+    if (written < WrittenBytes) return {WriteOutcome::Part, written, WrittenBytes, 0, maybe};
     return {WriteOutcome::All, WrittenBytes, WrittenBytes, checked_byte};
+}
+
+// The byte whose write command a failure leaves in doubt: one that went
+// out, or may have, with no acknowledgement back. A refusal says the byte
+// was not stored, and a message never sent stored nothing.
+int write_in_doubt(const CommandFailure& why) {
+    if (why.exchange != Exchange::WriteByte) return 0;
+    switch (why.code) {
+        case FailureCode::NoReply:
+        case FailureCode::ShortReply:
+        case FailureCode::MalformedReply:
+        case FailureCode::DeviceGone: return why.index;
+        default: return 0;
+    }
 }
 
 // The adapter must have an identity: 00 and FF mean none.
@@ -214,7 +229,9 @@ TransferResult write_over_servo(Port& port, TransferControl* control, MakeBlock 
         written = std::max(written, reached);
         if (reached == WrittenBytes) checked_byte = why.index;
     }
-    return fail(FailedStep::WriteBlock, furthest, write_progress(written, checked_byte));
+    const int doubt = write_in_doubt(furthest);
+    return fail(FailedStep::WriteBlock, furthest,
+                write_progress(written, checked_byte, doubt == written + 1 ? doubt : 0));
 }
 
 }  // namespace

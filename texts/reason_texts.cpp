@@ -62,11 +62,11 @@ std::string_view row_name(FailedStep step) {
     return "";
 }
 
-std::string_view row_name(WriteOutcome outcome) {
-    switch (outcome) {
+std::string_view row_name(const WriteProgress& w) {
+    switch (w.outcome) {
         case WriteOutcome::NotWrite: return "";
-        case WriteOutcome::Nothing: return "WriteOutcome.Nothing";
-        case WriteOutcome::Part: return "WriteOutcome.Part";
+        case WriteOutcome::Nothing: return w.maybe > 0 ? "WriteOutcome.NothingMaybe" : "WriteOutcome.Nothing";
+        case WriteOutcome::Part: return w.maybe > 0 ? "WriteOutcome.PartMaybe" : "WriteOutcome.Part";
         case WriteOutcome::All: return "WriteOutcome.All";
     }
     return "";
@@ -127,10 +127,10 @@ std::string reason_text(const TransferFailure& reason, int language) {
                                                        {"file", file_problem_text(reason.file, language)}});
     if (reason.write.outcome == WriteOutcome::NotWrite) return text;
     const WriteProgress& w = reason.write;
-    std::string write =
-        fill(lookup(row_name(w.outcome), language), {{"written", std::to_string(w.written)},
-                                                     {"of", std::to_string(w.of)},
-                                                     {"byte", std::to_string(w.checked_byte)}});
+    std::string write = fill(lookup(row_name(w), language), {{"written", std::to_string(w.written)},
+                                                             {"of", std::to_string(w.of)},
+                                                             {"byte", std::to_string(w.checked_byte)},
+                                                             {"maybe", std::to_string(w.maybe)}});
     return fill(lookup("WriteOutcome.Joined", language),
                 {{"reason", std::move(text)}, {"write", std::move(write)}});
 }

@@ -6,7 +6,8 @@
 // {exchange} the exchange's own text, {index} its byte, {count} a count of
 // bytes or a board row, {got} and {wanted} bytes as two hex digits, {cause}
 // the failed command, {written}, {of} and {byte} what a Write left on the
-// servo, {reason} and {write} the two halves of a Write's reason, {file}
+// servo, {maybe} a byte that may have been written too, {reason} and
+// {write} the two halves of a Write's reason, {file}
 // why a backup file could not be used (texts/file_texts.h).
 #pragma once
 
@@ -74,6 +75,14 @@ inline constexpr auto ReasonTexts = std::to_array<ReasonRow>({
     {"WriteOutcome.Nothing", "未写入任何内容", "nothing was written"},
     {"WriteOutcome.Part", "已写入第 1–{written} 字节（共 {of} 字节），舵机中新旧设置混杂",
      "bytes 1–{written} of {of} were written; the servo holds a mix of old and new settings"},
+    // The same when the write of the next byte went out unacknowledged.
+    {"WriteOutcome.PartMaybe",
+     "已写入第 1–{written} 字节（共 {of} 字节），第 {maybe} 字节可能也已写入，舵机中新旧设置混杂",
+     "bytes 1–{written} of {of} were written and byte {maybe} may have been too; the servo holds a mix of "
+     "old "
+     "and new settings"},
+    {"WriteOutcome.NothingMaybe", "没有字节得到确认，但第 {maybe} 字节可能已写入",
+     "no byte was acknowledged but byte {maybe} may have been written"},
     {"WriteOutcome.All", "全部 {of} 个字节已写入，但第 {byte} 字节回读校验失败",
      "all {of} bytes were written, but the read-back check failed at byte {byte}"},
     {"WriteOutcome.Joined", "{reason}；{write}", "{reason}; {write}"},

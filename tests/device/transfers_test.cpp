@@ -326,17 +326,17 @@ TEST(WriteConfig, SaysHowMuchOfTheBlockReachedTheServo) {
         {"byte 14 in every attempt",
          [](int) { return 14; },
          {},
-         {WriteOutcome::Part, 13, 31, 0},
+         {WriteOutcome::Part, 13, 31, 0, 14},
          {FailureCode::NoReply, Exchange::WriteByte, 14}},
         {"byte 20, then byte 5",
          [](int attempt) { return attempt == 1 ? 20 : 5; },
          {},
-         {WriteOutcome::Part, 19, 31, 0},
+         {WriteOutcome::Part, 19, 31, 0, 20},
          {FailureCode::NoReply, Exchange::WriteByte, 20}},
         {"byte 1 in every attempt",
          [](int) { return 1; },
          {},
-         NothingWritten,
+         {WriteOutcome::Nothing, 0, 31, 0, 1},
          {FailureCode::NoReply, Exchange::WriteByte, 1}},
         {"a wrong read-back of byte 7",
          [](int) { return 0; },
@@ -490,7 +490,7 @@ TEST(RestoreConfig, RefusesWhatWriteRefusesAndSaysWhatItWrote) {
          [](int, const Bytes& m) { return m[1] == 0x21 && m[2] == 14 ? Answer::Silent : Answer::Normal; },
          FailedStep::WriteBlock,
          {FailureCode::NoReply, Exchange::WriteByte, 14},
-         {WriteOutcome::Part, 13, 31, 0}},
+         {WriteOutcome::Part, 13, 31, 0, 14}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -535,12 +535,61 @@ TEST(WriteConfig, APulledAdapterIsNamedAtTheByteItWentAwayAt) {
     const TransferResult r = WriteConfig(ed, *a.port);
     ASSERT_EQ(r.kind, ResultFailure);
     EXPECT_EQ(r.reason.cause, (CommandFailure{FailureCode::DeviceGone, Exchange::WriteByte, 19}));
-    EXPECT_EQ(r.reason.write, (WriteProgress{WriteOutcome::Part, 18, 31, 0}));
+    EXPECT_EQ(r.reason.write, (WriteProgress{WriteOutcome::Part, 18, 31, 0, 19}));
     EXPECT_EQ(reason_text(r.reason, LanguageEnglish),
               "writing the block failed: the adapter went away during the write of byte 19 (3 attempts); "
-              "bytes 1–18 of 31 were written; the servo holds a mix of old and new settings");
+              "bytes 1–18 of 31 were written and byte 19 may have been too; the servo holds a mix of old and "
+              "new settings");
     // Nothing waits for a line that is gone.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+// The adapter carries out the write of byte N and goes away before its
+// acknowledgement: the servo holds byte N too, and the reason says it may.
+TEST(WriteConfig, AByteWrittenAsTheAdapterWentAwayIsSaidToBeMaybeWritten) {
+    for (const int n : {1, 4, 6, 11, 31}) {
+        SCOPED_TRACE(n);
+        FakeAdapter a;
+        ASSERT_TRUE(a.open());
+        a.answer = [&](int, const Bytes& m) {
+            if (m[1] == 0x21 && m[2] == n) a.device->unplug();
+            return Answer::Normal;
+        };
+        Editor ed;
+        paste_text(ed, ed.NeuEdit, "1600", true);
+        const ConfigBlock wanted = merge_for_write(editor_block(ed), ReferenceBlock, 0x05);
+        const TransferResult r = WriteConfig(ed, *a.port);
+        ASSERT_EQ(r.kind, ResultFailure);
+        EXPECT_EQ(a.servo[size_t(n)], wanted[size_t(n)]) << "the servo took byte " << n;
+        EXPECT_EQ(r.reason.cause, (CommandFailure{FailureCode::DeviceGone, Exchange::WriteByte, n}));
+        const std::string said = reason_text(r.reason, LanguageEnglish);
+        const std::string told = reason_text(r.reason, LanguageChinese);
+        if (n == 1) {
+            EXPECT_EQ(r.reason.write, (WriteProgress{WriteOutcome::Nothing, 0, 31, 0, 1}));
+            EXPECT_NE(said.find("; no byte was acknowledged but byte 1 may have been written"),
+                      std::string::npos)
+                << said;
+            EXPECT_NE(told.find("但第 1 字节可能已写入"), std::string::npos) << told;
+        } else {
+            EXPECT_EQ(r.reason.write, (WriteProgress{WriteOutcome::Part, n - 1, 31, 0, n}));
+            const std::string part = "bytes 1–" + std::to_string(n - 1) + " of 31 were written and byte " +
+                                     std::to_string(n) + " may have been too; ";
+            EXPECT_NE(said.find(part), std::string::npos) << said;
+            EXPECT_NE(told.find("第 " + std::to_string(n) + " 字节可能也已写入"), std::string::npos) << told;
+        }
+    }
+    // A write the adapter refused was not stored, and is not in doubt.
+    FakeAdapter a;
+    ASSERT_TRUE(a.open());
+    a.answer = [](int, const Bytes& m) {
+        return m[1] == 0x21 && m[2] == 6 ? Answer::Refuse : Answer::Normal;
+    };
+    Editor ed;
+    const TransferResult r = WriteConfig(ed, *a.port);
+    ASSERT_EQ(r.kind, ResultFailure);
+    EXPECT_EQ(r.reason.write, (WriteProgress{WriteOutcome::Part, 5, 31, 0, 0}));
+    EXPECT_NE(reason_text(r.reason, LanguageEnglish).find("bytes 1–5 of 31 were written; the servo"),
+              std::string::npos);
 }
 
 // A Read whose block needed a second attempt reads it once more, and a

@@ -444,12 +444,12 @@ TEST(CliRepeat, AskedRunGoesOnAfterAFailureUntilQ) {
                          "2 written, 1 failed\n");
     EXPECT_EQ(r.err,
               "kelvo-cli: servo 1: Write config failed: writing the block failed: no reply to the write of "
-              "byte 1 (3 attempts); nothing was written\n");
+              "byte 1 (3 attempts); no byte was acknowledged but byte 1 may have been written\n");
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     const auto rows = log_rows(dir / "bench.csv");
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0][4], "failed");
-    EXPECT_NE(rows[0][5].find("nothing was written"), std::string::npos) << rows[0][5];
+    EXPECT_NE(rows[0][5].find("byte 1 may have been written"), std::string::npos) << rows[0][5];
     EXPECT_EQ(rows[0][6], block_hex(ReferenceBlock)) << "read before the failed write";
     EXPECT_EQ(rows[1][4], "ok");
     EXPECT_EQ(rows[2][4], "ok");

@@ -611,9 +611,11 @@ TEST(CliTransfers, AWriteThatStopsPartWaySaysHowMuchOfTheBlockWasWritten) {
         << sim.error;
     const CliRun r = run_cli(dir, {"write", "--device", sim.slave_path, dir / "new.svo"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err,
-              "kelvo-cli: Write config failed: writing the block failed: no reply to the write of byte 14 (3 "
-              "attempts); bytes 1–13 of 31 were written; the servo holds a mix of old and new settings\n");
+    EXPECT_EQ(
+        r.err,
+        "kelvo-cli: Write config failed: writing the block failed: no reply to the write of byte 14 (3 "
+        "attempts); bytes 1–13 of 31 were written and byte 14 may have been too; the servo holds a mix of "
+        "old and new settings\n");
     EXPECT_EQ(r.out, "");
 
     // And so it is: bytes 1-13 are the new ones, the rest as they were.

@@ -523,7 +523,7 @@ TEST_F(SessionTest, AWriteThatFailsHalfWayIsUndoneFromItsBackup) {
     paste_text(s.editor(), s.editor().NeuEdit, "1600", true);
     const TransferResult failed = s.write_config();
     ASSERT_EQ(failed.kind, ResultFailure);
-    EXPECT_EQ(failed.reason.write, (WriteProgress{WriteOutcome::Part, 13, 31, 0}));
+    EXPECT_EQ(failed.reason.write, (WriteProgress{WriteOutcome::Part, 13, 31, 0, 14}));
     EXPECT_NE(adapter.servo, old) << "half written";
     EXPECT_EQ(s.editor().NeuEdit.text, "1600") << "the editor keeps the edits";
 

@@ -190,7 +190,8 @@ TEST(ReasonText, TransfersFailuresReadAsTheCommandLineSaysThem) {
          "the initialisation failed: the adapter refused the initialisation message (3 attempts)"},
         {1, [](int, const Bytes& m) { return m[1] == 0x21 && m[2] == 9 ? Answer::Short : Answer::Normal; },
          "writing the block failed: a short reply (4 bytes) to the write of byte 9 (3 attempts); bytes "
-         "1–8 of 31 were written; the servo holds a mix of old and new settings"},
+         "1–8 of 31 were written and byte 9 may have been too; the servo holds a mix of old and new "
+         "settings"},
         {0, [](int i, const Bytes& m) { return i > 0 && m[2] == 12 ? Answer::BadLead : Answer::Normal; },
          "reading the servo's block failed: a malformed reply (24 instead of 23) to the read of byte 12 (3 "
          "attempts)"},
