@@ -192,6 +192,18 @@ void PosixSerial::purge_input() {
     });
 }
 
+int PosixSerial::purge_input_counting() {
+    int thrown = 0;
+    queues_.purge_input([this, &thrown] {
+        // Under the ring's lock, so that the reader moves nothing meanwhile.
+        int in_driver = 0;
+        if (fd_ >= 0 && ::ioctl(fd_, TIOCINQ, &in_driver) != 0) in_driver = 0;
+        thrown = queues_.in_count + std::max(in_driver, 0);
+        if (fd_ >= 0) ::tcflush(fd_, TCIFLUSH);
+    });
+    return thrown;
+}
+
 void PosixSerial::purge_output() {
     queues_.purge_output([this] {
         if (fd_ >= 0) ::tcflush(fd_, TCOFLUSH);

@@ -28,6 +28,7 @@ public:
     int read(uint8_t* dest, int count) override;
     int bytes_waiting() const override;
     void purge_input() override;
+    int purge_input_counting() override;
     void purge_output() override;
     bool drain() override;
     bool wait_for_input(std::chrono::steady_clock::time_point deadline) override;

@@ -54,6 +54,14 @@ public:
 
     // Discards received bytes not yet taken, in the driver and in the queue.
     virtual void purge_input() = 0;
+    // purge_input, saying how many bytes it threw away: those in the queue,
+    // and those still in the driver where the device can tell (a reply that
+    // arrived just before and has not reached the queue yet).
+    virtual int purge_input_counting() {
+        const int waiting = bytes_waiting();
+        purge_input();
+        return waiting;
+    }
     // Discards output not yet sent, in the queue and in the driver.
     virtual void purge_output() = 0;
     // Waits until every queued byte has left the port. Bounded: about 1 s

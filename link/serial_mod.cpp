@@ -20,8 +20,7 @@ bool is_frame_prefix(int mode, const uint8_t* raw, int count) {
 }
 
 bool SerialMod::discard_input() {
-    const bool waiting = SerialComm.bytes_waiting() > 0;
-    SerialComm.purge_input();
+    const bool waiting = SerialComm.purge_input_counting() > 0;
     if (waiting) ++discards_;
     return waiting;
 }

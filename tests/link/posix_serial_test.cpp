@@ -186,6 +186,24 @@ TEST_F(PosixSerialTest, PurgeDropsEverythingReceivedBefore) {
     EXPECT_EQ(read_all(dev, 2), (Bytes{9, 8}));
 }
 
+// A purge says how much it threw away: the queue and what the driver still
+// held, which the reader had not moved yet (here the queue is full, so the
+// rest waits in the driver).
+TEST_F(PosixSerialTest, ACountingPurgeCountsWhatTheDriverStillHeld) {
+    EXPECT_EQ(dev.purge_input_counting(), 0);
+    const Bytes data(SerialQueueSize + 300, 0x5A);
+    pty.send(data);
+    const auto deadline = Clock::now() + std::chrono::seconds(3);
+    while (dev.bytes_waiting() < SerialQueueSize && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(dev.bytes_waiting(), SerialQueueSize);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(dev.purge_input_counting(), int(data.size()));
+    EXPECT_EQ(dev.bytes_waiting(), 0);
+    pty.send({9, 8});
+    EXPECT_EQ(read_all(dev, 2), (Bytes{9, 8})) << "nothing of the old input is left";
+}
+
 TEST_F(PosixSerialTest, WriteTakesAtMostTheQueueSize) {
     const Bytes big(SerialQueueSize + 1000, 0x55);
     EXPECT_EQ(dev.write(big.data(), static_cast<int>(big.size())), SerialQueueSize);
