@@ -56,6 +56,11 @@ struct WriteOptions {
 };
 int run_write(const PortArgs& port, const std::string& file, const WriteOptions& options);
 int run_init(const PortArgs& port, const std::string& file);
+// restore BACKUP: the window's Restore, the backup's bytes 1-31 written as
+// they are with the read-back check, after the probe, identity and binding
+// checks; 0 only when the servo holds them. SIGINT, SIGTERM and SIGHUP as
+// for write.
+int run_restore(const PortArgs& port, const std::string& backup);
 
 // write --repeat: writes FILE to one servo after another (cli/bench_commands.cpp).
 int run_write_repeat(const PortArgs& port, const std::string& file, const WriteOptions& options);

@@ -58,7 +58,8 @@ const char* MainFooterTail =
     "  kelvo-cli read --port COM3 -o servo.svo\n"
     "  kelvo-cli compare --port COM3 bench.svo\n"
     "  kelvo-cli write --device /dev/ttyUSB0 --board can --node 1A bench.svo\n"
-    "  kelvo-cli write --port COM3 --repeat --log bench.csv bench.svo\n";
+    "  kelvo-cli write --port COM3 --repeat --log bench.csv bench.svo\n"
+    "  kelvo-cli restore --port COM3 before.svo\n";
 
 const char* ShowFooter =
     "Without --json: one FIELD=VALUE a line, in the order of the field list\n"
@@ -163,6 +164,19 @@ const char* BackupFooter =
     "BACKUP.svo\". When the backup cannot be saved, nothing is written to the\n"
     "servo: the reason goes to standard error and the exit status is 2.\n"
     "BACKUP.svo and LOG.csv may not be FILE itself, nor each other.\n";
+
+const char* RestoreFooter =
+    "\n"
+    "Writes bytes 1-31 of BACKUP to the servo exactly as they are, as the\n"
+    "window's Restore does: nothing goes through the editor, so bits it does not\n"
+    "show come back too. First the adapter is probed and its identity read, and\n"
+    "a servo bound to another adapter is refused; every byte is read back. The\n"
+    "exit status is 0 only when the servo holds BACKUP's bytes 1-31, 1 when the\n"
+    "restore failed (the reason says what the servo now holds), 2 for a usage\n"
+    "error, a file that is not a servo file or a port that cannot be opened.\n"
+    "\n"
+    "Example:\n"
+    "  kelvo-cli restore --port COM3 before.svo\n";
 
 const char* PortsFooter =
     "\n"
@@ -338,6 +352,14 @@ int run(int argc, char** argv) {
     add_port_options(init, args.port);
     init->add_option("FILE", args.file, "servo file (.svo)")->required()->type_name("FILE.svo");
 
+    CLI::App* restore = app.add_subcommand(
+        "restore", "Restore: put a backup back on the servo byte for byte, with read-back (see below).");
+    add_port_options(restore, args.port);
+    restore->add_option("BACKUP", args.file, "the servo's block as kept before a Write (.svo)")
+        ->required()
+        ->type_name("BACKUP.svo");
+    restore->footer(std::string(port_mapping_text()) + PortFooterTail + RestoreFooter);
+
     CLI::App* ports = app.add_subcommand(
         "ports", "List every serial device that could be an adapter, with the COM numbers that open it.");
     ports->add_flag("--json", args.json, "print one JSON array instead (see below)");
@@ -368,6 +390,7 @@ int run(int argc, char** argv) {
     if (write->parsed()) return run_write(port_args(args.port), args.file, args.write);
     if (compare->parsed()) return run_compare(port_args(args.port), args.file);
     if (init->parsed()) return run_init(port_args(args.port), args.file);
+    if (restore->parsed()) return run_restore(port_args(args.port), args.file);
     if (ports->parsed()) return run_ports(args.json, args.sys_root, args.dev_root);
     return ExitUsage;
 }

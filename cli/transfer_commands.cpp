@@ -167,6 +167,26 @@ int run_write(const PortArgs& args, const std::string& file, const WriteOptions&
     return run_sending(args, file, &Session::write_config, "Write config", options.backup);
 }
 
+int run_restore(const PortArgs& args, const std::string& backup) {
+    TransferControl control;
+    const StopOnInterrupt interrupt(&control, StopSignals::AnyEnding);
+    const std::unique_ptr<Session> session = session_for(args);
+    // The backup is a servo file of exactly 32 bytes, or nothing is sent.
+    ConfigBlock block{};
+    const FileResult read = read_servo_file(backup, block);
+    if (!read.ok) {
+        print_error(file_problem_text(read.problem, LanguageEnglish));
+        return ExitUsage;
+    }
+    if (!open_port(*session)) return ExitUsage;
+    // Bytes 1-31 as they are, not through the editor, so that bits the
+    // editor does not show come back too.
+    const TransferResult result = RestoreConfig(session->port(), block, &control);
+    session->port().ClosePort();
+    if (result.kind != ResultSuccess) return report_failure("Restore", result, interrupt.exit_status());
+    return ExitOk;
+}
+
 int run_init(const PortArgs& args, const std::string& file) {
     // Refused before anything is opened, as the window offers no Initialize
     // on such a board.

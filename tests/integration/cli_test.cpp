@@ -657,6 +657,7 @@ TEST(CliTransfers, CtrlCStopsATransferAtTheNextPauseUnlessTheWriteHasBegun) {
     ASSERT_EQ(run_cli(dir, {"encode", "neutral=1520", "-o", dir / "new.svo"}).status, 0);
     const Bytes old = file_bytes(dir / "old.svo");
     const Bytes wanted = with_byte(file_bytes(dir / "new.svo"), 29, 0x05);
+    write_bytes(dir / "restore.svo", wanted);  // what a restore puts back
     struct Case {
         const char* what;
         std::vector<std::string> faults;  // slow the exchanges down, so there is time to press Ctrl+C
@@ -808,6 +809,83 @@ TEST(CliTransfers, WriteKeepsTheServosBlockWhereBackupSays) {
             << "no write command without the backup";
         EXPECT_EQ(file_bytes(dir / "servo.svo"), c.saved ? wanted : old);
     }
+}
+
+// restore puts a backup back byte for byte, bits the editor does not show
+// included, where write (through the editor) would not; it refuses what
+// Write refuses, and says 0 only when the servo holds the backup.
+TEST(CliTransfers, RestorePutsTheBackupBackByteForByte) {
+    TempDir dir;
+    // An old block with bits no field shows: reserved bits, a max_duty_1
+    // other than max_duty_2, values off their step.
+    Bytes backup(32);
+    for (size_t i = 0; i < backup.size(); ++i) backup[i] = uint8_t(0x9B * (i + 3) + 0x11);
+    backup[29] = 0x05;  // bound to this adapter
+    write_bytes(dir / "backup.svo", backup);
+    ASSERT_EQ(run_cli(dir, {"encode", "neutral=1520", "-o", dir / "servo-now.svo"}).status, 0);
+    const Bytes now = file_bytes(dir / "servo-now.svo");
+    const auto tail = [](const Bytes& b) { return Bytes(b.begin() + 1, b.end()); };
+
+    struct Case {
+        const char* what;
+        std::vector<std::string> sim;
+        std::vector<std::string> command;  // --device SIM added
+        int status;
+        bool restored;
+        std::string err_starts;
+    } cases[] = {
+        {"a restore", {}, {"restore", dir / "backup.svo"}, 0, true, ""},
+        {"a servo bound to another adapter",
+         {"--bound", "07"},
+         {"restore", dir / "backup.svo"},
+         1,
+         false,
+         "kelvo-cli: Restore failed: servo is bound to adapter 07, this adapter is 05"},
+        {"a read-back that differs",
+         {"--fault", "readback:9"},
+         {"restore", dir / "backup.svo"},
+         1,
+         false,
+         "kelvo-cli: Restore failed: writing the block failed: read-back of byte 9 gave "},
+        {"no servo file",
+         {},
+         {"restore", dir / "servo-now.svo.missing"},
+         2,
+         false,
+         "kelvo-cli: cannot open "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_bytes(dir / "servo.svo", now);
+        SimProcess sim;
+        sim.stderr_path = dir / "sim.log";
+        std::vector<std::string> sim_args = {"--block", dir / "servo.svo", "--save", "--log"};
+        sim_args.insert(sim_args.end(), c.sim.begin(), c.sim.end());
+        ASSERT_TRUE(sim.start(sim_args)) << sim.error;
+        std::vector<std::string> args = c.command;
+        args.insert(args.begin() + 1, {"--device", sim.slave_path});
+        const CliRun r = run_cli(dir, args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.rfind(c.err_starts, 0), 0u) << r.err;
+        EXPECT_EQ(sim.stop(), 0);
+        const Bytes servo = file_bytes(dir / "servo.svo");
+        if (c.restored) {
+            EXPECT_EQ(r.err, "");
+            EXPECT_EQ(tail(servo), tail(backup)) << "bytes 1-31 as kept";
+        } else if (c.status == 2) {
+            EXPECT_EQ(requests_logged(sim.stderr_path), 0) << "nothing sent";
+            EXPECT_EQ(servo, now);
+        }
+    }
+    // write of the same file goes through the editor, which cannot give
+    // those bits back.
+    write_bytes(dir / "servo.svo", now);
+    SimProcess sim;
+    ASSERT_TRUE(sim.start({"--block", dir / "servo.svo", "--save"})) << sim.error;
+    ASSERT_EQ(run_cli(dir, {"write", "--device", sim.slave_path, dir / "backup.svo"}).status, 0);
+    EXPECT_EQ(sim.stop(), 0);
+    EXPECT_NE(tail(file_bytes(dir / "servo.svo")), tail(backup));
 }
 
 TEST(CliTransfers, PortsThatCannotBeOpenedExitWithTwo) {
