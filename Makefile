@@ -1,6 +1,7 @@
 # The two commands of the README. Both install what they need first.
 BUILD   ?= build
 ASAN    ?= build-asan
+TSAN    ?= build-tsan
 FUZZ    ?= build-fuzz
 WIN     ?= build-win
 # How long make fuzz runs each target.
@@ -8,6 +9,10 @@ FUZZ_SECONDS ?= 60
 JOBS    ?= $(shell nproc)
 # The unit test programs; the sanitizer build needs nothing else.
 UNIT_TESTS = base_tests editor_tests link_tests device_tests files_tests session_tests texts_tests sim_tests
+# The tests whose code runs on more than one thread: the serial device's
+# reader and writer, a transfer on the window's worker, the fake adapter's
+# clock.
+TSAN_TESTS = link_tests device_tests session_tests
 
 .PHONY: all deps build run package test test-fast fuzz-build fuzz format format-check tidy bench screenshots clean
 
@@ -32,7 +37,8 @@ package: build
 	cmake --build $(BUILD) --target package
 
 # Every test: the layout check, the normal build's unit, integration and
-# window tests, the core's unit tests again under ASan + UBSan, the Debian
+# window tests, the core's unit tests again under ASan + UBSan, the link,
+# device and session tests under ThreadSanitizer, the Debian
 # package checked and tried unpacked as an ordinary user, a short, fixed run
 # of every fuzz target, and last the Windows lane (the MinGW-w64 build under
 # Wine, compared with the Linux kelvo-cli against the simulated adapter). All
@@ -44,6 +50,10 @@ test: format-check deps
 	      -DKELVO_WERROR=ON >/dev/null
 	cmake --build $(ASAN) -j $(JOBS) --target $(UNIT_TESTS)
 	cd $(ASAN) && ctest -L unit --output-on-failure -j $(JOBS)
+	cmake -S . -B $(TSAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELVO_TSAN=ON -DKELVO_BUILD_GUI=OFF \
+	      -DKELVO_WERROR=ON >/dev/null
+	cmake --build $(TSAN) -j $(JOBS) --target $(TSAN_TESTS)
+	cd $(TSAN) && TSAN_OPTIONS=halt_on_error=1 ctest -L unit --output-on-failure -j $(JOBS)
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 	./scripts/check-package.sh $(BUILD)
 	$(MAKE) --no-print-directory fuzz-build
@@ -90,4 +100,4 @@ screenshots: build
 	./scripts/screenshots.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(ASAN) $(FUZZ) $(WIN)
+	rm -rf $(BUILD) $(ASAN) $(TSAN) $(FUZZ) $(WIN)
