@@ -11,7 +11,8 @@ JOBS    ?= $(shell nproc)
 UNIT_TESTS = base_tests editor_tests link_tests device_tests files_tests session_tests texts_tests sim_tests
 # The tests whose code runs on more than one thread: the serial device's
 # reader and writer, a transfer on the window's worker, the fake adapter's
-# clock.
+# clock. Built without optimisation and with line tables only (-g1), which
+# is all a report needs and quickest to build.
 TSAN_TESTS = link_tests device_tests session_tests
 
 .PHONY: all deps build run package test test-fast fuzz-build fuzz format format-check tidy bench screenshots clean
@@ -50,8 +51,8 @@ test: format-check deps
 	      -DKELVO_WERROR=ON >/dev/null
 	cmake --build $(ASAN) -j $(JOBS) --target $(UNIT_TESTS)
 	cd $(ASAN) && ctest -L unit --output-on-failure -j $(JOBS)
-	cmake -S . -B $(TSAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELVO_TSAN=ON -DKELVO_BUILD_GUI=OFF \
-	      -DKELVO_WERROR=ON >/dev/null
+	cmake -S . -B $(TSAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DKELVO_TSAN=ON \
+	      -DKELVO_BUILD_GUI=OFF -DKELVO_WERROR=ON >/dev/null
 	cmake --build $(TSAN) -j $(JOBS) --target $(TSAN_TESTS)
 	cd $(TSAN) && TSAN_OPTIONS=halt_on_error=1 ctest -L unit --output-on-failure -j $(JOBS)
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
