@@ -116,14 +116,12 @@ bool bound_elsewhere(uint8_t servo_id, uint8_t adapter, CommandFailure& why) {
 // a reply displaced by an extra frame is still on its way when the last one
 // has been taken, and nothing after it would show it (the transfer ends, or
 // a write's acknowledgement carries no value): it is looked for as long as
-// the slowest reply took, and a bit more. A line whose replies were all
-// there at once has none on its way, so a clean exchange with it costs
-// nothing.
+// the slowest reply was waited for, and half as long again. A line whose
+// replies were all there at once has none on its way, so a clean exchange
+// with it costs nothing.
 bool line_confused(Port& port, long missed_before) {
-    std::chrono::steady_clock::duration wait{};
     const auto slowest = port.longest_reply_wait();
-    if (slowest > slowest.zero()) wait = slowest + slowest / 4 + std::chrono::milliseconds(1);
-    port.discard_stray_input(wait);
+    port.discard_stray_input(slowest + slowest / 2);
     return port.missed_replies() != missed_before;
 }
 

@@ -195,11 +195,21 @@ void PosixSerial::purge_input() {
 int PosixSerial::purge_input_counting() {
     int thrown = 0;
     queues_.purge_input([this, &thrown] {
-        // Under the ring's lock, so that the reader moves nothing meanwhile.
-        int in_driver = 0;
-        if (fd_ >= 0 && ::ioctl(fd_, TIOCINQ, &in_driver) != 0) in_driver = 0;
-        thrown = queues_.in_count + std::max(in_driver, 0);
-        if (fd_ >= 0) ::tcflush(fd_, TCIFLUSH);
+        // Under the ring's lock, so that the reader takes nothing meanwhile:
+        // what the driver holds is read out and counted, not flushed, since
+        // a flush would also drop bytes on their way that no one has seen.
+        thrown = queues_.in_count;
+        if (fd_ < 0) return;
+        uint8_t scratch[1024];
+        for (;;) {
+            const ssize_t n = ::read(fd_, scratch, sizeof scratch);
+            if (n > 0) {
+                thrown += int(n);
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            break;  // EAGAIN: nothing more now; 0 or an error: the reader sees it
+        }
     });
     return thrown;
 }

@@ -54,9 +54,10 @@ public:
 
     // Discards received bytes not yet taken, in the driver and in the queue.
     virtual void purge_input() = 0;
-    // purge_input, saying how many bytes it threw away: those in the queue,
-    // and those still in the driver where the device can tell (a reply that
-    // arrived just before and has not reached the queue yet).
+    // Discards the received bytes that can be seen now, in the queue and in
+    // the driver, and says how many. Unlike purge_input it flushes nothing
+    // unseen: a reply still on its way in the driver arrives after it, where
+    // the link notices it, instead of being lost without a trace.
     virtual int purge_input_counting() {
         const int waiting = bytes_waiting();
         purge_input();
