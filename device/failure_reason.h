@@ -80,7 +80,7 @@ enum class WriteOutcome : uint8_t {
     NotWrite,  // the failure is not Write's (Read and Initialize say nothing of this), or a cancelled Write
     Nothing,   // no write was acknowledged: the servo holds its old settings
     Part,      // bytes 1 to written were acknowledged: old and new settings mixed
-    All,       // every byte was written; the read-back check failed at checked_byte
+    All,       // every byte was written; the read-back check failed at checked_byte (0: not confirmed)
 };
 constexpr WriteOutcome WriteOutcomeLast = WriteOutcome::All;
 

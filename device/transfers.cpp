@@ -225,7 +225,8 @@ TransferResult write_over_servo(Port& port, TransferControl* control, MakeBlock 
         if (why.code == FailureCode::Cancelled) return fail(FailedStep::WriteBlock, why);
         if (attempt == 1 || reached > written) furthest = why;
         written = std::max(written, reached);
-        if (reached == WrittenBytes) checked_byte = why.index;
+        // A read-back that found no clean line to be confirmed on names no byte.
+        if (reached == WrittenBytes) checked_byte = why.code == FailureCode::LineConfused ? 0 : why.index;
     }
     const int doubt = write_in_doubt(furthest);
     return fail(FailedStep::WriteBlock, furthest,

@@ -67,7 +67,8 @@ std::string_view row_name(const WriteProgress& w) {
         case WriteOutcome::NotWrite: return "";
         case WriteOutcome::Nothing: return w.maybe > 0 ? "WriteOutcome.NothingMaybe" : "WriteOutcome.Nothing";
         case WriteOutcome::Part: return w.maybe > 0 ? "WriteOutcome.PartMaybe" : "WriteOutcome.Part";
-        case WriteOutcome::All: return "WriteOutcome.All";
+        case WriteOutcome::All:
+            return w.checked_byte > 0 ? "WriteOutcome.All" : "WriteOutcome.AllUnconfirmed";
     }
     return "";
 }

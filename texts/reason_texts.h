@@ -85,6 +85,8 @@ inline constexpr auto ReasonTexts = std::to_array<ReasonRow>({
      "no byte was acknowledged but byte {maybe} may have been written"},
     {"WriteOutcome.All", "全部 {of} 个字节已写入，但第 {byte} 字节回读校验失败",
      "all {of} bytes were written, but the read-back check failed at byte {byte}"},
+    {"WriteOutcome.AllUnconfirmed", "全部 {of} 个字节已写入，但回读无法在干净的线路上确认",
+     "all {of} bytes were written, but the read-back could not be confirmed on a clean line"},
     {"WriteOutcome.Joined", "{reason}；{write}", "{reason}; {write}"},
 });
 

@@ -280,6 +280,30 @@ TEST(ConfusedLine, AReadBackOnAConfusedLineIsCheckedAgain) {
     EXPECT_EQ(bench.adapter.of(0x21).size(), 62u);
 }
 
+// A read-back that meets a sign of a confused line every time is never
+// taken: the Write fails, saying all bytes were written but the read-back
+// could not be confirmed.
+TEST(ConfusedLine, AReadBackThatCannotBeConfirmedFailsTheWrite) {
+    LineBench bench;
+    bool writing = false;
+    bench.play = [&](LineSerial& line, int, const Bytes& message, const sim::ReplyPlan& reply) {
+        line.arrive(When::Now, reply.bytes);
+        if (message[1] == 0x21) writing = true;
+        // Every read-back of byte 5 brings a copy of its reply after it.
+        if (writing && message[1] == 0x20 && message[2] == 5) line.arrive(When::AfterTaken, reply.bytes);
+    };
+    Editor ed;
+    const TransferResult r = WriteConfig(ed, *bench.port);
+    ASSERT_EQ(r.kind, ResultFailure);
+    EXPECT_EQ(r.reason.cause.code, FailureCode::LineConfused);
+    EXPECT_EQ(r.reason.write, (WriteProgress{WriteOutcome::All, 31, 31, 0}));
+    EXPECT_EQ(
+        reason_text(r.reason, LanguageEnglish),
+        "writing the block failed: the line stayed confused: replies nobody asked for or junk kept coming, "
+        "so no read could be confirmed (3 attempts); all 31 bytes were written, but the read-back could not "
+        "be confirmed on a clean line");
+}
+
 // A clean Write and Initialize send what they always sent: no second read,
 // no second read-back.
 TEST(ConfusedLine, ACleanLineCostsNothingMore) {
