@@ -56,7 +56,7 @@ TEST(FileProblemText, TheSystemsWordsInChineseWhereKnown) {
     EXPECT_EQ(errno_text_in(EACCES, LanguageChinese), "权限不够");
     EXPECT_EQ(errno_text_in(ENOENT, LanguageEnglish), std::strerror(ENOENT));
     // A value without Chinese words keeps the system's own.
-    EXPECT_EQ(errno_text_in(EHOSTDOWN, LanguageChinese), std::strerror(EHOSTDOWN));
+    EXPECT_EQ(errno_text_in(ECHILD, LanguageChinese), std::strerror(ECHILD));
     EXPECT_EQ(errno_text_in(ENOENT, 7), std::strerror(ENOENT)) << "any other language reads English";
 }
 
