@@ -87,10 +87,16 @@ TEST(FileProblemText, TheFilesReportTheirProblems) {
     AppSettings settings;
     fs::create_directory(dir / "kelvo.dat");
     const SettingsLoadResult load = LoadSettings(settings, dir / "kelvo.dat");
+    // Windows refuses to open a folder as a file at all, and says so.
+#ifdef _WIN32
+    const char* not_regular[2] = {"是一个目录", "Is a directory"};
+#else
+    const char* not_regular[2] = {"不是普通文件", "not a regular file"};
+#endif
     EXPECT_EQ(file_problem_text(load.problem, LanguageChinese),
-              "无法读取设置文件 " + (dir / "kelvo.dat").string() + "：不是普通文件");
+              "无法读取设置文件 " + (dir / "kelvo.dat").string() + "：" + not_regular[0]);
     EXPECT_EQ(file_problem_text(load.problem, LanguageEnglish),
-              "cannot read the settings file " + (dir / "kelvo.dat").string() + ": not a regular file");
+              "cannot read the settings file " + (dir / "kelvo.dat").string() + ": " + not_regular[1]);
 
     std::ofstream(dir / "blocked") << "x";
     const BackupResult backup = write_backup(dir / "blocked" / "backups", block, 5, {});
