@@ -144,7 +144,9 @@ int parse_options(int argc, char** argv, SimOptions& opts) {
         ->type_name("MS")
         ->check(CLI::Range(0, 60000));
     CLI::Option* seed_option =
-        app.add_option("--seed", opts.seed, "seed of the jitter fault's delays (default: from the clock)")
+        app.add_option(
+               "--seed", opts.seed,
+               "seed of what the faults draw: jitter, double, junk, --fault-one-in (default: from the clock)")
             ->type_name("N");
     app.add_flag("--log", opts.log, "log every frame in both directions on stderr");
     app.set_version_flag("--version", KELVO_VERSION);
