@@ -9,6 +9,7 @@
 #include "editor/codec.h"
 #include "editor/editor.h"
 #include "tests/support/fake_adapter.h"
+#include "tests/support/line_serial.h"
 #include "texts/language.h"
 #include "texts/text_table.h"
 
@@ -171,6 +172,49 @@ TEST(ReadServoBlock, ReadsTheBlockAndTheIdentityAndNothingElse) {
     EXPECT_EQ(bound.kind, ResultFailure);
     EXPECT_EQ(bound.reason.cause.code, FailureCode::BoundElsewhere);
     EXPECT_EQ(servo, ConfigBlock{});
+}
+
+// Compare reads the servo as Read does: on a confused line a block read
+// wrong is never compared, and a sign alone has the block read again.
+TEST(ReadServoBlock, AConfusedLineNeverGivesAWrongBlockToCompare) {
+    using When = LineSerial::When;
+    struct Case {
+        const char* what;
+        bool displaced;  // the copy of byte 10's reply taken for byte 11's
+        bool read;
+    } cases[] = {{"a copy thrown away by the next request", false, true},
+                 {"a copy taken for the next reply", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::LineBench bench;
+        for (int i = 1; i < BlockSize; ++i) bench.adapter.servo[size_t(i)] = uint8_t(0x40 + 3 * i);
+        bench.adapter.servo[29] = 0x00;
+        testing::Bytes copy;
+        bench.play = [&](LineSerial& line, int index, const testing::Bytes&, const sim::ReplyPlan& reply) {
+            // Requests: the probe, then the reads of bytes 1 to 31.
+            if (index == 10) copy = reply.bytes;
+            if (index == 11 && c.displaced) {
+                line.arrive(When::WhenWaited, copy);
+                line.arrive(When::AfterTaken, reply.bytes);
+                return;
+            }
+            line.arrive(When::Now, reply.bytes);
+            if (index == 10 && !c.displaced) line.arrive(When::AfterTaken, reply.bytes);
+        };
+        ConfigBlock servo{};
+        uint8_t id = 0;
+        const TransferResult r = read_servo_block(*bench.port, servo, id);
+        EXPECT_EQ(r.kind == ResultSuccess, c.read);
+        EXPECT_EQ(bench.adapter.of(0x20).size(), 1u + 31 + 31) << "read again";
+        if (c.read) {
+            ConfigBlock expected = bench.adapter.servo;
+            expected[0] = 0;
+            EXPECT_EQ(servo, expected);
+        } else {
+            EXPECT_EQ(r.reason.cause.code, FailureCode::ReadsDisagree);
+            EXPECT_EQ(servo, ConfigBlock{}) << "nothing to compare";
+        }
+    }
 }
 
 }  // namespace
