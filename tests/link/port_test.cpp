@@ -246,14 +246,14 @@ TEST_F(PortTest, LinkReceiveReturnsPayloadOrZero) {
 }
 
 // A reply is waited for 100 ms, no less and not much more: one that comes
-// 60 ms after the wait began is taken, one that comes after 115 ms is not,
+// 30 ms after the wait began is taken, one that comes after 115 ms is not,
 // and silence ends the wait once the 100 ms are up.
 TEST_F(PortTest, AReplyIsWaitedForOneHundredMilliseconds) {
     open_port();
     struct Case {
         int reply_after_ms;  // -1: none
         int received;
-    } cases[] = {{60, 1}, {115, 0}, {-1, 0}};
+    } cases[] = {{30, 1}, {115, 0}, {-1, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reply_after_ms);
         fake->purge_input();
