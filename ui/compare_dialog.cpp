@@ -1,0 +1,49 @@
+#include "ui/compare_dialog.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "ui/widgets.h"
+
+namespace kelvo::ui {
+
+CompareDialog::CompareDialog(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("CompareForm"));
+    setModal(true);
+    setFont(kelvo_font(12));
+    heading_label = new QLabel(this);
+    heading_label->setObjectName(QStringLiteral("HeadingLabel"));
+    changes_label = new QLabel(this);
+    changes_label->setObjectName(QStringLiteral("ChangesLabel"));
+    changes_label->setTextFormat(Qt::PlainText);
+    changes_label->setWordWrap(true);
+    changes_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    ok_button = new QPushButton(this);
+    ok_button->setObjectName(QStringLiteral("OkBtn"));
+    ok_button->setDefault(true);
+    connect(ok_button, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok_button);
+    auto* column = new QVBoxLayout(this);
+    column->addWidget(heading_label);
+    column->addWidget(changes_label);
+    column->addLayout(buttons);
+    setMinimumWidth(360);
+    setMaximumWidth(560);
+}
+
+void CompareDialog::set_comparison(const QString& caption, const QString& heading, const QStringList& lines,
+                                   const QString& ok, bool changes) {
+    setWindowTitle(caption);
+    heading_label->setText(heading);
+    heading_label->setVisible(changes);
+    changes_label->setText(lines.join(QLatin1Char('\n')));
+    ok_button->setText(ok);
+    adjustSize();
+}
+
+}  // namespace kelvo::ui
