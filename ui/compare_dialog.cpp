@@ -6,22 +6,23 @@
 #include <QVBoxLayout>
 
 #include "ui/widgets.h"
+#include "ui/window_controls.h"
 
 namespace kelvo::ui {
 
 CompareDialog::CompareDialog(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("CompareForm"));
+    name_control(this, WindowControl::CompareDialog);
     setModal(true);
     setFont(kelvo_font(12));
     heading_label = new QLabel(this);
-    heading_label->setObjectName(QStringLiteral("HeadingLabel"));
+    name_control(heading_label, WindowControl::CompareHeading);
     changes_label = new QLabel(this);
-    changes_label->setObjectName(QStringLiteral("ChangesLabel"));
+    name_control(changes_label, WindowControl::CompareChanges);
     changes_label->setTextFormat(Qt::PlainText);
     changes_label->setWordWrap(true);
     changes_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     ok_button = new QPushButton(this);
-    ok_button->setObjectName(QStringLiteral("OkBtn"));
+    name_control(ok_button, WindowControl::CompareOk);
     ok_button->setDefault(true);
     connect(ok_button, &QPushButton::clicked, this, &QDialog::accept);
 

@@ -3,8 +3,8 @@
 //
 // A view over a Session, which owns the settings, the editor and the port
 // and holds every policy; the session outlives the window. Every control
-// carries its design name as objectName, which is how tests, the
-// screenshots and the language switch find it. The dialogs the
+// carries its design name as objectName (ui/window_controls.h), which is how
+// tests, the screenshots and the language switch find it. The dialogs the
 // window would show come from WindowDialogs, so that tests can stand in for
 // them.
 //
@@ -47,7 +47,7 @@ class PanelStatusBar;
 // One of the two servo-file dialogs, Open or Save; file_name is the name the
 // next showing starts with (the one chosen last).
 struct ServoFileDialog {
-    QString name;  // "OpenDialog1" or "SaveDialog1"
+    QString name;  // the dialog's objectName: OpenFileDialog's or SaveFileDialog's design name
     bool save = false;
     QString filter = QStringLiteral("Servo files(*.svo)");
     QString default_suffix = QStringLiteral("svo");
@@ -190,7 +190,7 @@ private:
     bool close_when_done_ = false;  // the window was asked to close during a transfer
     bool outer_fitted_ = false;
 
-    // --- Controls (each carries its design name as objectName) ---
+    // --- Controls (their design names in ui/window_controls.h) ---
     QToolBar* tool_bar_ = nullptr;
     QToolButton* open_button_ = nullptr;
     QToolButton* save_button_ = nullptr;

@@ -19,6 +19,7 @@
 #include "ui/port_box.h"
 #include "ui/result_dialog.h"
 #include "ui/widgets.h"
+#include "ui/window_controls.h"
 
 namespace kelvo::ui {
 
@@ -26,9 +27,9 @@ namespace {
 
 constexpr int PortCount = 8;
 
-QToolButton* make_tool_button(QToolBar* bar, const char* name, const QString& caption) {
+QToolButton* make_tool_button(QToolBar* bar, WindowControl control, const QString& caption) {
     auto* b = new QToolButton(bar);
-    b->setObjectName(QString::fromLatin1(name));
+    name_control(b, control);
     b->setText(caption);
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
     b->setAutoRaise(true);
@@ -41,9 +42,9 @@ QToolButton* make_tool_button(QToolBar* bar, const char* name, const QString& ca
     return b;
 }
 
-QWidget* make_separator(QToolBar* bar, const char* name) {
+QWidget* make_separator(QToolBar* bar, WindowControl control) {
     auto* s = new QFrame(bar);
-    s->setObjectName(QString::fromLatin1(name));
+    name_control(s, control);
     s->setFrameShape(QFrame::VLine);
     s->setFrameShadow(QFrame::Sunken);
     s->setFixedSize(8, 20);
@@ -51,9 +52,10 @@ QWidget* make_separator(QToolBar* bar, const char* name) {
     return s;
 }
 
-QPushButton* make_command_button(QWidget* parent, const char* name, const QString& caption, QRect place) {
+QPushButton* make_command_button(QWidget* parent, WindowControl control, const QString& caption,
+                                 QRect place) {
     auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
+    name_control(b, control);
     b->setGeometry(place);
     b->setEnabled(false);
     // Enter presses the button that has the focus, as Space does.
@@ -68,7 +70,7 @@ MainWindow::MainWindow(Session& session, WindowDialogs dialogs, QWidget* parent)
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       session_(session),
       dialogs_(std::move(dialogs)) {
-    setObjectName(QStringLiteral("UsbForm"));
+    name_control(this, WindowControl::MainWindow);
     setWindowTitle(QStringLiteral("Kelvo V1.09X"));
     setFont(kelvo_font(12));
 
@@ -85,11 +87,11 @@ MainWindow::MainWindow(Session& session, WindowDialogs dialogs, QWidget* parent)
     result_dialog_ = new ResultDialog(this);
     compare_dialog_ = new CompareDialog(this);
 
-    open_dialog_.name = QStringLiteral("OpenDialog1");
+    open_dialog_.name = object_name(WindowControl::OpenFileDialog);
     open_dialog_.save = false;
     open_dialog_.file_name = QStringLiteral("ervo.svo");
     open_dialog_.sidebar_folder = QString::fromStdString(session_.backups_folder().string());
-    save_dialog_.name = QStringLiteral("SaveDialog1");
+    save_dialog_.name = object_name(WindowControl::SaveFileDialog);
     save_dialog_.save = true;
     save_dialog_.file_name = QStringLiteral("Servo");
 
@@ -114,7 +116,7 @@ MainWindow::MainWindow(Session& session, WindowDialogs dialogs, QWidget* parent)
         };
 
     connection_poll_ = new QTimer(this);
-    connection_poll_->setObjectName(QStringLiteral("Timer1"));
+    name_control(connection_poll_, WindowControl::ConnectionPoll);
     connection_poll_->setInterval(int(ConnectionPollInterval.count()));
     connect(connection_poll_, &QTimer::timeout, this, &MainWindow::on_connection_poll);
     connection_poll_->start();
@@ -132,29 +134,32 @@ MainWindow::~MainWindow() {
 
 void MainWindow::build_tool_bar() {
     tool_bar_ = new QToolBar(this);
-    tool_bar_->setObjectName(QStringLiteral("ToolBar1"));
+    name_control(tool_bar_, WindowControl::ToolBar);
     tool_bar_->setMovable(false);
     tool_bar_->setFloatable(false);
     tool_bar_->setFocusPolicy(Qt::NoFocus);
-    tool_bar_->setStyleSheet(QStringLiteral(
-        "QToolBar#ToolBar1 { border: none; border-bottom: 1px solid palette(mid); padding: 0px 0px 0px 4px;"
-        " spacing: 0px; }"));
+    tool_bar_->setStyleSheet(
+        QStringLiteral(
+            "QToolBar#%1 { border: none; border-bottom: 1px solid palette(mid); padding: 0px 0px 0px 4px;"
+            " spacing: 0px; }")
+            .arg(object_name(WindowControl::ToolBar)));
 
-    open_button_ = make_tool_button(tool_bar_, "OpenBtn", QStringLiteral("打开配置"));
-    save_button_ = make_tool_button(tool_bar_, "SaveBtn", QStringLiteral("保存配置"));
-    file_separator_ = make_separator(tool_bar_, "ToolButton3");
-    language_button_ = make_tool_button(tool_bar_, "LanguageBtn", QStringLiteral("语言/Language"));
-    language_separator_ = make_separator(tool_bar_, "ToolButton1");
+    open_button_ = make_tool_button(tool_bar_, WindowControl::OpenButton, QStringLiteral("打开配置"));
+    save_button_ = make_tool_button(tool_bar_, WindowControl::SaveButton, QStringLiteral("保存配置"));
+    file_separator_ = make_separator(tool_bar_, WindowControl::FileSeparator);
+    language_button_ =
+        make_tool_button(tool_bar_, WindowControl::LanguageButton, QStringLiteral("语言/Language"));
+    language_separator_ = make_separator(tool_bar_, WindowControl::LanguageSeparator);
 
     language_menu_ = new QMenu(this);
-    language_menu_->setObjectName(QStringLiteral("PopupMenu1"));
+    name_control(language_menu_, WindowControl::LanguageMenu);
     language_group_ = new QActionGroup(this);
     language_group_->setExclusive(true);
     chinese_item_ = new QAction(QStringLiteral("简体中文"), this);
-    chinese_item_->setObjectName(QStringLiteral("pChinese"));
+    name_control(chinese_item_, WindowControl::ChineseItem);
     chinese_item_->setData(LanguageChinese);
     english_item_ = new QAction(QStringLiteral("ENGLISH"), this);
-    english_item_->setObjectName(QStringLiteral("pEnglish"));
+    name_control(english_item_, WindowControl::EnglishItem);
     english_item_->setData(LanguageEnglish);
     for (QAction* item : {chinese_item_, english_item_}) {
         item->setCheckable(true);
@@ -191,27 +196,27 @@ void MainWindow::build_shortcuts() {
 
 void MainWindow::build_work_panel() {
     work_panel_ = new QWidget(this);
-    work_panel_->setObjectName(QStringLiteral("WorkPanel"));
+    name_control(work_panel_, WindowControl::WorkPanel);
     work_panel_->setGeometry(0, ToolBarHeight, WindowWidth, 485);
     work_panel_->installEventFilter(this);
 
     port_label_ = new QLabel(QStringLiteral("vpcom："), work_panel_);
-    port_label_->setObjectName(QStringLiteral("PortLabel"));
+    name_control(port_label_, WindowControl::PortLabel);
     port_label_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     port_label_->setGeometry(40, 4, 48, 20);
     port_box_ = new QComboBox(work_panel_);
-    port_box_->setObjectName(QStringLiteral("PortBox"));
+    name_control(port_box_, WindowControl::PortBox);
     for (int n = 1; n <= PortCount; ++n) port_box_->addItem(QStringLiteral("COM%1").arg(n));
     port_box_->setGeometry(88, 4, 80, 20);
     port_box_->setCurrentIndex(0);
     show_marked_port_rows(port_box_);
 
     board_label_ = new QLabel(QStringLiteral("board："), work_panel_);
-    board_label_->setObjectName(QStringLiteral("BoardLabel"));
+    name_control(board_label_, WindowControl::BoardLabel);
     board_label_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     board_label_->setGeometry(412, 4, 74, 20);
     board_box_ = new QComboBox(work_panel_);
-    board_box_->setObjectName(QStringLiteral("BoardBox"));
+    name_control(board_box_, WindowControl::BoardBox);
     board_box_->addItems(
         {QStringLiteral("PWM config"), QStringLiteral("RS485 config"), QStringLiteral("CAN config")});
     board_box_->setGeometry(488, 4, 110, 20);
@@ -220,15 +225,15 @@ void MainWindow::build_work_panel() {
     // The extended parameters and the node address: built like the rest,
     // and hidden by the show handler for the whole run.
     extended_panel_ = new QWidget(work_panel_);
-    extended_panel_->setObjectName(QStringLiteral("SuperPanel"));
+    name_control(extended_panel_, WindowControl::ExtendedPanel);
     extended_panel_->setGeometry(0, 226, 657, 150);
     node_address_label_ = new QLabel(QStringLiteral("node_addr："), extended_panel_);
-    node_address_label_->setObjectName(QStringLiteral("AddrLabel"));
+    name_control(node_address_label_, WindowControl::NodeAddressLabel);
     node_address_label_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     node_address_label_->setGeometry(layout::ColumnX[1], layout::SuperFirstRowY + 2 * layout::RowPitch,
                                      layout::LabelWidth, layout::RowHeight);
     node_address_edit_ = new QLineEdit(QStringLiteral("25"), extended_panel_);
-    node_address_edit_->setObjectName(QStringLiteral("NodeAddrEdit"));
+    name_control(node_address_edit_, WindowControl::NodeAddressEdit);
     node_address_edit_->setMaxLength(4);
     node_address_edit_->setEnabled(false);
     node_address_edit_->setGeometry(layout::ColumnX[1] + layout::EditOffset, node_address_label_->y(),
@@ -248,20 +253,20 @@ void MainWindow::build_work_panel() {
 
     // Made after the editor so that Tab reaches them last.
     command_divider_ = new BevelLine(work_panel_);
-    command_divider_->setObjectName(QStringLiteral("Bevel1"));
+    name_control(command_divider_, WindowControl::CommandDivider);
     command_divider_->setGeometry(0, 424, 630, 8);
-    read_button_ =
-        make_command_button(work_panel_, "ReadBtn", QStringLiteral("读配置"), QRect(130, 438, 80, 25));
-    write_button_ =
-        make_command_button(work_panel_, "WriteBtn", QStringLiteral("写配置"), QRect(248, 440, 80, 25));
-    init_button_ =
-        make_command_button(work_panel_, "InitBtn", QStringLiteral("初始化"), QRect(366, 438, 80, 25));
+    read_button_ = make_command_button(work_panel_, WindowControl::ReadButton, QStringLiteral("读配置"),
+                                       QRect(130, 438, 80, 25));
+    write_button_ = make_command_button(work_panel_, WindowControl::WriteButton, QStringLiteral("写配置"),
+                                        QRect(248, 440, 80, 25));
+    init_button_ = make_command_button(work_panel_, WindowControl::InitButton, QStringLiteral("初始化"),
+                                       QRect(366, 438, 80, 25));
     connect(read_button_, &QPushButton::clicked, this, &MainWindow::on_read_clicked);
     connect(write_button_, &QPushButton::clicked, this, &MainWindow::on_write_clicked);
     connect(init_button_, &QPushButton::clicked, this, &MainWindow::on_init_clicked);
     // Beside Read, Write and Initialize, which keep their places.
-    compare_button_ = make_command_button(work_panel_, "CompareBtn", QStringLiteral("与舵机比较"),
-                                          QRect(484, 438, 130, 25));
+    compare_button_ = make_command_button(work_panel_, WindowControl::CompareButton,
+                                          QStringLiteral("与舵机比较"), QRect(484, 438, 130, 25));
     connect(compare_button_, &QPushButton::clicked, this, &MainWindow::on_compare_clicked);
 
     connect(port_box_, &QComboBox::currentIndexChanged, this, &MainWindow::on_port_chosen);
@@ -270,27 +275,27 @@ void MainWindow::build_work_panel() {
 
 void MainWindow::build_status_bar() {
     status_line_ = new QFrame(this);
-    status_line_->setObjectName(QStringLiteral("Panel1"));
+    name_control(status_line_, WindowControl::StatusLine);
     status_line_->setAutoFillBackground(true);
     QPalette shadow = status_line_->palette();
     shadow.setColor(QPalette::Window, shadow.color(QPalette::Dark));
     status_line_->setPalette(shadow);
 
     status_bar_ = new PanelStatusBar(this);
-    status_bar_->setObjectName(QStringLiteral("StatusBar1"));
+    name_control(status_bar_, WindowControl::StatusBar);
     status_bar_->set_panel_widths({120, 50});
 
     // Made on the window itself; the first show moves them onto the status
     // bar.
     disconnected_label_ = new QLabel(QStringLiteral("设备未连接"), this);
-    disconnected_label_->setObjectName(QStringLiteral("UnConnLabel"));
+    name_control(disconnected_label_, WindowControl::DisconnectedLabel);
     disconnected_label_->setGeometry(30, 369, 60, 12);
     connected_label_ = new QLabel(QStringLiteral("设备已连接"), this);
-    connected_label_->setObjectName(QStringLiteral("ConnLabel"));
+    name_control(connected_label_, WindowControl::ConnectedLabel);
     connected_label_->setGeometry(30, 369, 60, 12);
     connected_label_->hide();
     maker_label_ = new QLabel(QStringLiteral("Norvat"), this);
-    maker_label_->setObjectName(QStringLiteral("ConpLabel"));
+    name_control(maker_label_, WindowControl::MakerLabel);
     maker_label_->setGeometry(130, 369, 108, 12);
 }
 

@@ -9,6 +9,7 @@
 
 #include "texts/window_texts.h"
 #include "ui/widgets.h"
+#include "ui/window_controls.h"
 
 namespace kelvo::ui {
 
@@ -55,18 +56,18 @@ ProgressDialog::ProgressDialog(TransferControl& control, int language, QWidget* 
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       control_(control),
       language_(language) {
-    setObjectName(QStringLiteral("ProgressForm"));
+    name_control(this, WindowControl::ProgressDialog);
     setModal(true);
     setFont(kelvo_font(12));
 
     progress_label = new QLabel(this);
-    progress_label->setObjectName(QStringLiteral("ProgressLabel"));
+    name_control(progress_label, WindowControl::ProgressText);
     progress_label->setMinimumWidth(300);
     progress_bar = new QProgressBar(this);
-    progress_bar->setObjectName(QStringLiteral("ProgressBar"));
+    name_control(progress_bar, WindowControl::ProgressBar);
     progress_bar->setTextVisible(false);
     cancel_button = new QPushButton(qs(window_text("Cancel", language)), this);
-    cancel_button->setObjectName(QStringLiteral("CancelBtn"));
+    name_control(cancel_button, WindowControl::ProgressCancel);
     cancel_button->setAutoDefault(false);
     connect(cancel_button, &QPushButton::clicked, this, [this] {
         control_.request_cancel();

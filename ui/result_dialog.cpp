@@ -5,13 +5,14 @@
 #include "texts/language.h"
 #include "ui/icons.h"
 #include "ui/widgets.h"
+#include "ui/window_controls.h"
 
 namespace kelvo::ui {
 
 ResultDialog::ResultDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
-    setObjectName(QStringLiteral("MsgExForm"));
+    name_control(this, WindowControl::ResultDialog);
     setModal(true);
     setFont(kelvo_font(12));
     setWindowTitle(QStringLiteral("消息"));
@@ -20,32 +21,32 @@ ResultDialog::ResultDialog(QWidget* parent)
     icons = {warning_icon(), information_icon()};
 
     icon_label = new QLabel(this);
-    icon_label->setObjectName(QStringLiteral("Image1"));
+    name_control(icon_label, WindowControl::ResultIcon);
     icon_label->setGeometry(24, 16, 32, 32);
     icon_label->setAttribute(Qt::WA_TranslucentBackground);
 
     line_label = new QLabel(this);
-    line_label->setObjectName(QStringLiteral("MsgLabel"));
+    name_control(line_label, WindowControl::ResultLine);
     line_label->setFont(kelvo_font(14));
     line_label->move(72, 24);
     line_label->setText(QStringLiteral("消息"));
     line_label->adjustSize();
 
     reason_label = new QLabel(this);
-    reason_label->setObjectName(QStringLiteral("ReasonLabel"));
+    name_control(reason_label, WindowControl::ResultReason);
     reason_label->setWordWrap(true);
     reason_label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     reason_label->hide();
 
     ok_button = new QPushButton(QStringLiteral("确定"), this);
-    ok_button->setObjectName(QStringLiteral("OkBtn"));
+    name_control(ok_button, WindowControl::ResultOk);
     ok_button->setGeometry(120, 56, 81, 25);
     ok_button->setDefault(true);
     ok_button->setAutoDefault(true);
     connect(ok_button, &QPushButton::clicked, this, &QDialog::accept);
 
     restore_button = new QPushButton(this);
-    restore_button->setObjectName(QStringLiteral("RestoreBtn"));
+    name_control(restore_button, WindowControl::ResultRestore);
     restore_button->setAutoDefault(false);
     restore_button->hide();
     connect(restore_button, &QPushButton::clicked, this, [this] { done(RestoreChosen); });
