@@ -1,7 +1,7 @@
 // kelvo: the servo configuration window. Takes no arguments of its own; its
 // settings file (kelvo.dat) and the ports/ folder sit beside the executable,
 // or in ~/.config/kelvo/ when the executable's folder cannot be written to
-// (app/config_place.h).
+// (session/config_place.h).
 
 #include <QApplication>
 #include <QIcon>
@@ -16,7 +16,7 @@
 #include "session/last_folder.h"
 #include "session/session.h"
 #include "ui/close_signals.h"
-#include "ui/usb_form.h"
+#include "ui/main_window.h"
 #include "ui/widgets.h"
 
 namespace {
@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
         // The session outlives the window: everything the window shows is
         // the session's.
         kelvo::Session session(std::move(options));
-        kelvo::ui::UsbForm window(session);
+        kelvo::ui::MainWindow window(session);
         kelvo::ui::close_on_signals(close_signals, window);
         window.show();
         app.exec();

@@ -24,7 +24,7 @@
 #include "tests/support/fake_serial.h"
 #include "tests/support/fake_sysfs.h"
 #include "texts/file_texts.h"
-#include "ui/usb_form.h"
+#include "ui/main_window.h"
 #include "ui/widgets.h"
 
 int main(int argc, char** argv) {
@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
         options.device_roots = {tree.sys, tree.dev};
     }
     kelvo::Session session(std::move(options));
-    kelvo::ui::UsbForm window(session);
+    kelvo::ui::MainWindow window(session);
     window.show();
 
     int status = 1;

@@ -31,15 +31,15 @@ class BindingTest : public QObject {
     Q_OBJECT
 
     Harness* h_ = nullptr;
-    kelvo::ui::UsbForm* form_ = nullptr;
+    kelvo::ui::MainWindow* window_ = nullptr;
 
 private slots:
     void init() {
         h_ = new Harness;
-        form_ = &h_->make();
+        window_ = &h_->make();
         h_->find<QTimer>("Timer1")->stop();
-        QApplication::setActiveWindow(form_);
-        QVERIFY(QTest::qWaitForWindowActive(form_));
+        QApplication::setActiveWindow(window_);
+        QVERIFY(QTest::qWaitForWindowActive(window_));
     }
     void cleanup() {
         delete h_;

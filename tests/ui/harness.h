@@ -18,7 +18,7 @@
 #include "tests/support/fake_adapter.h"
 #include "tests/support/fake_serial.h"
 #include "ui/editor_view.h"
-#include "ui/usb_form.h"
+#include "ui/main_window.h"
 
 namespace kelvo::test {
 
@@ -29,7 +29,7 @@ struct ShownResult {
     QString reason;  // the reason under the line, "" when none is shown
     QSize size;      // the dialog's client size
     int image = -1;
-    bool restore_offered = false;  // RestoreBtn was shown
+    bool restore_offered = false;  // the Restore button was shown
 };
 
 struct ShownComparison {
@@ -66,8 +66,8 @@ public:
     // Builds the session (with a fake device, or the POSIX device when
     // posix_device) and the window over it, with the dialogs replaced; shows
     // the window unless told not to.
-    ui::UsbForm& make(bool show = true, bool posix_device = false);
-    ui::UsbForm& form() { return *form_; }
+    ui::MainWindow& make(bool show = true, bool posix_device = false);
+    ui::MainWindow& window() { return *window_; }
     Session& session() { return *session_; }
     Editor& editor() { return session_->editor(); }
     ui::EditorView& view();
@@ -76,7 +76,7 @@ public:
     // The window's control of that name; a test failure when there is none.
     template <class T = QWidget>
     T* find(const char* name) const {
-        T* found = form_->findChild<T*>(QString::fromLatin1(name));
+        T* found = window_->findChild<T*>(QString::fromLatin1(name));
         if (found == nullptr) missing(name);
         return found;
     }
@@ -118,10 +118,10 @@ private:
     std::unique_ptr<testing::SimulatedAdapter> adapter_;  // outlives the session that writes to it
     FakeSerial* fake_ = nullptr;
     std::unique_ptr<Session> session_;
-    std::unique_ptr<ui::UsbForm> form_;
+    std::unique_ptr<ui::MainWindow> window_;
 };
 
 // The caption of the window's control of that name (button, label, action).
-QString text_of(ui::UsbForm& form, const char* name);
+QString text_of(ui::MainWindow& window, const char* name);
 
 }  // namespace kelvo::test

@@ -49,12 +49,12 @@ private slots:
         QVERIFY(!open.save);
         QCOMPARE(open.filter, QStringLiteral("Servo files(*.svo)"));
         QCOMPARE(open.default_suffix, QStringLiteral("svo"));
-        QCOMPARE(open.FileName, QStringLiteral("ervo.svo"));
+        QCOMPARE(open.file_name, QStringLiteral("ervo.svo"));
         const auto& save = h.dialogs_shown[1];
         QCOMPARE(save.name, QStringLiteral("SaveDialog1"));
         QVERIFY(save.save);
         QCOMPARE(save.filter, QStringLiteral("Servo files(*.svo)"));
-        QCOMPARE(save.FileName, QStringLiteral("Servo"));
+        QCOMPARE(save.file_name, QStringLiteral("Servo"));
         // Cancelled both times: nothing written, nothing shown.
         QVERIFY(h.errors.empty());
         QVERIFY(h.results.empty());
@@ -90,7 +90,7 @@ private slots:
         QCOMPARE(bytes, std::string(encoded.begin(), encoded.end()));
         // The next showing starts with the name chosen.
         click(h, "SaveBtn");
-        QCOMPARE(h.dialogs_shown.back().FileName, file);
+        QCOMPARE(h.dialogs_shown.back().file_name, file);
 
         // Back to the defaults in a new window, then open the file.
         Harness h2;
@@ -110,7 +110,7 @@ private slots:
         QCOMPARE(text(h2, "NeuEdit"), QString::fromStdString(gyro ? "760" : "1520"));
         QCOMPARE(text(h2, "poslEdit"), QStringLiteral("99"));
         click(h2, "OpenBtn");
-        QCOMPARE(h2.dialogs_shown.back().FileName, file);
+        QCOMPARE(h2.dialogs_shown.back().file_name, file);
     }
 
     void a_forty_byte_file() {

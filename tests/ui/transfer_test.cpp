@@ -131,7 +131,7 @@ private slots:
         field->installEventFilter(&counter);
         QTimer sampler;
         QObject::connect(&sampler, &QTimer::timeout, [&] {
-            auto* progress = h.form().findChild<QDialog*>(QStringLiteral("ProgressForm"));
+            auto* progress = h.window().findChild<QDialog*>(QStringLiteral("ProgressForm"));
             if (progress != nullptr && progress->isVisible())
                 samples.texts.push_back(
                     progress->findChild<QLabel*>(QStringLiteral("ProgressLabel"))->text());
@@ -155,7 +155,7 @@ private slots:
             reading = reading || t.startsWith(QStringLiteral("Reading byte"));
         QVERIFY(reading);
         QVERIFY(highest_written(samples.texts) > 5);
-        auto* progress = h.form().findChild<QDialog*>(QStringLiteral("ProgressForm"));
+        auto* progress = h.window().findChild<QDialog*>(QStringLiteral("ProgressForm"));
         QVERIFY(progress == nullptr || !progress->isVisible());
     }
 
@@ -175,7 +175,7 @@ private slots:
         QString clicked_at;
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* progress = h.form().findChild<QDialog*>(QStringLiteral("ProgressForm"));
+            auto* progress = h.window().findChild<QDialog*>(QStringLiteral("ProgressForm"));
             if (progress == nullptr || !progress->isVisible()) return;
             clicked_at = progress->findChild<QLabel*>(QStringLiteral("ProgressLabel"))->text();
             if (!clicked_at.startsWith(QStringLiteral("Reading byte"))) return;
@@ -210,7 +210,7 @@ private slots:
         bool button_enabled = true;
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* progress = h.form().findChild<QDialog*>(QStringLiteral("ProgressForm"));
+            auto* progress = h.window().findChild<QDialog*>(QStringLiteral("ProgressForm"));
             if (progress == nullptr || !progress->isVisible()) return;
             const QString text = progress->findChild<QLabel*>(QStringLiteral("ProgressLabel"))->text();
             if (highest_written({text}) < 3) return;
@@ -241,15 +241,15 @@ private slots:
         QTimer later;  // lives in this scope, so it never fires into a later test
         later.setSingleShot(true);
         QObject::connect(&later, &QTimer::timeout, [&] {
-            h.form().close();  // the close box, while the Read runs
-            visible_after_close = h.form().isVisible();
+            h.window().close();  // the close box, while the Read runs
+            visible_after_close = h.window().isVisible();
         });
         later.start(800);
         QTest::mouseClick(h.find("ReadBtn"), Qt::LeftButton);
         QVERIFY(visible_after_close);
         QCOMPARE(h.results.size(), size_t(1));
         QCOMPARE(h.results[0].line, QStringLiteral("Read Config:Succeed!"));
-        QTRY_VERIFY(!h.form().isVisible());
+        QTRY_VERIFY(!h.window().isVisible());
         QVERIFY(h.session().finished());
     }
 
@@ -261,7 +261,7 @@ private slots:
         QTimer later;  // lives in this scope, so it never fires into a later test
         later.setSingleShot(true);
         QObject::connect(&later, &QTimer::timeout, [&] {
-            h.form().close_without_asking();
+            h.window().close_without_asking();
             // The program closing its windows, as it does when it quits,
             // does not cancel the transfer either.
             for (QWidget* w : QApplication::topLevelWidgets())
@@ -270,7 +270,7 @@ private slots:
         later.start(800);
         QTest::mouseClick(h.find("ReadBtn"), Qt::LeftButton);
         QVERIFY(h.results.empty());  // no dialog waits for an answer
-        QTRY_VERIFY(!h.form().isVisible());
+        QTRY_VERIFY(!h.window().isVisible());
         QVERIFY(h.session().finished());
         // The Read ran to its end: the editor shows the servo.
         QCOMPARE(h.editor().poslEdit.text, std::string("200"));
@@ -289,7 +289,7 @@ private slots:
         // The adapter is pulled once a few bytes are written...
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* progress = h.form().findChild<QDialog*>(QStringLiteral("ProgressForm"));
+            auto* progress = h.window().findChild<QDialog*>(QStringLiteral("ProgressForm"));
             if (progress == nullptr || !progress->isVisible()) return;
             if (highest_written({progress->findChild<QLabel*>(QStringLiteral("ProgressLabel"))->text()}) < 12)
                 return;

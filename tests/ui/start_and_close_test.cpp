@@ -33,18 +33,18 @@ std::string crlf(std::initializer_list<const char*> lines) {
 
 }  // namespace
 
-class FormShowTest : public QObject {
+class StartAndCloseTest : public QObject {
     Q_OBJECT
 
 private slots:
     void first_start_without_settings_file() {
         Harness h;
-        auto& form = h.make();
-        QCOMPARE(form.windowTitle(), QStringLiteral("Kelvo V1.09X"));
+        auto& window = h.make();
+        QCOMPARE(window.windowTitle(), QStringLiteral("Kelvo V1.09X"));
         QVERIFY(h.find<QAction>("pEnglish")->isChecked());
         QVERIFY(!h.find<QAction>("pChinese")->isChecked());
-        QCOMPARE(text_of(form, "ReadBtn"), QStringLiteral("Read Config"));
-        QCOMPARE(text_of(form, "OpenBtn"), QStringLiteral("Open Config"));
+        QCOMPARE(text_of(window, "ReadBtn"), QStringLiteral("Read Config"));
+        QCOMPARE(text_of(window, "OpenBtn"), QStringLiteral("Open Config"));
         QCOMPARE(h.find<QComboBox>("PortBox")->currentText(), QStringLiteral("COM1"));
         QCOMPARE(h.find<QComboBox>("BoardBox")->currentText(), QStringLiteral("PWM config"));
         QCOMPARE(h.find<QLineEdit>("NodeAddrEdit")->text(), QStringLiteral("00"));
@@ -61,13 +61,13 @@ private slots:
 
     void the_window_as_shown() {
         Harness h;
-        auto& form = h.make();
+        auto& window = h.make();
         // 480 pixels tall with the frame, the client area the rest.
-        QTRY_COMPARE(form.frameGeometry().height(), 480);
-        QCOMPARE(form.width(), 660);
-        QCOMPARE(form.minimumSize(), form.maximumSize());
-        QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
-        QVERIFY(form.windowFlags() & Qt::WindowMinimizeButtonHint);
+        QTRY_COMPARE(window.frameGeometry().height(), 480);
+        QCOMPARE(window.width(), 660);
+        QCOMPARE(window.minimumSize(), window.maximumSize());
+        QVERIFY(!(window.windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(window.windowFlags() & Qt::WindowMinimizeButtonHint);
         QVERIFY(h.find("SuperPanel")->isHidden());
         QVERIFY(!h.editor().SuperPanel_visible);
         QCOMPARE(h.editor().ServoKind, 2);
@@ -78,12 +78,12 @@ private slots:
         QWidget* status_bar = h.find("StatusBar1");
         QCOMPARE(h.find("UnConnLabel")->parentWidget(), status_bar);
         QCOMPARE(h.find("ConpLabel")->parentWidget(), status_bar);
-        QCOMPARE(text_of(form, "ConpLabel"), QStringLiteral("Norvat"));
+        QCOMPARE(text_of(window, "ConpLabel"), QStringLiteral("Norvat"));
         QCOMPARE(h.find("ConnLabel")->x(), 30);
         QCOMPARE(h.find("ConpLabel")->x(), 130);
         // Anchored to the work panel's bottom edge.
         const int panel = h.find("WorkPanel")->height();
-        QCOMPARE(panel, form.height() - 22 - 3 - 21);
+        QCOMPARE(panel, window.height() - 22 - 3 - 21);
         QCOMPARE(h.find("ReadBtn")->geometry(), QRect(130, panel - 47, 80, 25));
         QCOMPARE(h.find("WriteBtn")->geometry(), QRect(248, panel - 45, 80, 25));
         QCOMPARE(h.find("Bevel1")->y(), panel - 61);
@@ -95,7 +95,7 @@ private slots:
 
     void every_control_is_a_widget_named_after_it() {
         Harness h;
-        auto& form = h.make();
+        auto& window = h.make();
         const char* frame[] = {"UsbForm",     "ToolBar1",     "OpenBtn",    "SaveBtn",    "ToolButton3",
                                "LanguageBtn", "ToolButton1",  "PopupMenu1", "pChinese",   "pEnglish",
                                "WorkPanel",   "PortLabel",    "PortBox",    "BoardLabel", "BoardBox",
@@ -104,7 +104,7 @@ private slots:
                                "ConnLabel",   "ConpLabel",    "Timer1",     "MsgExForm"};
         for (const char* name : frame) {
             const QString n = QString::fromLatin1(name);
-            QVERIFY2(form.objectName() == n || form.findChild<QObject*>(n) != nullptr, name);
+            QVERIFY2(window.objectName() == n || window.findChild<QObject*>(n) != nullptr, name);
         }
         auto& ed = h.editor();
         std::vector<const char*> names;
@@ -120,7 +120,7 @@ private slots:
         for (const char* name : names) {
             QWidget* w = h.view().widget(name);
             QVERIFY2(w != nullptr, name);
-            QCOMPARE(form.findChildren<QWidget*>(QString::fromLatin1(name)).size(), 1);
+            QCOMPARE(window.findChildren<QWidget*>(QString::fromLatin1(name)).size(), 1);
             QVERIFY2(w->parentWidget() == super_panel || w->parentWidget() == work_panel, name);
         }
         // Invisible by design, and covered by their visible edits.
@@ -218,7 +218,7 @@ private slots:
         h.write_settings(crlf({"h", "", "", "5", "12", "7", "25", "f"}));
         h.make();
         // Any language but Chinese reads English, and is kept as it is.
-        QCOMPARE(text_of(h.form(), "ReadBtn"), QStringLiteral("Read Config"));
+        QCOMPARE(text_of(h.window(), "ReadBtn"), QStringLiteral("Read Config"));
         QVERIFY(h.find<QAction>("pEnglish")->isChecked());
         // Rows the selectors do not have are taken as COM1 and "PWM config",
         // so nothing is blank and the port opened is COM1.
@@ -239,12 +239,12 @@ private slots:
     void a_settings_file_that_cannot_be_read_is_shown_in_an_error_box() {
         Harness h;
         std::filesystem::create_directory(h.settings_file());
-        auto& form = h.make();
+        auto& window = h.make();
         QTRY_COMPARE(h.errors.size(), size_t(1));
         QVERIFY(h.errors[0].text.contains(QString::fromStdString(h.settings_file().string())));
         // The window is up and usable, in English.
-        QVERIFY(form.isVisible());
-        QCOMPARE(text_of(form, "ReadBtn"), QStringLiteral("Read Config"));
+        QVERIFY(window.isVisible());
+        QCOMPARE(text_of(window, "ReadBtn"), QStringLiteral("Read Config"));
         QVERIFY(h.find("ReadBtn")->isEnabled());
         h.close();
         QVERIFY(std::filesystem::is_directory(h.settings_file()));
@@ -252,7 +252,7 @@ private slots:
 
     void a_settings_file_that_cannot_be_written_at_close_goes_to_stderr() {
         Harness h;
-        auto& form = h.make();
+        auto& window = h.make();
         QVERIFY(h.fake().is_open());
         // A folder takes the file's place before the window closes.
         std::filesystem::create_directory(h.settings_file());
@@ -269,7 +269,7 @@ private slots:
         ::dup2(saved, 2);
         ::close(saved);
 
-        QVERIFY(!form.isVisible());
+        QVERIFY(!window.isVisible());
         QVERIFY(!h.fake().is_open());
         QVERIFY(h.errors.empty());  // no dialog
         QFile said(QString::fromStdString(log));
@@ -280,5 +280,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(FormShowTest)
-#include "form_show_test.moc"
+QTEST_MAIN(StartAndCloseTest)
+#include "start_and_close_test.moc"

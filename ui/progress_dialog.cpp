@@ -1,4 +1,4 @@
-#include "ui/progress_form.h"
+#include "ui/progress_dialog.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -9,6 +9,7 @@
 
 #include "texts/window_texts.h"
 #include "ui/widgets.h"
+#include "ui/window_controls.h"
 
 namespace kelvo::ui {
 
@@ -51,24 +52,24 @@ std::string progress_text(const TransferProgress& p, int language) {
     return text;
 }
 
-ProgressForm::ProgressForm(TransferControl& control, int language, QWidget* parent)
+ProgressDialog::ProgressDialog(TransferControl& control, int language, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       control_(control),
       language_(language) {
-    setObjectName(QStringLiteral("ProgressForm"));
+    name_control(this, WindowControl::ProgressDialog);
     setModal(true);
     setFont(kelvo_font(12));
 
-    ProgressLabel = new QLabel(this);
-    ProgressLabel->setObjectName(QStringLiteral("ProgressLabel"));
-    ProgressLabel->setMinimumWidth(300);
-    ProgressBar = new QProgressBar(this);
-    ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
-    ProgressBar->setTextVisible(false);
-    CancelBtn = new QPushButton(qs(window_text("Cancel", language)), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    CancelBtn->setAutoDefault(false);
-    connect(CancelBtn, &QPushButton::clicked, this, [this] {
+    progress_label = new QLabel(this);
+    name_control(progress_label, WindowControl::ProgressText);
+    progress_label->setMinimumWidth(300);
+    progress_bar = new QProgressBar(this);
+    name_control(progress_bar, WindowControl::ProgressBar);
+    progress_bar->setTextVisible(false);
+    cancel_button = new QPushButton(qs(window_text("Cancel", language)), this);
+    name_control(cancel_button, WindowControl::ProgressCancel);
+    cancel_button->setAutoDefault(false);
+    connect(cancel_button, &QPushButton::clicked, this, [this] {
         control_.request_cancel();
         refresh();
     });
@@ -76,36 +77,36 @@ ProgressForm::ProgressForm(TransferControl& control, int language, QWidget* pare
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 16, 24, 16);
     layout->setSpacing(10);
-    layout->addWidget(ProgressLabel);
-    layout->addWidget(ProgressBar);
-    layout->addWidget(CancelBtn, 0, Qt::AlignHCenter);
+    layout->addWidget(progress_label);
+    layout->addWidget(progress_bar);
+    layout->addWidget(cancel_button, 0, Qt::AlignHCenter);
     refresh();
 }
 
-void ProgressForm::refresh() {
+void ProgressDialog::refresh() {
     const TransferProgress p = control_.progress();
     const QString text = qs(progress_text(p, language_));
-    if (ProgressLabel->text() != text) ProgressLabel->setText(text);
+    if (progress_label->text() != text) progress_label->setText(text);
     if (p.count > 0) {
-        ProgressBar->setRange(0, p.count);
-        ProgressBar->setValue(std::clamp(p.index, 0, p.count));
+        progress_bar->setRange(0, p.count);
+        progress_bar->setValue(std::clamp(p.index, 0, p.count));
     } else {
-        ProgressBar->setRange(0, 0);  // a step with no count: the bar just moves
+        progress_bar->setRange(0, 0);  // a step with no count: the bar just moves
     }
     if (!control_.cancellable()) {
-        CancelBtn->setText(qs(window_text("Finishing", language_)));
-        CancelBtn->setEnabled(false);
+        cancel_button->setText(qs(window_text("Finishing", language_)));
+        cancel_button->setEnabled(false);
     } else if (control_.cancel_requested()) {
-        CancelBtn->setEnabled(false);  // asked already: it stops at the next pause
+        cancel_button->setEnabled(false);  // asked already: it stops at the next pause
     }
 }
 
-void ProgressForm::reject() {
+void ProgressDialog::reject() {
     if (control_.cancellable()) control_.request_cancel();
     refresh();
 }
 
-void ProgressForm::closeEvent(QCloseEvent* event) {
+void ProgressDialog::closeEvent(QCloseEvent* event) {
     // The dialog goes when the transfer has ended. The close box asks to
     // cancel, as the button does; the program closing its windows (a
     // signal to end it) waits for the transfer instead.

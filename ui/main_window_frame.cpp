@@ -6,7 +6,7 @@
 #include <QToolBar>
 
 #include "ui/editor_view.h"
-#include "ui/usb_form.h"
+#include "ui/main_window.h"
 #include "ui/widgets.h"
 
 namespace kelvo::ui {
@@ -20,45 +20,45 @@ constexpr int WriteFromBottom = 45;
 
 }  // namespace
 
-void UsbForm::place_frame() {
+void MainWindow::place_frame() {
     const int w = width();
     const int h = height();
-    ToolBar1->setGeometry(0, 0, w, ToolBarHeight);
-    StatusBar1->setGeometry(0, h - StatusBarHeight, w, StatusBarHeight);
-    Panel1->setGeometry(0, h - StatusBarHeight - Panel1Height, w, Panel1Height);
-    WorkPanel->setGeometry(0, ToolBarHeight, w, h - ToolBarHeight - Panel1Height - StatusBarHeight);
+    tool_bar_->setGeometry(0, 0, w, ToolBarHeight);
+    status_bar_->setGeometry(0, h - StatusBarHeight, w, StatusBarHeight);
+    status_line_->setGeometry(0, h - StatusBarHeight - StatusLineHeight, w, StatusLineHeight);
+    work_panel_->setGeometry(0, ToolBarHeight, w, h - ToolBarHeight - StatusLineHeight - StatusBarHeight);
 }
 
-void UsbForm::place_bottom_rows() {
-    const int h = WorkPanel->height();
-    Bevel1->move(Bevel1->x(), h - BevelFromBottom);
-    ReadBtn->move(ReadBtn->x(), h - ReadInitFromBottom);
-    WriteBtn->move(WriteBtn->x(), h - WriteFromBottom);
-    InitBtn->move(InitBtn->x(), h - ReadInitFromBottom);
-    CompareBtn->move(CompareBtn->x(), h - ReadInitFromBottom);
+void MainWindow::place_bottom_rows() {
+    const int h = work_panel_->height();
+    command_divider_->move(command_divider_->x(), h - BevelFromBottom);
+    read_button_->move(read_button_->x(), h - ReadInitFromBottom);
+    write_button_->move(write_button_->x(), h - WriteFromBottom);
+    init_button_->move(init_button_->x(), h - ReadInitFromBottom);
+    compare_button_->move(compare_button_->x(), h - ReadInitFromBottom);
     view_->place_bottom_rows(h);
 }
 
-bool UsbForm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == WorkPanel && event->type() == QEvent::Resize) place_bottom_rows();
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == work_panel_ && event->type() == QEvent::Resize) place_bottom_rows();
     return QWidget::eventFilter(watched, event);
 }
 
-void UsbForm::resizeEvent(QResizeEvent* event) {
+void MainWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     place_frame();
     fit_outer_height();
 }
 
-void UsbForm::moveEvent(QMoveEvent* event) {
+void MainWindow::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
     fit_outer_height();
 }
 
-void UsbForm::showEvent(QShowEvent* event) {
+void MainWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (shown_) return;
-    FormShow();
+    on_first_show();
     centre_on_screen();
     // A window manager may frame the window without moving or resizing it,
     // so the frame is looked for a few times after the window is mapped.
@@ -74,7 +74,7 @@ void UsbForm::showEvent(QShowEvent* event) {
 // The window is to be 480 pixels tall with its frame. The frame is known
 // only once a window manager has put one around the window; until then (and
 // without a window manager) the client area is the whole height.
-void UsbForm::fit_outer_height() {
+void MainWindow::fit_outer_height() {
     if (!shown_ || outer_fitted_ || !isVisible()) return;
     const int frame = frameGeometry().height() - height();
     if (frame <= 0 || frame >= ShownOuterHeight / 2) return;
@@ -83,7 +83,7 @@ void UsbForm::fit_outer_height() {
     centre_on_screen();
 }
 
-void UsbForm::centre_on_screen() {
+void MainWindow::centre_on_screen() {
     QScreen* s = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
     if (s == nullptr) return;
     const QRect area = s->availableGeometry();

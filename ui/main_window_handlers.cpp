@@ -26,12 +26,12 @@
 #include "texts/language.h"
 #include "texts/text_table.h"
 #include "texts/window_texts.h"
-#include "ui/compare_form.h"
+#include "ui/compare_dialog.h"
 #include "ui/editor_view.h"
-#include "ui/msg_ex_form.h"
+#include "ui/main_window.h"
 #include "ui/port_box.h"
-#include "ui/progress_form.h"
-#include "ui/usb_form.h"
+#include "ui/progress_dialog.h"
+#include "ui/result_dialog.h"
 #include "ui/widgets.h"
 
 namespace kelvo::ui {
@@ -146,23 +146,25 @@ QString run_servo_file_dialog(QWidget* parent, const ServoFileDialog& dialog) {
         d.setSidebarUrls(places);
     }
     if (!dialog.folder.isEmpty()) d.setDirectory(dialog.folder);
-    if (!dialog.FileName.isEmpty()) d.selectFile(dialog.FileName);
+    if (!dialog.file_name.isEmpty()) d.selectFile(dialog.file_name);
     if (d.exec() != QDialog::Accepted) return {};
     const QStringList chosen = d.selectedFiles();
     return chosen.isEmpty() ? QString() : chosen.front();
 }
 
-void UsbForm::report_error(const QString& title, const QString& text) { dialogs_.report_error(title, text); }
+void MainWindow::report_error(const QString& title, const QString& text) {
+    dialogs_.report_error(title, text);
+}
 
-void UsbForm::FormShow() {
+void MainWindow::on_first_show() {
     if (shown_) return;
     shown_ = true;
 
     // The connection labels and the maker's name move onto the status bar.
-    for (QLabel* label : {ConnLabel, UnConnLabel, ConpLabel}) {
+    for (QLabel* label : {connected_label_, disconnected_label_, maker_label_}) {
         const bool hidden = label->isHidden();
         const int x = label->x();
-        label->setParent(StatusBar1);
+        label->setParent(status_bar_);
         label->move(x, 3);
         label->setFixedHeight(StatusBarHeight - 4);
         label->setHidden(hidden);
@@ -180,50 +182,50 @@ void UsbForm::FormShow() {
         });
 
     // The work panel without the hidden panel, at the shown height.
-    WorkPanel->show();
+    work_panel_->show();
     session_.editor().SuperPanel_visible = false;
     view_->refresh();
-    setFixedSize(FormWidth, ShownOuterHeight);
+    setFixedSize(WindowWidth, ShownOuterHeight);
 
-    ApplyLanguage(session_.settings().LanguageIndex);
+    apply_language(session_.settings().LanguageIndex);
 
     // The stored rows; rows out of range show no row. Choosing them from code
     // runs no change handler.
     {
-        const QSignalBlocker port_block(PortBox);
-        const QSignalBlocker board_block(BoardBox);
+        const QSignalBlocker port_block(port_box_);
+        const QSignalBlocker board_block(board_box_);
         const int port_row = session_.settings().link.PortIndex;
         const int board_row = session_.settings().link.BoardIndex;
-        PortBox->setCurrentIndex(port_row >= 0 && port_row < PortBox->count() ? port_row : -1);
-        BoardBox->setCurrentIndex(board_row >= 0 && board_row < BoardBox->count() ? board_row : -1);
+        port_box_->setCurrentIndex(port_row >= 0 && port_row < port_box_->count() ? port_row : -1);
+        board_box_->setCurrentIndex(board_row >= 0 && board_row < board_box_->count() ? board_row : -1);
     }
 
-    // The node address as two hex digits; a text other than the designed one
-    // runs the field's change handler, as an edit would.
+    // The node address as two hex digits; a text other than the field's first
+    // one ("25") runs the field's change handler, as an edit would.
     const QString node_text = qs(session_.node_address_text());
-    if (NodeAddrEdit->text() != node_text) {
-        NodeAddrEdit->setText(node_text);
-        NodeAddrEditChange();
+    if (node_address_edit_->text() != node_text) {
+        node_address_edit_->setText(node_text);
+        on_node_address_edited();
     }
-    NodeAddrEdit->setEnabled(session_.board() != nullptr && session_.board()->can_envelope);
+    node_address_edit_->setEnabled(session_.board() != nullptr && session_.board()->can_envelope);
 
     // One connection poll, as a tick. The command buttons then follow the
     // connection from the start, so that they never offer a transfer that
     // can only fail at once.
-    Timer1Timer();
+    on_connection_poll();
     update_command_buttons();
 }
 
-void UsbForm::FormClose() {
+void MainWindow::on_close() {
     if (closed_) return;
     closed_ = true;
-    Timer1->stop();
+    connection_poll_->stop();
     const FileProblem problem = session_.finish();
     if (problem.failed())
         std::fprintf(stderr, "kelvo: %s\n", file_problem_text(problem, LanguageEnglish).c_str());
 }
 
-void UsbForm::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     // A transfer runs to its end before the window closes.
     if (transfer_running_) {
         close_when_done_ = true;
@@ -239,27 +241,27 @@ void UsbForm::closeEvent(QCloseEvent* event) {
             return;
         }
     }
-    FormClose();
+    on_close();
     event->accept();
 }
 
-void UsbForm::close_without_asking() {
+void MainWindow::close_without_asking() {
     ask_before_closing_ = false;
     close();
 }
 
-void UsbForm::ApplyLanguage(int language) {
+void MainWindow::apply_language(int language) {
     // The check mark follows the language.
     const bool english = english_checked(language);
-    pEnglish->setChecked(english);
-    pChinese->setChecked(!english);
+    english_item_->setChecked(english);
+    chinese_item_->setChecked(!english);
 
     setWindowTitle(qs(LookupText("UsbForm", language)));
     follow_qt_texts(language);
 
     // Every component of the window with a row gets its text; the editor's
-    // controls get theirs through the model. The result dialog's controls
-    // are its own.
+    // controls get theirs through the model. The dialogs fill their own
+    // controls when they are shown.
     for (QObject* obj : findChildren<QObject*>()) {
         if (inside(obj, result_dialog_) || inside(obj, compare_dialog_) || view_->owns(obj)) continue;
         const QString name = obj->objectName();
@@ -267,9 +269,9 @@ void UsbForm::ApplyLanguage(int language) {
         const std::string text = LookupText(name.toStdString(), language);
         if (!text.empty()) set_caption(obj, qs(text));
     }
-    for (QLabel* label : {UnConnLabel, ConnLabel, ConpLabel})
+    for (QLabel* label : {disconnected_label_, connected_label_, maker_label_})
         label->resize(label->sizeHint().width(), label->height());
-    CompareBtn->setText(qs(window_text("CompareBtn", language)));
+    compare_button_->setText(qs(window_text("CompareBtn", language)));
     // The tool buttons' tooltips name the keys that press them.
     for (const auto& [button, keys] : tool_keys_)
         button->setToolTip(
@@ -282,32 +284,32 @@ void UsbForm::ApplyLanguage(int language) {
     update_command_buttons();
 }
 
-void UsbForm::pEnglishClick(QAction* item) {
+void MainWindow::on_language_chosen(QAction* item) {
     const int language = item->data().toInt();
     if (session_.choose_language(language)) {
-        ApplyLanguage(language);
+        apply_language(language);
     } else {
         // The item does not move the mark by itself.
         const bool english = english_checked(session_.settings().LanguageIndex);
-        pEnglish->setChecked(english);
-        pChinese->setChecked(!english);
+        english_item_->setChecked(english);
+        chinese_item_->setChecked(!english);
     }
 }
 
-QString UsbForm::choose_servo_file(ServoFileDialog& dialog) {
+QString MainWindow::choose_servo_file(ServoFileDialog& dialog) {
     LastFolder& last = session_.last_folder();
-    dialog.folder = from_local_path(last.start_folder(local_path(dialog.FileName)));
+    dialog.folder = from_local_path(last.start_folder(local_path(dialog.file_name)));
     QString name = dialogs_.choose_file(this, dialog);
     if (name.isEmpty()) return {};
-    dialog.FileName = name;
+    dialog.file_name = name;
     // The folder is kept for the next run too; a state folder that cannot
     // be written only loses that.
     last.remember(local_path(name));
     return name;
 }
 
-void UsbForm::OpenBtnClick() {
-    const QString name = choose_servo_file(OpenDialog1);
+void MainWindow::on_open_clicked() {
+    const QString name = choose_servo_file(open_dialog_);
     if (name.isEmpty()) return;
     // A file that cannot be read, or is no servo file, changes nothing and
     // is reported.
@@ -322,12 +324,12 @@ void UsbForm::OpenBtnClick() {
                     file_problem_text(read.problem, language)));
 }
 
-void UsbForm::SaveBtnClick() {
+void MainWindow::on_save_clicked() {
     // Save commits the field being edited, as leaving it would; the tool
     // button itself takes no focus.
     commit_focused(session_.editor());
     view_->refresh();
-    const QString name = choose_servo_file(SaveDialog1);
+    const QString name = choose_servo_file(save_dialog_);
     if (name.isEmpty()) return;
     const FileResult written = session_.save_servo_file(local_path(name));
     view_->refresh();
@@ -338,7 +340,7 @@ void UsbForm::SaveBtnClick() {
                         file_problem_text(written.problem, language)));
 }
 
-void UsbForm::run_transfer(QPushButton* button, const Transfer& transfer) {
+void MainWindow::run_transfer(QPushButton* button, const Transfer& transfer) {
     const QString title = button->text();
     TransferResult result;
     {
@@ -352,14 +354,14 @@ void UsbForm::run_transfer(QPushButton* button, const Transfer& transfer) {
         return;
     }
     const BackupResult& backup = session_.last_backup();
-    const bool wrote = button == WriteBtn;
+    const bool wrote = button == write_button_;
     const int language = session_.settings().LanguageIndex;
     // A failed Write that reached the servo can be undone with the block the
     // Write read before it began.
     const bool offer = wrote && result.kind != ResultSuccess && backup.ok &&
                        result.reason.write.outcome != WriteOutcome::Nothing &&
                        result.reason.write.outcome != WriteOutcome::NotWrite;
-    const int choice = ShowResult(title, result.kind, result.reason, offer ? &backup : nullptr);
+    const int choice = show_result(title, result.kind, result.reason, offer ? &backup : nullptr);
     if (wrote && !backup.ok && backup.problem.failed()) {
         const std::string why = file_problem_text(backup.problem, language);
         report_error(qs(LookupText("Warn", language)),
@@ -370,28 +372,28 @@ void UsbForm::run_transfer(QPushButton* button, const Transfer& transfer) {
         close();
         return;
     }
-    if (offer && choice == MsgExForm::RestoreChosen) restore_backup(backup.file);
+    if (offer && choice == ResultDialog::RestoreChosen) restore_backup(backup.file);
 }
 
-void UsbForm::restore_backup(const std::filesystem::path& backup) {
+void MainWindow::restore_backup(const std::filesystem::path& backup) {
     // The adapter may have been unplugged and plugged in again: a poll
     // closes a port whose device has gone, the next one opens it anew.
-    Timer1Timer();
-    if (!session_.port().port_open()) Timer1Timer();
+    on_connection_poll();
+    if (!session_.port().port_open()) on_connection_poll();
     // A restore is a Write of the backup, and reports as one.
-    run_transfer(WriteBtn, [this, backup](TransferControl& control) {
+    run_transfer(write_button_, [this, backup](TransferControl& control) {
         return session_.restore_backup(backup, &control);
     });
 }
 
-TransferResult UsbForm::run_in_background(const QString& title, const Transfer& transfer) {
+TransferResult MainWindow::run_in_background(const QString& title, const Transfer& transfer) {
     TransferControl control;
     TransferResult result;
     std::atomic<bool> done{false};
     transfer_running_ = true;
-    Timer1->stop();
+    connection_poll_->stop();
 
-    ProgressForm progress(control, session_.settings().LanguageIndex, this);
+    ProgressDialog progress(control, session_.settings().LanguageIndex, this);
     progress.setWindowTitle(title);
     const InputBlocker blocker(this, &progress);
     QEventLoop loop;
@@ -409,7 +411,7 @@ TransferResult UsbForm::run_in_background(const QString& title, const Transfer& 
     });
     show_later.start(int(ProgressDelay.count()));
     QTimer refresh;
-    connect(&refresh, &QTimer::timeout, &progress, &ProgressForm::refresh);
+    connect(&refresh, &QTimer::timeout, &progress, &ProgressDialog::refresh);
     refresh.start(50);
     while (!done) {
         loop.exec();
@@ -424,29 +426,29 @@ TransferResult UsbForm::run_in_background(const QString& title, const Transfer& 
     progress.hide();
 
     transfer_running_ = false;
-    Timer1->start();
+    connection_poll_->start();
     return result;
 }
-void UsbForm::ReadBtnClick() {
-    run_transfer(ReadBtn, [this](TransferControl& control) { return session_.read_config(&control); });
+void MainWindow::on_read_clicked() {
+    run_transfer(read_button_, [this](TransferControl& control) { return session_.read_config(&control); });
 }
 
-void UsbForm::WriteBtnClick() {
-    run_transfer(WriteBtn, [this](TransferControl& control) { return session_.write_config(&control); });
+void MainWindow::on_write_clicked() {
+    run_transfer(write_button_, [this](TransferControl& control) { return session_.write_config(&control); });
 }
 
-void UsbForm::InitBtnClick() {
+void MainWindow::on_init_clicked() {
     // The protection settings go to the servo too, though the window does not
     // show them: the user confirms first.
     const int language = session_.settings().LanguageIndex;
     if (!dialogs_.confirm(qs(LookupText("Warn", language)), qs(window_text("InitConfirm", language)),
                           qs(window_text("Yes", language)), qs(window_text("No", language))))
         return;
-    run_transfer(InitBtn, [this](TransferControl& control) { return session_.init_config(&control); });
+    run_transfer(init_button_, [this](TransferControl& control) { return session_.init_config(&control); });
 }
 
-void UsbForm::CompareBtnClick() {
-    const QString caption = CompareBtn->text();
+void MainWindow::on_compare_clicked() {
+    const QString caption = compare_button_->text();
     Session::ServoComparison comparison;
     {
         const WaitCursor wait;
@@ -463,12 +465,12 @@ void UsbForm::CompareBtnClick() {
     }
     const int language = session_.settings().LanguageIndex;
     if (comparison.read.kind != ResultSuccess) {
-        ShowResult(caption, comparison.read.kind, comparison.read.reason);
+        show_result(caption, comparison.read.kind, comparison.read.reason);
     } else {
         QStringList lines;
         for (const std::string& line : comparison_lines(comparison.comparison, session_.editor(), language))
             lines.push_back(qs(line));
-        compare_dialog_->SetComparison(
+        compare_dialog_->set_comparison(
             qs(window_text("Compare.Title", language)), qs(window_text("Compare.Heading", language)), lines,
             qs(LookupText("OkBtn", language)), !comparison.comparison.changes_nothing());
         dialogs_.show_comparison(*compare_dialog_);
@@ -476,10 +478,10 @@ void UsbForm::CompareBtnClick() {
     if (close_when_done_) close();
 }
 
-int UsbForm::ShowResult(const QString& text, int kind, const TransferFailure& reason,
-                        const BackupResult* restorable) {
+int MainWindow::show_result(const QString& text, int kind, const TransferFailure& reason,
+                            const BackupResult* restorable) {
     const int language = session_.settings().LanguageIndex;
-    result_dialog_->SetResult(text, language, kind, reason);
+    result_dialog_->set_result(text, language, kind, reason);
     if (restorable != nullptr) {
         const std::string line =
             replaced(window_text("BackupKept", language), "{file}", restorable->file.string());
@@ -488,57 +490,59 @@ int UsbForm::ShowResult(const QString& text, int kind, const TransferFailure& re
     return dialogs_.show_result(*result_dialog_);
 }
 
-void UsbForm::Timer1Timer() {
+void MainWindow::on_connection_poll() {
     const ConnectionChange change = session_.poll_connection();
     update_port_help();
     if (!change.changed) return;
-    ConnLabel->setVisible(change.connected);
-    UnConnLabel->setVisible(!change.connected);
+    connected_label_->setVisible(change.connected);
+    disconnected_label_->setVisible(!change.connected);
     update_command_buttons();
 }
 
-void UsbForm::update_command_buttons() {
+void MainWindow::update_command_buttons() {
     const bool connected = session_.last_connected();
     const Board* board = session_.board();
     const bool no_init = board != nullptr && !initialize_allowed(*board);
-    ReadBtn->setEnabled(connected);
-    WriteBtn->setEnabled(connected);
-    CompareBtn->setEnabled(connected);
-    InitBtn->setEnabled(connected && !no_init);
+    read_button_->setEnabled(connected);
+    write_button_->setEnabled(connected);
+    compare_button_->setEnabled(connected);
+    init_button_->setEnabled(connected && !no_init);
     const QString hint =
         no_init ? qs(window_text("CanInitHint", session_.settings().LanguageIndex)) : QString();
-    if (InitBtn->toolTip() != hint) InitBtn->setToolTip(hint);
+    if (init_button_->toolTip() != hint) init_button_->setToolTip(hint);
 }
 
-void UsbForm::PortBoxChange(int row) {
+void MainWindow::on_port_chosen(int row) {
     session_.select_port(row);
     update_port_help();
 }
 
-void UsbForm::BoardBoxChange(int row) {
-    NodeAddrEdit->setEnabled(session_.select_board(row));
+void MainWindow::on_board_chosen(int row) {
+    node_address_edit_->setEnabled(session_.select_board(row));
     update_command_buttons();
 }
 
-void UsbForm::NodeAddrEditChange() { session_.take_node_address_text(NodeAddrEdit->text().toStdString()); }
+void MainWindow::on_node_address_edited() {
+    session_.take_node_address_text(node_address_edit_->text().toStdString());
+}
 
 // Tooltips that tell which device a COM number stands for and why it did not
-// open; the window's design is unchanged by them.
-void UsbForm::update_port_help() {
+// open; they change nothing else the window shows.
+void MainWindow::update_port_help() {
     const auto set_tip = [](QWidget* widget, const std::string& text) {
         const QString tip = qs(text);
         if (widget->toolTip() != tip) widget->setToolTip(tip);
     };
     const int language = session_.settings().LanguageIndex;
-    set_tip(PortBox, session_.port_box_help(language));
+    set_tip(port_box_, session_.port_box_help(language));
     std::vector<QString> marks;
-    for (int row = 0; row < PortBox->count(); ++row) marks.push_back(qs(session_.port_box_item(row)));
-    mark_port_rows(PortBox, marks);
-    set_tip(UnConnLabel, session_.open_failure_help(language));
-    set_tip(ConnLabel, session_.open_port_help(language));
+    for (int row = 0; row < port_box_->count(); ++row) marks.push_back(qs(session_.port_box_item(row)));
+    mark_port_rows(port_box_, marks);
+    set_tip(disconnected_label_, session_.open_failure_help(language));
+    set_tip(connected_label_, session_.open_port_help(language));
 }
 
-void UsbForm::follow_qt_texts(int language) {
+void MainWindow::follow_qt_texts(int language) {
     const bool chinese = language == LanguageChinese;
     QLocale::setDefault(chinese ? QLocale(QLocale::Chinese, QLocale::China) : start_locale_);
     if (chinese && qt_texts_ == nullptr) {

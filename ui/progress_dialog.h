@@ -15,17 +15,17 @@ class QPushButton;
 
 namespace kelvo::ui {
 
-class ProgressForm : public QDialog {
+class ProgressDialog : public QDialog {
 public:
     // control is the running transfer's; Cancel asks it to stop.
-    ProgressForm(TransferControl& control, int language, QWidget* parent = nullptr);
+    ProgressDialog(TransferControl& control, int language, QWidget* parent = nullptr);
 
     // Shows the transfer's latest progress.
     void refresh();
 
-    QLabel* ProgressLabel = nullptr;
-    QProgressBar* ProgressBar = nullptr;
-    QPushButton* CancelBtn = nullptr;
+    QLabel* progress_label = nullptr;
+    QProgressBar* progress_bar = nullptr;
+    QPushButton* cancel_button = nullptr;
 
 protected:
     // Escape asks to cancel, as the button does; the dialog closes only when

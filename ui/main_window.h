@@ -2,14 +2,15 @@
 // board selectors, the three command buttons and the status bar.
 //
 // A view over a Session, which owns the settings, the editor and the port
-// and holds every policy; the session outlives the window. Every control is
-// named as designed (its objectName), which is how tests find it. The dialogs
-// the window would show come from UsbFormDialogs, so that tests can stand in
-// for them.
+// and holds every policy; the session outlives the window. Every control
+// carries its design name as objectName (ui/window_controls.h), which is how
+// tests, the screenshots and the language switch find it. The dialogs the
+// window would show come from WindowDialogs, so that tests can stand in for
+// them.
 //
-// The window's files: usb_form_layout.cpp builds the controls,
-// usb_form_frame.cpp fits the frame and keeps the bottom rows in place, and
-// usb_form_handlers.cpp holds the handlers.
+// The window's files: main_window_layout.cpp builds the controls,
+// main_window_frame.cpp fits the frame and keeps the bottom rows in place, and
+// main_window_handlers.cpp holds the handlers.
 #pragma once
 
 #include <QKeySequence>
@@ -38,19 +39,19 @@ class QTranslator;
 namespace kelvo::ui {
 
 class BevelLine;
-class CompareForm;
+class CompareDialog;
 class EditorView;
-class MsgExForm;
+class ResultDialog;
 class PanelStatusBar;
 
-// One of the two servo-file dialogs as designed; FileName is the name the
+// One of the two servo-file dialogs, Open or Save; file_name is the name the
 // next showing starts with (the one chosen last).
 struct ServoFileDialog {
-    QString name;  // "OpenDialog1" or "SaveDialog1"
+    QString name;  // the dialog's objectName: OpenFileDialog's or SaveFileDialog's design name
     bool save = false;
     QString filter = QStringLiteral("Servo files(*.svo)");
     QString default_suffix = QStringLiteral("svo");
-    QString FileName;
+    QString file_name;
     // The folder the showing starts in (the last one used); "" for the
     // dialog's own default.
     QString folder;
@@ -64,16 +65,15 @@ struct ServoFileDialog {
 QString run_servo_file_dialog(QWidget* parent, const ServoFileDialog& dialog);
 
 // How the window shows its dialogs. An empty member takes the standard one.
-struct UsbFormDialogs {
+struct WindowDialogs {
     // Shows a file dialog and returns the chosen path, or "" when cancelled.
     std::function<QString(QWidget* parent, const ServoFileDialog& dialog)> choose_file;
-    // Shows the filled result dialog; the standard runs it modally.
     // Shows the filled result dialog and returns its result (QDialog's
-    // Accepted, or MsgExForm::RestoreChosen); the standard runs it modally.
-    std::function<int(MsgExForm& dialog)> show_result;
+    // Accepted, or ResultDialog::RestoreChosen); the standard runs it modally.
+    std::function<int(ResultDialog& dialog)> show_result;
     // Shows the filled Compare with servo dialog; the standard runs it
     // modally.
-    std::function<int(CompareForm& dialog)> show_comparison;
+    std::function<int(CompareDialog& dialog)> show_comparison;
     // The standard error box.
     std::function<void(const QString& title, const QString& text)> report_error;
     // Asks a question with Yes and No, No the default; true for Yes.
@@ -85,23 +85,23 @@ struct UsbFormDialogs {
     QString qt_translations;
 };
 
-class UsbForm : public QWidget {
+class MainWindow : public QWidget {
 public:
     // session must outlive the window.
-    explicit UsbForm(Session& session, UsbFormDialogs dialogs = {}, QWidget* parent = nullptr);
-    ~UsbForm() override;
+    explicit MainWindow(Session& session, WindowDialogs dialogs = {}, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // Closes the window without asking about unsaved edits (a signal to end
     // the program); the settings are saved and the port closed as always.
     void close_without_asking();
 
-    // The window's client height as designed, and its outer (framed) height
-    // once shown.
+    // The window's client height as built, before the first show shortens
+    // it, and its outer (framed) height once shown.
     static constexpr int DesignedClientHeight = 531;
     static constexpr int ShownOuterHeight = 480;
-    static constexpr int FormWidth = 660;
+    static constexpr int WindowWidth = 660;
     static constexpr int ToolBarHeight = 22;
-    static constexpr int Panel1Height = 3;
+    static constexpr int StatusLineHeight = 3;
     static constexpr int StatusBarHeight = 21;
 
 protected:
@@ -112,36 +112,46 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // --- Handlers, named after control and event ---
-    void FormShow();
-    void FormClose();
-    void ApplyLanguage(int language);
-    void pEnglishClick(QAction* item);
-    void OpenBtnClick();
-    void SaveBtnClick();
-    void ReadBtnClick();
-    void WriteBtnClick();
-    void InitBtnClick();
-    void CompareBtnClick();
-    void Timer1Timer();
-    void PortBoxChange(int row);
-    void BoardBoxChange(int row);
-    void NodeAddrEditChange();
+    // --- Handlers ---
+    // Once, before the window first shows: loads the settings, applies the
+    // language, selects the stored rows and polls the connection.
+    void on_first_show();
+    // Once, as the window closes: saves the settings if they changed and
+    // closes the port.
+    void on_close();
+    // Gives every control with a text-table row its text in language, and
+    // the editor its captions.
+    void apply_language(int language);
+    // A language menu item was chosen; its data is the language it stands
+    // for.
+    void on_language_chosen(QAction* item);
+    void on_open_clicked();
+    void on_save_clicked();
+    void on_read_clicked();
+    void on_write_clicked();
+    void on_init_clicked();
+    void on_compare_clicked();
+    // A tick of the connection poll: opens or closes the port as the session
+    // decides and shows the connection when it changed.
+    void on_connection_poll();
+    void on_port_chosen(int row);
+    void on_board_chosen(int row);
+    void on_node_address_edited();
     // Fills the result dialog with text, the language in use, kind and the
     // reason of a failure, and shows it.
     // With restorable, the dialog also names that backup and offers to
     // restore it. Returns the dialog's result.
-    int ShowResult(const QString& text, int kind, const TransferFailure& reason,
-                   const BackupResult* restorable = nullptr);
+    int show_result(const QString& text, int kind, const TransferFailure& reason,
+                    const BackupResult* restorable = nullptr);
 
-    // --- Layout (usb_form_layout.cpp) ---
+    // --- Layout (main_window_layout.cpp) ---
     void build_tool_bar();
     void build_work_panel();
     void build_status_bar();
     // Ctrl+O, Ctrl+S and Alt+L.
     void build_shortcuts();
 
-    // --- Frame (usb_form_frame.cpp) ---
+    // --- Frame (main_window_frame.cpp) ---
     void place_frame();
     void place_bottom_rows();
     void fit_outer_height();
@@ -170,7 +180,7 @@ private:
     void report_error(const QString& title, const QString& text);
 
     Session& session_;
-    UsbFormDialogs dialogs_;
+    WindowDialogs dialogs_;
     // Deleted by the destructor, before the widgets it serves.
     std::unique_ptr<EditorView> view_;
     bool shown_ = false;
@@ -180,47 +190,47 @@ private:
     bool close_when_done_ = false;  // the window was asked to close during a transfer
     bool outer_fitted_ = false;
 
-    // --- Controls, named as designed ---
-    QToolBar* ToolBar1 = nullptr;
-    QToolButton* OpenBtn = nullptr;
-    QToolButton* SaveBtn = nullptr;
-    QWidget* ToolButton3 = nullptr;  // separator
-    QToolButton* LanguageBtn = nullptr;
-    QWidget* ToolButton1 = nullptr;  // separator
-    QMenu* PopupMenu1 = nullptr;     // the language menu
-    QActionGroup* LanguageGroup = nullptr;
-    QAction* pChinese = nullptr;
-    QAction* pEnglish = nullptr;
-    QWidget* WorkPanel = nullptr;
-    QLabel* PortLabel = nullptr;
-    QComboBox* PortBox = nullptr;
-    QLabel* BoardLabel = nullptr;
-    QComboBox* BoardBox = nullptr;
-    QPushButton* ReadBtn = nullptr;
-    QPushButton* WriteBtn = nullptr;
-    QPushButton* InitBtn = nullptr;
+    // --- Controls (their design names in ui/window_controls.h) ---
+    QToolBar* tool_bar_ = nullptr;
+    QToolButton* open_button_ = nullptr;
+    QToolButton* save_button_ = nullptr;
+    QWidget* file_separator_ = nullptr;
+    QToolButton* language_button_ = nullptr;
+    QWidget* language_separator_ = nullptr;
+    QMenu* language_menu_ = nullptr;
+    QActionGroup* language_group_ = nullptr;
+    QAction* chinese_item_ = nullptr;
+    QAction* english_item_ = nullptr;
+    QWidget* work_panel_ = nullptr;
+    QLabel* port_label_ = nullptr;
+    QComboBox* port_box_ = nullptr;
+    QLabel* board_label_ = nullptr;
+    QComboBox* board_box_ = nullptr;
+    QPushButton* read_button_ = nullptr;
+    QPushButton* write_button_ = nullptr;
+    QPushButton* init_button_ = nullptr;
     // Compare with servo: what a Write would change, read through the
     // session like Read; follows the connection like Read.
-    QPushButton* CompareBtn = nullptr;
-    BevelLine* Bevel1 = nullptr;
-    QWidget* SuperPanel = nullptr;  // the hidden panel of extended parameters
-    QLabel* AddrLabel = nullptr;
-    QLineEdit* NodeAddrEdit = nullptr;
-    QWidget* Panel1 = nullptr;  // the separator line above the status bar
-    PanelStatusBar* StatusBar1 = nullptr;
-    QLabel* UnConnLabel = nullptr;
-    QLabel* ConnLabel = nullptr;
-    QLabel* ConpLabel = nullptr;          // the maker's name
-    QTimer* Timer1 = nullptr;             // the connection poll
-    MsgExForm* result_dialog_ = nullptr;  // MsgExForm, the result dialog
-    CompareForm* compare_dialog_ = nullptr;
+    QPushButton* compare_button_ = nullptr;
+    BevelLine* command_divider_ = nullptr;
+    QWidget* extended_panel_ = nullptr;  // the hidden panel of extended parameters
+    QLabel* node_address_label_ = nullptr;
+    QLineEdit* node_address_edit_ = nullptr;
+    QWidget* status_line_ = nullptr;  // the separator line above the status bar
+    PanelStatusBar* status_bar_ = nullptr;
+    QLabel* disconnected_label_ = nullptr;
+    QLabel* connected_label_ = nullptr;
+    QLabel* maker_label_ = nullptr;      // the maker's name
+    QTimer* connection_poll_ = nullptr;  // ticks every ConnectionPollInterval
+    ResultDialog* result_dialog_ = nullptr;
+    CompareDialog* compare_dialog_ = nullptr;
     QTranslator* qt_texts_ = nullptr;  // Qt's own Chinese texts, once loaded
     bool qt_texts_installed_ = false;
     QLocale start_locale_;  // Qt's locale when the window was made, for English
     // The tool buttons and the keys that press them, named in their tooltips.
     std::vector<std::pair<QToolButton*, QKeySequence>> tool_keys_;
-    ServoFileDialog OpenDialog1;
-    ServoFileDialog SaveDialog1;
+    ServoFileDialog open_dialog_;
+    ServoFileDialog save_dialog_;
 };
 
 }  // namespace kelvo::ui
