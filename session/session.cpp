@@ -25,7 +25,7 @@ Session::Session(SessionOptions options)
 SessionStart Session::start() {
     // The ordinary servo's ranges are in force; the editor shows its designed
     // defaults.
-    editor_.ServoKind = 2;
+    editor_.kind_in_force = 2;
     take_baseline();
     last_folder_.load();
     SessionStart start;

@@ -181,7 +181,7 @@ void UsbForm::FormShow() {
 
     // The work panel without the hidden panel, at the shown height.
     WorkPanel->show();
-    session_.editor().SuperPanel_visible = false;
+    session_.editor().extended_panel_visible = false;
     view_->refresh();
     setFixedSize(FormWidth, ShownOuterHeight);
 
