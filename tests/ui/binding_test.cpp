@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "editor/fields.h"
 #include "harness.h"
 
 using kelvo::test::Harness;
@@ -232,6 +233,35 @@ private slots:
         QTest::mouseClick(servo, Qt::LeftButton, {}, QPoint(8, 11));
         QCOMPARE(edit(*h_, "BTEdit")->text(), QStringLiteral("1000"));
         QVERIFY(!gyro->isChecked());
+    }
+
+    // Every field's controls are widgets on the panel its place names, and
+    // no two fields' widgets cover each other there.
+    void every_field_has_its_widgets_in_a_place_of_their_own() {
+        struct Placed {
+            const char* field;
+            const char* name;
+            QRect box;
+            QWidget* panel;
+        };
+        std::vector<Placed> placed;
+        for (const kelvo::FieldControl& f : kelvo::field_controls()) {
+            QWidget* panel = h_->find(f.place.panel == kelvo::PanelId::Main ? "WorkPanel" : "SuperPanel");
+            for (const char* name : {f.edit_name, f.tenths_name, f.spinner_name, f.label_name, f.unit_name,
+                                     f.list_name, f.check_name, f.ordinary_name, f.gyro_name}) {
+                if (name == nullptr) continue;
+                QWidget* w = h_->view().widget(name);
+                QVERIFY2(w != nullptr, name);
+                QCOMPARE(w->parentWidget(), panel);
+                placed.push_back({f.field, name, w->geometry(), panel});
+            }
+        }
+        for (const Placed& a : placed)
+            for (const Placed& b : placed) {
+                if (a.panel != b.panel || std::string_view(a.field) == b.field) continue;
+                const QByteArray what = QByteArray(a.name) + " covers " + b.name;
+                QVERIFY2(!a.box.intersects(b.box), what.constData());
+            }
     }
 
     void lists_and_check_boxes_set_the_model() {
