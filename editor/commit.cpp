@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "editor/editor.h"
+#include "editor/fields.h"
 #include "editor/handlers.h"
 #include "editor/numtext.h"
 
@@ -12,40 +13,11 @@ namespace kelvo {
 
 namespace {
 
-// A field's normal form: a whole number, or its tenths as one decimal
-// ("6.0", as the dead band's spinner writes it) or in general form ("0.5",
-// "100", as the protection time's exit handler writes it).
-enum class Form { Whole, Fixed, General };
-
-struct NumericField {
-    Edit Editor::*edit;
-    Spinner Editor::*spinner;  // holds the value; counts tenths unless the form is Whole
-    Form form;
-    bool tenths() const { return form != Form::Whole; }
-};
-
-constexpr NumericField Fields[] = {
-    {&Editor::DBEdit, &Editor::DBUpDown, Form::Fixed},
-    {&Editor::MDEdit, &Editor::MDUpDown, Form::Whole},
-    {&Editor::BTEdit, &Editor::BTUpDown, Form::Whole},
-    {&Editor::SRUEdit, &Editor::SRUUpDown, Form::Whole},
-    {&Editor::SRLEdit, &Editor::SRLUpDown, Form::Whole},
-    {&Editor::NeuEdit, &Editor::NeuUpDown, Form::Whole},
-    {&Editor::unconposEdit, &Editor::unconposUpDown, Form::Whole},
-    {&Editor::uncontimeEdit, &Editor::uncontimeUpDown, Form::Fixed},
-    {&Editor::poslEdit, &Editor::poslUpDown, Form::Whole},
-    {&Editor::poshEdit, &Editor::poshUpDown, Form::Whole},
-    {&Editor::spdEdit, &Editor::spdUpDown, Form::Whole},
-    {&Editor::prot1_timeEdit, &Editor::prot1_timeUpDown, Form::General},
-    {&Editor::prot2_timeEdit, &Editor::prot2_timeUpDown, Form::General},
-    {&Editor::prot1_pwmEdit, &Editor::prot1_pwmUpDown, Form::Whole},
-    {&Editor::prot2_pwmEdit, &Editor::prot2_pwmUpDown, Form::Whole},
-    {&Editor::pot_sam_timesEdit, &Editor::pot_sam_timesUpDown, Form::Whole},
-};
-
-const NumericField* find_field(const Editor& ed, const Edit& e) {
-    for (const NumericField& f : Fields)
-        if (&(ed.*f.edit) == &e) return &f;
+// The numeric field whose visible edit e is; nullptr for any other edit
+// (a tenths edit among them).
+const FieldControl* find_field(const Editor& ed, const Edit& e) {
+    for (const FieldControl& f : field_controls())
+        if (f.kind == FieldControlKind::Edit && &(ed.*f.edit) == &e) return &f;
     return nullptr;
 }
 
@@ -64,11 +36,11 @@ std::optional<long long> spinner_units(const Editor& ed, const std::string& text
     return to_integer(rne(float(*v) * 10.0L));
 }
 
-std::string normal_text(const Editor& ed, Form form, long long units) {
+std::string normal_text(const Editor& ed, CommitForm form, long long units) {
     switch (form) {
-        case Form::Whole: return int_text(units);
-        case Form::Fixed: return fixed_text(float(RoundTo1(units * 0.1L)), ed.decimal_separator);
-        case Form::General: return general_text(units * 0.1L, ed.decimal_separator);
+        case CommitForm::Whole: return int_text(units);
+        case CommitForm::Fixed: return fixed_text(float(RoundTo1(units * 0.1L)), ed.decimal_separator);
+        case CommitForm::General: return general_text(units * 0.1L, ed.decimal_separator);
     }
     return int_text(units);
 }
@@ -89,15 +61,15 @@ void run_exit_handler(Edit& e) {
 }  // namespace
 
 Spinner* value_spinner(Editor& ed, const Edit& e, bool* tenths) {
-    const NumericField* f = find_field(ed, e);
+    const FieldControl* f = find_field(ed, e);
     if (f == nullptr) return nullptr;
-    if (tenths) *tenths = f->tenths();
+    if (tenths) *tenths = f->counts_tenths();
     return &(ed.*f->spinner);
 }
 
 CommitResult commit_field(Editor& ed, Edit& e) {
     CommitResult r;
-    const NumericField* f = find_field(ed, e);
+    const FieldControl* f = find_field(ed, e);
     if (f == nullptr) {
         run_exit_handler(e);
         return r;
@@ -109,31 +81,32 @@ CommitResult commit_field(Editor& ed, Edit& e) {
 
     run_exit_handler(e);
 
-    const std::optional<long long> given = spinner_units(ed, r.given, f->tenths());
+    const std::optional<long long> given = spinner_units(ed, r.given, f->counts_tenths());
     std::optional<long long> units;
     if (given) {
         // In range, the exit handler's result stands (the boost's step); out
         // of it, the nearest limit of what was given.
-        units = spinner_units(ed, e.text, f->tenths());
+        units = spinner_units(ed, e.text, f->counts_tenths());
         if (*given < s.Min) r.change = CommitChange::BelowRange;
         if (*given > s.Max) r.change = CommitChange::AboveRange;
         if (r.change != CommitChange::None) units = given;
     } else {
         r.change = CommitChange::NotANumber;
-        units = spinner_units(ed, last_valid, f->tenths());
+        units = spinner_units(ed, last_valid, f->counts_tenths());
     }
     const long long v = std::clamp<long long>(units ? *units : query(s), s.Min, s.Max);
     set_text(e, normal_text(ed, f->form, v));
     set_position(s, int(v));
     e.edited = false;
     r.stored = e.text;
-    r.range = range_text(ed, s, f->tenths());
+    r.range = range_text(ed, s, f->counts_tenths());
     return r;
 }
 
 void settle_tenths_fields(Editor& ed) {
-    for (const NumericField& f : Fields) {
-        if (f.tenths()) set_text(ed.*f.edit, normal_text(ed, f.form, query(ed.*f.spinner)));
+    for (const FieldControl& f : field_controls()) {
+        if (f.kind == FieldControlKind::Edit && f.counts_tenths())
+            set_text(ed.*f.edit, normal_text(ed, f.form, query(ed.*f.spinner)));
     }
 }
 

@@ -1,7 +1,7 @@
-// The editor's parameters by their block field names, for front ends that
-// work without the window (the command-line tool): which control carries
-// each field, the value the window shows for it, and setting it the way a
-// user would in the window.
+// The editor's fields by their command-line names (editor/fields.h), for
+// front ends that work without the window (the command-line tool): the
+// value the window shows for each field, and setting it the way a user
+// would in the window.
 //
 // A value is text, exactly as the window shows it: an edit field's visible
 // text character for character; a list's selected item text (empty when no
@@ -18,39 +18,12 @@
 
 #include "editor/config_block.h"
 #include "editor/editor.h"
+#include "editor/fields.h"
 
 namespace kelvo {
 
-enum class FieldControlKind { ServoKind, Edit, List, Check };
-
-// One field and the control that carries it. Exactly one of edit, list and
-// check is set, matching kind; none for ServoKind (ServoSel / GyroSel).
-struct FieldControl {
-    const char* field;
-    FieldControlKind kind;
-    Edit Editor::*edit = nullptr;
-    ListBox Editor::*list = nullptr;
-    CheckBox Editor::*check = nullptr;
-    // The caption before an edit or a list; nullptr for a check box, which
-    // carries its own, and for the kind.
-    Label Editor::*label = nullptr;
-    // The block fields that hold the value, the one the decoder reads
-    // first: one, or for max_duty its two bytes (max_duty_2, then
-    // max_duty_1); the second nullptr when there is one.
-    std::array<const FieldDef*, 2> stored{};
-    // The field whose value is one end of this one's range (the pulse limits
-    // run to and from the neutral); nullptr when the range is fixed.
-    const char* range_from = nullptr;
-};
-
-// Every field, in the order a listing shows them: servo_kind max_duty boost
-// stretch Soft_Start ... prot_pwm_err spd. max_duty stands for MDEdit.
-std::span<const FieldControl> field_controls();
-
-// The field of that name (exact, case-sensitive); nullptr when none.
-const FieldControl* find_field_control(std::string_view field);
-
-// The name of the control that carries the field ("ServoSel" for the kind).
+// The name of the control that carries the field (the ordinary servo's
+// button for the kind).
 const char* field_control_name(const Editor& ed, const FieldControl& f);
 
 // The field's value as the window shows it.
@@ -91,7 +64,7 @@ struct AssignmentCheck {
 AssignmentCheck check_assignment(const Editor& ed, std::string_view text);
 
 // Sets the field as a user would in the window: for the kind, a click on
-// ServoSel or GyroSel; for an edit, the whole value pasted into the visible
+// the button of the kind; for an edit, the whole value pasted into the visible
 // edit in one change and the focus then leaving it (so its exit handler
 // runs, then the commit rule); for a list, the item selected; for a check
 // box, the flag set. A listed assignment whose field shows value already

@@ -12,10 +12,10 @@ struct Editor;
 
 void bind_handlers(Editor& ed);
 
-// The servo-kind switch, run by a click on ServoSel or GyroSel: when the
+// The servo-kind switch, run by a click on either kind button: when the
 // checked button names the other kind, the kind-dependent texts are
 // converted (halved to gyro, doubled to ordinary) and the ranges rescaled.
-void FqBoxSelect(Editor& ed);
+void switch_servo_kind(Editor& ed);
 
 // Extended-precision helpers shared by the handlers and the codec.
 long double RoundTo1(long double x);   // RNE(x * 10) * 0.1

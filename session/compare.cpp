@@ -45,7 +45,8 @@ std::string caption_of(const Editor& ed, const FieldControl& f, int language) {
 
 std::string shown_value(const Editor& ed, const FieldControl& f, const std::string& value, int language) {
     switch (f.kind) {
-        case FieldControlKind::ServoKind: return value == "gyro" ? ed.GyroSel.caption : ed.ServoSel.caption;
+        case FieldControlKind::ServoKind:
+            return value == "gyro" ? ed.gyro_button.caption : ed.ordinary_button.caption;
         case FieldControlKind::Check:
             return window_text(value == "1" ? "Compare.On" : "Compare.Off", language);
         case FieldControlKind::List: return value.empty() ? window_text("Compare.NoItem", language) : value;

@@ -63,7 +63,7 @@ void Session::link_changed_locked() {
 SessionStart Session::start() {
     // The ordinary servo's ranges are in force; the editor shows its designed
     // defaults.
-    editor_.ServoKind = 2;
+    editor_.kind_in_force = 2;
     take_baseline();
     last_folder_.load();
     SessionStart start;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "editor/editor.h"
+#include "editor/fields.h"
 #include "ui/widgets.h"
 
 namespace kelvo::ui {
@@ -28,17 +29,18 @@ class EditorView : public QObject {
     Q_OBJECT
 
 public:
-    // Creates a widget for every model control, on work_panel or
-    // super_panel as the control's panel says, named after the control.
-    // parent only makes the view findable; whoever creates it deletes it.
-    EditorView(Editor& editor, QWidget* work_panel, QWidget* super_panel, QObject* parent = nullptr);
+    // Creates the widgets of every field of the editor's field list, on
+    // main_panel or extended_panel as the field's place says, each named
+    // after its model control. parent only makes the view findable;
+    // whoever creates it deletes it.
+    EditorView(Editor& editor, QWidget* main_panel, QWidget* extended_panel, QObject* parent = nullptr);
     ~EditorView() override;
 
     // Brings every widget in line with the model; touches only widgets
     // whose value differs.
     void refresh();
 
-    // Places the rows kept near the work panel's bottom edge (the speed row
+    // Places the rows kept near the main panel's bottom edge (the speed row
     // and the check boxes) for a panel of the given height.
     void place_bottom_rows(int panel_height);
 
@@ -52,57 +54,41 @@ public:
     long widget_writes() const { return writes_; }
 
 private:
-    struct EditView {
-        Edit* model;
-        ModelLineEdit* widget;
-    };
-    struct SpinnerView {
-        Spinner* model;
-        UpDownArrows* widget;
-    };
-    struct LabelView {
-        Label* model;
-        QLabel* widget;
-    };
-    struct UnitView {
-        UnitLabel* model;
-        ClickLabel* widget;
-        ModelLineEdit* host;  // the edit whose right end it sits in
-    };
-    struct ListView {
-        ListBox* model;
-        QComboBox* widget;
-    };
-    struct CheckView {
-        CheckBox* model;
-        QCheckBox* widget;
-    };
-    struct RadioView {
-        RadioButton* model;
-        QRadioButton* widget;
+    // One field's widgets; those of controls the field does not have are
+    // null.
+    struct FieldWidgets {
+        const FieldControl* field;
+        QLabel* label = nullptr;
+        ModelLineEdit* tenths = nullptr;
+        ModelLineEdit* edit = nullptr;
+        UpDownArrows* spinner = nullptr;
+        ClickLabel* unit = nullptr;
+        QComboBox* list = nullptr;
+        QCheckBox* check = nullptr;
+        QRadioButton* ordinary = nullptr;
+        QRadioButton* gyro = nullptr;
+
+        // Every widget of the field, null ones left out.
+        std::vector<QWidget*> all() const;
     };
 
     QWidget* panel_of(PanelId panel) const;
+    void make_kind_buttons(FieldWidgets& row);
+    void make_edit_row(FieldWidgets& row);
+    void make_list_row(FieldWidgets& row);
+    void make_check(FieldWidgets& row);
+    QRadioButton* make_radio(RadioButton& model, int x);
+    QLabel* make_label(const FieldControl& f, int x, int y);
     ModelLineEdit* make_edit(Edit& model, QRect place);
-    void make_field(int column, int row, PanelId panel, std::string_view label, std::string_view edit,
-                    std::string_view spinner, std::string_view unit, std::string_view tenths);
-    void make_list(int column, int row, PanelId panel, std::string_view label, std::string_view list);
-    QCheckBox* make_check(CheckBox& model, QPoint at);
-    void place_unit(UnitView& unit);
+    void place_unit(ClickLabel* unit, ModelLineEdit* host);
+    void refresh_row(FieldWidgets& row);
     ModelLineEdit* edit_widget(const Edit& model) const;
     void set_visible(QWidget* widget, bool visible);
 
     Editor& editor_;
-    QWidget* work_panel_;
-    QWidget* super_panel_;
-    std::vector<EditView> edits_;
-    std::vector<SpinnerView> spinners_;
-    std::vector<LabelView> labels_;
-    std::vector<UnitView> units_;
-    std::vector<ListView> lists_;
-    std::vector<CheckView> checks_;
-    std::vector<RadioView> radios_;
-    std::vector<QWidget*> speed_row_;  // spdLabel, spdEdit, spdUpDown
+    QWidget* main_panel_;
+    QWidget* extended_panel_;
+    std::vector<FieldWidgets> rows_;  // one per field, in the order they were made
     long writes_ = 0;
 };
 
@@ -118,7 +104,7 @@ constexpr int ArrowsWidth = 16;
 constexpr int FirstRowY = 62;
 constexpr int RowPitch = 28;
 constexpr int RadioRowY = 36;
-constexpr int SuperFirstRowY = 8;
+constexpr int SuperFirstRowY = 8;  // the extended panel's first row
 // The rows kept near the bottom, as distances from the panel's bottom edge.
 constexpr int SpeedRowFromBottom = 112;
 constexpr int CheckRowFromBottom = 84;

@@ -183,7 +183,7 @@ void MainWindow::on_first_show() {
 
     // The work panel without the hidden panel, at the shown height.
     work_panel_->show();
-    session_.editor().SuperPanel_visible = false;
+    session_.editor().extended_panel_visible = false;
     view_->refresh();
     setFixedSize(WindowWidth, ShownOuterHeight);
 

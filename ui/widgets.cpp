@@ -6,8 +6,6 @@
 #include <QPainterPath>
 #include <QStyleOption>
 
-#include "editor/controls.h"
-
 namespace kelvo::ui {
 
 QFont kelvo_font(int pixel_size) {
@@ -70,9 +68,22 @@ void ModelLineEdit::focusOutEvent(QFocusEvent* event) {
     emit focusLeft(event->reason());
 }
 
+namespace {
+
+// Qt's arrow keys as the model's keys; None for every other key.
+EditKey model_key(const QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Up: return EditKey::Up;
+        case Qt::Key_Down: return EditKey::Down;
+        default: return EditKey::None;
+    }
+}
+
+}  // namespace
+
 void ModelLineEdit::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
-        emit arrowKey(event->key() == Qt::Key_Up ? KeyUp : KeyDown, true);
+    if (const EditKey key = model_key(event); key != EditKey::None) {
+        emit arrowKey(key, true);
         event->accept();
         return;
     }
@@ -80,8 +91,8 @@ void ModelLineEdit::keyPressEvent(QKeyEvent* event) {
 }
 
 void ModelLineEdit::keyReleaseEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
-        emit arrowKey(event->key() == Qt::Key_Up ? KeyUp : KeyDown, false);
+    if (const EditKey key = model_key(event); key != EditKey::None) {
+        emit arrowKey(key, false);
         event->accept();
         return;
     }

@@ -13,6 +13,8 @@
 #include <QWidget>
 #include <vector>
 
+#include "editor/controls.h"
+
 namespace kelvo::ui {
 
 // The window's font: a CJK font from the system, so Chinese and Latin texts
@@ -27,8 +29,8 @@ QFont kelvo_font(int pixel_size = 12);
 void wheel_only_with_focus(QComboBox* box);
 
 // An edit bound to a model edit. Up and Down never reach the line edit: they
-// are reported by arrowKey (the key code KeyUp or KeyDown, pressed or
-// released) and swallowed.
+// are reported by arrowKey (the model's key, pressed or released) and
+// swallowed.
 class ModelLineEdit : public QLineEdit {
     Q_OBJECT
 
@@ -42,7 +44,7 @@ public:
 signals:
     void focusEntered();
     void focusLeft(Qt::FocusReason reason);
-    void arrowKey(int key, bool pressed);
+    void arrowKey(kelvo::EditKey key, bool pressed);
 
 protected:
     void focusInEvent(QFocusEvent* event) override;

@@ -45,7 +45,7 @@ TEST(ReadConfig, IsProbeThenBlockThenIdentityThenDecode) {
     for (const Bytes& m : testing::commands(0x20, 1, 31)) expected.push_back(m);
     expected.push_back({0x22, 0x32, 0x00, 0x00});
     EXPECT_EQ(a.requests, expected);
-    EXPECT_EQ(ed.BTEdit.text, "1012");
+    EXPECT_EQ(ed.boost.text, "1012");
     ConfigBlock servo_without_byte0 = a.servo;
     servo_without_byte0[0] = 0;
     EXPECT_EQ(read, servo_without_byte0);
@@ -80,14 +80,14 @@ TEST(Transfers, Binding) {
             a.servo[29] = c.servo_id;
             a.adapter_id = c.adapter_id;
             Editor ed;
-            paste_text(ed, ed.BTEdit, "1500", true);
+            paste_text(ed, ed.boost, "1500", true);
             if (which == 0) {
                 const TransferResult r = ReadConfig(ed, *a.port);
                 EXPECT_EQ(r.kind == ResultSuccess, c.read_ok);
                 EXPECT_EQ(r.reason.cause, c.why);
                 EXPECT_EQ(r.reason.step, c.read_ok ? FailedStep::None : FailedStep::Single);
                 EXPECT_EQ(r.reason.write.outcome, WriteOutcome::NotWrite);
-                EXPECT_EQ(ed.BTEdit.text, c.read_ok ? "1000" : "1500") << "a failed Read leaves the editor";
+                EXPECT_EQ(ed.boost.text, c.read_ok ? "1000" : "1500") << "a failed Read leaves the editor";
             } else if (which == 1) {
                 const TransferResult r = WriteConfig(ed, *a.port);
                 EXPECT_EQ(r.kind == ResultSuccess, c.write_ok) << english(r);
@@ -149,12 +149,12 @@ TEST(WriteConfig, KeepsTheServosProtectionAndReservedBits) {
     a.servo = servo;
 
     Editor ed;
-    paste_text(ed, ed.prot1_timeEdit, "7", true);
-    paste_text(ed, ed.prot1_pwmEdit, "50", true);
-    paste_text(ed, ed.pot_sam_timesEdit, "9", true);
-    ed.prot2enCheck.checked = true;
-    ed.prot1enCheck.checked = false;
-    paste_text(ed, ed.BTEdit, "1200", true);
+    paste_text(ed, ed.prot1_time, "7", true);
+    paste_text(ed, ed.prot1_pwm, "50", true);
+    paste_text(ed, ed.pot_sam_times, "9", true);
+    ed.prot2_enabled.checked = true;
+    ed.prot1_enabled.checked = false;
+    paste_text(ed, ed.boost, "1200", true);
     const TransferResult r = WriteConfig(ed, *a.port);
     ASSERT_EQ(r.kind, ResultSuccess) << english(r);
 
@@ -307,8 +307,8 @@ TEST(Transfers, FailureReasonsNameTheStepTheExchangeAndTheFault) {
 // any attempt got acknowledged are new, the rest are as they were.
 TEST(WriteConfig, SaysHowMuchOfTheBlockReachedTheServo) {
     const auto edit = [](Editor& ed) {
-        paste_text(ed, ed.BTEdit, "1500", true);
-        paste_text(ed, ed.NeuEdit, "1600", true);
+        paste_text(ed, ed.boost, "1500", true);
+        paste_text(ed, ed.neutral, "1600", true);
     };
     Editor sent;
     edit(sent);
@@ -380,8 +380,8 @@ TEST(InitConfig, IsIdentityThenOneMessageWithTheEditorsBlock) {
     FakeAdapter a;
     ASSERT_TRUE(a.open());
     Editor ed;
-    paste_text(ed, ed.prot1_timeEdit, "2.5", true);
-    ed.prot2enCheck.checked = true;
+    paste_text(ed, ed.prot1_time, "2.5", true);
+    ed.prot2_enabled.checked = true;
     const TransferResult r = InitConfig(ed, *a.port);
     ASSERT_EQ(r.kind, ResultSuccess) << english(r);
     ASSERT_EQ(a.requests.size(), 2u);
@@ -530,7 +530,7 @@ TEST(WriteConfig, APulledAdapterIsNamedAtTheByteItWentAwayAt) {
         return Answer::Normal;
     };
     Editor ed;
-    paste_text(ed, ed.NeuEdit, "1520", true);
+    paste_text(ed, ed.neutral, "1520", true);
     const auto start = std::chrono::steady_clock::now();
     const TransferResult r = WriteConfig(ed, *a.port);
     ASSERT_EQ(r.kind, ResultFailure);
@@ -567,13 +567,13 @@ TEST(ReadConfig, ARetriedReadIsReadAgainAndMustAgree) {
         return index == 10 ? Answer::BadLead : Answer::Normal;
     };
     Editor before;
-    const std::string neutral = before.NeuEdit.text;
+    const std::string neutral = before.neutral.text;
     r = ReadConfig(before, *b.port);
     ASSERT_EQ(r.kind, ResultFailure);
     EXPECT_EQ(r.reason.cause.code, FailureCode::ReadsDisagree);
     EXPECT_EQ(r.reason.cause.index, 12);
     EXPECT_EQ(reason_text(r.reason, LanguageEnglish), "two reads of the servo's block disagreed at byte 12");
-    EXPECT_EQ(before.NeuEdit.text, neutral) << "the editor is unchanged";
+    EXPECT_EQ(before.neutral.text, neutral) << "the editor is unchanged";
 
     // Without a retry or a time-out the block is read once, as ever.
     FakeAdapter c;

@@ -46,7 +46,7 @@ long long units_of(const Editor& ed, const std::string& text, bool tenths) {
 long long shown_units(const Editor& ed, const Edit& e, bool tenths) { return units_of(ed, e.text, tenths); }
 
 Editor& kind(Editor& ed, bool gyro) {
-    if (gyro) click(ed.GyroSel);
+    if (gyro) click(ed.gyro_button);
     return ed;
 }
 
@@ -160,27 +160,28 @@ TEST(Commit, NormalFormsOfTheSecondsAndMicrosecondFields) {
         EXPECT_EQ(r.change, c.change) << c.edit << "=" << c.given;
     }
     Editor ed;
-    EXPECT_EQ(paste_text(ed, ed.NeuEdit, "700", true).range, "1360-1640");
-    EXPECT_EQ(paste_text(ed, ed.DBEdit, "0", true).range, "0.4-13");
-    click(ed.GyroSel);
-    EXPECT_EQ(paste_text(ed, ed.DBEdit, "9", true).range, "0.2-6.5");
+    EXPECT_EQ(paste_text(ed, ed.neutral, "700", true).range, "1360-1640");
+    EXPECT_EQ(paste_text(ed, ed.dead_band, "0", true).range, "0.4-13");
+    click(ed.gyro_button);
+    EXPECT_EQ(paste_text(ed, ed.dead_band, "9", true).range, "0.2-6.5");
 }
 
 TEST(Commit, TheOtherSeparator) {
     // A comma locale reads "1,5" and "1.5" alike and writes commas.
     Editor comma;
     set_decimal_separator(comma, ',');
-    EXPECT_EQ(comma.DBEdit.text, "6,0") << "the designed texts use the user's separator";
-    EXPECT_EQ(paste_text(comma, comma.uncontimeEdit, "1.5", true).stored, "1,5");
-    EXPECT_EQ(paste_text(comma, comma.DBEdit, "7,5", true).stored, "7,5");
-    EXPECT_NE(comma.DBLabel.caption.find("(0,4-13)"), std::string::npos) << comma.DBLabel.caption;
+    EXPECT_EQ(comma.dead_band.text, "6,0") << "the default texts use the user's separator";
+    EXPECT_EQ(paste_text(comma, comma.uncontrolled_time, "1.5", true).stored, "1,5");
+    EXPECT_EQ(paste_text(comma, comma.dead_band, "7,5", true).stored, "7,5");
+    EXPECT_NE(comma.dead_band_label.caption.find("(0,4-13)"), std::string::npos)
+        << comma.dead_band_label.caption;
     ConfigBlock block{};
     EncodeBlock(comma, block);
     EXPECT_EQ(get_field(block, field::uncontrolled_time), 15u);
 
     // With '.', a comma is no decimal point: the field keeps its last value.
     Editor point;
-    const CommitResult r = paste_text(point, point.uncontimeEdit, "1,5", true);
+    const CommitResult r = paste_text(point, point.uncontrolled_time, "1,5", true);
     EXPECT_EQ(r.change, CommitChange::NotANumber);
     EncodeBlock(point, block);
     EXPECT_EQ(get_field(block, field::uncontrolled_time), 20u) << "what is shown is what is saved";
@@ -223,10 +224,10 @@ TEST(Typing, IsNeverRewrittenUnderTheCursor) {
         leave(ed, e);
         EXPECT_EQ(e.text, c.committed) << c.edit << " " << c.typed;
     }
-    // Code still gets the designed rewrite.
+    // Code still gets the change handler's rewrite.
     Editor ed;
-    set_text(ed.DBEdit, "13");
-    EXPECT_EQ(ed.DBEdit.text, "13.0");
+    set_text(ed.dead_band, "13");
+    EXPECT_EQ(ed.dead_band.text, "13.0");
 }
 
 // The same block shows the same texts, whatever the editor held before, and
@@ -254,9 +255,9 @@ TEST(Decode, TheSameBlockShowsTheSameTextsAfterAnyOtherBlock) {
     }
     Editor ed;
     DecodeBlock(ed, ReferenceBlock);
-    EXPECT_EQ(ed.DBEdit.text, "6.0");
-    EXPECT_EQ(ed.uncontimeEdit.text, "2.0");
-    EXPECT_EQ(ed.prot1_timeEdit.text, "0");
+    EXPECT_EQ(ed.dead_band.text, "6.0");
+    EXPECT_EQ(ed.uncontrolled_time.text, "2.0");
+    EXPECT_EQ(ed.prot1_time.text, "0");
 }
 
 // A field emptied and saved twice: both saves hold the same bytes, because
@@ -266,13 +267,13 @@ TEST(Commit, AnEmptiedFieldSavesTheSameTwice) {
     set_field(block, field::uncontrolled_pos, 3125);  // 2500 µs
     Editor ed;
     DecodeBlock(ed, block);
-    click(ed.GyroSel);
-    paste_text(ed, ed.unconposEdit, "", true);
+    click(ed.gyro_button);
+    paste_text(ed, ed.uncontrolled_pos, "", true);
     ConfigBlock first{}, second{};
     EncodeBlock(ed, first);
     EncodeBlock(ed, second);
     EXPECT_EQ(first, second);
-    EXPECT_EQ(ed.unconposEdit.text, "1250");
+    EXPECT_EQ(ed.uncontrolled_pos.text, "1250");
 }
 
 }  // namespace

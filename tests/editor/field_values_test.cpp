@@ -274,14 +274,14 @@ TEST(FieldAssignments, ApplyAsAUserWouldInTheWindow) {
 TEST(FieldAssignments, KindClickRunsTheSwitchOnlyWhenItChanges) {
     Editor ed;
     apply_all(ed, {"servo_kind=gyro"});
-    EXPECT_EQ(ed.ServoKind, 1);
+    EXPECT_EQ(ed.kind_in_force, 1);
     EXPECT_EQ(value_of(ed, "servo_kind"), "gyro");
-    EXPECT_EQ(ed.DBUpDown.Max, 65);
+    EXPECT_EQ(ed.dead_band_spinner.Max, 65);
     apply_all(ed, {"servo_kind=gyro"});
-    EXPECT_EQ(ed.DBUpDown.Max, 65);  // a click on the checked button changes nothing
+    EXPECT_EQ(ed.dead_band_spinner.Max, 65);  // a click on the checked button changes nothing
     apply_all(ed, {"servo_kind=servo"});
-    EXPECT_EQ(ed.ServoKind, 0);
-    EXPECT_EQ(ed.DBUpDown.Max, 130);
+    EXPECT_EQ(ed.kind_in_force, 0);
+    EXPECT_EQ(ed.dead_band_spinner.Max, 130);
 }
 
 }  // namespace

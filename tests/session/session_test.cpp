@@ -68,12 +68,12 @@ protected:
 
 TEST_F(SessionTest, FirstRunWithoutAFileIsEnglishAndWritesOnlyWhatChanged) {
     Session& s = make();
-    s.editor().ServoKind = 0;
+    s.editor().kind_in_force = 0;
     const SessionStart start = s.start();
     EXPECT_FALSE(start.settings_existed);
     EXPECT_FALSE(start.problem.failed());
     EXPECT_EQ(s.settings().LanguageIndex, LanguageEnglish);
-    EXPECT_EQ(s.editor().ServoKind, 2) << "the ordinary servo's ranges from the start";
+    EXPECT_EQ(s.editor().kind_in_force, 2) << "the ordinary servo's ranges from the start";
     EXPECT_EQ(s.node_address_text(), "00");
     EXPECT_FALSE(s.settings().SettingsDirty);
 
@@ -250,22 +250,22 @@ TEST_F(SessionTest, ServoFilesGoThroughTheEditor) {
     Session& s = make();
     s.start();
     const fs::path bench = dir / "bench.svo";
-    set_text(s.editor().poslEdit, "201");
+    set_text(s.editor().left_angle, "201");
     ASSERT_TRUE(s.save_servo_file(bench.string()).ok);
     EXPECT_EQ(fs::file_size(bench), 32u);
 
     Session& other = make();
     other.start();
     ASSERT_TRUE(other.open_servo_file(bench.string()).ok);
-    EXPECT_EQ(other.editor().poslEdit.text, "201");
+    EXPECT_EQ(other.editor().left_angle.text, "201");
 
     // A file that cannot be read leaves the editor as it was.
-    set_text(other.editor().poslEdit, "17");
+    set_text(other.editor().left_angle, "17");
     const FileResult missing = other.open_servo_file((dir / "missing.svo").string());
     EXPECT_FALSE(missing.ok);
     EXPECT_NE(testing::said(missing.problem).find("missing.svo"), std::string::npos)
         << testing::said(missing.problem);
-    EXPECT_EQ(other.editor().poslEdit.text, "17");
+    EXPECT_EQ(other.editor().left_angle.text, "17");
 
     const FileResult full = other.save_servo_file("/dev/full");
     EXPECT_FALSE(full.ok);
@@ -278,8 +278,8 @@ TEST_F(SessionTest, OnlyAServoFileOfExactly32BytesReachesTheEditor) {
     s.start();
     // A servo file of other values than the editor's.
     Editor bench;
-    set_text(bench.NeuEdit, "1520");
-    set_text(bench.poslEdit, "201");
+    set_text(bench.neutral, "1520");
+    set_text(bench.left_angle, "201");
     ConfigBlock good_block{};
     EncodeBlock(bench, good_block);
     const fs::path good = dir / "good.svo";
@@ -298,7 +298,7 @@ TEST_F(SessionTest, OnlyAServoFileOfExactly32BytesReachesTheEditor) {
         {"folder.svo", -1, ": Is a directory"},
         {"missing.svo", -2, ": No such file or directory"},
     };
-    set_text(s.editor().poslEdit, "17");
+    set_text(s.editor().left_angle, "17");
     ConfigBlock before{};
     EncodeBlock(s.editor(), before);
     for (const Case& c : cases) {
@@ -317,18 +317,18 @@ TEST_F(SessionTest, OnlyAServoFileOfExactly32BytesReachesTheEditor) {
         ConfigBlock after{};
         EncodeBlock(s.editor(), after);
         EXPECT_EQ(after, before) << c.name;
-        EXPECT_EQ(s.editor().poslEdit.text, "17") << c.name;
+        EXPECT_EQ(s.editor().left_angle.text, "17") << c.name;
     }
 
     ASSERT_TRUE(s.open_servo_file(good.string()).ok);
-    EXPECT_EQ(s.editor().poslEdit.text, "201");
-    EXPECT_EQ(s.editor().NeuEdit.text, "1520");
+    EXPECT_EQ(s.editor().left_angle.text, "201");
+    EXPECT_EQ(s.editor().neutral.text, "1520");
 }
 
 TEST_F(SessionTest, SavingReplacesTheFileAsAWhole) {
     Session& s = make();
     s.start();
-    set_text(s.editor().poslEdit, "201");
+    set_text(s.editor().left_angle, "201");
     ConfigBlock want{};
     EncodeBlock(s.editor(), want);
     const std::string want_bytes(want.begin(), want.end());
@@ -364,7 +364,7 @@ TEST_F(SessionTest, TransfersOnAClosedPortFailWithTheirReason) {
     s.start();
     fake->refuse_open(OpenError::NoSuchDevice, "no adapter");
     EXPECT_FALSE(s.poll_connection().connected);
-    const std::string before = s.editor().NeuEdit.text;
+    const std::string before = s.editor().neutral.text;
     using Transfer = TransferResult (Session::*)();
     for (const Transfer transfer : {Transfer(&Session::read_config), Transfer(&Session::write_config),
                                     Transfer(&Session::init_config)}) {
@@ -373,7 +373,7 @@ TEST_F(SessionTest, TransfersOnAClosedPortFailWithTheirReason) {
         const std::string why = reason_text(r.reason, LanguageEnglish);
         EXPECT_NE(why.find("the port is not open"), std::string::npos) << why;
     }
-    EXPECT_EQ(s.editor().NeuEdit.text, before);
+    EXPECT_EQ(s.editor().neutral.text, before);
     EXPECT_TRUE(fake->writes().empty());
 }
 
@@ -388,17 +388,17 @@ TEST_F(SessionTest, WriteAndInitializeShowWhatTheServoNowHolds) {
     set_field(adapter.servo, field::prot1_time, 25);  // the servo's own protection time
     ASSERT_TRUE(s.poll_connection().connected);
 
-    click(s.editor().GyroSel);
-    paste_text(s.editor(), s.editor().BTEdit, "615", false);  // still being edited
+    click(s.editor().gyro_button);
+    paste_text(s.editor(), s.editor().boost, "615", false);  // still being edited
     ASSERT_EQ(s.write_config().kind, ResultSuccess);
-    EXPECT_EQ(s.editor().BTEdit.text, "612") << "6.25 µs steps from 25 µs";
-    EXPECT_EQ(s.editor().prot1_timeEdit.text, "2.5") << "Write kept the servo's protection time";
+    EXPECT_EQ(s.editor().boost.text, "612") << "6.25 µs steps from 25 µs";
+    EXPECT_EQ(s.editor().prot1_time.text, "2.5") << "Write kept the servo's protection time";
     EXPECT_FALSE(s.unsaved_edits());
 
-    paste_text(s.editor(), s.editor().BTEdit, "1237", true);  // the step makes it 1235
+    paste_text(s.editor(), s.editor().boost, "1237", true);  // the step makes it 1235
     EXPECT_TRUE(s.unsaved_edits());
     ASSERT_EQ(s.init_config().kind, ResultSuccess);
-    EXPECT_EQ(s.editor().BTEdit.text, "1238") << "code 194 is 1237.5 µs";
+    EXPECT_EQ(s.editor().boost.text, "1238") << "code 194 is 1237.5 µs";
     EXPECT_EQ(get_field(adapter.servo, field::adapter_id), 0x05u);
     EXPECT_FALSE(s.unsaved_edits());
 }
@@ -473,7 +473,7 @@ TEST_F(SessionTest, CompareWithServoSeesTheFieldBeingEditedAndChangesNothing) {
     adapter.attach(*fake);
     ASSERT_TRUE(s.poll_connection().connected);
     const ConfigBlock servo = adapter.servo;
-    paste_text(s.editor(), s.editor().NeuEdit, "1520", false);  // still being edited
+    paste_text(s.editor(), s.editor().neutral, "1520", false);  // still being edited
     const Session::ServoComparison c = s.compare_with_servo();
     ASSERT_EQ(c.read.kind, ResultSuccess);
     ASSERT_EQ(c.comparison.changes.size(), 1u);
@@ -483,7 +483,7 @@ TEST_F(SessionTest, CompareWithServoSeesTheFieldBeingEditedAndChangesNothing) {
     EXPECT_TRUE(c.comparison.binds);
     EXPECT_EQ(adapter.servo, servo);
     EXPECT_TRUE(adapter.of(0x21).empty());
-    EXPECT_EQ(s.editor().NeuEdit.text, "1520");
+    EXPECT_EQ(s.editor().neutral.text, "1520");
     EXPECT_TRUE(s.unsaved_edits()) << "a comparison is no Read";
 
     // With the adapter silent the comparison fails as a Read would.
@@ -520,12 +520,12 @@ TEST_F(SessionTest, AWriteThatFailsHalfWayIsUndoneFromItsBackup) {
         return m[1] == 0x21 && m[2] == 14 ? testing::SimulatedAdapter::Answer::Silent
                                           : testing::SimulatedAdapter::Answer::Normal;
     };
-    paste_text(s.editor(), s.editor().NeuEdit, "1600", true);
+    paste_text(s.editor(), s.editor().neutral, "1600", true);
     const TransferResult failed = s.write_config();
     ASSERT_EQ(failed.kind, ResultFailure);
     EXPECT_EQ(failed.reason.write, (WriteProgress{WriteOutcome::Part, 13, 31, 0}));
     EXPECT_NE(adapter.servo, old) << "half written";
-    EXPECT_EQ(s.editor().NeuEdit.text, "1600") << "the editor keeps the edits";
+    EXPECT_EQ(s.editor().neutral.text, "1600") << "the editor keeps the edits";
 
     const BackupResult& backup = s.last_backup();
     ASSERT_TRUE(backup.ok) << testing::said(backup.problem);
@@ -539,7 +539,7 @@ TEST_F(SessionTest, AWriteThatFailsHalfWayIsUndoneFromItsBackup) {
     EXPECT_EQ(adapter.servo, old) << "byte for byte";
     EXPECT_EQ(restored.stored, old);
     EXPECT_EQ(adapter.of(0x21).size(), 31u);
-    EXPECT_EQ(s.editor().BTEdit.text, "1012") << "the editor shows the block restored";
+    EXPECT_EQ(s.editor().boost.text, "1012") << "the editor shows the block restored";
     EXPECT_FALSE(s.unsaved_edits());
     EXPECT_EQ(fs::file_size(backup.file), 32u) << "a restore keeps no backup of its own";
     EXPECT_EQ(std::distance(fs::directory_iterator(backups), fs::directory_iterator()), 1);
@@ -614,7 +614,7 @@ TEST_F(SessionTest, ABackupFileThatCannotBeUsedIsRefusedBeforeAnythingIsSent) {
         {dir / "short.svo", " holds 5 bytes; a servo file holds exactly 32"},
         {dir.path, ": Is a directory"},
     };
-    set_text(s.editor().poslEdit, "17");
+    set_text(s.editor().left_angle, "17");
     for (const auto& c : cases) {
         const TransferResult r = s.restore_backup(c.file);
         EXPECT_EQ(r.kind, ResultFailure);
@@ -625,7 +625,7 @@ TEST_F(SessionTest, ABackupFileThatCannotBeUsedIsRefusedBeforeAnythingIsSent) {
         EXPECT_NE(why.find(c.file.string() + c.says), std::string::npos) << why;
     }
     EXPECT_TRUE(adapter.requests.empty());
-    EXPECT_EQ(s.editor().poslEdit.text, "17");
+    EXPECT_EQ(s.editor().left_angle.text, "17");
     EXPECT_EQ(adapter.servo, ReferenceBlock);
 }
 

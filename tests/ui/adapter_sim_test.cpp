@@ -28,8 +28,8 @@ private slots:
         const auto servo = h.folder() / "servo.svo";
         {
             kelvo::Editor bench;
-            kelvo::set_text(bench.poslEdit, "200");
-            kelvo::set_text(bench.NeuEdit, "1520");
+            kelvo::set_text(bench.left_angle, "200");
+            kelvo::set_text(bench.neutral, "1520");
             kelvo::ConfigBlock block{};
             kelvo::EncodeBlock(bench, block);
             QVERIFY(kelvo::replace_servo_file(servo.string(), block).ok);

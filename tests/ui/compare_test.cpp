@@ -91,7 +91,7 @@ private slots:
         auto* check = qobject_cast<QCheckBox*>(h.view().widget("eedirCheck"));
         // On the box itself: the short caption leaves the middle empty.
         QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(8, check->height() / 2));
-        QVERIFY(h.editor().eedirCheck.checked);
+        QVERIFY(h.editor().reversion.checked);
         QTest::mouseClick(compare, Qt::LeftButton);
         QCOMPARE(h.comparisons.size(), size_t(1));
         QCOMPARE(h.comparisons[0].caption, QStringLiteral("与舵机比较"));

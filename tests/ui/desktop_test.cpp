@@ -79,7 +79,7 @@ private slots:
         QCOMPARE(h.dialogs_shown.size(), size_t(1));
         QCOMPARE(h.dialogs_shown[0].name, QStringLiteral("SaveDialog1"));
         QCOMPARE(fs::file_size(saved), std::uintmax_t(32));
-        QCOMPARE(h.editor().DBEdit.text, std::string("7.0"));  // Save committed the field
+        QCOMPARE(h.editor().dead_band.text, std::string("7.0"));  // Save committed the field
 
         QTest::keyClick(db, Qt::Key_O, Qt::ControlModifier);
         QCOMPARE(h.dialogs_shown.size(), size_t(2));
@@ -167,7 +167,7 @@ private slots:
         wheel_down(stretch);
         wheel_down(port);
         QCOMPARE(stretch->currentIndex(), stretch_row);
-        QCOMPARE(h.editor().STBox.index, stretch_row);
+        QCOMPARE(h.editor().stretch.index, stretch_row);
         QCOMPARE(h.session().settings().link.PortIndex, 0);
         QCOMPARE(QApplication::focusWidget(), db);  // the field being edited keeps the focus
 
@@ -175,7 +175,7 @@ private slots:
         stretch->setFocus(Qt::TabFocusReason);
         wheel_down(stretch);
         QCOMPARE(stretch->currentIndex(), stretch_row + 1);
-        QCOMPARE(h.editor().STBox.index, stretch_row + 1);
+        QCOMPARE(h.editor().stretch.index, stretch_row + 1);
         port->setFocus(Qt::TabFocusReason);
         wheel_down(port);
         QCOMPARE(h.session().settings().link.PortIndex, 1);

@@ -119,7 +119,7 @@ private slots:
         Harness h;
         auto& window = h.make();
         QTest::mouseClick(h.find("GyroSel"), Qt::LeftButton, {}, QPoint(8, 11));
-        QCOMPARE(h.editor().ServoKind, 1);
+        QCOMPARE(h.editor().kind_in_force, 1);
         QCOMPARE(text_of(window, "DBLabel"), QStringLiteral("Dead Band(0.2-6.5):"));
         h.find<QAction>("pChinese")->trigger();
         QCOMPARE(text_of(window, "DBLabel"), QStringLiteral("死区(0.2-6.5)："));

@@ -72,10 +72,10 @@ private slots:
         h.make();
         if (gyro) QTest::mouseClick(h.find("GyroSel"), Qt::LeftButton, {}, QPoint(8, 11));
         auto& ed = h.editor();
-        kelvo::set_text(ed.NeuEdit, gyro ? "760" : "1520");
-        kelvo::set_text(ed.poslEdit, "99");
-        ed.STBox.index = 5;
-        ed.Soft_StartCheck.checked = true;
+        kelvo::set_text(ed.neutral, gyro ? "760" : "1520");
+        kelvo::set_text(ed.left_angle, "99");
+        ed.stretch.index = 5;
+        ed.soft_start.checked = true;
         h.view().refresh();
         const std::vector<std::string> saved_texts = texts(ed);
         const QString file = QString::fromStdString((h.folder() / "bench.svo").string());
@@ -102,10 +102,10 @@ private slots:
         kelvo::ConfigBlock reopened{};
         kelvo::EncodeBlock(h2.editor(), reopened);
         QCOMPARE(std::string(reopened.begin(), reopened.end()), bytes);
-        QCOMPARE(h2.editor().NeuEdit.text, saved_texts[6]);
-        QCOMPARE(h2.editor().GyroSel.checked, gyro);
-        QCOMPARE(h2.editor().STBox.index, 5);
-        QVERIFY(h2.editor().Soft_StartCheck.checked);
+        QCOMPARE(h2.editor().neutral.text, saved_texts[6]);
+        QCOMPARE(h2.editor().gyro_button.checked, gyro);
+        QCOMPARE(h2.editor().stretch.index, 5);
+        QVERIFY(h2.editor().soft_start.checked);
         // The widgets show what the model holds.
         QCOMPARE(text(h2, "NeuEdit"), QString::fromStdString(gyro ? "760" : "1520"));
         QCOMPARE(text(h2, "poslEdit"), QStringLiteral("99"));
@@ -137,7 +137,7 @@ private slots:
         QCOMPARE(texts(h.editor()), before);
 
         // Saving over it leaves a servo file that opens again.
-        kelvo::set_text(h.editor().poshEdit, "7");
+        kelvo::set_text(h.editor().right_angle, "7");
         h.choices.push_back(name);
         click(h, "SaveBtn");
         QCOMPARE(h.errors.size(), size_t(1));
@@ -176,7 +176,7 @@ private slots:
         } else if (size == -1) {
             std::filesystem::create_directory(path);
         }
-        kelvo::set_text(h.editor().NeuEdit, "1520");
+        kelvo::set_text(h.editor().neutral, "1520");
         h.view().refresh();
         const std::vector<std::string> before = texts(h.editor());
         const QString name = QString::fromStdString(path.string());
@@ -207,13 +207,13 @@ private slots:
         type_into("DBEdit", QStringLiteral("6.1"));
         type_into("SRUEdit", QStringLiteral("1550"));
         type_into("NeuEdit", QStringLiteral("1600"));  // now above the upper limit: shown red
-        QVERIFY(h.editor().SRUEdit.red);
+        QVERIFY(h.editor().pulse_upper.red);
         const QString file = QString::fromStdString((h.folder() / "stored.svo").string());
         h.choices.push_back(file);
         click(h, "SaveBtn");
         QCOMPARE(text(h, "DBEdit"), QStringLiteral("6.0"));
         QCOMPARE(text(h, "SRUEdit"), QStringLiteral("1600"));
-        QVERIFY(!h.editor().SRUEdit.red);
+        QVERIFY(!h.editor().pulse_upper.red);
 
         QTest::mouseClick(h.find("GyroSel"), Qt::LeftButton, {}, QPoint(8, 11));
         type_into("BTEdit", QStringLiteral("615"));

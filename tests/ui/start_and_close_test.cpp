@@ -69,8 +69,8 @@ private slots:
         QVERIFY(!(window.windowFlags() & Qt::WindowMaximizeButtonHint));
         QVERIFY(window.windowFlags() & Qt::WindowMinimizeButtonHint);
         QVERIFY(h.find("SuperPanel")->isHidden());
-        QVERIFY(!h.editor().SuperPanel_visible);
-        QCOMPARE(h.editor().ServoKind, 2);
+        QVERIFY(!h.editor().extended_panel_visible);
+        QCOMPARE(h.editor().kind_in_force, 2);
         auto* timer = h.find<QTimer>("Timer1");
         QCOMPARE(timer->interval(), 300);
         QVERIFY(timer->isActive());

@@ -72,8 +72,8 @@ private:
 // A servo with other values than the editor's defaults.
 kelvo::ConfigBlock bench_block() {
     kelvo::Editor bench;
-    kelvo::set_text(bench.poslEdit, "200");
-    kelvo::set_text(bench.NeuEdit, "1520");
+    kelvo::set_text(bench.left_angle, "200");
+    kelvo::set_text(bench.neutral, "1520");
     kelvo::ConfigBlock block{};
     kelvo::EncodeBlock(bench, block);
     return block;
@@ -165,7 +165,7 @@ private slots:
         Simulator sim(h, servo);
         QVERIFY(sim.start({QStringLiteral("--fault"), QStringLiteral("late:90")}));
         QVERIFY(connect_window(h));
-        kelvo::set_text(h.editor().poslEdit, "10");  // something a Write would change
+        kelvo::set_text(h.editor().left_angle, "10");  // something a Write would change
         h.view().refresh();
 
         // Cancel as soon as the dialog shows the read that comes before the
@@ -193,7 +193,7 @@ private slots:
         QCOMPARE(h.results.size(), size_t(1));
         QCOMPARE(h.results[0].line, QStringLiteral("Write Config:Fault!"));
         QCOMPARE(h.results[0].reason, QStringLiteral("Cancelled"));
-        QCOMPARE(h.editor().poslEdit.text, std::string("10"));  // the editor is unchanged
+        QCOMPARE(h.editor().left_angle.text, std::string("10"));  // the editor is unchanged
         sim.stop();
         QCOMPARE(sim.servo(), std::string(servo.begin(), servo.end()));
     }
@@ -203,7 +203,7 @@ private slots:
         Simulator sim(h, bench_block());
         QVERIFY(sim.start({QStringLiteral("--fault"), QStringLiteral("late:90")}));
         QVERIFY(connect_window(h));
-        kelvo::set_text(h.editor().poslEdit, "10");
+        kelvo::set_text(h.editor().left_angle, "10");
         h.view().refresh();
 
         QString button_text;
@@ -273,7 +273,7 @@ private slots:
         QTRY_VERIFY(!h.window().isVisible());
         QVERIFY(h.session().finished());
         // The Read ran to its end: the editor shows the servo.
-        QCOMPARE(h.editor().poslEdit.text, std::string("200"));
+        QCOMPARE(h.editor().left_angle.text, std::string("200"));
     }
 
     void a_write_pulled_half_way_is_restored_from_its_backup() {
@@ -282,8 +282,8 @@ private slots:
         Simulator sim(h, servo);
         QVERIFY(sim.start({QStringLiteral("--fault"), QStringLiteral("late:20")}));
         QVERIFY(connect_window(h));
-        kelvo::set_text(h.editor().poslEdit, "10");
-        kelvo::set_text(h.editor().NeuEdit, "1400");
+        kelvo::set_text(h.editor().left_angle, "10");
+        kelvo::set_text(h.editor().neutral, "1400");
         h.view().refresh();
 
         // The adapter is pulled once a few bytes are written...
@@ -326,7 +326,7 @@ private slots:
         QCOMPARE(kept.substr(1), std::string(servo.begin() + 1, servo.end()));
         sim.stop();
         QCOMPARE(sim.servo().substr(1), std::string(servo.begin() + 1, servo.end()));
-        QCOMPARE(h.editor().NeuEdit.text, std::string("1520"));  // the window shows the restored block
+        QCOMPARE(h.editor().neutral.text, std::string("1520"));  // the window shows the restored block
     }
 };
 
