@@ -23,13 +23,13 @@
 #include "base/language.h"
 #include "device/transfer_control.h"
 #include "device/transfers.h"
+#include "device/write_comparison.h"
 #include "editor/editor.h"
 #include "files/servo_file.h"
 #include "link/port.h"
 #include "link/serial_device.h"
 #include "link/usb_sysfs.h"
 #include "session/backups.h"
-#include "session/compare.h"
 #include "session/connection.h"
 #include "session/last_folder.h"
 #include "session/settings.h"
@@ -148,7 +148,7 @@ public:
     TransferResult init_config(TransferControl* control);
 
     // Compare with servo: commits the field being edited, reads the servo's
-    // block (read_servo_block, app/compare.h) and compares it with what a
+    // block (read_servo_block, device/write_comparison.h) and compares it with what a
     // Write of the editor would leave there. The editor is left as it is;
     // comparison is filled only when read succeeded.
     struct ServoComparison {

@@ -17,7 +17,7 @@ public:
     explicit CompareDialog(QWidget* parent = nullptr);
 
     // Caption, heading (shown only when there are changes), the lines as
-    // comparison_lines gives them, and the button caption.
+    // texts/comparison_texts.h's comparison_lines gives them, and the button caption.
     void set_comparison(const QString& caption, const QString& heading, const QStringList& lines,
                         const QString& ok, bool changes);
 

@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "texts/comparison_texts.h"
 #include "texts/file_texts.h"
 #include "texts/language.h"
 #include "texts/text_table.h"

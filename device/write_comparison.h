@@ -64,12 +64,4 @@ WriteComparison compare_write(const ConfigBlock& n, const ConfigBlock& servo, ui
 TransferResult read_servo_block(Port& port, ConfigBlock& servo, uint8_t& adapter_id,
                                 TransferControl* control = nullptr);
 
-// The comparison as the window lists it, in language (0 Chinese, any other
-// English): one line per change, the fields named by their captions in
-// captions (the window's editor) and check boxes as on or off; "A Write
-// would change nothing." when nothing would; then the line saying that the
-// protection settings are left out.
-std::vector<std::string> comparison_lines(const WriteComparison& comparison, const Editor& captions,
-                                          int language);
-
 }  // namespace kelvo
