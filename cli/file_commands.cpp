@@ -18,6 +18,7 @@
 #include "files/servo_file.h"
 #include "files/values_file.h"
 #include "texts/file_texts.h"
+#include "texts/values_texts.h"
 
 namespace kelvo::cli {
 
@@ -98,13 +99,13 @@ bool read_values_file(const std::string& path, const Editor& ed, std::vector<Fie
     }
     const ValuesRead read = parse_values(content);
     if (!read.ok) {
-        print_error(path + ": " + read.reason);
+        print_error(path + ": " + values_fault_text(read));
         return false;
     }
     for (const ValueEntry& entry : read.entries) {
         AssignmentCheck check = check_assignment(ed, entry.text);
         if (!check.ok) {
-            print_error(path + ", " + entry.where + ": " + check.reason);
+            print_error(path + ", " + entry.where + ": " + assignment_fault_text(check, ed));
             return false;
         }
         check.assignment.listed = true;
@@ -146,7 +147,7 @@ int run_encode(const std::string* from, const std::string* values,
     for (const std::string& text : assignments) {
         AssignmentCheck check = check_assignment(ed, text);
         if (!check.ok) {
-            print_error(check.reason);
+            print_error(assignment_fault_text(check, ed));
             return ExitUsage;
         }
         resolved.push_back(std::move(check.assignment));

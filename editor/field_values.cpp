@@ -7,20 +7,11 @@ namespace kelvo {
 
 namespace {
 
-std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
-
-std::string item_list(const ListBox& list) {
-    std::string out;
-    for (const std::string& item : list.items) {
-        if (!out.empty()) out += ' ';
-        out += item;
-    }
-    return out;
-}
-
-AssignmentCheck refused(std::string reason) {
+AssignmentCheck refused(AssignmentFault fault, std::string_view text, const FieldControl* field = nullptr) {
     AssignmentCheck r;
-    r.reason = std::move(reason);
+    r.fault = fault;
+    r.text = std::string(text);
+    r.assignment.field = field;
     return r;
 }
 
@@ -55,19 +46,18 @@ std::vector<FieldLine> field_lines(const Editor& ed) {
 
 AssignmentCheck check_assignment(const Editor& ed, std::string_view text) {
     const size_t eq = text.find('=');
-    if (eq == std::string_view::npos) return refused("not a FIELD=VALUE assignment: " + quoted(text));
+    if (eq == std::string_view::npos) return refused(AssignmentFault::NotAnAssignment, text);
     const std::string_view name = text.substr(0, eq);
     const std::string_view value = text.substr(eq + 1);
     const FieldControl* f = find_field_control(name);
-    if (f == nullptr) return refused("unknown field " + quoted(name));
+    if (f == nullptr) return refused(AssignmentFault::UnknownField, name);
 
     AssignmentCheck r;
     r.assignment.field = f;
     r.assignment.value = std::string(value);
     switch (f->kind) {
         case FieldControlKind::ServoKind:
-            if (value != "servo" && value != "gyro")
-                return refused(std::string(f->field) + " takes servo or gyro, not " + quoted(value));
+            if (value != "servo" && value != "gyro") return refused(AssignmentFault::NotAKind, value, f);
             r.assignment.on = value == "gyro";
             break;
         case FieldControlKind::Edit: break;
@@ -78,14 +68,11 @@ AssignmentCheck check_assignment(const Editor& ed, std::string_view text) {
             const ListBox& list = ed.*f->list;
             for (size_t i = 0; i < list.items.size(); ++i)
                 if (list.items[i] == value) r.assignment.list_index = static_cast<int>(i);
-            if (r.assignment.list_index < 0)
-                return refused(std::string(f->field) + " has no item " + quoted(value) +
-                               " (items: " + item_list(list) + ")");
+            if (r.assignment.list_index < 0) return refused(AssignmentFault::NoSuchItem, value, f);
             break;
         }
         case FieldControlKind::Check:
-            if (value != "0" && value != "1")
-                return refused(std::string(f->field) + " takes 0 or 1, not " + quoted(value));
+            if (value != "0" && value != "1") return refused(AssignmentFault::NotACheck, value, f);
             r.assignment.on = value == "1";
             break;
     }

@@ -50,9 +50,23 @@ struct FieldAssignment {
     bool listed = false;
 };
 
+// Why a FIELD=VALUE cannot be applied (texts/values_texts.h says it).
+enum class AssignmentFault : uint8_t {
+    None,
+    NotAnAssignment,  // no '=' in text
+    UnknownField,     // text: the name before the '='
+    NotAKind,         // servo_kind takes servo or gyro, not text
+    NoSuchItem,       // the list has no item text
+    NotACheck,        // a check box takes 0 or 1, not text
+};
+
 struct AssignmentCheck {
     bool ok = false;
-    std::string reason;  // when not ok: one line naming the fault
+    // When not ok: what is wrong with the assignment, text the part at
+    // fault (see AssignmentFault); assignment.field names the field where
+    // there is one.
+    AssignmentFault fault = AssignmentFault::None;
+    std::string text;
     FieldAssignment assignment;
 };
 

@@ -1,4 +1,5 @@
 #include "editor/field_values.h"
+#include "texts/values_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +73,7 @@ TEST(FieldValues, EachFieldReachesTheBlockThroughItsOwnControl) {
                 continue;
             Editor ed;
             const AssignmentCheck check = check_assignment(ed, std::string(f.field) + "=" + value);
-            ASSERT_TRUE(check.ok) << check.reason;
+            ASSERT_TRUE(check.ok) << assignment_fault_text(check, ed);
             apply_assignment(ed, check.assignment);
             ConfigBlock block{};
             EncodeBlock(ed, block);
@@ -182,7 +183,8 @@ TEST(FieldAssignments, MalformedOnesAreRefusedWithTheirReason) {
     for (const Case& c : cases) {
         const AssignmentCheck r = check_assignment(ed, c.text);
         EXPECT_FALSE(r.ok) << c.text;
-        EXPECT_NE(r.reason.find(c.reason_part), std::string::npos) << c.text << ": " << r.reason;
+        EXPECT_NE(assignment_fault_text(r, ed).find(c.reason_part), std::string::npos)
+            << c.text << ": " << assignment_fault_text(r, ed);
     }
     EXPECT_EQ(listing(ed), before);
 }
@@ -190,28 +192,28 @@ TEST(FieldAssignments, MalformedOnesAreRefusedWithTheirReason) {
 TEST(FieldAssignments, WellFormedOnesResolveTheirTarget) {
     Editor ed;
     AssignmentCheck r = check_assignment(ed, "stretch=16");
-    ASSERT_TRUE(r.ok) << r.reason;
+    ASSERT_TRUE(r.ok) << assignment_fault_text(r, ed);
     EXPECT_EQ(r.assignment.list_index, 4);
 
     r = check_assignment(ed, "boost=a=b");  // split at the first '='; any text fits an edit
-    ASSERT_TRUE(r.ok) << r.reason;
+    ASSERT_TRUE(r.ok) << assignment_fault_text(r, ed);
     EXPECT_STREQ(r.assignment.field->field, "boost");
     EXPECT_EQ(r.assignment.value, "a=b");
 
     r = check_assignment(ed, "dead_band=");
-    ASSERT_TRUE(r.ok) << r.reason;
+    ASSERT_TRUE(r.ok) << assignment_fault_text(r, ed);
     EXPECT_EQ(r.assignment.value, "");
 
     // No text selects no item, as a list shows a code beyond its items.
     r = check_assignment(ed, "stretch=");
-    ASSERT_TRUE(r.ok) << r.reason;
+    ASSERT_TRUE(r.ok) << assignment_fault_text(r, ed);
     EXPECT_EQ(r.assignment.list_index, -1);
 
     r = check_assignment(ed, "prot2_cancle=1");
-    ASSERT_TRUE(r.ok) << r.reason;
+    ASSERT_TRUE(r.ok) << assignment_fault_text(r, ed);
     EXPECT_TRUE(r.assignment.on);
     r = check_assignment(ed, "servo_kind=gyro");
-    ASSERT_TRUE(r.ok) << r.reason;
+    ASSERT_TRUE(r.ok) << assignment_fault_text(r, ed);
     EXPECT_TRUE(r.assignment.on);
 }
 
@@ -220,7 +222,7 @@ TEST(FieldAssignments, WellFormedOnesResolveTheirTarget) {
 void apply_all(Editor& ed, const std::vector<std::string>& texts) {
     for (const std::string& t : texts) {
         const AssignmentCheck r = check_assignment(ed, t);
-        ASSERT_TRUE(r.ok) << t << ": " << r.reason;
+        ASSERT_TRUE(r.ok) << t << ": " << assignment_fault_text(r, ed);
         apply_assignment(ed, r.assignment);
     }
 }
@@ -314,7 +316,7 @@ std::vector<FieldAssignment> checked(const Editor& ed, const std::vector<std::st
     std::vector<FieldAssignment> out;
     for (const std::string& t : texts) {
         const AssignmentCheck r = check_assignment(ed, t);
-        EXPECT_TRUE(r.ok) << t << ": " << r.reason;
+        EXPECT_TRUE(r.ok) << t << ": " << assignment_fault_text(r, ed);
         out.push_back(r.assignment);
     }
     return out;

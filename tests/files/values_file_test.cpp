@@ -1,4 +1,5 @@
 #include "files/values_file.h"
+#include "texts/values_texts.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -29,11 +30,11 @@ std::string listing(const Editor& ed) {
 ConfigBlock encode_values(const std::string& content) {
     Editor ed;
     const ValuesRead read = parse_values(content);
-    EXPECT_TRUE(read.ok) << read.reason;
+    EXPECT_TRUE(read.ok) << values_fault_text(read);
     std::vector<FieldAssignment> list;
     for (const ValueEntry& e : read.entries) {
         AssignmentCheck check = check_assignment(ed, e.text);
-        EXPECT_TRUE(check.ok) << e.where << ": " << check.reason;
+        EXPECT_TRUE(check.ok) << e.where << ": " << assignment_fault_text(check, ed);
         check.assignment.listed = true;
         list.push_back(check.assignment);
     }
@@ -118,7 +119,7 @@ TEST(ValuesFile, LinesCommentsAndJsonBecomeAssignments) {
     };
     for (const Case& c : cases) {
         const ValuesRead r = parse_values(c.content);
-        ASSERT_TRUE(r.ok) << c.content << ": " << r.reason;
+        ASSERT_TRUE(r.ok) << c.content << ": " << values_fault_text(r);
         std::vector<std::string> texts, where;
         for (const ValueEntry& e : r.entries) {
             texts.push_back(e.text);
@@ -146,7 +147,8 @@ TEST(ValuesFile, JsonNoControlTakesIsRefused) {
     for (const Case& c : cases) {
         const ValuesRead r = parse_values(c.content);
         EXPECT_FALSE(r.ok) << c.content;
-        EXPECT_NE(r.reason.find(c.reason_part), std::string::npos) << c.content << ": " << r.reason;
+        EXPECT_NE(values_fault_text(r).find(c.reason_part), std::string::npos)
+            << c.content << ": " << values_fault_text(r);
     }
 }
 

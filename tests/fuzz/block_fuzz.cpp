@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const FileResult opened = read_servo_file(file.string(), block);
     KELVO_FUZZ_CHECK(opened.ok == (size == size_t(BlockSize)));
     if (!opened.ok) {
-        KELVO_FUZZ_CHECK(!opened.reason.empty());
+        KELVO_FUZZ_CHECK(opened.problem.failed());
         for (const uint8_t b : block) KELVO_FUZZ_CHECK(b == 0x5C);  // left as it was
     }
     ConfigBlock lenient{};

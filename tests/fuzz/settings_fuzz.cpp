@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     KELVO_FUZZ_CHECK(saved.ok() && saved.written);
     AppSettings loaded;
     const SettingsLoadResult load = LoadSettings(loaded, file);
-    KELVO_FUZZ_CHECK(load.existed && load.error.empty());
+    KELVO_FUZZ_CHECK(load.existed && load.ok());
     KELVO_FUZZ_CHECK(same_record(first, loaded));
     KELVO_FUZZ_CHECK(!loaded.SettingsDirty);
     return 0;
