@@ -1,6 +1,7 @@
 #include "device/transfers.h"
 
 #include <algorithm>
+#include <array>
 
 #include "device/commands.h"
 #include "device/pause.h"
@@ -29,33 +30,35 @@ constexpr FixedField kFixed[] = {
     {&field::reserved_18_5, 0},  {&field::reserved_24_7, 0},
 };
 
-// From the editor: every field the visible editor shows, and the reserved
-// bits the encoder leaves 0.
-constexpr const FieldDef* kFromEditor[] = {
-    &field::max_duty_1,
-    &field::max_duty_2,
-    &field::boost,
-    &field::stretch,
-    &field::Soft_Start,
-    &field::k20_sel,
-    &field::spd_sel,
-    &field::dead_band,
-    &field::lock,
-    &field::allow_uncontrolled,
-    &field::pulse_lower,
-    &field::pulse_upper,
-    &field::neutral,
-    &field::reserved_10_5,
-    &field::reversion,
-    &field::uncontrolled_pos,
-    &field::uncontrolled_time,
-    &field::left_angle,
-    &field::right_angle,
-    &field::spd,
-    &field::reserved_30_0,
-    &field::servo_kind,
-    &field::reserved_31_2,
-};
+// From the editor: everything else Write sends, that is every field the
+// visible editor shows and the reserved bits the encoder leaves 0. A new
+// field of the block goes from the editor unless it is named above.
+constexpr bool planned_elsewhere(const FieldDef* f) {
+    if (f == &field::adapter_id) return true;  // the binding
+    // Byte 0 is never sent.
+    for (int i = 0; i < f->piece_count; ++i)
+        if (f->pieces[i].byte == 0) return true;
+    for (const FieldDef* g : kFromServo)
+        if (g == f) return true;
+    for (const FixedField& x : kFixed)
+        if (x.field == f) return true;
+    return false;
+}
+
+constexpr size_t FromEditorCount = [] {
+    size_t n = 0;
+    for (const FieldDef* f : AllFields)
+        if (!planned_elsewhere(f)) ++n;
+    return n;
+}();
+
+constexpr std::array<const FieldDef*, FromEditorCount> kFromEditor = [] {
+    std::array<const FieldDef*, FromEditorCount> out{};
+    size_t n = 0;
+    for (const FieldDef* f : AllFields)
+        if (!planned_elsewhere(f)) out[n++] = f;
+    return out;
+}();
 
 constexpr WritePlan kWritePlan{kFromServo, kFixed, kFromEditor, &field::adapter_id};
 
