@@ -61,7 +61,7 @@ void Session::link_changed_locked() {
 }
 
 SessionStart Session::start() {
-    // The ordinary servo's ranges are in force; the editor shows its designed
+    // The ordinary servo's ranges are in force; the editor shows its
     // defaults.
     editor_.kind_in_force = 2;
     take_baseline();
