@@ -33,15 +33,21 @@ constexpr FixedField kFixed[] = {
 // From the editor: everything else Write sends, that is every field the
 // visible editor shows and the reserved bits the encoder leaves 0. A new
 // field of the block goes from the editor unless it is named above.
+// The same field: every bit belongs to one field, so its first bit tells it
+// (addresses of distinct constants cannot be compared at compile time).
+constexpr bool same_field(const FieldDef* a, const FieldDef* b) {
+    return a->pieces[0].byte == b->pieces[0].byte && a->pieces[0].shift == b->pieces[0].shift;
+}
+
 constexpr bool planned_elsewhere(const FieldDef* f) {
-    if (f == &field::adapter_id) return true;  // the binding
+    if (same_field(f, &field::adapter_id)) return true;  // the binding
     // Byte 0 is never sent.
     for (int i = 0; i < f->piece_count; ++i)
         if (f->pieces[i].byte == 0) return true;
     for (const FieldDef* g : kFromServo)
-        if (g == f) return true;
+        if (same_field(g, f)) return true;
     for (const FixedField& x : kFixed)
-        if (x.field == f) return true;
+        if (same_field(x.field, f)) return true;
     return false;
 }
 
