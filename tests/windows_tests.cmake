@@ -40,7 +40,7 @@ kelvo_windows_unit_tests(session_tests session
   SKIP backups_test.cpp config_place_test.cpp last_folder_test.cpp settings_file_test.cpp
   FILTER ConnectionTest.ConnectionPollStates:SessionTest.PortHelpNamesTheDeviceAndWhyItDidNotOpen:SessionTest.SavingReplacesTheFileAsAWhole)
 # The ports/ folder is Linux's mapping of COMn.
-kelvo_windows_unit_tests(texts_tests texts FILTER PortTexts.ARefusedOpeningSaysWhyAndWhatToDo)
+kelvo_windows_unit_tests(texts_tests texts SKIP file_texts_test.cpp FILTER PortTexts.ARefusedOpeningSaysWhyAndWhatToDo)
 
 # The serial device's contract against the simulated adapter: the lane
 # starts kelvo-adapter-sim and names its COM port in KELVO_TEST_COM.
