@@ -22,6 +22,7 @@
 #include "editor/editor.h"
 #include "editor/fields.h"
 #include "ui/widgets.h"
+#include "ui/window_scale.h"
 
 namespace kelvo::ui {
 
@@ -31,9 +32,10 @@ class EditorView : public QObject {
 public:
     // Creates the widgets of every field of the editor's field list, on
     // main_panel or extended_panel as the field's place says, each named
-    // after its model control. parent only makes the view findable;
-    // whoever creates it deletes it.
-    EditorView(Editor& editor, QWidget* main_panel, QWidget* extended_panel, QObject* parent = nullptr);
+    // after its model control, placed at scale. parent only makes the view
+    // findable; whoever creates it deletes it.
+    EditorView(Editor& editor, QWidget* main_panel, QWidget* extended_panel, QObject* parent = nullptr,
+               WindowScale scale = {});
     ~EditorView() override;
 
     // Brings every widget in line with the model; touches only widgets
@@ -86,14 +88,15 @@ private:
     void set_visible(QWidget* widget, bool visible);
 
     Editor& editor_;
+    WindowScale scale_;
     QWidget* main_panel_;
     QWidget* extended_panel_;
     std::vector<FieldWidgets> rows_;  // one per field, in the order they were made
     long writes_ = 0;
 };
 
-// Where the editor's controls sit: two columns of rows, a label right-aligned
-// before each edit, the spinner's arrows right of it.
+// Where the editor's controls sit, in designed pixels: two columns of rows, a
+// label right-aligned before each edit, the spinner's arrows right of it.
 namespace layout {
 constexpr int ColumnX[2] = {24, 350};
 constexpr int LabelWidth = 176;

@@ -23,6 +23,7 @@
 
 #include "device/transfer_control.h"
 #include "session/session.h"
+#include "ui/window_scale.h"
 
 class QAction;
 class QActionGroup;
@@ -96,13 +97,18 @@ public:
     void close_without_asking();
 
     // The window's client height as built, before the first show shortens
-    // it, and its outer (framed) height once shown.
+    // it, and its outer (framed) height once shown. Designed pixels: the
+    // window is drawn at scale() of them.
     static constexpr int DesignedClientHeight = 531;
     static constexpr int ShownOuterHeight = 480;
     static constexpr int WindowWidth = 660;
     static constexpr int ToolBarHeight = 22;
     static constexpr int StatusLineHeight = 3;
     static constexpr int StatusBarHeight = 21;
+
+    // How large the window is drawn (ui/window_scale.h), chosen for the
+    // screen it opens on when it is made.
+    const WindowScale& scale() const { return scale_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -181,6 +187,7 @@ private:
 
     Session& session_;
     WindowDialogs dialogs_;
+    WindowScale scale_;
     // Deleted by the destructor, before the widgets it serves.
     std::unique_ptr<EditorView> view_;
     bool shown_ = false;

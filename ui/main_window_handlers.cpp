@@ -166,8 +166,8 @@ void MainWindow::on_first_show() {
         const bool hidden = label->isHidden();
         const int x = label->x();
         label->setParent(status_bar_);
-        label->move(x, 3);
-        label->setFixedHeight(StatusBarHeight - 4);
+        label->move(x, scale_(3));
+        label->setFixedHeight(scale_(StatusBarHeight) - scale_(4));
         label->setHidden(hidden);
     }
 
@@ -186,7 +186,7 @@ void MainWindow::on_first_show() {
     work_panel_->show();
     session_.editor().extended_panel_visible = false;
     view_->refresh();
-    setFixedSize(WindowWidth, ShownOuterHeight);
+    setFixedSize(scale_(WindowWidth), scale_(ShownOuterHeight));
 
     apply_language(session_.settings().LanguageIndex);
 
