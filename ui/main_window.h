@@ -143,6 +143,12 @@ private:
     void on_port_chosen(int row);
     void on_board_chosen(int row);
     void on_node_address_edited();
+    // Leaving the node-address field (or Enter): it shows the address the
+    // next transfer uses, two hex digits, whatever was typed.
+    void show_node_address_in_use();
+    // The node-address field and its caption, shown and enabled for the CAN
+    // board only.
+    void show_node_address_for_board();
     // Fills the result dialog with text, the language in use, kind and the
     // reason of a failure, and shows it.
     // With restorable, the dialog also names that backup and offers to

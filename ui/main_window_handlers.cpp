@@ -208,7 +208,7 @@ void MainWindow::on_first_show() {
         node_address_edit_->setText(node_text);
         on_node_address_edited();
     }
-    node_address_edit_->setEnabled(session_.board() != nullptr && session_.board()->can_envelope);
+    show_node_address_for_board();
 
     // One connection poll, as a tick. The command buttons then follow the
     // connection from the start, so that they never offer a transfer that
@@ -273,6 +273,7 @@ void MainWindow::apply_language(int language) {
     for (QLabel* label : {disconnected_label_, connected_label_, maker_label_})
         label->resize(label->sizeHint().width(), label->height());
     compare_button_->setText(qs(window_text("CompareBtn", language)));
+    node_address_edit_->setToolTip(qs(window_text("NodeAddrTip", language)));
     // The tool buttons' tooltips name the keys that press them.
     for (const auto& [button, keys] : tool_keys_)
         button->setToolTip(
@@ -519,12 +520,25 @@ void MainWindow::on_port_chosen(int row) {
 }
 
 void MainWindow::on_board_chosen(int row) {
-    node_address_edit_->setEnabled(session_.select_board(row));
+    session_.select_board(row);
+    show_node_address_for_board();
     update_command_buttons();
+}
+
+void MainWindow::show_node_address_for_board() {
+    const bool can = session_.board() != nullptr && session_.board()->can_envelope;
+    node_address_edit_->setEnabled(can);
+    node_address_edit_->setVisible(can);
+    node_address_label_->setVisible(can);
 }
 
 void MainWindow::on_node_address_edited() {
     session_.take_node_address_text(node_address_edit_->text().toStdString());
+}
+
+void MainWindow::show_node_address_in_use() {
+    const QString in_use = qs(session_.node_address_text());
+    if (node_address_edit_->text() != in_use) node_address_edit_->setText(in_use);
 }
 
 // Tooltips that tell which device a COM number stands for and why it did not

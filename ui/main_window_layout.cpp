@@ -231,24 +231,19 @@ void MainWindow::build_work_panel() {
     board_box_->setGeometry(scale_.rect(488, 4, 110, 20));
     board_box_->setCurrentIndex(0);
 
-    // The extended parameters and the node address: built like the rest,
-    // and hidden by the show handler for the whole run.
-    extended_panel_ = new QWidget(work_panel_);
-    name_control(extended_panel_, WindowControl::ExtendedPanel);
-    extended_panel_->setGeometry(scale_.rect(0, 226, 657, 150));
-    node_address_label_ = new QLabel(QStringLiteral("node_addr："), extended_panel_);
+    // The CAN node address, beside the board box and shown only for the CAN
+    // board; made after the board box, so that Tab reaches it next.
+    node_address_label_ = new QLabel(QStringLiteral("node_addr："), work_panel_);
     name_control(node_address_label_, WindowControl::NodeAddressLabel);
     node_address_label_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    node_address_label_->setGeometry(scale_.rect(layout::ColumnX[1],
-                                                 layout::SuperFirstRowY + 2 * layout::RowPitch,
-                                                 layout::LabelWidth, layout::RowHeight));
-    node_address_edit_ = new QLineEdit(QStringLiteral("25"), extended_panel_);
+    node_address_label_->setGeometry(scale_.rect(296, 4, 74, 20));
+    node_address_edit_ = new QLineEdit(QStringLiteral("25"), work_panel_);
     name_control(node_address_edit_, WindowControl::NodeAddressEdit);
     node_address_edit_->setMaxLength(4);
     node_address_edit_->setEnabled(false);
-    node_address_edit_->setGeometry(scale_.rect(layout::ColumnX[1] + layout::EditOffset,
-                                                layout::SuperFirstRowY + 2 * layout::RowPitch,
-                                                layout::EditWidth, layout::RowHeight));
+    node_address_edit_->setGeometry(scale_.rect(372, 4, 40, 20));
+    node_address_label_->hide();
+    node_address_edit_->hide();
     connect(node_address_edit_, &QLineEdit::textEdited, this, [this](const QString& text) {
         // The field takes upper-case characters only.
         const QString upper = text.toUpper();
@@ -259,6 +254,13 @@ void MainWindow::build_work_panel() {
         }
         on_node_address_edited();
     });
+    connect(node_address_edit_, &QLineEdit::editingFinished, this, &MainWindow::show_node_address_in_use);
+
+    // The extended parameters: built like the rest, and hidden by the show
+    // handler for the whole run.
+    extended_panel_ = new QWidget(work_panel_);
+    name_control(extended_panel_, WindowControl::ExtendedPanel);
+    extended_panel_->setGeometry(scale_.rect(0, 226, 657, 150));
 
     view_ = std::make_unique<EditorView>(session_.editor(), work_panel_, extended_panel_, this, scale_);
 
