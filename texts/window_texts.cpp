@@ -35,6 +35,11 @@ constexpr WindowText Texts[] = {
      "The servo's CAN node address, in hexadecimal: 00 to FF (of a longer number, the last two digits). It "
      "is "
      "used from the next Read, Write or Compare on."},
+    // What assistive technology is told about a field: its name with its
+    // unit, its spinner arrows, and the range its caption shows.
+    {"Access.Unit", "{name}，{unit}", "{name}, {unit}"},
+    {"Access.Step", "{name}，增减", "{name}, step"},
+    {"Access.Range", "{min} 至 {max}", "{min} to {max}"},
     {"Yes", "是", "Yes"},
     {"No", "否", "No"},
     // What a running transfer is doing.

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <tuple>
 
+#include "texts/accessible_texts.h"
+
 namespace kelvo::ui {
 
 namespace {
@@ -87,14 +89,14 @@ void EditorView::make_kind_buttons(FieldWidgets& row) {
     row.gyro = make_radio(editor_.*row.field->gyro, x + 150);
 }
 
-QRadioButton* EditorView::make_radio(RadioButton& model, int x) {
-    auto* w = new QRadioButton(qs(model.caption), main_panel_);
+KindButton* EditorView::make_radio(RadioButton& model, int x) {
+    auto* w = new KindButton(qs(model.caption), main_panel_);
     w->setObjectName(QString::fromUtf8(model.name));
     w->setAutoExclusive(false);  // the model keeps the two in step
     w->setChecked(model.checked);
     w->setGeometry(scale_.rect(x, layout::RadioRowY, 140, layout::RowHeight));
     RadioButton* const m = &model;
-    connect(w, &QRadioButton::clicked, this, [this, m] {
+    connect(w, &KindButton::clicked, this, [this, m] {
         click(*m);
         refresh();
     });
@@ -124,8 +126,10 @@ void EditorView::make_edit_row(FieldWidgets& row) {
     if (f.tenths != nullptr) {
         row.tenths = make_edit(editor_.*f.tenths, edit_place);
         row.tenths->setFocusPolicy(Qt::NoFocus);
+        hide_from_assistive_technology(row.tenths);
     }
     row.edit = make_edit(editor_.*f.edit, edit_place);
+    row.label->setBuddy(row.edit);
 
     Spinner* const s = &(editor_.*f.spinner);
     row.spinner = new UpDownArrows(panel_of(f.place.panel));
@@ -199,7 +203,7 @@ void EditorView::make_list_row(FieldWidgets& row) {
     row.label = make_label(f, x, y);
 
     ListBox* const m = &(editor_.*f.list);
-    row.list = new QComboBox(panel_of(f.place.panel));
+    row.list = new NamedComboBox(panel_of(f.place.panel));
     row.list->setObjectName(QString::fromUtf8(m->name));
     for (const std::string& item : m->items) row.list->addItem(qs(item));
     row.list->setCurrentIndex(m->index);
@@ -209,6 +213,7 @@ void EditorView::make_list_row(FieldWidgets& row) {
         m->index = index;
         refresh();
     });
+    row.label->setBuddy(row.list);
 }
 
 // A check box in the row along the main panel's bottom (placed there by
@@ -360,6 +365,33 @@ void EditorView::refresh_row(FieldWidgets& row) {
         const RadioButton& model = editor_.*member;
         refresh_button(model, w, writes_);
         set_visible(w, model.visible);
+    }
+    refresh_accessible(row);
+}
+
+void EditorView::refresh_accessible(FieldWidgets& row) {
+    const FieldControl& f = *row.field;
+    if (row.label == nullptr) return;
+    const auto set_texts = [](QWidget* w, const std::string& name, const std::string& description) {
+        const QString n = qs(name);
+        const QString d = qs(description);
+        if (w->accessibleName() != n) w->setAccessibleName(n);
+        if (w->accessibleDescription() != d) w->setAccessibleDescription(d);
+    };
+    const std::string& caption = (editor_.*f.label).caption;
+    const std::string range = range_description(caption, language_);
+    if (row.list != nullptr) set_texts(row.list, caption_name(caption), range);
+    if (row.edit != nullptr) {
+        const std::string unit = row.unit != nullptr ? (editor_.*f.unit).caption : std::string();
+        set_texts(row.edit, edit_name(caption, unit, language_), range);
+    }
+    if (row.spinner != nullptr) {
+        set_texts(row.spinner, spinner_name(caption, language_), range);
+        // In the field's units: tenths counted by the spinner are shown as
+        // the field shows them.
+        const Spinner& s = editor_.*f.spinner;
+        const double unit = f.counts_tenths() ? 10.0 : 1.0;
+        row.spinner->set_reading({s.Position / unit, s.Min / unit, s.Max / unit, s.Increment / unit});
     }
 }
 

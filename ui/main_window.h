@@ -87,6 +87,8 @@ struct WindowDialogs {
 };
 
 class MainWindow : public QWidget {
+    Q_OBJECT
+
 public:
     // session must outlive the window.
     explicit MainWindow(Session& session, WindowDialogs dialogs = {}, QWidget* parent = nullptr);

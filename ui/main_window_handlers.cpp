@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "texts/accessible_texts.h"
 #include "texts/comparison_texts.h"
 #include "texts/file_texts.h"
 #include "texts/language.h"
@@ -274,6 +275,11 @@ void MainWindow::apply_language(int language) {
         label->resize(label->sizeHint().width(), label->height());
     compare_button_->setText(qs(window_text("CompareBtn", language)));
     node_address_edit_->setToolTip(qs(window_text("NodeAddrTip", language)));
+    // The lists and the node address are named after their captions.
+    for (auto [label, named] : {std::pair<QLabel*, QWidget*>{port_label_, port_box_},
+                                {board_label_, board_box_},
+                                {node_address_label_, node_address_edit_}})
+        named->setAccessibleName(qs(caption_name(label->text().toStdString())));
     // The tool buttons' tooltips name the keys that press them.
     for (const auto& [button, keys] : tool_keys_)
         button->setToolTip(
@@ -282,6 +288,7 @@ void MainWindow::apply_language(int language) {
 
     // The captions of the editor, with the ranges written in again.
     apply_editor_captions(session_.editor(), language);
+    view_->set_language(language);
     view_->refresh();
     update_command_buttons();
 }

@@ -16,6 +16,7 @@
 
 #include "link/boards.h"
 #include "texts/text_table.h"
+#include "ui/accessibility.h"
 #include "ui/compare_dialog.h"
 #include "ui/editor_view.h"
 #include "ui/main_window.h"
@@ -74,6 +75,9 @@ MainWindow::MainWindow(Session& session, WindowDialogs dialogs, QWidget* parent)
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       session_(session),
       dialogs_(std::move(dialogs)) {
+    // Before any widget is asked about, so that every one gets the window's
+    // account.
+    install_accessibility();
     name_control(this, WindowControl::MainWindow);
     setWindowTitle(QStringLiteral("Kelvo V1.09X"));
     QScreen* opens_on = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
@@ -115,6 +119,8 @@ MainWindow::MainWindow(Session& session, WindowDialogs dialogs, QWidget* parent)
         dialogs_.confirm = [this](const QString& title, const QString& question, const QString& yes,
                                   const QString& no) {
             QMessageBox box(QMessageBox::Question, title, question, QMessageBox::NoButton, this);
+            // Assistive technology reads the question as the box appears.
+            box.setAccessibleDescription(question);
             QPushButton* yes_button = box.addButton(yes, QMessageBox::YesRole);
             QPushButton* no_button = box.addButton(no, QMessageBox::NoRole);
             box.setDefaultButton(no_button);
@@ -204,7 +210,7 @@ void MainWindow::build_shortcuts() {
 }
 
 void MainWindow::build_work_panel() {
-    work_panel_ = new QWidget(this);
+    work_panel_ = new Panel(this);
     name_control(work_panel_, WindowControl::WorkPanel);
     work_panel_->setGeometry(scale_.rect(0, ToolBarHeight, WindowWidth, 485));
     work_panel_->installEventFilter(this);
@@ -213,23 +219,25 @@ void MainWindow::build_work_panel() {
     name_control(port_label_, WindowControl::PortLabel);
     port_label_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     port_label_->setGeometry(scale_.rect(40, 4, 48, 20));
-    port_box_ = new QComboBox(work_panel_);
+    port_box_ = new NamedComboBox(work_panel_);
     name_control(port_box_, WindowControl::PortBox);
     for (int n = 1; n <= PortCount; ++n) port_box_->addItem(QStringLiteral("COM%1").arg(n));
     port_box_->setGeometry(scale_.rect(88, 4, 80, 20));
     port_box_->setCurrentIndex(0);
     show_marked_port_rows(port_box_);
+    port_label_->setBuddy(port_box_);
 
     board_label_ = new QLabel(QStringLiteral("board："), work_panel_);
     name_control(board_label_, WindowControl::BoardLabel);
     board_label_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     board_label_->setGeometry(scale_.rect(412, 4, 74, 20));
-    board_box_ = new QComboBox(work_panel_);
+    board_box_ = new NamedComboBox(work_panel_);
     name_control(board_box_, WindowControl::BoardBox);
     for (const Board& board : boards())
         board_box_->addItem(QString::fromUtf8(board.caption.data(), qsizetype(board.caption.size())));
     board_box_->setGeometry(scale_.rect(488, 4, 110, 20));
     board_box_->setCurrentIndex(0);
+    board_label_->setBuddy(board_box_);
 
     // The CAN node address, beside the board box and shown only for the CAN
     // board; made after the board box, so that Tab reaches it next.
@@ -242,6 +250,7 @@ void MainWindow::build_work_panel() {
     node_address_edit_->setMaxLength(4);
     node_address_edit_->setEnabled(false);
     node_address_edit_->setGeometry(scale_.rect(372, 4, 40, 20));
+    node_address_label_->setBuddy(node_address_edit_);
     node_address_label_->hide();
     node_address_edit_->hide();
     connect(node_address_edit_, &QLineEdit::textEdited, this, [this](const QString& text) {
@@ -258,7 +267,7 @@ void MainWindow::build_work_panel() {
 
     // The extended parameters: built like the rest, and hidden by the show
     // handler for the whole run.
-    extended_panel_ = new QWidget(work_panel_);
+    extended_panel_ = new Panel(work_panel_);
     name_control(extended_panel_, WindowControl::ExtendedPanel);
     extended_panel_->setGeometry(scale_.rect(0, 226, 657, 150));
 
