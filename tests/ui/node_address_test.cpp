@@ -74,6 +74,15 @@ private slots:
         QVERIFY(caption->geometry().right() < field->x());
         QVERIFY(caption->x() > h.find("PortBox")->geometry().right());
 
+        // Tab goes from the board box to the field when it is shown.
+        if (shown) {
+            QApplication::setActiveWindow(&h.window());
+            QVERIFY(QTest::qWaitForWindowActive(&h.window()));
+            h.find("BoardBox")->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(h.find("BoardBox"), Qt::Key_Tab);
+            QVERIFY(field->hasFocus());
+        }
+
         // The board box chosen with the keyboard, row by row.
         auto* boards = h.find<QComboBox>("BoardBox");
         boards->setFocus(Qt::TabFocusReason);
