@@ -42,7 +42,7 @@ std::string caption_name(std::string_view caption) {
 }
 
 std::string edit_name(std::string_view caption, std::string_view unit, int language) {
-    const std::string name = caption_name(caption);
+    std::string name = caption_name(caption);
     if (unit.empty()) return name;
     return replaced(replaced(window_text("Access.Unit", language), "name", name), "unit", unit);
 }
