@@ -11,6 +11,8 @@ packages=(
   qt6-translations-l10n  # Qt's own texts (file dialogs, standard buttons) in Chinese
   fonts-noto-cjk
   xvfb xauth x11-apps imagemagick
+  # The accessibility test: a real AT-SPI client on a session bus of its own
+  at-spi2-core dbus python3-pyatspi
   # The Debian package: its icons drawn from the SVG, its dependencies, its checks
   librsvg2-bin dpkg-dev file desktop-file-utils appstream lintian
   g++-mingw-w64-x86-64 wine wine64  # the Windows lane: the cross build, run under Wine

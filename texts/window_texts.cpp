@@ -28,6 +28,18 @@ constexpr WindowText Texts[] = {
     {"Port.MayOpen", "你可以打开这个设备。", "You may open this device."},
     {"Port.MayNotOpen", "你不能打开这个设备：{why}", "You may not open this device: {why}"},
     {"Port.Place", "设置文件：{file}\nCOM 链接：{ports}", "Settings file: {file}\nCOM links: {ports}"},
+    // The CAN node address beside the board box.
+    {"NodeAddrTip",
+     "舵机的 CAN 节点地址，十六进制：00 至 "
+     "FF（数字更长时取最后两位）。从下一次读配置、写配置或与舵机比较起使用。",
+     "The servo's CAN node address, in hexadecimal: 00 to FF (of a longer number, the last two digits). It "
+     "is "
+     "used from the next Read, Write or Compare on."},
+    // What assistive technology is told about a field: its name with its
+    // unit, its spinner arrows, and the range its caption shows.
+    {"Access.Unit", "{name}，{unit}", "{name}, {unit}"},
+    {"Access.Step", "{name}，增减", "{name}, step"},
+    {"Access.Range", "{min} 至 {max}", "{min} to {max}"},
     {"Yes", "是", "Yes"},
     {"No", "否", "No"},
     // What a running transfer is doing.

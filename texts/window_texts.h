@@ -1,6 +1,7 @@
 // The window's own questions and hints in both languages, beside the text
 // table's captions: asked before Initialize and before closing over edits,
-// the reason Initialize is off on the CAN board, a transfer's progress, and
+// the reason Initialize is off on the CAN board, the node address's form,
+// what assistive technology is told about a field, a transfer's progress, and
 // the error boxes of servo files and the settings file.
 #pragma once
 

@@ -43,6 +43,8 @@ void CompareDialog::set_comparison(const QString& caption, const QString& headin
     heading_label->setText(heading);
     heading_label->setVisible(changes);
     changes_label->setText(lines.join(QLatin1Char('\n')));
+    // Assistive technology reads what the dialog shows as it appears.
+    setAccessibleDescription((changes ? QStringList{heading} + lines : lines).join(QLatin1Char('\n')));
     ok_button->setText(ok);
     adjustSize();
 }

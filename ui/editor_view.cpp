@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <tuple>
 
+#include "texts/accessible_texts.h"
+
 namespace kelvo::ui {
 
 namespace {
@@ -41,8 +43,13 @@ std::vector<QWidget*> EditorView::FieldWidgets::all() const {
     return out;
 }
 
-EditorView::EditorView(Editor& editor, QWidget* main_panel, QWidget* extended_panel, QObject* parent)
-    : QObject(parent), editor_(editor), main_panel_(main_panel), extended_panel_(extended_panel) {
+EditorView::EditorView(Editor& editor, QWidget* main_panel, QWidget* extended_panel, QObject* parent,
+                       WindowScale scale)
+    : QObject(parent),
+      editor_(editor),
+      scale_(scale),
+      main_panel_(main_panel),
+      extended_panel_(extended_panel) {
     setObjectName(QStringLiteral("EditorView"));
     std::vector<const FieldControl*> fields;
     for (const FieldControl& f : field_controls()) fields.push_back(&f);
@@ -82,14 +89,14 @@ void EditorView::make_kind_buttons(FieldWidgets& row) {
     row.gyro = make_radio(editor_.*row.field->gyro, x + 150);
 }
 
-QRadioButton* EditorView::make_radio(RadioButton& model, int x) {
-    auto* w = new QRadioButton(qs(model.caption), main_panel_);
+KindButton* EditorView::make_radio(RadioButton& model, int x) {
+    auto* w = new KindButton(qs(model.caption), main_panel_);
     w->setObjectName(QString::fromUtf8(model.name));
     w->setAutoExclusive(false);  // the model keeps the two in step
     w->setChecked(model.checked);
-    w->setGeometry(x, layout::RadioRowY, 140, layout::RowHeight);
+    w->setGeometry(scale_.rect(x, layout::RadioRowY, 140, layout::RowHeight));
     RadioButton* const m = &model;
-    connect(w, &QRadioButton::clicked, this, [this, m] {
+    connect(w, &KindButton::clicked, this, [this, m] {
         click(*m);
         refresh();
     });
@@ -101,7 +108,7 @@ QLabel* EditorView::make_label(const FieldControl& f, int x, int y) {
     auto* w = new QLabel(qs(model.caption), panel_of(f.place.panel));
     w->setObjectName(QString::fromUtf8(model.name));
     w->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    w->setGeometry(x, y, layout::LabelWidth, layout::RowHeight);
+    w->setGeometry(scale_.rect(x, y, layout::LabelWidth, layout::RowHeight));
     return w;
 }
 
@@ -111,7 +118,7 @@ void EditorView::make_edit_row(FieldWidgets& row) {
     const FieldControl& f = *row.field;
     const int x = layout::ColumnX[f.place.column];
     const int y = row_y(f.place.panel, f.place.row);
-    const QRect edit_place(x + layout::EditOffset, y, layout::EditWidth, layout::RowHeight);
+    const QRect edit_place = scale_.rect(x + layout::EditOffset, y, layout::EditWidth, layout::RowHeight);
 
     row.label = make_label(f, x, y);
     // A tenths edit lies under the visible one (or is hidden there), so it
@@ -119,13 +126,16 @@ void EditorView::make_edit_row(FieldWidgets& row) {
     if (f.tenths != nullptr) {
         row.tenths = make_edit(editor_.*f.tenths, edit_place);
         row.tenths->setFocusPolicy(Qt::NoFocus);
+        hide_from_assistive_technology(row.tenths);
     }
     row.edit = make_edit(editor_.*f.edit, edit_place);
+    row.label->setBuddy(row.edit);
 
     Spinner* const s = &(editor_.*f.spinner);
     row.spinner = new UpDownArrows(panel_of(f.place.panel));
     row.spinner->setObjectName(QString::fromUtf8(s->name));
-    row.spinner->setGeometry(edit_place.right() + 1, y, layout::ArrowsWidth, layout::RowHeight);
+    row.spinner->setGeometry(
+        scale_.rect(x + layout::EditOffset + layout::EditWidth, y, layout::ArrowsWidth, layout::RowHeight));
     connect(row.spinner, &UpDownArrows::stepped, this, [this, s](int direction) {
         user_step(*s, direction);
         refresh();
@@ -193,16 +203,17 @@ void EditorView::make_list_row(FieldWidgets& row) {
     row.label = make_label(f, x, y);
 
     ListBox* const m = &(editor_.*f.list);
-    row.list = new QComboBox(panel_of(f.place.panel));
+    row.list = new NamedComboBox(panel_of(f.place.panel));
     row.list->setObjectName(QString::fromUtf8(m->name));
     for (const std::string& item : m->items) row.list->addItem(qs(item));
     row.list->setCurrentIndex(m->index);
-    row.list->setGeometry(x + layout::EditOffset, y, layout::EditWidth + layout::ArrowsWidth,
-                          layout::RowHeight);
+    row.list->setGeometry(
+        scale_.rect(x + layout::EditOffset, y, layout::EditWidth + layout::ArrowsWidth, layout::RowHeight));
     connect(row.list, &QComboBox::currentIndexChanged, this, [this, m](int index) {
         m->index = index;
         refresh();
     });
+    row.label->setBuddy(row.list);
 }
 
 // A check box in the row along the main panel's bottom (placed there by
@@ -214,9 +225,10 @@ void EditorView::make_check(FieldWidgets& row) {
     w->setObjectName(QString::fromUtf8(m->name));
     w->setChecked(m->checked);
     if (f.place.area == Area::CheckRow) {
-        w->setGeometry(CheckRowX[f.place.column], 0, CheckRowWidth[f.place.column], 20);
+        w->setGeometry(scale_.rect(CheckRowX[f.place.column], 0, CheckRowWidth[f.place.column], 20));
     } else {
-        w->setGeometry(SwitchX + f.place.column * SwitchPitch, row_y(f.place.panel, f.place.row), 105, 20);
+        w->setGeometry(
+            scale_.rect(SwitchX + f.place.column * SwitchPitch, row_y(f.place.panel, f.place.row), 105, 20));
     }
     connect(w, &QCheckBox::toggled, this, [this, m](bool checked) {
         m->checked = checked;
@@ -227,10 +239,11 @@ void EditorView::make_check(FieldWidgets& row) {
 
 void EditorView::place_unit(ClickLabel* unit, ModelLineEdit* host) {
     const QRect box = host->geometry();
-    const int width = unit->fontMetrics().horizontalAdvance(unit->text()) + 2;
-    unit->setGeometry(box.right() - 3 - width, box.top() + 2, width, box.height() - 4);
+    const int width = unit->fontMetrics().horizontalAdvance(unit->text()) + scale_(2);
+    unit->setGeometry(box.right() - scale_(3) - width, box.top() + scale_(2), width,
+                      box.height() - scale_(4));
     unit->raise();
-    host->setTextMargins(0, 0, width + 2, 0);
+    host->setTextMargins(0, 0, width + scale_(2), 0);
 }
 
 ModelLineEdit* EditorView::edit_widget(const Edit& model) const {
@@ -243,8 +256,8 @@ ModelLineEdit* EditorView::edit_widget(const Edit& model) const {
 }
 
 void EditorView::place_bottom_rows(int panel_height) {
-    const int speed_y = panel_height - layout::SpeedRowFromBottom;
-    const int check_y = panel_height - layout::CheckRowFromBottom;
+    const int speed_y = panel_height - scale_(layout::SpeedRowFromBottom);
+    const int check_y = panel_height - scale_(layout::CheckRowFromBottom);
     for (FieldWidgets& row : rows_) {
         if (row.field->place.area == Area::SpeedRow) {
             for (QWidget* w : {static_cast<QWidget*>(row.label), static_cast<QWidget*>(row.edit),
@@ -352,6 +365,33 @@ void EditorView::refresh_row(FieldWidgets& row) {
         const RadioButton& model = editor_.*member;
         refresh_button(model, w, writes_);
         set_visible(w, model.visible);
+    }
+    refresh_accessible(row);
+}
+
+void EditorView::refresh_accessible(FieldWidgets& row) {
+    const FieldControl& f = *row.field;
+    if (row.label == nullptr) return;
+    const auto set_texts = [](QWidget* w, const std::string& name, const std::string& description) {
+        const QString n = qs(name);
+        const QString d = qs(description);
+        if (w->accessibleName() != n) w->setAccessibleName(n);
+        if (w->accessibleDescription() != d) w->setAccessibleDescription(d);
+    };
+    const std::string& caption = (editor_.*f.label).caption;
+    const std::string range = range_description(caption, language_);
+    if (row.list != nullptr) set_texts(row.list, caption_name(caption), range);
+    if (row.edit != nullptr) {
+        const std::string unit = row.unit != nullptr ? (editor_.*f.unit).caption : std::string();
+        set_texts(row.edit, edit_name(caption, unit, language_), range);
+    }
+    if (row.spinner != nullptr) {
+        set_texts(row.spinner, spinner_name(caption, language_), range);
+        // In the field's units: tenths counted by the spinner are shown as
+        // the field shows them.
+        const Spinner& s = editor_.*f.spinner;
+        const double unit = f.counts_tenths() ? 10.0 : 1.0;
+        row.spinner->set_reading({s.Position / unit, s.Min / unit, s.Max / unit, s.Increment / unit});
     }
 }
 

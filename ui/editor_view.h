@@ -21,7 +21,9 @@
 
 #include "editor/editor.h"
 #include "editor/fields.h"
+#include "ui/accessibility.h"
 #include "ui/widgets.h"
+#include "ui/window_scale.h"
 
 namespace kelvo::ui {
 
@@ -31,14 +33,20 @@ class EditorView : public QObject {
 public:
     // Creates the widgets of every field of the editor's field list, on
     // main_panel or extended_panel as the field's place says, each named
-    // after its model control. parent only makes the view findable;
-    // whoever creates it deletes it.
-    EditorView(Editor& editor, QWidget* main_panel, QWidget* extended_panel, QObject* parent = nullptr);
+    // after its model control, placed at scale. parent only makes the view
+    // findable; whoever creates it deletes it.
+    EditorView(Editor& editor, QWidget* main_panel, QWidget* extended_panel, QObject* parent = nullptr,
+               WindowScale scale = {});
     ~EditorView() override;
 
     // Brings every widget in line with the model; touches only widgets
-    // whose value differs.
+    // whose value differs. What assistive technology is told follows the
+    // captions, in the language set last.
     void refresh();
+    // The language of what assistive technology is told (0 Chinese, any
+    // other English); the captions come from the model. Chinese at first,
+    // as the designed captions are.
+    void set_language(int language) { language_ = language; }
 
     // Places the rows kept near the main panel's bottom edge (the speed row
     // and the check boxes) for a panel of the given height.
@@ -50,7 +58,8 @@ public:
     bool owns(const QObject* obj) const;
 
     // How many widget properties refresh() has written so far (texts,
-    // captions, flags, indexes, visibility, colour).
+    // captions, flags, indexes, visibility, colour); what assistive
+    // technology is told is not counted.
     long widget_writes() const { return writes_; }
 
 private:
@@ -63,10 +72,10 @@ private:
         ModelLineEdit* edit = nullptr;
         UpDownArrows* spinner = nullptr;
         ClickLabel* unit = nullptr;
-        QComboBox* list = nullptr;
+        NamedComboBox* list = nullptr;
         QCheckBox* check = nullptr;
-        QRadioButton* ordinary = nullptr;
-        QRadioButton* gyro = nullptr;
+        KindButton* ordinary = nullptr;
+        KindButton* gyro = nullptr;
 
         // Every widget of the field, null ones left out.
         std::vector<QWidget*> all() const;
@@ -77,23 +86,28 @@ private:
     void make_edit_row(FieldWidgets& row);
     void make_list_row(FieldWidgets& row);
     void make_check(FieldWidgets& row);
-    QRadioButton* make_radio(RadioButton& model, int x);
+    KindButton* make_radio(RadioButton& model, int x);
     QLabel* make_label(const FieldControl& f, int x, int y);
     ModelLineEdit* make_edit(Edit& model, QRect place);
     void place_unit(ClickLabel* unit, ModelLineEdit* host);
     void refresh_row(FieldWidgets& row);
+    // The names and descriptions assistive technology reads for the row,
+    // from its captions, and its spinner's value and range.
+    void refresh_accessible(FieldWidgets& row);
     ModelLineEdit* edit_widget(const Edit& model) const;
     void set_visible(QWidget* widget, bool visible);
 
     Editor& editor_;
+    WindowScale scale_;
     QWidget* main_panel_;
     QWidget* extended_panel_;
     std::vector<FieldWidgets> rows_;  // one per field, in the order they were made
     long writes_ = 0;
+    int language_ = 0;
 };
 
-// Where the editor's controls sit: two columns of rows, a label right-aligned
-// before each edit, the spinner's arrows right of it.
+// Where the editor's controls sit, in designed pixels: two columns of rows, a
+// label right-aligned before each edit, the spinner's arrows right of it.
 namespace layout {
 constexpr int ColumnX[2] = {24, 350};
 constexpr int LabelWidth = 176;

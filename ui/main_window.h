@@ -23,6 +23,7 @@
 
 #include "device/transfer_control.h"
 #include "session/session.h"
+#include "ui/window_scale.h"
 
 class QAction;
 class QActionGroup;
@@ -86,6 +87,8 @@ struct WindowDialogs {
 };
 
 class MainWindow : public QWidget {
+    Q_OBJECT
+
 public:
     // session must outlive the window.
     explicit MainWindow(Session& session, WindowDialogs dialogs = {}, QWidget* parent = nullptr);
@@ -96,13 +99,18 @@ public:
     void close_without_asking();
 
     // The window's client height as built, before the first show shortens
-    // it, and its outer (framed) height once shown.
+    // it, and its outer (framed) height once shown. Designed pixels: the
+    // window is drawn at scale() of them.
     static constexpr int DesignedClientHeight = 531;
     static constexpr int ShownOuterHeight = 480;
     static constexpr int WindowWidth = 660;
     static constexpr int ToolBarHeight = 22;
     static constexpr int StatusLineHeight = 3;
     static constexpr int StatusBarHeight = 21;
+
+    // How large the window is drawn (ui/window_scale.h), chosen for the
+    // screen it opens on when it is made.
+    const WindowScale& scale() const { return scale_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -137,6 +145,12 @@ private:
     void on_port_chosen(int row);
     void on_board_chosen(int row);
     void on_node_address_edited();
+    // Leaving the node-address field (or Enter): it shows the address the
+    // next transfer uses, two hex digits, whatever was typed.
+    void show_node_address_in_use();
+    // The node-address field and its caption, shown and enabled for the CAN
+    // board only.
+    void show_node_address_for_board();
     // Fills the result dialog with text, the language in use, kind and the
     // reason of a failure, and shows it.
     // With restorable, the dialog also names that backup and offers to
@@ -181,6 +195,7 @@ private:
 
     Session& session_;
     WindowDialogs dialogs_;
+    WindowScale scale_;
     // Deleted by the destructor, before the widgets it serves.
     std::unique_ptr<EditorView> view_;
     bool shown_ = false;

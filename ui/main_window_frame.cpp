@@ -23,19 +23,22 @@ constexpr int WriteFromBottom = 45;
 void MainWindow::place_frame() {
     const int w = width();
     const int h = height();
-    tool_bar_->setGeometry(0, 0, w, ToolBarHeight);
-    status_bar_->setGeometry(0, h - StatusBarHeight, w, StatusBarHeight);
-    status_line_->setGeometry(0, h - StatusBarHeight - StatusLineHeight, w, StatusLineHeight);
-    work_panel_->setGeometry(0, ToolBarHeight, w, h - ToolBarHeight - StatusLineHeight - StatusBarHeight);
+    const int tool_bar = scale_(ToolBarHeight);
+    const int status_bar = scale_(StatusBarHeight);
+    const int status_line = scale_(StatusLineHeight);
+    tool_bar_->setGeometry(0, 0, w, tool_bar);
+    status_bar_->setGeometry(0, h - status_bar, w, status_bar);
+    status_line_->setGeometry(0, h - status_bar - status_line, w, status_line);
+    work_panel_->setGeometry(0, tool_bar, w, h - tool_bar - status_line - status_bar);
 }
 
 void MainWindow::place_bottom_rows() {
     const int h = work_panel_->height();
-    command_divider_->move(command_divider_->x(), h - BevelFromBottom);
-    read_button_->move(read_button_->x(), h - ReadInitFromBottom);
-    write_button_->move(write_button_->x(), h - WriteFromBottom);
-    init_button_->move(init_button_->x(), h - ReadInitFromBottom);
-    compare_button_->move(compare_button_->x(), h - ReadInitFromBottom);
+    command_divider_->move(command_divider_->x(), h - scale_(BevelFromBottom));
+    read_button_->move(read_button_->x(), h - scale_(ReadInitFromBottom));
+    write_button_->move(write_button_->x(), h - scale_(WriteFromBottom));
+    init_button_->move(init_button_->x(), h - scale_(ReadInitFromBottom));
+    compare_button_->move(compare_button_->x(), h - scale_(ReadInitFromBottom));
     view_->place_bottom_rows(h);
 }
 
@@ -71,15 +74,16 @@ void MainWindow::showEvent(QShowEvent* event) {
     look->start();
 }
 
-// The window is to be 480 pixels tall with its frame. The frame is known
+// The window is to be 480 designed pixels tall with its frame. The frame is known
 // only once a window manager has put one around the window; until then (and
 // without a window manager) the client area is the whole height.
 void MainWindow::fit_outer_height() {
     if (!shown_ || outer_fitted_ || !isVisible()) return;
     const int frame = frameGeometry().height() - height();
-    if (frame <= 0 || frame >= ShownOuterHeight / 2) return;
+    const int outer = scale_(ShownOuterHeight);
+    if (frame <= 0 || frame >= outer / 2) return;
     outer_fitted_ = true;
-    setFixedHeight(ShownOuterHeight - frame);
+    setFixedHeight(outer - frame);
     centre_on_screen();
 }
 

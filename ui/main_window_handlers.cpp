@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "texts/accessible_texts.h"
 #include "texts/comparison_texts.h"
 #include "texts/file_texts.h"
 #include "texts/language.h"
@@ -166,8 +167,8 @@ void MainWindow::on_first_show() {
         const bool hidden = label->isHidden();
         const int x = label->x();
         label->setParent(status_bar_);
-        label->move(x, 3);
-        label->setFixedHeight(StatusBarHeight - 4);
+        label->move(x, scale_(3));
+        label->setFixedHeight(scale_(StatusBarHeight) - scale_(4));
         label->setHidden(hidden);
     }
 
@@ -186,7 +187,7 @@ void MainWindow::on_first_show() {
     work_panel_->show();
     session_.editor().extended_panel_visible = false;
     view_->refresh();
-    setFixedSize(WindowWidth, ShownOuterHeight);
+    setFixedSize(scale_(WindowWidth), scale_(ShownOuterHeight));
 
     apply_language(session_.settings().LanguageIndex);
 
@@ -208,7 +209,7 @@ void MainWindow::on_first_show() {
         node_address_edit_->setText(node_text);
         on_node_address_edited();
     }
-    node_address_edit_->setEnabled(session_.board() != nullptr && session_.board()->can_envelope);
+    show_node_address_for_board();
 
     // One connection poll, as a tick. The command buttons then follow the
     // connection from the start, so that they never offer a transfer that
@@ -273,6 +274,12 @@ void MainWindow::apply_language(int language) {
     for (QLabel* label : {disconnected_label_, connected_label_, maker_label_})
         label->resize(label->sizeHint().width(), label->height());
     compare_button_->setText(qs(window_text("CompareBtn", language)));
+    node_address_edit_->setToolTip(qs(window_text("NodeAddrTip", language)));
+    // The lists and the node address are named after their captions.
+    for (auto [label, named] : {std::pair<QLabel*, QWidget*>{port_label_, port_box_},
+                                {board_label_, board_box_},
+                                {node_address_label_, node_address_edit_}})
+        named->setAccessibleName(qs(caption_name(label->text().toStdString())));
     // The tool buttons' tooltips name the keys that press them.
     for (const auto& [button, keys] : tool_keys_)
         button->setToolTip(
@@ -281,6 +288,7 @@ void MainWindow::apply_language(int language) {
 
     // The captions of the editor, with the ranges written in again.
     apply_editor_captions(session_.editor(), language);
+    view_->set_language(language);
     view_->refresh();
     update_command_buttons();
 }
@@ -519,12 +527,25 @@ void MainWindow::on_port_chosen(int row) {
 }
 
 void MainWindow::on_board_chosen(int row) {
-    node_address_edit_->setEnabled(session_.select_board(row));
+    session_.select_board(row);
+    show_node_address_for_board();
     update_command_buttons();
+}
+
+void MainWindow::show_node_address_for_board() {
+    const bool can = session_.board() != nullptr && session_.board()->can_envelope;
+    node_address_edit_->setEnabled(can);
+    node_address_edit_->setVisible(can);
+    node_address_label_->setVisible(can);
 }
 
 void MainWindow::on_node_address_edited() {
     session_.take_node_address_text(node_address_edit_->text().toStdString());
+}
+
+void MainWindow::show_node_address_in_use() {
+    const QString in_use = qs(session_.node_address_text());
+    if (node_address_edit_->text() != in_use) node_address_edit_->setText(in_use);
 }
 
 // Tooltips that tell which device a COM number stands for and why it did not

@@ -2,11 +2,13 @@
 #include <QActionGroup>
 #include <QComboBox>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QTimer>
 #include <QToolBar>
@@ -14,6 +16,7 @@
 
 #include "link/boards.h"
 #include "texts/text_table.h"
+#include "ui/accessibility.h"
 #include "ui/compare_dialog.h"
 #include "ui/editor_view.h"
 #include "ui/main_window.h"
@@ -28,7 +31,8 @@ namespace {
 
 constexpr int PortCount = 8;
 
-QToolButton* make_tool_button(QToolBar* bar, WindowControl control, const QString& caption) {
+QToolButton* make_tool_button(QToolBar* bar, WindowControl control, const QString& caption,
+                              const WindowScale& scale) {
     auto* b = new QToolButton(bar);
     name_control(b, control);
     b->setText(caption);
@@ -37,18 +41,18 @@ QToolButton* make_tool_button(QToolBar* bar, WindowControl control, const QStrin
     // A tool button leaves the focus where it is, so pressing one runs no
     // edit's exit handler.
     b->setFocusPolicy(Qt::NoFocus);
-    b->setMinimumSize(85, 20);
-    b->setMaximumHeight(20);
+    b->setMinimumSize(scale(85), scale(20));
+    b->setMaximumHeight(scale(20));
     bar->addWidget(b);
     return b;
 }
 
-QWidget* make_separator(QToolBar* bar, WindowControl control) {
+QWidget* make_separator(QToolBar* bar, WindowControl control, const WindowScale& scale) {
     auto* s = new QFrame(bar);
     name_control(s, control);
     s->setFrameShape(QFrame::VLine);
     s->setFrameShadow(QFrame::Sunken);
-    s->setFixedSize(8, 20);
+    s->setFixedSize(scale(8), scale(20));
     bar->addWidget(s);
     return s;
 }
@@ -71,12 +75,19 @@ MainWindow::MainWindow(Session& session, WindowDialogs dialogs, QWidget* parent)
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       session_(session),
       dialogs_(std::move(dialogs)) {
+    // Before any widget is asked about, so that every one gets the window's
+    // account.
+    install_accessibility();
     name_control(this, WindowControl::MainWindow);
     setWindowTitle(QStringLiteral("Kelvo V1.09X"));
-    setFont(kelvo_font(12));
+    QScreen* opens_on = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+    if (opens_on != nullptr)
+        scale_ = choose_window_scale(desktop_font_pixels(opens_on), opens_on->availableGeometry().size(),
+                                     QSize(WindowWidth, ShownOuterHeight));
+    setFont(kelvo_font(scale_.font_pixels));
 
     // The client area the window is built with; the first show shortens it.
-    setFixedSize(WindowWidth, DesignedClientHeight);
+    setFixedSize(scale_(WindowWidth), scale_(DesignedClientHeight));
 
     build_tool_bar();
     build_work_panel();
@@ -108,6 +119,8 @@ MainWindow::MainWindow(Session& session, WindowDialogs dialogs, QWidget* parent)
         dialogs_.confirm = [this](const QString& title, const QString& question, const QString& yes,
                                   const QString& no) {
             QMessageBox box(QMessageBox::Question, title, question, QMessageBox::NoButton, this);
+            // Assistive technology reads the question as the box appears.
+            box.setAccessibleDescription(question);
             QPushButton* yes_button = box.addButton(yes, QMessageBox::YesRole);
             QPushButton* no_button = box.addButton(no, QMessageBox::NoRole);
             box.setDefaultButton(no_button);
@@ -141,16 +154,17 @@ void MainWindow::build_tool_bar() {
     tool_bar_->setFocusPolicy(Qt::NoFocus);
     tool_bar_->setStyleSheet(
         QStringLiteral(
-            "QToolBar#%1 { border: none; border-bottom: 1px solid palette(mid); padding: 0px 0px 0px 4px;"
+            "QToolBar#%1 { border: none; border-bottom: 1px solid palette(mid); padding: 0px 0px 0px %2px;"
             " spacing: 0px; }")
-            .arg(object_name(WindowControl::ToolBar)));
+            .arg(object_name(WindowControl::ToolBar))
+            .arg(scale_(4)));
 
-    open_button_ = make_tool_button(tool_bar_, WindowControl::OpenButton, QStringLiteral("打开配置"));
-    save_button_ = make_tool_button(tool_bar_, WindowControl::SaveButton, QStringLiteral("保存配置"));
-    file_separator_ = make_separator(tool_bar_, WindowControl::FileSeparator);
+    open_button_ = make_tool_button(tool_bar_, WindowControl::OpenButton, QStringLiteral("打开配置"), scale_);
+    save_button_ = make_tool_button(tool_bar_, WindowControl::SaveButton, QStringLiteral("保存配置"), scale_);
+    file_separator_ = make_separator(tool_bar_, WindowControl::FileSeparator, scale_);
     language_button_ =
-        make_tool_button(tool_bar_, WindowControl::LanguageButton, QStringLiteral("语言/Language"));
-    language_separator_ = make_separator(tool_bar_, WindowControl::LanguageSeparator);
+        make_tool_button(tool_bar_, WindowControl::LanguageButton, QStringLiteral("语言/Language"), scale_);
+    language_separator_ = make_separator(tool_bar_, WindowControl::LanguageSeparator, scale_);
 
     language_menu_ = new QMenu(this);
     name_control(language_menu_, WindowControl::LanguageMenu);
@@ -196,49 +210,49 @@ void MainWindow::build_shortcuts() {
 }
 
 void MainWindow::build_work_panel() {
-    work_panel_ = new QWidget(this);
+    work_panel_ = new Panel(this);
     name_control(work_panel_, WindowControl::WorkPanel);
-    work_panel_->setGeometry(0, ToolBarHeight, WindowWidth, 485);
+    work_panel_->setGeometry(scale_.rect(0, ToolBarHeight, WindowWidth, 485));
     work_panel_->installEventFilter(this);
 
     port_label_ = new QLabel(QStringLiteral("vpcom："), work_panel_);
     name_control(port_label_, WindowControl::PortLabel);
     port_label_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    port_label_->setGeometry(40, 4, 48, 20);
-    port_box_ = new QComboBox(work_panel_);
+    port_label_->setGeometry(scale_.rect(40, 4, 48, 20));
+    port_box_ = new NamedComboBox(work_panel_);
     name_control(port_box_, WindowControl::PortBox);
     for (int n = 1; n <= PortCount; ++n) port_box_->addItem(QStringLiteral("COM%1").arg(n));
-    port_box_->setGeometry(88, 4, 80, 20);
+    port_box_->setGeometry(scale_.rect(88, 4, 80, 20));
     port_box_->setCurrentIndex(0);
     show_marked_port_rows(port_box_);
+    port_label_->setBuddy(port_box_);
 
     board_label_ = new QLabel(QStringLiteral("board："), work_panel_);
     name_control(board_label_, WindowControl::BoardLabel);
     board_label_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    board_label_->setGeometry(412, 4, 74, 20);
-    board_box_ = new QComboBox(work_panel_);
+    board_label_->setGeometry(scale_.rect(412, 4, 74, 20));
+    board_box_ = new NamedComboBox(work_panel_);
     name_control(board_box_, WindowControl::BoardBox);
     for (const Board& board : boards())
         board_box_->addItem(QString::fromUtf8(board.caption.data(), qsizetype(board.caption.size())));
-    board_box_->setGeometry(488, 4, 110, 20);
+    board_box_->setGeometry(scale_.rect(488, 4, 110, 20));
     board_box_->setCurrentIndex(0);
+    board_label_->setBuddy(board_box_);
 
-    // The extended parameters and the node address: built like the rest,
-    // and hidden by the show handler for the whole run.
-    extended_panel_ = new QWidget(work_panel_);
-    name_control(extended_panel_, WindowControl::ExtendedPanel);
-    extended_panel_->setGeometry(0, 226, 657, 150);
-    node_address_label_ = new QLabel(QStringLiteral("node_addr："), extended_panel_);
+    // The CAN node address, beside the board box and shown only for the CAN
+    // board; made after the board box, so that Tab reaches it next.
+    node_address_label_ = new QLabel(QStringLiteral("node_addr："), work_panel_);
     name_control(node_address_label_, WindowControl::NodeAddressLabel);
     node_address_label_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    node_address_label_->setGeometry(layout::ColumnX[1], layout::SuperFirstRowY + 2 * layout::RowPitch,
-                                     layout::LabelWidth, layout::RowHeight);
-    node_address_edit_ = new QLineEdit(QStringLiteral("25"), extended_panel_);
+    node_address_label_->setGeometry(scale_.rect(296, 4, 74, 20));
+    node_address_edit_ = new QLineEdit(QStringLiteral("25"), work_panel_);
     name_control(node_address_edit_, WindowControl::NodeAddressEdit);
     node_address_edit_->setMaxLength(4);
     node_address_edit_->setEnabled(false);
-    node_address_edit_->setGeometry(layout::ColumnX[1] + layout::EditOffset, node_address_label_->y(),
-                                    layout::EditWidth, layout::RowHeight);
+    node_address_edit_->setGeometry(scale_.rect(372, 4, 40, 20));
+    node_address_label_->setBuddy(node_address_edit_);
+    node_address_label_->hide();
+    node_address_edit_->hide();
     connect(node_address_edit_, &QLineEdit::textEdited, this, [this](const QString& text) {
         // The field takes upper-case characters only.
         const QString upper = text.toUpper();
@@ -249,25 +263,32 @@ void MainWindow::build_work_panel() {
         }
         on_node_address_edited();
     });
+    connect(node_address_edit_, &QLineEdit::editingFinished, this, &MainWindow::show_node_address_in_use);
 
-    view_ = std::make_unique<EditorView>(session_.editor(), work_panel_, extended_panel_, this);
+    // The extended parameters: built like the rest, and hidden by the show
+    // handler for the whole run.
+    extended_panel_ = new Panel(work_panel_);
+    name_control(extended_panel_, WindowControl::ExtendedPanel);
+    extended_panel_->setGeometry(scale_.rect(0, 226, 657, 150));
+
+    view_ = std::make_unique<EditorView>(session_.editor(), work_panel_, extended_panel_, this, scale_);
 
     // Made after the editor so that Tab reaches them last.
     command_divider_ = new BevelLine(work_panel_);
     name_control(command_divider_, WindowControl::CommandDivider);
-    command_divider_->setGeometry(0, 424, 630, 8);
+    command_divider_->setGeometry(scale_.rect(0, 424, 630, 8));
     read_button_ = make_command_button(work_panel_, WindowControl::ReadButton, QStringLiteral("读配置"),
-                                       QRect(130, 438, 80, 25));
+                                       scale_.rect(130, 438, 80, 25));
     write_button_ = make_command_button(work_panel_, WindowControl::WriteButton, QStringLiteral("写配置"),
-                                        QRect(248, 440, 80, 25));
+                                        scale_.rect(248, 440, 80, 25));
     init_button_ = make_command_button(work_panel_, WindowControl::InitButton, QStringLiteral("初始化"),
-                                       QRect(366, 438, 80, 25));
+                                       scale_.rect(366, 438, 80, 25));
     connect(read_button_, &QPushButton::clicked, this, &MainWindow::on_read_clicked);
     connect(write_button_, &QPushButton::clicked, this, &MainWindow::on_write_clicked);
     connect(init_button_, &QPushButton::clicked, this, &MainWindow::on_init_clicked);
     // Beside Read, Write and Initialize, which keep their places.
     compare_button_ = make_command_button(work_panel_, WindowControl::CompareButton,
-                                          QStringLiteral("与舵机比较"), QRect(484, 438, 130, 25));
+                                          QStringLiteral("与舵机比较"), scale_.rect(484, 438, 130, 25));
     connect(compare_button_, &QPushButton::clicked, this, &MainWindow::on_compare_clicked);
 
     connect(port_box_, &QComboBox::currentIndexChanged, this, &MainWindow::on_port_chosen);
@@ -284,20 +305,20 @@ void MainWindow::build_status_bar() {
 
     status_bar_ = new PanelStatusBar(this);
     name_control(status_bar_, WindowControl::StatusBar);
-    status_bar_->set_panel_widths({120, 50});
+    status_bar_->set_panel_widths({scale_(120), scale_(50)});
 
     // Made on the window itself; the first show moves them onto the status
     // bar.
     disconnected_label_ = new QLabel(QStringLiteral("设备未连接"), this);
     name_control(disconnected_label_, WindowControl::DisconnectedLabel);
-    disconnected_label_->setGeometry(30, 369, 60, 12);
+    disconnected_label_->setGeometry(scale_.rect(30, 369, 60, 12));
     connected_label_ = new QLabel(QStringLiteral("设备已连接"), this);
     name_control(connected_label_, WindowControl::ConnectedLabel);
-    connected_label_->setGeometry(30, 369, 60, 12);
+    connected_label_->setGeometry(scale_.rect(30, 369, 60, 12));
     connected_label_->hide();
     maker_label_ = new QLabel(QStringLiteral("Norvat"), this);
     name_control(maker_label_, WindowControl::MakerLabel);
-    maker_label_->setGeometry(130, 369, 108, 12);
+    maker_label_->setGeometry(scale_.rect(130, 369, 108, 12));
 }
 
 }  // namespace kelvo::ui

@@ -86,7 +86,13 @@ ProgressDialog::ProgressDialog(TransferControl& control, int language, QWidget* 
 void ProgressDialog::refresh() {
     const TransferProgress p = control_.progress();
     const QString text = qs(progress_text(p, language_));
-    if (progress_label->text() != text) progress_label->setText(text);
+    if (progress_label->text() != text) {
+        progress_label->setText(text);
+        // Assistive technology reads what the transfer is doing, and the
+        // bar is named by it.
+        setAccessibleDescription(text);
+        progress_bar->setAccessibleName(text);
+    }
     if (p.count > 0) {
         progress_bar->setRange(0, p.count);
         progress_bar->setValue(std::clamp(p.index, 0, p.count));

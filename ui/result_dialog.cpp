@@ -54,6 +54,7 @@ ResultDialog::ResultDialog(QWidget* parent)
 
 void ResultDialog::offer_restore(const QString& backup_line, const QString& restore_caption) {
     reason_label->setText(reason_.isEmpty() ? backup_line : reason_ + QStringLiteral("\n") + backup_line);
+    setAccessibleDescription(line_label->text() + QStringLiteral("\n") + reason_label->text());
     restore_button->setText(restore_caption);
     restore_button->show();
     lay_out();
@@ -70,6 +71,10 @@ void ResultDialog::set_result(const QString& text, int language, int kind, const
     icon_label->setPixmap(icons[size_t(icon_index)]);
     reason_ = QString::fromStdString(texts.reason);
     reason_label->setText(reason_);
+    // Assistive technology reads the line and the reason as the dialog
+    // appears.
+    setAccessibleDescription(reason_.isEmpty() ? line_label->text()
+                                               : line_label->text() + QStringLiteral("\n") + reason_);
     restore_button->hide();
     lay_out();
 }

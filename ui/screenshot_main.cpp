@@ -1,4 +1,4 @@
-// kelvo-screenshot OUT.png zh|en [--usb-adapter] [--stay]: builds the main
+// kelvo-screenshot OUT.png zh|en [--usb-adapter] [--can] [--stay]: builds the main
 // window in one language, with a stand-in adapter that is connected, and
 // saves what the window shows. The window's own program takes no arguments,
 // so pictures for the documentation are made here.
@@ -6,6 +6,8 @@
 // --usb-adapter puts a CP2102 USB adapter behind COM3 in a folder tree
 // standing in for /sys and /dev (tests/support/fake_sysfs.h) and chooses
 // COM3, so that the port box's marks and tooltip show a USB device.
+// --can chooses the CAN board, so that the node address shows beside the
+// board box.
 // --stay keeps the window open, after saving, until the program is ended, so
 // that a person or a script can open the list and hover over the port box.
 
@@ -29,17 +31,19 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    bool usb_adapter = false, stay = false, usage = argc < 3;
+    bool usb_adapter = false, can = false, stay = false, usage = argc < 3;
     for (int i = 3; i < argc; ++i) {
         if (std::strcmp(argv[i], "--usb-adapter") == 0)
             usb_adapter = true;
+        else if (std::strcmp(argv[i], "--can") == 0)
+            can = true;
         else if (std::strcmp(argv[i], "--stay") == 0)
             stay = true;
         else
             usage = true;
     }
     if (usage || (std::strcmp(argv[2], "zh") != 0 && std::strcmp(argv[2], "en") != 0)) {
-        std::fprintf(stderr, "usage: kelvo-screenshot OUT.png zh|en [--usb-adapter] [--stay]\n");
+        std::fprintf(stderr, "usage: kelvo-screenshot OUT.png zh|en [--usb-adapter] [--can] [--stay]\n");
         return 2;
     }
     QApplication::setFont(kelvo::ui::kelvo_font(12));
@@ -54,6 +58,7 @@ int main(int argc, char** argv) {
     stored.LanguageIndex = std::strcmp(argv[2], "zh") == 0 ? 0 : 1;
     stored.link.NodeAddress = 0x25;
     if (usb_adapter) stored.link.PortIndex = 2;
+    if (can) stored.link.BoardIndex = 2;
     stored.SettingsDirty = true;
     const auto saved = kelvo::SaveSettings(stored, folder / "kelvo.dat");
     if (!saved.ok()) {

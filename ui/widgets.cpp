@@ -1,5 +1,6 @@
 #include "ui/widgets.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -108,6 +109,16 @@ UpDownArrows::UpDownArrows(QWidget* parent) : QWidget(parent) {
         repeat_.setInterval(60);
         step();
     });
+}
+
+void UpDownArrows::set_reading(const Reading& reading) {
+    if (reading == reading_) return;
+    const bool value_changed = reading.value != reading_.value;
+    reading_ = reading;
+    if (value_changed && QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(this, reading_.value);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void UpDownArrows::step() {

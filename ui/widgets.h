@@ -66,6 +66,22 @@ public:
 
     QSize sizeHint() const override { return {16, 22}; }
 
+    // What assistive technology reads as the spinner (ui/accessibility.h):
+    // its field's value, range and step, in the field's units.
+    struct Reading {
+        double value = 0;
+        double minimum = 0;
+        double maximum = 0;
+        double step = 1;
+        bool operator==(const Reading&) const = default;
+    };
+    const Reading& reading() const { return reading_; }
+    // Tells assistive technology when the value changed.
+    void set_reading(const Reading& reading);
+    // One step, as a press on an arrow gives (assistive technology's
+    // increase and decrease); +1 up, -1 down.
+    void step_once(int direction) { emit stepped(direction); }
+
 signals:
     // +1 for the upper arrow, -1 for the lower one.
     void stepped(int direction);
@@ -82,6 +98,7 @@ private:
 
     int pressed_ = 0;  // the arrow held down, 0 for none
     QTimer repeat_;
+    Reading reading_;
 };
 
 // A label that reports clicks (press and release inside it).

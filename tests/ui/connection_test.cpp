@@ -155,9 +155,10 @@ private slots:
         QVERIFY(h.fake().is_open());
         QCOMPARE(h.session().settings().link.BoardIndex, 2);
         QVERIFY(node->isEnabled());
-        QVERIFY(!node->isVisible());
+        QVERIFY(node->isVisible());  // beside the board box, for the CAN board
         board->setCurrentIndex(1);
         QVERIFY(!node->isEnabled());
+        QVERIFY(!node->isVisible());
         QCOMPARE(h.fake().open_count(), 1);
     }
 
