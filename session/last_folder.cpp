@@ -67,8 +67,6 @@ fs::path state_folder(const char* xdg_state_home, const char* home) {
     return {};
 }
 
-fs::path state_folder() { return state_folder(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")); }
-
 fs::path read_last_folder(const fs::path& state_file) {
     std::string bytes;
     if (state_file.empty() || !read_small_file(state_file, bytes)) return {};
