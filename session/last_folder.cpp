@@ -48,8 +48,9 @@ bool read_small_file(const fs::path& file, std::string& bytes) {
 // as a state folder should be. Returns "" or what went wrong.
 std::string make_private_folders(const fs::path& folder) {
     std::error_code ec;
-    fs::path built;
-    for (const fs::path& part : folder) {
+    // From the root on: Windows cannot tell whether a bare "C:" exists.
+    fs::path built = folder.root_path();
+    for (const fs::path& part : folder.relative_path()) {
         built /= part;
         if (fs::exists(fs::symlink_status(built, ec))) continue;
         if (!fs::create_directory(built, ec) && ec) return ec.message();

@@ -133,5 +133,16 @@ TEST(UserFoldersOnEverySystem, BackupsAndStateGoWhereTheSystemKeepsAUsersLocalFi
 #endif
 }
 
+// The file dialogs' last folder is kept and read back on every system, its
+// state folder made when missing.
+TEST(UserFoldersOnEverySystem, TheLastFolderIsKeptAndReadBack) {
+    testing::TempDir dir("folders");
+    const fs::path bench = dir / "bench";
+    fs::create_directories(bench);
+    const fs::path state_file = dir / "state" / "kelvo" / LastFolderFile;
+    EXPECT_EQ(write_last_folder(state_file, bench), "");
+    EXPECT_EQ(read_last_folder(state_file), bench);
+}
+
 }  // namespace
 }  // namespace kelvo
