@@ -13,7 +13,8 @@ if(CMAKE_CROSSCOMPILING AND KELVO_BUILD_GUI)
   find_package(Qt6 COMPONENTS Widgets QUIET)
   if(NOT Qt6Widgets_FOUND)
     message(STATUS "No Qt 6 for MinGW found: the window is not built (scripts/build-qt-mingw.sh makes one)")
-    set(KELVO_BUILD_GUI OFF CACHE BOOL "" FORCE)
+    # For this run only: a later one given a Qt builds the window.
+    set(KELVO_BUILD_GUI OFF)
   endif()
 endif()
 
