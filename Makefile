@@ -35,8 +35,11 @@ package: build
 # window tests, the core's unit tests again under ASan + UBSan, the Debian
 # package checked and tried unpacked as an ordinary user, a short, fixed run
 # of every fuzz target, and last the Windows lane (the MinGW-w64 build under
-# Wine, compared with the Linux kelvo-cli against the simulated adapter). All
-# builds treat warnings as errors.
+# Wine: kelvo-cli.exe compared with the Linux kelvo-cli against the simulated
+# adapter, and kelvo.exe driven on a virtual display). The lane's static Qt
+# for MinGW is built from Debian's source the first time, into
+# ~/.cache/kelvo/ (about 5 minutes on 10 cores, 20 on 2), unless
+# KELVO_QT_MINGW names a ready one. All builds treat warnings as errors.
 test: format-check deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVO_WERROR=ON >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)

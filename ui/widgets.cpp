@@ -11,6 +11,11 @@ namespace kelvo::ui {
 
 QFont kelvo_font(int pixel_size) {
     QFont font(QStringLiteral("Noto Sans CJK SC"));
+#ifdef Q_OS_WIN
+    // Windows' own CJK faces first; Wine, which has neither, finds the host's.
+    font.setFamilies(
+        {QStringLiteral("Microsoft YaHei"), QStringLiteral("SimSun"), QStringLiteral("Noto Sans CJK SC")});
+#endif
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(pixel_size);
     return font;
