@@ -184,7 +184,7 @@ TEST_P(StuckPort, NothingWaitsForeverAndClosingEndsInTime) {
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         const OpenResult r = dev->open(port);
-        ASSERT_TRUE(r.ok()) << port << ": " << open_error_text(r.error) << ": " << r.message;
+        ASSERT_TRUE(r.ok()) << port << ": " << r.message;
         uint8_t frame[LinkBufferSize];
         const int n = BuildFrame(Pwm, StatusCommand, sizeof StatusCommand, frame);
         EXPECT_EQ(dev->write(frame, n), n);
