@@ -130,8 +130,6 @@ void focus_field_of_unit(Editor& ed, const UnitLabel& sender) {
 
 long double RoundTo1(long double x) { return rne(x * 10.0L) * 0.1L; }
 
-long double RoundTo11(long double x) { return rne(x * 1e11L) * 1e-11L; }
-
 void switch_servo_kind(Editor& ed) {
     const int g = ed.gyro_button.checked ? 1 : 0;
     ed.ordinary_button.checked = g == 0;

@@ -25,8 +25,7 @@ void switch_servo_kind(Editor& ed);
 // catches up, the pulse limits' ranges with the neutral.
 void committed(Editor& ed, const Edit& e);
 
-// Extended-precision helpers shared by the handlers and the codec.
-long double RoundTo1(long double x);   // RNE(x * 10) * 0.1
-long double RoundTo11(long double x);  // RNE(x * 1e11) * 1e-11
+// Extended-precision helper shared by the handlers and the codec.
+long double RoundTo1(long double x);  // RNE(x * 10) * 0.1
 
 }  // namespace kelvo
