@@ -228,6 +228,8 @@ TEST(CliFiles, EncodeSaysWhichValuesItChanged) {
          "kelvo-cli: dead_band=20 is outside 0.2-6.5; 6.5 is stored\n",
          "dead_band",
          "6.5"},
+        // A text that is no number keeps what the field held: the designed 0.
+        {{"prot1_time=abc"}, "kelvo-cli: prot1_time=abc is not a number; it keeps 0\n", "prot1_time", "0"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"encode"};
