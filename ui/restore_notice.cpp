@@ -60,11 +60,14 @@ void RestoreNotice::show_backup(const std::filesystem::path& backup, int languag
     const QString name = QFile::decodeName(QByteArray::fromStdString(backup.filename().string()));
     set_text(text_label, qs(window_text("RestoreNotice", language)).replace(QStringLiteral("{file}"), name));
     if (text_label->toolTip() != file) text_label->setToolTip(file);
+    // Assistive technology reads the notice with its buttons.
+    if (accessibleDescription() != text_label->text()) setAccessibleDescription(text_label->text());
     set_text(restore_button, qs(window_text("Restore", language)));
     set_text(dismiss_button, qs(window_text("Dismiss", language)));
     if (restore_button->isEnabled() != connected) restore_button->setEnabled(connected);
     const QString why = connected ? QString() : qs(window_text("RestoreNeedsAdapter", language));
     if (restore_button->toolTip() != why) restore_button->setToolTip(why);
+    if (restore_button->accessibleDescription() != why) restore_button->setAccessibleDescription(why);
     if (isHidden()) show();
 }
 

@@ -68,6 +68,7 @@ void ResultDialog::enable_restore(bool enabled, const QString& tooltip) {
 void ResultDialog::add_line(const QString& line) {
     reason_ = reason_.isEmpty() ? line : reason_ + QStringLiteral("\n") + line;
     reason_label->setText(reason_);
+    setAccessibleDescription(line_label->text() + QStringLiteral("\n") + reason_);
     lay_out();
 }
 
