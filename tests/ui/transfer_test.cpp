@@ -273,7 +273,8 @@ private slots:
         QCOMPARE(neutral_after_typing, QStringLiteral("1500"));  // held back during the transfer
         QVERIFY(visible_after_close);
         QCOMPARE(h.results.size(), size_t(1));
-        QCOMPARE(h.results[0].line, QStringLiteral("Read Config:Succeed!"));
+        QVERIFY2(h.results[0].line == QStringLiteral("Read Config:Succeed!"),
+                 qPrintable(h.results[0].line + QStringLiteral(" ") + h.results[0].reason));
         QTRY_VERIFY(!h.window().isVisible());
         QVERIFY(h.session().finished());
     }
