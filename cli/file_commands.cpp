@@ -43,23 +43,24 @@ bool open_into_editor(const std::string& path, Editor& ed, ConfigBlock& block) {
     return true;
 }
 
-void report_commit(const FieldAssignment& a, const CommitResult& r) {
+void report_commit(const FieldAssignment& a, const CommitResult& r, const std::string& held) {
     if (!r.numeric) return;
     const std::string given = std::string(a.field->field) + "=" + a.value;
     switch (r.change) {
         case CommitChange::NotANumber: print_error(given + " is not a number; it keeps " + r.stored); return;
         case CommitChange::BelowRange:
         case CommitChange::AboveRange:
-            print_error(given + " is outside " + r.range + "; " + r.stored + " is stored");
+            print_error(given + " is outside " + r.range + "; " + held + " is stored");
             return;
         case CommitChange::None: break;
     }
-    // A number inside the range that the field's own handlers moved (the
-    // boost's step, the tenths of a second); "13" shown as "13.0" is the
-    // same number and goes unsaid.
+    // A number inside the range that the field's own handlers or the
+    // device's step moved (the boost's 10 µs, then its 12.5 µs codes; the
+    // tenths of a second); "13" held as "13.0" is the same number and goes
+    // unsaid.
     const std::optional<long double> before = parse_num(a.value, '.');
-    const std::optional<long double> after = parse_num(r.stored, '.');
-    if (before && after && *before != *after) print_error(given + " is stored as " + r.stored);
+    const std::optional<long double> after = parse_num(held, '.');
+    if (before && after && *before != *after) print_error(given + " is stored as " + held);
 }
 
 void print_fields(Output& out, const Editor& ed) {
@@ -157,7 +158,9 @@ int run_encode(const std::string* from, const std::string* values,
         ConfigBlock start{};
         if (!open_into_editor(*from, ed, start)) return ExitUsage;
     }
-    apply_assignments(ed, resolved, report_commit);
+    apply_assignments(ed, resolved, [&ed](const FieldAssignment& a, const CommitResult& r) {
+        if (r.numeric) report_commit(a, r, held_value(ed, *a.field));
+    });
 
     ConfigBlock block{};
     EncodeBlock(ed, block);

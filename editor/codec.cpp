@@ -252,13 +252,17 @@ void decode_dead_band(Editor& ed, const KindScale& k, const ConfigBlock& b) {
 }
 
 // boost: 12.5 us (ordinary) or 6.25 us (gyro) per code above 50 or 25 us.
+long long boost_code(const KindScale& k, long long us) {
+    return round_even((8.0L * us - k.boost_encode_offset) * k.boost_encode_factor);
+}
+long long boost_us(const KindScale& k, long long code) {
+    return round_even(code * k.boost_decode_scale * 0.125L + k.boost_decode_offset);
+}
 void encode_boost(Editor& ed, const KindScale& k, ConfigBlock& b) {
-    const int bt = whole_or(ed.boost, k.boost_default);
-    set_saturated(b, field::boost, round_even((8.0L * bt - k.boost_encode_offset) * k.boost_encode_factor));
+    set_saturated(b, field::boost, boost_code(k, whole_or(ed.boost, k.boost_default)));
 }
 void decode_boost(Editor& ed, const KindScale& k, const ConfigBlock& b) {
-    const long long bt = get_field(b, field::boost);
-    set_text(ed.boost, int_text(round_even(bt * k.boost_decode_scale * 0.125L + k.boost_decode_offset)));
+    set_text(ed.boost, int_text(boost_us(k, get_field(b, field::boost))));
 }
 
 // uncontrolled_pos: synced to its spinner and held inside its range. The
@@ -360,6 +364,13 @@ void EncodeBlock(Editor& ed, ConfigBlock& b) {
     set_field(b, field::spd_sel, ed.spd_sel.checked);
     set_field(b, field::Soft_Start, ed.soft_start.checked);
     set_saturated(b, field::spd, 10LL * query(ed.spd_spinner));
+}
+
+bool boost_held_exactly(const Editor& ed, long long us) {
+    const KindScale& k = ed.gyro_button.checked ? scale::gyro : scale::ordinary;
+    const long long code = boost_code(k, us);
+    const long long top = (1LL << field::boost.width()) - 1;
+    return code >= 0 && code <= top && boost_us(k, code) == us;
 }
 
 void DecodeBlock(Editor& ed, const ConfigBlock& b) {

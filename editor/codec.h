@@ -19,4 +19,10 @@ void EncodeBlock(Editor& ed, ConfigBlock& block);
 // Sets the editor from block; the block is only read.
 void DecodeBlock(Editor& ed, const ConfigBlock& block);
 
+// Whether a boost, in µs, is one a servo's block holds exactly in the kind
+// the buttons say: the boost code it encodes to decodes to it again. The
+// codes are 12.5 µs apart (6.25 µs gyro), so the field's own 10 µs (5 µs)
+// step would move most of them.
+bool boost_held_exactly(const Editor& ed, long long us);
+
 }  // namespace kelvo

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 
+#include "editor/codec.h"
 #include "editor/editor.h"
 #include "editor/fields.h"
 #include "editor/handlers.h"
@@ -21,19 +22,32 @@ const FieldControl* find_field(const Editor& ed, const Edit& e) {
     return nullptr;
 }
 
-// The text as the field's value in spinner units (tenths for a tenths field,
-// rounded as the field's change handler rounds: the number held in single
-// precision, times ten, ties to even); nothing when it is not a number of
-// the field's kind.
-std::optional<long long> spinner_units(const Editor& ed, const std::string& text, bool tenths) {
-    if (!tenths) {
-        const std::optional<int> v = parse_int(text);
-        if (!v) return std::nullopt;
-        return *v;
+bool is_space(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
+    while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+// Far beyond every field's range, so that a long run of digits is a number
+// above (or below) the range and still fits every sum on the way.
+constexpr long long Saturated = 1LL << 40;
+
+// An optional sign and decimal digits of any length, saturated.
+std::optional<long long> whole_units(std::string_view text) {
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
     }
-    const std::optional<long double> v = parse_num(text, ed.decimal_separator);
-    if (!v) return std::nullopt;
-    return to_integer(rne(float(*v) * 10.0L));
+    if (text.empty()) return std::nullopt;
+    long long value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = std::min(value * 10 + (c - '0'), Saturated);
+    }
+    return negative ? -value : value;
 }
 
 std::string normal_text(const Editor& ed, CommitForm form, long long units) {
@@ -67,7 +81,26 @@ Spinner* value_spinner(Editor& ed, const Edit& e, bool* tenths) {
     return &(ed.*f->spinner);
 }
 
-CommitResult commit_field(Editor& ed, Edit& e) {
+std::optional<long long> field_units(const Editor& ed, const Edit& e, std::string_view text) {
+    const FieldControl* f = find_field(ed, e);
+    if (f == nullptr) return std::nullopt;
+    text = trimmed(text);
+    if (!f->counts_tenths()) return whole_units(text);
+    const std::optional<long double> v = parse_num(text, ed.decimal_separator);
+    if (!v) return std::nullopt;
+    return std::clamp(to_integer(rne(float(*v) * 10.0L)), -Saturated, Saturated);
+}
+
+void store_value(Editor& ed, Edit& e, long long units) {
+    const FieldControl* f = find_field(ed, e);
+    if (f == nullptr) return;
+    Spinner& s = ed.*f->spinner;
+    const long long v = std::clamp<long long>(units, s.Min, s.Max);
+    set_text(e, normal_text(ed, f->form, v));
+    set_position(s, int(v));
+}
+
+CommitResult commit_field(Editor& ed, Edit& e, CommitSource source) {
     CommitResult r;
     const FieldControl* f = find_field(ed, e);
     if (f == nullptr) {
@@ -77,27 +110,48 @@ CommitResult commit_field(Editor& ed, Edit& e) {
     Spinner& s = ed.*f->spinner;
     r.numeric = true;
     r.given = e.text;
-    const std::string last_valid = e.edited ? e.before_input : e.text;
-
-    run_exit_handler(e);
-
-    const std::optional<long long> given = spinner_units(ed, r.given, f->counts_tenths());
-    std::optional<long long> units;
-    if (given) {
-        // In range, the exit handler's result stands (the boost's step); out
-        // of it, the nearest limit of what was given.
-        units = spinner_units(ed, e.text, f->counts_tenths());
-        if (*given < s.Min) r.change = CommitChange::BelowRange;
-        if (*given > s.Max) r.change = CommitChange::AboveRange;
-        if (r.change != CommitChange::None) units = given;
-    } else {
+    const std::string held = e.edited ? e.before_input : e.text;
+    const std::optional<long long> given = field_units(ed, e, r.given);
+    if (!given) {
+        // What the field held is given back as it was (the designed
+        // protection time "0" stays 0), or, when that was no number either,
+        // the spinner's last position.
         r.change = CommitChange::NotANumber;
-        units = spinner_units(ed, last_valid, f->counts_tenths());
+        if (const std::optional<long long> was = field_units(ed, e, held)) {
+            set_text(e, held);
+            // The tenths edit and the spinner go back to where they stood
+            // with that text, without rewriting it.
+            if (f->tenths != nullptr) {
+                const long long v = std::clamp<long long>(*was, s.Min, s.Max);
+                s.Position = int(v);
+                set_text_detached(ed.*f->tenths, int_text(v));
+            }
+        } else {
+            store_value(ed, e, query(s));
+        }
+    } else if (*given < s.Min || *given > s.Max) {
+        r.change = *given < s.Min ? CommitChange::BelowRange : CommitChange::AboveRange;
+        store_value(ed, e, *given);
+    } else {
+        // The field's own step (the boost's) applies to a value the user
+        // changed: a value the field held already, and one given back from
+        // a listing that a servo's block holds exactly, keep their codes.
+        const bool unchanged = field_units(ed, e, held) == given;
+        const bool held_by_a_block =
+            source == CommitSource::Listed && (f->id != Field::Boost || boost_held_exactly(ed, *given));
+        long long units = *given;
+        if (!unchanged && !held_by_a_block && e.on_exit) {
+            // The exit handler reads the text: the number as it reads.
+            set_text(e, normal_text(ed, f->form, *given));
+            run_exit_handler(e);
+            units = field_units(ed, e, e.text).value_or(*given);
+        }
+        store_value(ed, e, units);
     }
-    const long long v = std::clamp<long long>(units ? *units : query(s), s.Min, s.Max);
-    set_text(e, normal_text(ed, f->form, v));
-    set_position(s, int(v));
     e.edited = false;
+    // A value the field's change handler saw while the user typed counts
+    // only now: the ranges that run from it follow.
+    committed(ed, e);
     r.stored = e.text;
     r.range = range_text(ed, s, f->counts_tenths());
     return r;

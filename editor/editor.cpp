@@ -71,9 +71,9 @@ RadioButton* find_radio(Editor& ed, std::string_view name) { return find_named(e
 
 void enter(Editor& ed, Edit& e) { ed.focused = &e; }
 
-CommitResult leave(Editor& ed, Edit& e) {
+CommitResult leave(Editor& ed, Edit& e, CommitSource source) {
     if (ed.focused == &e) ed.focused = nullptr;
-    return commit_field(ed, e);
+    return commit_field(ed, e, source);
 }
 
 CommitResult commit_focused(Editor& ed) {

@@ -188,13 +188,13 @@ UnitLabel* find_unit_label(Editor& ed, std::string_view name);
 RadioButton* find_radio(Editor& ed, std::string_view name);
 
 // Focus. enter marks the edit focused (a window calls it on focus-in);
-// leave clears the focus and commits the edit (focus-out): its exit handler,
-// then the commit rule of editor/commit.h. request_focus moves the focus to
+// leave clears the focus and commits the edit (focus-out) by the commit rule
+// of editor/commit.h, the value coming from source. request_focus moves the focus to
 // the edit, leaving the focused one first, and tells on_focus_request.
 // commit_focused commits the focused edit where it stands (Enter, and
 // before a save, a transfer or closing), keeping the focus.
 void enter(Editor& ed, Edit& e);
-CommitResult leave(Editor& ed, Edit& e);
+CommitResult leave(Editor& ed, Edit& e, CommitSource source = CommitSource::Typed);
 CommitResult commit_focused(Editor& ed);
 void request_focus(Editor& ed, Edit& e);
 

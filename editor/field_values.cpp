@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "editor/codec.h"
+
 namespace kelvo {
 
 namespace {
@@ -35,6 +37,15 @@ std::string field_value(const Editor& ed, const FieldControl& f) {
         case FieldControlKind::Check: return (ed.*f.check).checked ? "1" : "0";
     }
     return {};
+}
+
+std::string held_value(Editor& ed, const FieldControl& f) {
+    ConfigBlock block{};
+    EncodeBlock(ed, block);
+    Editor opened;
+    set_decimal_separator(opened, ed.decimal_separator);
+    DecodeBlock(opened, block);
+    return field_value(opened, f);
 }
 
 std::vector<FieldLine> field_lines(const Editor& ed) {
@@ -86,7 +97,11 @@ CommitResult apply_assignment(Editor& ed, const FieldAssignment& a) {
     if (a.listed && field_value(ed, f) == a.value) return {};
     switch (f.kind) {
         case FieldControlKind::ServoKind: click(a.on ? ed.*f.gyro : ed.*f.ordinary); break;
-        case FieldControlKind::Edit: return paste_text(ed, ed.*f.edit, a.value, true);
+        case FieldControlKind::Edit: {
+            Edit& e = ed.*f.edit;
+            paste_text(ed, e, a.value, false);
+            return leave(ed, e, a.listed ? CommitSource::Listed : CommitSource::Typed);
+        }
         case FieldControlKind::List: {
             ListBox& list = ed.*f.list;
             if (a.list_index >= -1 && a.list_index < static_cast<int>(list.items.size()))

@@ -29,6 +29,12 @@ const char* field_control_name(const Editor& ed, const FieldControl& f);
 // The field's value as the window shows it.
 std::string field_value(const Editor& ed, const FieldControl& f);
 
+// The field's value as a block encoded from the editor now holds it: what
+// the field shows once that block is opened again (an ordinary boost of
+// 1230 µs is held as 1225, the device's own step). The encode puts edits
+// right where they disagree with their spinners, as every encode does.
+std::string held_value(Editor& ed, const FieldControl& f);
+
 struct FieldLine {
     std::string field;
     std::string value;
@@ -79,8 +85,9 @@ AssignmentCheck check_assignment(const Editor& ed, std::string_view text);
 
 // Sets the field as a user would in the window: for the kind, a click on
 // the button of the kind; for an edit, the whole value pasted into the visible
-// edit in one change and the focus then leaving it (so its exit handler
-// runs, then the commit rule); for a list, the item selected; for a check
+// edit in one change and the focus then leaving it (so the commit rule runs,
+// with the field's exit handler; a listed value is committed as given back
+// from a listing, editor/commit.h); for a list, the item selected; for a check
 // box, the flag set. A listed assignment whose field shows value already
 // does nothing.
 // Returns the edit's commit (editor/commit.h); for the other kinds nothing.

@@ -1,7 +1,10 @@
 #include "editor/handlers.h"
 
 #include <climits>
+#include <iterator>
+#include <optional>
 
+#include "editor/commit.h"
 #include "editor/editor.h"
 #include "editor/fields.h"
 #include "editor/numtext.h"
@@ -99,16 +102,18 @@ void whole_in_range(Edit& sender, Spinner& spinner) {
     set_text(sender, int_text(query(spinner)));
 }
 
-// A pulse limit on the wrong side of the neutral turns red, and the limits'
-// spinners and range labels run to and from the neutral.
+// A pulse limit on the wrong side of the neutral turns red as it is typed,
+// and the limits' spinners and range labels run to and from the neutral as
+// committed: while the neutral is being typed, the value it held before.
 void pulses_changed(Editor& ed) {
     const int n = int_or(ed.neutral.text, 1500);
     const int l = int_or(ed.pulse_lower.text, 1000);
     const int u = int_or(ed.pulse_upper.text, 1000);
     ed.pulse_lower.red = n < l;
     ed.pulse_upper.red = u < n;
-    ed.pulse_lower_spinner.Max = n;
-    ed.pulse_upper_spinner.Min = n;
+    const int committed = ed.neutral.edited ? int_or(ed.neutral.before_input, 1500) : n;
+    ed.pulse_lower_spinner.Max = committed;
+    ed.pulse_upper_spinner.Min = committed;
     SetRangeText(ed, ed.pulse_upper_label, float(ed.pulse_upper_spinner.Min),
                  float(ed.pulse_upper_spinner.Max));
     SetRangeText(ed, ed.pulse_lower_label, float(ed.pulse_lower_spinner.Min),
@@ -125,35 +130,38 @@ void focus_field_of_unit(Editor& ed, const UnitLabel& sender) {
 
 long double RoundTo1(long double x) { return rne(x * 10.0L) * 0.1L; }
 
-long double RoundTo11(long double x) { return rne(x * 1e11L) * 1e-11L; }
-
 void switch_servo_kind(Editor& ed) {
     const int g = ed.gyro_button.checked ? 1 : 0;
     ed.ordinary_button.checked = g == 0;
     ed.gyro_button.checked = g == 1;
     if (g == (ed.kind_in_force & 1)) return;
     ed.kind_in_force = g;
-    const char sep = ed.decimal_separator;
-    auto scaled = [](const Edit& e, int fallback, long double factor) {
-        return int_text(to_integer(rne(int_or(e.text, fallback) * factor)));
-    };
-    // The texts change while the spinners still have the old kind's ranges.
-    if (g == 1) {
-        set_text(ed.dead_band, general_text(RoundTo11(num_or(ed.dead_band.text, 6.0L, sep) * 0.5L), sep));
-        set_text(ed.boost, scaled(ed.boost, 1000, 0.5L));
-        set_text(ed.pulse_upper, scaled(ed.pulse_upper, 1000, 0.5L));
-        set_text(ed.pulse_lower, scaled(ed.pulse_lower, 1000, 0.5L));
-        set_text(ed.neutral, scaled(ed.neutral, 1500, 0.5L));
-        set_text(ed.uncontrolled_pos, scaled(ed.uncontrolled_pos, 2, 0.5L));
-    } else {
-        set_text(ed.dead_band, int_text(to_integer(rne(num_or(ed.dead_band.text, 6.0L, sep) * 2.0L))));
-        set_text(ed.boost, scaled(ed.boost, 1000, 2.0L));
-        set_text(ed.pulse_upper, scaled(ed.pulse_upper, 1000, 2.0L));
-        set_text(ed.pulse_lower, scaled(ed.pulse_lower, 1000, 2.0L));
-        set_text(ed.neutral, scaled(ed.neutral, 1500, 2.0L));
-        set_text(ed.uncontrolled_pos, scaled(ed.uncontrolled_pos, 2, 2.0L));
+    // Each value in its spinner's units, as committed (a text that is no
+    // number: the spinner's last position), converted exactly: the gyro
+    // shows these at half the ordinary values, each kind in its own steps.
+    // The neutral comes first, since the pulse limits' ranges run from it.
+    Edit* const converted[] = {&ed.neutral,   &ed.pulse_upper, &ed.pulse_lower,
+                               &ed.dead_band, &ed.boost,       &ed.uncontrolled_pos};
+    long long units[std::size(converted)];
+    for (size_t i = 0; i < std::size(converted); ++i) {
+        Edit& e = *converted[i];
+        const std::optional<long long> v = field_units(ed, e, e.edited ? e.before_input : e.text);
+        const long long u = v ? *v : query(*value_spinner(ed, e));
+        units[i] = g == 1 ? to_integer(rne(u * 0.5L)) : 2 * u;
     }
     ScaleRanges(ed, g);
+    // Then each is held inside the range the new kind's label shows. The
+    // uncontrolled time keeps its seconds, and its text while they fit.
+    for (size_t i = 0; i < std::size(converted); ++i) store_value(ed, *converted[i], units[i]);
+    Edit& time = ed.uncontrolled_time;
+    const Spinner& time_range = ed.uncontrolled_time_spinner;
+    const std::optional<long long> t = field_units(ed, time, time.edited ? time.before_input : time.text);
+    if (!t || *t < time_range.Min || *t > time_range.Max)
+        store_value(ed, time, t ? *t : query(ed.uncontrolled_time_spinner));
+}
+
+void committed(Editor& ed, const Edit& e) {
+    if (&e == &ed.neutral || &e == &ed.pulse_lower || &e == &ed.pulse_upper) pulses_changed(ed);
 }
 
 void bind_handlers(Editor& ed) {

@@ -75,6 +75,7 @@ SessionStart Session::start() {
         start.problem = load.problem;
     }
     if (!load.existed || !load.ok()) settings_.LanguageIndex = LanguageWithoutFile;
+    started_with_ = settings_;
     const std::lock_guard<std::mutex> lock(link_mutex_);
     apply_link_locked();
     return start;
@@ -90,7 +91,7 @@ FileProblem Session::finish() {
         if (settings_.SettingsDirty)
             problem = {FileStep::SettingsKept, FileWhy::Errno, path_text(settings_file_), 0, 0};
     } else {
-        const SettingsSaveResult saved = SaveSettings(settings_, settings_file_);
+        const SettingsSaveResult saved = SaveSettingsChanges(settings_, started_with_, settings_file_);
         if (!saved.ok()) problem = saved.problem;
     }
     port_.ClosePort();
@@ -184,16 +185,28 @@ TransferResult Session::read_config(TransferControl* control) {
 
 TransferResult Session::write_config() { return write_config(nullptr); }
 
-TransferResult Session::write_config(TransferControl* control) {
+TransferResult Session::write_config(TransferControl* control) { return write_with_backup(control, true); }
+
+TransferResult Session::write_config_anyway(TransferControl* control) {
+    return write_with_backup(control, false);
+}
+
+TransferResult Session::write_with_backup(TransferControl* control, bool backup_required) {
     const TransferScope scope(*this);
     commit_focused(editor_);
     last_backup_ = {};
+    write_held_for_backup_ = false;
     TransferControl own;
     TransferControl* c = control != nullptr ? control : &own;
     const bool keep_backup = !backups_folder_.empty() && !c->before_write;
     if (keep_backup)
-        c->before_write = [this](const ConfigBlock& servo, uint8_t adapter_id) {
+        c->before_write = [this, c, backup_required](const ConfigBlock& servo, uint8_t adapter_id) {
             last_backup_ = write_backup(backups_folder_, servo, adapter_id, std::chrono::system_clock::now());
+            // Still before the first byte: a stop now leaves the servo as it was.
+            if (!last_backup_.ok && backup_required) {
+                write_held_for_backup_ = true;
+                c->request_cancel();
+            }
         };
     TransferResult r = WriteConfig(editor_, port_, c);
     // The caller's control does not keep a hook into this session.

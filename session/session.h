@@ -85,9 +85,10 @@ public:
     // folder. Without a settings file the language is English; an
     // unreadable file counts as none and is kept at finish().
     SessionStart start();
-    // As the window closes: the settings are saved when they changed, then
-    // the port is closed, whatever the save did. Returns the problem to
-    // report (none when there is none). Only the first call does anything.
+    // As the window closes: the settings are saved when they changed (what
+    // this run changed, over the file as it is on disk then), then the port
+    // is closed, whatever the save did. Returns the problem to report (none
+    // when there is none). Only the first call does anything.
     FileProblem finish();
     bool finished() const { return finished_; }
 
@@ -142,8 +143,16 @@ public:
     TransferResult write_config();
     // Keeps a backup of the servo's block in the backups folder before
     // anything is written, unless control already has a before_write of its
-    // own or there is no folder; see last_backup().
+    // own or there is no folder; see last_backup(). A backup that cannot be
+    // kept stops the Write before its first byte: it then fails as
+    // cancelled, nothing is written, and write_held_for_backup() says so.
     TransferResult write_config(TransferControl* control);
+    // The same, but a backup that cannot be kept does not stop the Write
+    // (the user was asked and chose to write anyway).
+    TransferResult write_config_anyway(TransferControl* control);
+    // Whether the last Write stopped before writing because its backup could
+    // not be kept; last_backup() says why.
+    bool write_held_for_backup() const { return write_held_for_backup_; }
     TransferResult init_config();
     TransferResult init_config(TransferControl* control);
 
@@ -195,6 +204,11 @@ private:
     std::filesystem::path backups_folder_;
     DeviceRoots device_roots_;
     BackupResult last_backup_;
+    bool write_held_for_backup_ = false;
+    TransferResult write_with_backup(TransferControl* control, bool backup_required);
+    // The settings as start() left them, so that finish() writes only what
+    // the run changed over whatever the file holds by then.
+    AppSettings started_with_;
     LastFolder last_folder_;
     bool last_connected_ = false;
     // The settings file existed but could not be read: it is not written

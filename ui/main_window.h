@@ -16,8 +16,10 @@
 #include <QKeySequence>
 #include <QLocale>
 #include <QWidget>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -43,6 +45,7 @@ class BevelLine;
 class CompareDialog;
 class EditorView;
 class ResultDialog;
+class RestoreNotice;
 class PanelStatusBar;
 
 // One of the two servo-file dialogs, Open or Save; file_name is the name the
@@ -152,11 +155,14 @@ private:
     // board only.
     void show_node_address_for_board();
     // Fills the result dialog with text, the language in use, kind and the
-    // reason of a failure, and shows it.
+    // reason of a failure, and line under it when given, and shows it.
     // With restorable, the dialog also names that backup and offers to
-    // restore it. Returns the dialog's result.
+    // restore it (only while connected). Returns the dialog's result.
     int show_result(const QString& text, int kind, const TransferFailure& reason,
-                    const BackupResult* restorable = nullptr);
+                    const std::filesystem::path* restorable = nullptr, const QString& line = {});
+    // Asks the question of that name (its text and title in
+    // texts/window_texts.cpp), with key replaced by value; true for Yes.
+    bool ask(std::string_view question, std::string_view key = {}, const std::string& value = {});
 
     // --- Layout (main_window_layout.cpp) ---
     void build_tool_bar();
@@ -176,14 +182,29 @@ private:
     // CAN board, where its message cannot be sent.
     void update_command_buttons();
     using Transfer = std::function<TransferResult(TransferControl& control)>;
-    // Runs a transfer on a worker thread and shows its result; a failed
-    // Write that left a backup offers to restore it.
-    void run_transfer(QPushButton* button, const Transfer& transfer);
+    // Runs a transfer on a worker thread under the wait cursor, the
+    // progress dialog titled title, and shows the editor as it ends.
+    TransferResult run_transfer(const QString& title, const Transfer& transfer);
     // The transfer on its worker thread, while this thread keeps painting:
     // input to the window is held back, the connection poll pauses, and
     // after a moment the progress dialog shows. Returns when it has ended.
     TransferResult run_in_background(const QString& title, const Transfer& transfer);
-    void restore_backup(const std::filesystem::path& backup);
+    // After a transfer: a signal to end the program that came meanwhile
+    // closes the window at once, with no dialog; true when it did.
+    bool close_for_signal();
+    // After a transfer's result was shown: the close box pressed meanwhile
+    // closes the window now; true when it was pressed.
+    bool close_if_asked();
+    // Write, and its result. A backup that cannot be kept stops it before
+    // its first byte and asks whether to write anyway.
+    void write_servo(bool without_backup);
+    // The backup a Write stopped part-way left, offered in the window until
+    // a Restore succeeds or the user dismisses it; "" for none.
+    void offer_restore(const std::filesystem::path& backup);
+    void show_restore_offer();
+    // Restores the backup offered, asking first when that replaces edits.
+    void restore_offered();
+    void on_dismiss_restore();
     // Installs Qt's own Chinese texts for language 0 and removes them for
     // any other; without the translation file Qt keeps its English. Qt's
     // dates, sizes and numbers (the file dialogs' columns) follow as well.
@@ -235,8 +256,10 @@ private:
     PanelStatusBar* status_bar_ = nullptr;
     QLabel* disconnected_label_ = nullptr;
     QLabel* connected_label_ = nullptr;
-    QLabel* maker_label_ = nullptr;      // the maker's name
-    QTimer* connection_poll_ = nullptr;  // ticks every ConnectionPollInterval
+    QLabel* maker_label_ = nullptr;  // the maker's name
+    RestoreNotice* restore_notice_ = nullptr;
+    std::filesystem::path restore_offer_;  // the backup offered for a Restore; "" for none
+    QTimer* connection_poll_ = nullptr;    // ticks every ConnectionPollInterval
     ResultDialog* result_dialog_ = nullptr;
     CompareDialog* compare_dialog_ = nullptr;
     QTranslator* qt_texts_ = nullptr;  // Qt's own Chinese texts, once loaded

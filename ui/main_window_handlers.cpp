@@ -33,6 +33,7 @@
 #include "ui/main_window.h"
 #include "ui/port_box.h"
 #include "ui/progress_dialog.h"
+#include "ui/restore_notice.h"
 #include "ui/result_dialog.h"
 #include "ui/widgets.h"
 
@@ -228,23 +229,35 @@ void MainWindow::on_close() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    // A transfer runs to its end before the window closes.
+    // A transfer runs to its end, and its result is shown, before the
+    // window closes.
     if (transfer_running_) {
         close_when_done_ = true;
         event->ignore();
         return;
     }
+    if (!closed_ && ask_before_closing_ && !restore_offer_.empty() &&
+        !ask("CloseUnrestoredConfirm", "{file}", restore_offer_.string())) {
+        event->ignore();
+        return;
+    }
     if (!closed_ && ask_before_closing_ && session_.unsaved_edits()) {
         view_->refresh();
-        const int language = session_.settings().LanguageIndex;
-        if (!dialogs_.confirm(qs(LookupText("Warn", language)), qs(window_text("DiscardConfirm", language)),
-                              qs(window_text("Yes", language)), qs(window_text("No", language)))) {
+        if (!ask("DiscardConfirm")) {
             event->ignore();
             return;
         }
     }
     on_close();
     event->accept();
+}
+
+bool MainWindow::ask(std::string_view question, std::string_view key, const std::string& value) {
+    const int language = session_.settings().LanguageIndex;
+    std::string text = window_text(question, language);
+    if (!key.empty()) text = replaced(text, key, value);
+    return dialogs_.confirm(qs(window_text(std::string(question) + ".Title", language)), qs(text),
+                            qs(window_text("Yes", language)), qs(window_text("No", language)));
 }
 
 void MainWindow::close_without_asking() {
@@ -285,6 +298,8 @@ void MainWindow::apply_language(int language) {
         button->setToolTip(
             QStringLiteral("%1 (%2)").arg(button->text(), keys.toString(QKeySequence::NativeText)));
     update_port_help();
+
+    show_restore_offer();
 
     // The captions of the editor, with the ranges written in again.
     apply_editor_captions(session_.editor(), language);
@@ -349,50 +364,108 @@ void MainWindow::on_save_clicked() {
                         file_problem_text(written.problem, language)));
 }
 
-void MainWindow::run_transfer(QPushButton* button, const Transfer& transfer) {
-    const QString title = button->text();
+TransferResult MainWindow::run_transfer(const QString& title, const Transfer& transfer) {
     TransferResult result;
     {
         const WaitCursor wait;
         result = run_in_background(title, transfer);
     }
     view_->refresh();
-    if (close_when_done_ && !ask_before_closing_) {
-        // A signal ends the program: no dialog waits for an answer.
-        close();
-        return;
-    }
-    const BackupResult& backup = session_.last_backup();
-    const bool wrote = button == write_button_;
-    const int language = session_.settings().LanguageIndex;
-    // A failed Write that reached the servo can be undone with the block the
-    // Write read before it began.
-    const bool offer = wrote && result.kind != ResultSuccess && backup.ok &&
-                       result.reason.write.outcome != WriteOutcome::Nothing &&
-                       result.reason.write.outcome != WriteOutcome::NotWrite;
-    const int choice = show_result(title, result.kind, result.reason, offer ? &backup : nullptr);
-    if (wrote && !backup.ok && backup.problem.failed()) {
-        const std::string why = file_problem_text(backup.problem, language);
-        report_error(qs(LookupText("Warn", language)),
-                     qs(replaced(window_text("BackupFailed", language), "{error}", why)));
-    }
-    if (close_when_done_) {
-        // The close box was pressed while the transfer ran.
-        close();
-        return;
-    }
-    if (offer && choice == ResultDialog::RestoreChosen) restore_backup(backup.file);
+    // The connection as the transfer left it (an adapter pulled meanwhile),
+    // before a result dialog offers what needs it.
+    on_connection_poll();
+    return result;
 }
 
-void MainWindow::restore_backup(const std::filesystem::path& backup) {
-    // The adapter may have been unplugged and plugged in again: a poll
-    // closes a port whose device has gone, the next one opens it anew.
-    on_connection_poll();
-    if (!session_.port().port_open()) on_connection_poll();
-    // A restore is a Write of the backup, and reports as one.
-    run_transfer(write_button_, [this, backup](TransferControl& control) {
-        return session_.restore_backup(backup, &control);
+bool MainWindow::close_for_signal() {
+    if (!close_when_done_ || ask_before_closing_) return false;
+    // A signal ends the program: no dialog waits for an answer.
+    close();
+    return true;
+}
+
+bool MainWindow::close_if_asked() {
+    if (!close_when_done_) return false;
+    // Asked once: if the user keeps the window after all (unsaved edits),
+    // the next transfer does not close it.
+    close_when_done_ = false;
+    close();
+    return true;
+}
+
+void MainWindow::write_servo(bool without_backup) {
+    const QString title = write_button_->text();
+    const TransferResult result = run_transfer(title, [this, without_backup](TransferControl& control) {
+        return without_backup ? session_.write_config_anyway(&control) : session_.write_config(&control);
     });
+    if (close_for_signal()) return;
+    if (session_.write_held_for_backup()) {
+        // Nothing was written: the servo's block could not be kept first.
+        if (close_if_asked()) return;
+        const int language = session_.settings().LanguageIndex;
+        if (ask("NoBackupConfirm", "{error}", file_problem_text(session_.last_backup().problem, language)))
+            write_servo(true);
+        return;
+    }
+    // A failed Write that reached the servo can be undone with the block the
+    // Write read before it began; the offer stays in the window.
+    const BackupResult& backup = session_.last_backup();
+    const bool offer = result.kind != ResultSuccess && backup.ok &&
+                       result.reason.write.outcome != WriteOutcome::Nothing &&
+                       result.reason.write.outcome != WriteOutcome::NotWrite;
+    if (offer) offer_restore(backup.file);
+    const int choice = show_result(title, result.kind, result.reason, offer ? &restore_offer_ : nullptr);
+    if (close_if_asked()) return;
+    if (offer && choice == ResultDialog::RestoreChosen) restore_offered();
+}
+
+void MainWindow::offer_restore(const std::filesystem::path& backup) {
+    restore_offer_ = backup;
+    show_restore_offer();
+}
+
+void MainWindow::show_restore_offer() {
+    restore_notice_->show_backup(restore_offer_, session_.settings().LanguageIndex,
+                                 session_.last_connected());
+}
+
+void MainWindow::restore_offered() {
+    for (;;) {
+        if (restore_offer_.empty() || !session_.last_connected()) return;
+        const std::filesystem::path backup = restore_offer_;
+        // The servo's block goes into the editor too: edits not yet saved,
+        // read or written would be lost.
+        if (session_.unsaved_edits()) {
+            view_->refresh();
+            if (!ask("RestoreConfirm", "{file}", backup.string())) return;
+        }
+        // The adapter may have been unplugged and plugged in again: a poll
+        // closes a port whose device has gone, the next one opens it anew.
+        on_connection_poll();
+        if (!session_.port().port_open()) on_connection_poll();
+        const int language = session_.settings().LanguageIndex;
+        const QString title = qs(window_text("Restore", language));
+        const TransferResult result = run_transfer(title, [this, backup](TransferControl& control) {
+            return session_.restore_backup(backup, &control);
+        });
+        if (close_for_signal()) return;
+        if (result.kind == ResultSuccess) {
+            offer_restore({});
+            show_result(title, result.kind, result.reason, nullptr,
+                        qs(replaced(window_text("Restored", language), "{file}", backup.string())));
+            close_if_asked();
+            return;
+        }
+        // The offer stays, in the dialog and in the window.
+        const int choice = show_result(title, result.kind, result.reason, &backup);
+        if (close_if_asked()) return;
+        if (choice != ResultDialog::RestoreChosen) return;
+    }
+}
+
+void MainWindow::on_dismiss_restore() {
+    if (restore_offer_.empty()) return;
+    if (ask("DismissConfirm", "{file}", restore_offer_.string())) offer_restore({});
 }
 
 TransferResult MainWindow::run_in_background(const QString& title, const Transfer& transfer) {
@@ -439,21 +512,26 @@ TransferResult MainWindow::run_in_background(const QString& title, const Transfe
     return result;
 }
 void MainWindow::on_read_clicked() {
-    run_transfer(read_button_, [this](TransferControl& control) { return session_.read_config(&control); });
+    const QString title = read_button_->text();
+    const TransferResult result =
+        run_transfer(title, [this](TransferControl& control) { return session_.read_config(&control); });
+    if (close_for_signal()) return;
+    show_result(title, result.kind, result.reason);
+    close_if_asked();
 }
 
-void MainWindow::on_write_clicked() {
-    run_transfer(write_button_, [this](TransferControl& control) { return session_.write_config(&control); });
-}
+void MainWindow::on_write_clicked() { write_servo(false); }
 
 void MainWindow::on_init_clicked() {
     // The protection settings go to the servo too, though the window does not
     // show them: the user confirms first.
-    const int language = session_.settings().LanguageIndex;
-    if (!dialogs_.confirm(qs(LookupText("Warn", language)), qs(window_text("InitConfirm", language)),
-                          qs(window_text("Yes", language)), qs(window_text("No", language))))
-        return;
-    run_transfer(init_button_, [this](TransferControl& control) { return session_.init_config(&control); });
+    if (!ask("InitConfirm")) return;
+    const QString title = init_button_->text();
+    const TransferResult result =
+        run_transfer(title, [this](TransferControl& control) { return session_.init_config(&control); });
+    if (close_for_signal()) return;
+    show_result(title, result.kind, result.reason);
+    close_if_asked();
 }
 
 void MainWindow::on_compare_clicked() {
@@ -468,10 +546,7 @@ void MainWindow::on_compare_clicked() {
     }
     // The field being edited was committed, as for a Write.
     view_->refresh();
-    if (close_when_done_ && !ask_before_closing_) {
-        close();
-        return;
-    }
+    if (close_for_signal()) return;
     const int language = session_.settings().LanguageIndex;
     if (comparison.read.kind != ResultSuccess) {
         show_result(caption, comparison.read.kind, comparison.read.reason);
@@ -484,17 +559,19 @@ void MainWindow::on_compare_clicked() {
             qs(LookupText("OkBtn", language)), !comparison.comparison.changes_nothing());
         dialogs_.show_comparison(*compare_dialog_);
     }
-    if (close_when_done_) close();
+    close_if_asked();
 }
 
 int MainWindow::show_result(const QString& text, int kind, const TransferFailure& reason,
-                            const BackupResult* restorable) {
+                            const std::filesystem::path* restorable, const QString& line) {
     const int language = session_.settings().LanguageIndex;
     result_dialog_->set_result(text, language, kind, reason);
+    if (!line.isEmpty()) result_dialog_->add_line(line);
     if (restorable != nullptr) {
-        const std::string line =
-            replaced(window_text("BackupKept", language), "{file}", restorable->file.string());
-        result_dialog_->offer_restore(qs(line), qs(window_text("Restore", language)));
+        const std::string kept =
+            replaced(window_text("BackupKept", language), "{file}", restorable->string());
+        result_dialog_->offer_restore(qs(kept), qs(window_text("Restore", language)));
+        update_command_buttons();
     }
     return dialogs_.show_result(*result_dialog_);
 }
@@ -516,9 +593,14 @@ void MainWindow::update_command_buttons() {
     write_button_->setEnabled(connected);
     compare_button_->setEnabled(connected);
     init_button_->setEnabled(connected && !no_init);
-    const QString hint =
-        no_init ? qs(window_text("CanInitHint", session_.settings().LanguageIndex)) : QString();
+    const int language = session_.settings().LanguageIndex;
+    const QString hint = no_init ? qs(window_text("CanInitHint", language)) : QString();
     if (init_button_->toolTip() != hint) init_button_->setToolTip(hint);
+    // A Restore, offered in the window and in the result dialog, needs the
+    // adapter as well.
+    result_dialog_->enable_restore(connected,
+                                   connected ? QString() : qs(window_text("RestoreNeedsAdapter", language)));
+    show_restore_offer();
 }
 
 void MainWindow::on_port_chosen(int row) {

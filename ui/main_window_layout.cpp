@@ -21,6 +21,7 @@
 #include "ui/editor_view.h"
 #include "ui/main_window.h"
 #include "ui/port_box.h"
+#include "ui/restore_notice.h"
 #include "ui/result_dialog.h"
 #include "ui/widgets.h"
 #include "ui/window_controls.h"
@@ -101,11 +102,13 @@ MainWindow::MainWindow(Session& session, WindowDialogs dialogs, QWidget* parent)
 
     open_dialog_.name = object_name(WindowControl::OpenFileDialog);
     open_dialog_.save = false;
-    open_dialog_.file_name = QStringLiteral("ervo.svo");
+    // Open starts with no name, so that it offers no file that is not
+    // there; Save suggests one.
+    open_dialog_.file_name = QString();
     open_dialog_.sidebar_folder = QString::fromStdString(session_.backups_folder().string());
     save_dialog_.name = object_name(WindowControl::SaveFileDialog);
     save_dialog_.save = true;
-    save_dialog_.file_name = QStringLiteral("Servo");
+    save_dialog_.file_name = QStringLiteral("servo.svo");
 
     if (!dialogs_.choose_file) dialogs_.choose_file = run_servo_file_dialog;
     if (!dialogs_.show_result) dialogs_.show_result = [](ResultDialog& dialog) { return dialog.exec(); };
@@ -290,6 +293,13 @@ void MainWindow::build_work_panel() {
     compare_button_ = make_command_button(work_panel_, WindowControl::CompareButton,
                                           QStringLiteral("与舵机比较"), scale_.rect(484, 438, 130, 25));
     connect(compare_button_, &QPushButton::clicked, this, &MainWindow::on_compare_clicked);
+
+    // The offer to restore a Write's backup, in the band the hidden extended
+    // panel leaves free between the rows and the speed row.
+    restore_notice_ = new RestoreNotice(work_panel_);
+    restore_notice_->setGeometry(layout::ColumnX[0], 244, 606, 52);
+    connect(restore_notice_->restore_button, &QPushButton::clicked, this, &MainWindow::restore_offered);
+    connect(restore_notice_->dismiss_button, &QPushButton::clicked, this, &MainWindow::on_dismiss_restore);
 
     connect(port_box_, &QComboBox::currentIndexChanged, this, &MainWindow::on_port_chosen);
     connect(board_box_, &QComboBox::currentIndexChanged, this, &MainWindow::on_board_chosen);

@@ -57,7 +57,9 @@ ProgressDialog::ProgressDialog(TransferControl& control, int language, QWidget* 
       control_(control),
       language_(language) {
     name_control(this, WindowControl::ProgressDialog);
-    setModal(true);
+    // Not modal: the window holds its own input back while a transfer runs,
+    // and a modal dialog would keep the close box of the window from
+    // reaching it.
     setFont(kelvo_font(12));
 
     progress_label = new QLabel(this);

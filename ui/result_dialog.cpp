@@ -60,6 +60,18 @@ void ResultDialog::offer_restore(const QString& backup_line, const QString& rest
     lay_out();
 }
 
+void ResultDialog::enable_restore(bool enabled, const QString& tooltip) {
+    if (restore_button->isEnabled() != enabled) restore_button->setEnabled(enabled);
+    if (restore_button->toolTip() != tooltip) restore_button->setToolTip(tooltip);
+}
+
+void ResultDialog::add_line(const QString& line) {
+    reason_ = reason_.isEmpty() ? line : reason_ + QStringLiteral("\n") + line;
+    reason_label->setText(reason_);
+    setAccessibleDescription(line_label->text() + QStringLiteral("\n") + reason_);
+    lay_out();
+}
+
 void ResultDialog::set_result(const QString& text, int language, int kind, const TransferFailure& reason) {
     const ResultTexts texts = result_texts(text.toStdString(), language, kind, reason);
     setWindowTitle(QString::fromStdString(texts.caption));

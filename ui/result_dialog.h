@@ -30,11 +30,17 @@ public:
     // grows to hold it; otherwise the dialog keeps its own size.
     void set_result(const QString& text, int language, int kind, const TransferFailure& reason = {});
 
-    // After a failed Write: names the backup of the servo's block under the
-    // reason and offers restore_button, which closes the dialog with
-    // RestoreChosen. set_result takes the offer away again.
+    // After a failed Write or Restore: names the backup of the servo's
+    // block under the reason and offers restore_button, which closes the
+    // dialog with RestoreChosen. set_result takes the offer away again.
     void offer_restore(const QString& backup_line, const QString& restore_caption);
     static constexpr int RestoreChosen = 2;  // the dialog's result when Restore was pressed
+    // Restore can be pressed only while the adapter is connected; tooltip
+    // says why not ("" while it can).
+    void enable_restore(bool enabled, const QString& tooltip);
+    // A line under the result, also on success (a Restore names its
+    // backup); set_result takes it away again.
+    void add_line(const QString& line);
 
     QLabel* line_label = nullptr;
     QLabel* reason_label = nullptr;  // why a failure failed, word-wrapped; hidden when there is none

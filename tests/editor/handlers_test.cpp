@@ -94,9 +94,9 @@ TEST(ProtectionTime, HiddenTenthsEditAndExitHandler) {
         {"0.5", 5, "0.5"},
         {"1", 10, "1"},
         {"-2", 1, "0.1"},
-        // Not a number: back to the designed "0", which is below the
-        // range and so its minimum.
-        {"xyz", 1, "0.1"},
+        // Not a number: back to the designed "0", as the field held it,
+        // though it is below the range.
+        {"xyz", 1, "0"},
     };
     for (const Case& c : cases) {
         Editor e2;
@@ -165,6 +165,8 @@ TEST(WholeNumberEdits, HoldTheirSpinnersRangeWhenCodeSetsThem) {
     EXPECT_EQ(ed.spd.text, "100");
 }
 
+// The red warning follows what is typed; the limits' ranges, and the labels
+// that show them, follow the neutral once it is committed.
 TEST(PulseLimits, RedAndMovingLimitsFollowNeutral) {
     Editor ed;
     paste_text(ed, ed.pulse_upper, "1500", false);
@@ -172,6 +174,9 @@ TEST(PulseLimits, RedAndMovingLimitsFollowNeutral) {
     paste_text(ed, ed.neutral, "1600", false);
     EXPECT_TRUE(ed.pulse_upper.red);
     EXPECT_FALSE(ed.pulse_lower.red);
+    EXPECT_EQ(ed.pulse_upper_spinner.Min, 1500) << "the neutral is not committed yet";
+    EXPECT_EQ(ed.pulse_upper_label.caption, "脉冲上限(1500-2500)：");
+    leave(ed, ed.neutral);
     EXPECT_EQ(ed.pulse_upper_spinner.Min, 1600);
     EXPECT_EQ(ed.pulse_lower_spinner.Max, 1600);
     EXPECT_EQ(ed.pulse_upper_label.caption, "脉冲上限(1600-2500)：");
@@ -181,6 +186,25 @@ TEST(PulseLimits, RedAndMovingLimitsFollowNeutral) {
     paste_text(ed, ed.neutral, "1700", false);
     EXPECT_FALSE(ed.pulse_lower.red);
     EXPECT_TRUE(ed.pulse_upper.red);  // 1500 is still below neutral
+}
+
+// Labels show ranges from committed values only: typing a neutral one digit
+// at a time, or a number no range holds, never shows a range that runs
+// backwards or beyond the neutral's own range.
+TEST(PulseLimits, TypingTheNeutralLeavesTheLimitsRangesAlone) {
+    for (const char* typed : {"1620", "99999", "-5", "2147483648"}) {
+        Editor ed;
+        std::vector<std::string> upper, lower;
+        auto handler = ed.neutral.on_change;
+        ed.neutral.on_change = [&] {
+            handler();
+            upper.push_back(ed.pulse_upper_label.caption);
+            lower.push_back(ed.pulse_lower_label.caption);
+        };
+        type_text(ed, ed.neutral, typed, false);
+        for (const std::string& caption : upper) EXPECT_EQ(caption, "脉冲上限(1500-2500)：") << typed;
+        for (const std::string& caption : lower) EXPECT_EQ(caption, "脉冲下限(500-1500)：") << typed;
+    }
 }
 
 TEST(UnitLabels, ClickFocusesTheFieldTheMarkSitsIn) {

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "editor/codec.h"
+#include "editor/commit.h"
 #include "editor/editor.h"
 #include "editor/handlers.h"
+#include "editor/numtext.h"
 
 namespace kelvo {
 namespace {
@@ -86,18 +88,28 @@ TEST(KindSwitch, ToGyroAndBack) {
     EXPECT_EQ(ed.dead_band_label.caption, "死区(0.4-13)：");
 }
 
-TEST(KindSwitch, ConvertedTextsPassTheOldKindsSpinners) {
+TEST(KindSwitch, ConvertedValuesTakeTheNewKindsRanges) {
     struct Case {
         bool to_gyro;
         const char* edit;
         const char* before;
         const char* after;
     } cases[] = {
-        {false, "DBEdit", "3.2", "6.0"},  // 6.4 rounded to a whole number
-        {false, "DBEdit", "5.0", "6.5"},  // 10 clamped by the gyro range first
-        {true, "DBEdit", "0.6", "0.4"},   {true, "DBEdit", "6.5", "3.2"},  // 3.25: 32.5 tenths, tie to even
-        {true, "BTEdit", "75", "38"},                                      // 37.5, tie to even
-        {true, "unconposEdit", "x", "1"}, {false, "unconposEdit", "x", "4"},
+        {false, "DBEdit", "3.2", "6.4"},  // twice the gyro's, in tenths
+        {false, "DBEdit", "5.0", "10.0"},
+        {false, "DBEdit", "6.4", "12.8"},
+        {true, "DBEdit", "12.8", "6.4"},
+        {true, "DBEdit", "0.6", "0.3"},
+        {true, "DBEdit", "1.2", "0.6"},
+        {true, "DBEdit", "6.5", "3.2"},  // 3.25: 32.5 tenths, tie to even
+        {true, "BTEdit", "75", "38"},    // 37.5, tie to even
+        {false, "BTEdit", "44", "88"},
+        {true, "unconposEdit", "x", "250"},  // no number: the spinner's last position
+        {false, "unconposEdit", "x", "500"},
+        {true, "uncontimeEdit", "9.8", "6.5"},  // seconds stay seconds, inside the gyro's range
+        {true, "uncontimeEdit", "3", "3"},      // and keep their text where they fit
+        {true, "NeuEdit", "1640", "820"},
+        {false, "SRUEdit", "1250", "2500"},
     };
     for (const Case& c : cases) {
         Editor ed;
@@ -109,10 +121,10 @@ TEST(KindSwitch, ConvertedTextsPassTheOldKindsSpinners) {
     }
 }
 
-TEST(KindSwitch, TheUnconvertedDeadBandTextIsTheRoundedHalf) {
-    // Before the dead band's change handler rewrites it, the halved text is
-    // written in general form: seen from a handler that records every text
-    // the dead band receives.
+TEST(KindSwitch, TheDeadBandIsWrittenOnceInItsNewForm) {
+    // No text of the old kind's form or range passes on the way: the dead
+    // band receives its converted value only, seen from a handler that
+    // records every text it receives.
     Editor ed;
     ed.dead_band.text = "6.5";
     std::vector<std::string> seen;
@@ -122,8 +134,89 @@ TEST(KindSwitch, TheUnconvertedDeadBandTextIsTheRoundedHalf) {
         handler();
     };
     click(ed.gyro_button);
-    ASSERT_FALSE(seen.empty());
-    EXPECT_EQ(seen.front(), "3.25");
+    EXPECT_EQ(seen, std::vector<std::string>{"3.2"});
+}
+
+// Every value that lies in both kinds' ranges comes back unchanged after a
+// switch and a switch back: each gyro value, which is half an ordinary one,
+// and each ordinary value with a half in the gyro's steps.
+TEST(KindSwitch, EveryValueInBothRangesComesBack) {
+    struct Field {
+        const char* edit;
+        bool tenths;
+    } fields[] = {{"DBEdit", true},   {"BTEdit", false},       {"NeuEdit", false},     {"SRUEdit", false},
+                  {"SRLEdit", false}, {"unconposEdit", false}, {"uncontimeEdit", true}};
+    auto text_of = [](long long units, bool tenths) {
+        return tenths ? fixed_text(float(units * 0.1L), '.') : int_text(units);
+    };
+    for (bool from_gyro : {true, false}) {
+        for (const Field& f : fields) {
+            Editor probe;
+            if (from_gyro) click(probe.gyro_button);
+            Spinner& range = *value_spinner(probe, *find_edit(probe, f.edit));
+            int checked = 0;
+            for (long long v = range.Min; v <= range.Max; ++v) {
+                // An ordinary value needs a half the gyro holds; the seconds
+                // are the same in both kinds and need to fit both ranges.
+                const bool seconds = std::string(f.edit) == "uncontimeEdit";
+                if (!from_gyro && !seconds && v % 2 != 0) continue;
+                if (seconds && v > 65) continue;
+                Editor ed;
+                if (from_gyro) click(ed.gyro_button);
+                Edit& e = *find_edit(ed, f.edit);
+                set_text(e, text_of(v, f.tenths));
+                const std::string shown = e.text;
+                click(from_gyro ? ed.ordinary_button : ed.gyro_button);
+                click(from_gyro ? ed.gyro_button : ed.ordinary_button);
+                EXPECT_EQ(e.text, shown) << f.edit << (from_gyro ? " gyro " : " ordinary ") << v;
+                ++checked;
+            }
+            EXPECT_GT(checked, 10) << f.edit;
+        }
+    }
+}
+
+// After any switch every field holds a value inside the range its label
+// shows, and what is shown is what is stored: the block decodes to the same
+// texts.
+TEST(KindSwitch, EveryFieldEndsInsideTheRangeItsLabelShows) {
+    for (bool to_gyro : {true, false}) {
+        for (bool at_top : {true, false}) {
+            Editor ed;
+            if (!to_gyro) click(ed.gyro_button);
+            for (Edit* e : ed.edits) {
+                Spinner* s = value_spinner(ed, *e);
+                if (s == nullptr || e == &ed.pulse_lower || e == &ed.pulse_upper) continue;
+                bool tenths = false;
+                value_spinner(ed, *e, &tenths);
+                const long long v = at_top ? s->Max : s->Min;
+                set_text(*e, tenths ? fixed_text(float(v * 0.1L), '.') : int_text(v));
+            }
+            click(to_gyro ? ed.gyro_button : ed.ordinary_button);
+            for (Edit* e : ed.edits) {
+                bool tenths = false;
+                Spinner* s = value_spinner(ed, *e, &tenths);
+                if (s == nullptr) continue;
+                const std::optional<long long> units = field_units(ed, *e, e->text);
+                ASSERT_TRUE(units.has_value()) << e->name << " " << e->text;
+                EXPECT_GE(*units, s->Min) << e->name << " " << e->text;
+                EXPECT_LE(*units, s->Max) << e->name << " " << e->text;
+            }
+            ConfigBlock stored{};
+            EncodeBlock(ed, stored);
+            Editor opened;
+            DecodeBlock(opened, stored);
+            for (size_t i = 0; i < ed.edits.size(); ++i) {
+                if (value_spinner(ed, *ed.edits[i]) == nullptr) continue;
+                const bool prot = std::string(ed.edits[i]->name).starts_with("prot");
+                if (prot) continue;  // the designed "0" of the protection times is no range value
+                EXPECT_EQ(field_units(opened, *opened.edits[i], opened.edits[i]->text),
+                          field_units(ed, *ed.edits[i], ed.edits[i]->text))
+                    << ed.edits[i]->name << (to_gyro ? " to gyro" : " to ordinary")
+                    << (at_top ? " top" : " bottom");
+            }
+        }
+    }
 }
 
 TEST(DecodeBlock, GyroBlockWhileOrdinaryIsShown) {

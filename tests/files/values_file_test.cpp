@@ -12,6 +12,7 @@
 #include "editor/codec.h"
 #include "editor/editor.h"
 #include "editor/field_values.h"
+#include "editor/numtext.h"
 #include "tests/support/window_shows.h"
 
 namespace kelvo {
@@ -189,6 +190,35 @@ TEST(ValuesRoundTrip, EveryBlockTheWindowShowsAsItIsComesBack) {
     }
     EXPECT_GT(zero_times, 1000);
     EXPECT_GT(gyro, 800);
+}
+
+// Every boost code of either kind within the boost's range, off the editor's
+// 10 µs (5 µs) step or on it, comes back through show and encode --values,
+// and through the window: Open, leave the field, Save.
+TEST(ValuesRoundTrip, EveryBoostCodeOfEachKindComesBack) {
+    for (bool gyro : {false, true}) {
+        int codes = 0;
+        for (uint32_t code = 0;; ++code) {
+            ConfigBlock block = ReferenceBlock;
+            set_field(block, field::servo_kind, gyro ? 1 : 0);
+            set_field(block, field::boost, code);
+            Editor ed;
+            DecodeBlock(ed, block);
+            // The top of the boost's range (3000 or 1500 µs) is the last code.
+            if (int_or(ed.boost.text, 0) > ed.boost_spinner.Max) break;
+            const std::string what =
+                std::to_string(code) + (gyro ? " gyro" : "") + " shown as " + ed.boost.text;
+            EXPECT_EQ(get_field(encode_values(listing(ed)), field::boost), code) << what;
+            EXPECT_EQ(get_field(encode_values(values_json(ed, block)), field::boost), code) << what;
+            enter(ed, ed.boost);
+            leave(ed, ed.boost);
+            ConfigBlock saved{};
+            EncodeBlock(ed, saved);
+            EXPECT_EQ(get_field(saved, field::boost), code) << what;
+            ++codes;
+        }
+        EXPECT_EQ(codes, 237) << (gyro ? "gyro" : "ordinary");
+    }
 }
 
 // What the values cannot carry is found field by field.

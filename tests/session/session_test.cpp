@@ -13,6 +13,7 @@
 #include "device/transfer_control.h"
 #include "editor/codec.h"
 #include "link/com_ports.h"
+#include "session/settings_file.h"
 #include "tests/support/fake_adapter.h"
 #include "tests/support/fake_serial.h"
 #include "tests/support/file_words.h"
@@ -545,6 +546,8 @@ TEST_F(SessionTest, AWriteThatFailsHalfWayIsUndoneFromItsBackup) {
     EXPECT_EQ(std::distance(fs::directory_iterator(backups), fs::directory_iterator()), 1);
 }
 
+// A Write that cannot keep its backup stops before its first byte, unless
+// the user chose to write anyway.
 TEST_F(SessionTest, AWriteKeepsABackupOnlyWhereOneIsAskedFor) {
     struct Case {
         const char* what;
@@ -552,14 +555,17 @@ TEST_F(SessionTest, AWriteKeepsABackupOnlyWhereOneIsAskedFor) {
         bool folder_is_a_file;   // ... with a file in its place
         bool own_before_write;   // the caller's control brings its own
         bool stop_before_start;  // the caller stops the Write before it begins
+        bool anyway;             // write_config_anyway
         bool kept;               // the session's backup was made
         bool attempted;          // ... or at least tried
+        bool written;            // the servo got the editor's block
     } cases[] = {
-        {"no backups folder", false, false, false, false, false, false},
-        {"a backups folder", true, false, false, false, true, true},
-        {"the caller's own before_write", true, false, true, false, false, false},
-        {"a file in the folder's place", true, true, false, false, false, true},
-        {"a Write stopped before it read the servo", true, false, false, true, false, false},
+        {"no backups folder", false, false, false, false, false, false, false, true},
+        {"a backups folder", true, false, false, false, false, true, true, true},
+        {"the caller's own before_write", true, false, true, false, false, false, false, true},
+        {"a file in the folder's place", true, true, false, false, false, false, true, false},
+        {"a file in the folder's place, written anyway", true, true, false, false, true, false, true, true},
+        {"a Write stopped before it read the servo", true, false, false, true, false, false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -574,12 +580,20 @@ TEST_F(SessionTest, AWriteKeepsABackupOnlyWhereOneIsAskedFor) {
         testing::SimulatedAdapter adapter;
         adapter.attach(*fake);
         ASSERT_TRUE(s.poll_connection().connected);
+        paste_text(s.editor(), s.editor().neutral, "1600", true);
         TransferControl control;
         int offered = 0;
         if (c.own_before_write) control.before_write = [&](const ConfigBlock&, uint8_t) { ++offered; };
         if (c.stop_before_start) control.request_cancel();
-        const TransferResult r = s.write_config(&control);
-        EXPECT_EQ(r.kind == ResultSuccess, !c.stop_before_start) << reason_text(r.reason, LanguageEnglish);
+        const TransferResult r = c.anyway ? s.write_config_anyway(&control) : s.write_config(&control);
+        EXPECT_EQ(r.kind == ResultSuccess, c.written) << reason_text(r.reason, LanguageEnglish);
+        EXPECT_EQ(adapter.servo != ReferenceBlock, c.written);
+        const bool held = c.attempted && !c.kept && !c.anyway;
+        EXPECT_EQ(s.write_held_for_backup(), held);
+        if (held) {
+            EXPECT_EQ(r.reason.step, FailedStep::Cancelled);
+            EXPECT_TRUE(adapter.of(0x21).empty()) << "no byte was written";
+        }
         EXPECT_EQ(offered, c.own_before_write ? 1 : 0);
         EXPECT_EQ(bool(control.before_write), c.own_before_write)
             << "the session's hook does not stay behind";
@@ -595,6 +609,48 @@ TEST_F(SessionTest, AWriteKeepsABackupOnlyWhereOneIsAskedFor) {
         if (c.kept) {
             EXPECT_EQ(b.file.parent_path(), backups);
             EXPECT_EQ(file_bytes(b.file), std::string(ReferenceBlock.begin(), ReferenceBlock.end()));
+        }
+    }
+}
+
+// Two windows over one settings file: each writes what it changed over the
+// file as the other left it, so neither undoes the other.
+TEST_F(SessionTest, TwoRunsKeepWhatEachChanged) {
+    for (bool file_at_start : {false, true}) {
+        SCOPED_TRACE(file_at_start ? "a file at the start" : "no file at the start");
+        fs::remove(file);
+        if (file_at_start)
+            write(
+                crlf({"USB servo register file!", "kept", "", "0", "4", "2", "25", "Do'nt edit the file!"}));
+        auto run = [&] {
+            SessionOptions options;
+            options.settings_file = file;
+            options.ports_parent = dir.path;
+            options.device = std::make_unique<FakeSerial>();
+            auto s = std::make_unique<Session>(std::move(options));
+            s->start();
+            // As the window's first show does with its node-address field.
+            s->take_node_address_text(s->node_address_text());
+            return s;
+        };
+        auto a = run();
+        auto b = run();
+        auto c = run();
+        a->select_board(1);
+        c->choose_language(a->settings().LanguageIndex == 0 ? 1 : 0);
+        const int32_t language = c->settings().LanguageIndex;
+        EXPECT_FALSE(a->finish().failed());
+        b->select_port(6);
+        EXPECT_FALSE(b->finish().failed());
+        EXPECT_FALSE(c->finish().failed());
+        AppSettings on_disk;
+        ASSERT_TRUE(LoadSettings(on_disk, file).existed);
+        EXPECT_EQ(on_disk.link.BoardIndex, 1) << "a's board";
+        EXPECT_EQ(on_disk.link.PortIndex, 6) << "b's port";
+        EXPECT_EQ(on_disk.LanguageIndex, language) << "c's language";
+        EXPECT_EQ(on_disk.link.NodeAddress, file_at_start ? 0x25 : 0x00);
+        if (file_at_start) {
+            EXPECT_EQ(on_disk.ReservedText1, "kept");
         }
     }
 }

@@ -64,9 +64,9 @@ TEST(ApplyEditorCaptions, RangesFollowTheSpinnersInForce) {
 
 TEST(ResultTexts, LineCaptionButtonAndIconInBothLanguages) {
     const ResultTexts read_ok = result_texts("Read Config", 1, 1);
-    EXPECT_EQ(read_ok.caption, "Infomation");
+    EXPECT_EQ(read_ok.caption, "Information");
     EXPECT_EQ(read_ok.line, "Read Config:Succeed!");
-    EXPECT_EQ(read_ok.button, "Ok");
+    EXPECT_EQ(read_ok.button, "OK");
     EXPECT_TRUE(read_ok.information);
 
     const ResultTexts write_bad = result_texts("写配置", 0, 0);
@@ -88,6 +88,35 @@ TEST(ResultTexts, AFailureSaysWhyInTheLanguageAndASuccessSaysNothingMore) {
     EXPECT_EQ(result_texts("读配置", 0, 0, closed).line, "读配置:出错！") << "the line stays as it is";
     EXPECT_EQ(result_texts("Read Config", 1, 1, closed).reason, "");
     EXPECT_EQ(result_texts("Read Config", 1, 0).reason, "") << "a failure without a reason";
+}
+
+// A transfer stopped on request is no fault: it is told as cancelled, with
+// the information icon, in either language, whatever exchange it stopped
+// before.
+TEST(ResultTexts, ACancelIsToldAsCancelled) {
+    struct Case {
+        int language;
+        const char* text;
+        const char* caption;
+        const char* line;
+    } cases[] = {
+        {1, "Write Config", "Information", "Write Config:Cancelled"},
+        {0, "写配置", "提示", "写配置:已取消"},
+    };
+    for (const Case& c : cases) {
+        for (const Exchange stopped : {Exchange::ReadByte, Exchange::WriteByte, Exchange::InitMessage}) {
+            const TransferFailure cancel{FailedStep::Cancelled, {FailureCode::Cancelled, stopped, 7}, {}};
+            const ResultTexts t = result_texts(c.text, c.language, 0, cancel);
+            EXPECT_EQ(t.caption, c.caption);
+            EXPECT_EQ(t.line, c.line);
+            EXPECT_TRUE(t.information);
+            EXPECT_FALSE(t.reason.empty());
+            EXPECT_EQ(t.reason.find("Fault"), std::string::npos) << t.reason;
+        }
+    }
+    // Any other failure keeps its warning.
+    const TransferFailure probe{FailedStep::Probe, {FailureCode::NoReply, Exchange::Status}, {}};
+    EXPECT_FALSE(result_texts("Write Config", 1, 0, probe).information);
 }
 
 }  // namespace

@@ -270,15 +270,16 @@ def main(program):
         check(wait_for(lambda: text_of(duty) == "82"), f"Decrease left Max. Duty at {text_of(duty)!r}")
 
         check_dialog(window, "Read Config", "Warning",
-                     "Read Config:Fault!\nthe adapter does not answer", "Ok")
-        check_dialog(window, "Initialize", "Warning", "Initialize replaces every setting on the servo", "No")
+                     "Read Config:Fault!\nthe adapter does not answer", "OK")
+        check_dialog(window, "Initialize", "Initialize the servo?",
+                     "Initialize replaces every setting on the servo", "No")
 
         # The language menu: the names follow.
         press(named(frame, "Chinese/简体中文"))
         check(wait_for(lambda: named(frame, "读配置") is not None), "the window did not switch to Chinese")
         check_tree(frame, "zh")
         check_dialog(window, "与舵机比较", "警告", "与舵机比较:出错！", "确定")
-        check_dialog(window, "初始化", "警告", "初始化将替换舵机上的全部设置", "否")
+        check_dialog(window, "初始化", "初始化舵机？", "初始化将替换舵机上的全部设置", "否")
     finally:
         window.close()
 

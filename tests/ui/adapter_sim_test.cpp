@@ -55,7 +55,7 @@ private slots:
         QTest::mouseClick(h.find("ReadBtn"), Qt::LeftButton);
         QCOMPARE(h.results.size(), size_t(1));
         QCOMPARE(h.results[0].line, QStringLiteral("Read Config:Succeed!"));
-        QCOMPARE(h.results[0].caption, QStringLiteral("Infomation"));
+        QCOMPARE(h.results[0].caption, QStringLiteral("Information"));
         QCOMPARE(h.results[0].image, 1);
         QCOMPARE(h.results[0].reason, QString());
         QCOMPARE(h.find<QLineEdit>("poslEdit")->text(), QStringLiteral("200"));

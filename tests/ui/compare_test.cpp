@@ -51,7 +51,7 @@ private slots:
         QCOMPARE(shown.heading, QStringLiteral("A Write would change these settings on the servo:"));
         QCOMPARE(shown.lines, QStringList({QStringLiteral("Neutral: 1500 -> 1520"),
                                            QStringLiteral("Adapter binding: unbound (00) -> 05"), Kept}));
-        QCOMPARE(shown.button, QStringLiteral("Ok"));
+        QCOMPARE(shown.button, QStringLiteral("OK"));
         QVERIFY2(adapter.servo == servo, "nothing was written");
         QVERIFY(adapter.of(0x21).empty());
         QCOMPARE(h.find<QLineEdit>("NeuEdit")->text(), QStringLiteral("1520"));

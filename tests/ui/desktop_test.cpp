@@ -211,7 +211,7 @@ private slots:
             // Open starts where Save was, with its own initial name.
             QTest::mouseClick(h.find("OpenBtn"), Qt::LeftButton);
             QCOMPARE(h.dialogs_shown[1].folder, qpath(bench));
-            QCOMPARE(h.dialogs_shown[1].file_name, QStringLiteral("ervo.svo"));
+            QCOMPARE(h.dialogs_shown[1].file_name, QString());
             h.close();
             QCOMPARE(kelvo::read_last_folder(state / kelvo::LastFolderFile), bench);
             QVERIFY(h.read_settings().find(bench.string()) == std::string::npos);

@@ -27,7 +27,9 @@ Harness::~Harness() {
 
 std::filesystem::path Harness::folder() const { return dir_.path().toStdString(); }
 
-std::filesystem::path Harness::settings_file() const { return folder() / "kelvo.dat"; }
+std::filesystem::path Harness::settings_file() const {
+    return settings_path.empty() ? folder() / "kelvo.dat" : settings_path;
+}
 
 void Harness::write_settings(const std::string& bytes) const {
     std::ofstream out(settings_file(), std::ios::binary);
@@ -69,10 +71,12 @@ ui::MainWindow& Harness::make(bool show, bool posix_device) {
         const bool offered = restore != nullptr && !restore->isHidden();
         results.push_back({d.windowTitle(), line ? line->text() : QString(), ok ? ok->text() : QString(),
                            reason && !reason->isHidden() ? reason->text() : QString(), d.size(), d.icon_index,
-                           offered});
+                           offered, offered && restore->isEnabled(),
+                           restore ? restore->toolTip() : QString()});
         if (on_result) on_result(results.back());
         if (run_result_dialog) return d.exec();
-        return offered && press_restore ? int(ui::ResultDialog::RestoreChosen) : int(QDialog::Accepted);
+        const bool pressable = offered && restore->isEnabled();
+        return pressable && press_restore ? int(ui::ResultDialog::RestoreChosen) : int(QDialog::Accepted);
     };
     dialogs.show_comparison = [this](ui::CompareDialog& d) {
         auto* heading = d.findChild<QLabel*>(QStringLiteral("HeadingLabel"));
@@ -86,9 +90,10 @@ ui::MainWindow& Harness::make(bool show, bool posix_device) {
     dialogs.report_error = [this](const QString& title, const QString& text) {
         errors.push_back({title, text});
     };
-    dialogs.confirm = [this](const QString&, const QString& question, const QString&, const QString&) {
+    dialogs.confirm = [this](const QString& title, const QString& question, const QString&, const QString&) {
         questions.push_back(question);
-        return answer;
+        question_titles.push_back(title);
+        return on_question ? on_question(question) : answer;
     };
     dialogs.choose_file = [this](QWidget*, const ui::ServoFileDialog& dialog) {
         dialogs_shown.push_back(dialog);

@@ -30,6 +30,8 @@ struct ShownResult {
     QSize size;      // the dialog's client size
     int image = -1;
     bool restore_offered = false;  // the Restore button was shown
+    bool restore_enabled = false;  // ... and could be pressed
+    QString restore_tooltip;
 };
 
 struct ShownComparison {
@@ -50,7 +52,10 @@ public:
     ~Harness();  // the window goes first, then the session
 
     std::filesystem::path folder() const;
+    // folder()/kelvo.dat, or settings_path when a test sets it before make()
+    // (two windows over one settings file).
     std::filesystem::path settings_file() const;
+    std::filesystem::path settings_path;
     void write_settings(const std::string& bytes) const;
     std::string read_settings() const;
     bool settings_exist() const;
@@ -104,12 +109,16 @@ public:
     bool run_result_dialog = false;
     // Called when a result dialog has been recorded, before it is answered.
     std::function<void(const ShownResult&)> on_result;
-    // Whether the stand-in presses Restore when the dialog offers it.
+    // Whether the stand-in presses Restore when the dialog offers it and the
+    // button can be pressed (after on_result).
     bool press_restore = false;
-    // Every question the window asked, and the answer the stand-in gives
-    // (Yes by default).
+    // Every question the window asked, with its title, and the answer the
+    // stand-in gives (Yes by default); on_question, when set, gives it
+    // instead.
     std::vector<QString> questions;
+    std::vector<QString> question_titles;
     bool answer = true;
+    std::function<bool(const QString& question)> on_question;
 
 private:
     static void missing(const char* name);

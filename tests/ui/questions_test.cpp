@@ -33,6 +33,8 @@ private slots:
         QTest::mouseClick(h.find("InitBtn"), Qt::LeftButton);
         QCOMPARE(h.questions.size(), size_t(1));
         QVERIFY2(h.questions[0].contains(QStringLiteral("protection settings")), qPrintable(h.questions[0]));
+        QCOMPARE(h.question_titles[0],
+                 QStringLiteral("Initialize the servo?"));  // what it asks, not "Warning"
         QVERIFY(h.fake().writes().empty());
         QVERIFY(h.results.empty());
 
@@ -47,6 +49,7 @@ private slots:
         h.answer = false;
         QTest::mouseClick(h.find("InitBtn"), Qt::LeftButton);
         QVERIFY2(h.questions.back().contains(QStringLiteral("保护设置")), qPrintable(h.questions.back()));
+        QCOMPARE(h.question_titles.back(), QStringLiteral("初始化舵机？"));
     }
 
     void closing_over_unsaved_edits_asks() {
@@ -62,6 +65,7 @@ private slots:
         edited.answer = false;
         edited.close();
         QCOMPARE(edited.questions.size(), size_t(1));
+        QCOMPARE(edited.question_titles[0], QStringLiteral("Discard the changes?"));
         QVERIFY2(edited_window.isVisible(), "No keeps the window and the edits");
         QCOMPARE(edited.find<QLineEdit>("NeuEdit")->text(), QStringLiteral("1520"));
         QVERIFY(edited.fake().is_open());

@@ -2,7 +2,10 @@
 // languages, the reason of a failure under its line, its size, and Enter
 // closing it.
 
+#include <QAction>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QPushButton>
 #include <QTimer>
 #include <QtTest>
 
@@ -59,12 +62,30 @@ private slots:
         h.answer_as_adapter();
         QTest::mouseClick(h.find("ReadBtn"), Qt::LeftButton);
         QCOMPARE(h.results.size(), size_t(1));
-        QCOMPARE(h.results[0].caption, QStringLiteral("Infomation"));
+        QCOMPARE(h.results[0].caption, QStringLiteral("Information"));
         QCOMPARE(h.results[0].line, QStringLiteral("Read Config:Succeed!"));
-        QCOMPARE(h.results[0].button, QStringLiteral("Ok"));
+        QCOMPARE(h.results[0].button, QStringLiteral("OK"));
         QCOMPARE(h.results[0].image, 1);
         QCOMPARE(h.results[0].reason, QString());
         QCOMPARE(h.results[0].size, Designed);
+    }
+
+    // Every dialog spells its OK button one way, the way Qt's own boxes do:
+    // the result dialog, the comparison, and the standard boxes, in either
+    // language.
+    void one_spelling_of_ok_in_every_dialog() {
+        Harness h;
+        h.make();
+        h.answer_as_adapter();
+        for (const char* language : {"pEnglish", "pChinese"}) {
+            h.find<QAction>(language)->trigger();
+            const QString standard =
+                QDialogButtonBox(QDialogButtonBox::Ok).button(QDialogButtonBox::Ok)->text();
+            QTest::mouseClick(h.find("ReadBtn"), Qt::LeftButton);
+            QTest::mouseClick(h.find("CompareBtn"), Qt::LeftButton);
+            QCOMPARE(h.results.back().button, standard);
+            QCOMPARE(h.comparisons.back().button, standard);
+        }
     }
 
     void failure_in_chinese_with_its_reason() {

@@ -1,6 +1,11 @@
 // Open and Save through the tool bar, with stand-ins for the file dialogs.
 
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 #include <algorithm>
 #include <filesystem>
@@ -49,15 +54,65 @@ private slots:
         QVERIFY(!open.save);
         QCOMPARE(open.filter, QStringLiteral("Servo files(*.svo)"));
         QCOMPARE(open.default_suffix, QStringLiteral("svo"));
-        QCOMPARE(open.file_name, QStringLiteral("ervo.svo"));
+        QCOMPARE(open.file_name, QString());  // no name of a file that is not there
         const auto& save = h.dialogs_shown[1];
         QCOMPARE(save.name, QStringLiteral("SaveDialog1"));
         QVERIFY(save.save);
         QCOMPARE(save.filter, QStringLiteral("Servo files(*.svo)"));
-        QCOMPARE(save.file_name, QStringLiteral("Servo"));
+        QCOMPARE(save.file_name, QStringLiteral("servo.svo"));
         // Cancelled both times: nothing written, nothing shown.
         QVERIFY(h.errors.empty());
         QVERIFY(h.results.empty());
+    }
+
+    // The real file dialogs as the window asks for them: Open starts with an
+    // empty name and its button takes a file once one is picked; Save offers
+    // servo.svo, ready to press.
+    void the_real_dialogs_start_with_their_names() {
+        Harness h;
+        auto& window = h.make();
+        h.find<QTimer>("Timer1")->stop();
+        const std::filesystem::path bench = h.folder() / "bench.svo";
+        std::ofstream(bench, std::ios::binary)
+            .write(reinterpret_cast<const char*>(kelvo::ReferenceBlock.data()), 32);
+        click(h, "OpenBtn");
+        click(h, "SaveBtn");
+        QCOMPARE(h.dialogs_shown.size(), size_t(2));
+        struct Seen {
+            QString name;
+            bool accept_enabled = false;
+            bool accept_enabled_once_picked = false;
+        };
+        for (kelvo::ui::ServoFileDialog dialog : h.dialogs_shown) {
+            dialog.folder = QString::fromStdString(h.folder().string());
+            Seen seen;
+            QTimer::singleShot(100, &window, [&] {
+                auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                QVERIFY(d != nullptr);
+                auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                auto* buttons = d->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+                QVERIFY(name != nullptr && buttons != nullptr);
+                QPushButton* accept =
+                    buttons->button(dialog.save ? QDialogButtonBox::Save : QDialogButtonBox::Open);
+                QVERIFY(accept != nullptr);
+                seen.name = name->text();
+                seen.accept_enabled = accept->isEnabled();
+                name->setFocus();
+                name->selectAll();
+                QTest::keyClicks(name, QStringLiteral("bench.svo"));
+                seen.accept_enabled_once_picked = accept->isEnabled();
+                d->reject();
+            });
+            QCOMPARE(kelvo::ui::run_servo_file_dialog(&window, dialog), QString());
+            if (dialog.save) {
+                QCOMPARE(seen.name, QStringLiteral("servo.svo"));
+                QVERIFY(seen.accept_enabled);
+            } else {
+                QCOMPARE(seen.name, QString());
+                QVERIFY(!seen.accept_enabled);
+                QVERIFY(seen.accept_enabled_once_picked);
+            }
+        }
     }
 
     void save_then_open_for_both_kinds_data() {

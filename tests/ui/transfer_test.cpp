@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -191,8 +193,12 @@ private slots:
         poll.stop();
         QVERIFY2(clicked, qPrintable(clicked_at));
         QCOMPARE(h.results.size(), size_t(1));
-        QCOMPARE(h.results[0].line, QStringLiteral("Write Config:Fault!"));
-        QCOMPARE(h.results[0].reason, QStringLiteral("Cancelled"));
+        // A cancel is no fault: it is told as such, with the information icon.
+        QCOMPARE(h.results[0].line, QStringLiteral("Write Config:Cancelled"));
+        QCOMPARE(h.results[0].caption, QStringLiteral("Information"));
+        QCOMPARE(h.results[0].image, 1);
+        QCOMPARE(h.results[0].reason,
+                 QStringLiteral("Stopped on request before the next message: nothing more was sent."));
         QCOMPARE(h.editor().left_angle.text, std::string("10"));  // the editor is unchanged
         sim.stop();
         QCOMPARE(sim.servo(), std::string(servo.begin(), servo.end()));
@@ -232,23 +238,43 @@ private slots:
         QCOMPARE(kelvo::get_field(stored, kelvo::field::left_angle), 10u);
     }
 
+    // The close box once the progress dialog is up: no modal window stands
+    // between it and the main window (the window system drops a close
+    // request to a window a modal one blocks), while the window still takes
+    // no input; closing waits for the transfer, shows its result, then
+    // closes.
     void closing_during_a_transfer_waits_for_it() {
         Harness h;
         Simulator sim(h, bench_block());
         QVERIFY(sim.start({QStringLiteral("--fault"), QStringLiteral("late:90")}));
         QVERIFY(connect_window(h));
         bool visible_after_close = false;
+        bool progress_shown = false;
+        bool blocked_by_a_modal = true;
+        QString neutral_after_typing;
         QTimer later;  // lives in this scope, so it never fires into a later test
         later.setSingleShot(true);
         QObject::connect(&later, &QTimer::timeout, [&] {
+            auto* progress = h.window().findChild<QDialog*>(QStringLiteral("ProgressForm"));
+            progress_shown = progress != nullptr && progress->isVisible();
+            blocked_by_a_modal =
+                QGuiApplication::modalWindow() != nullptr || QApplication::activeModalWidget() != nullptr;
+            auto* neutral = h.find<QLineEdit>("NeuEdit");
+            QTest::mouseClick(neutral, Qt::LeftButton);
+            QTest::keyClicks(neutral, QStringLiteral("99"));
+            neutral_after_typing = neutral->text();
             h.window().close();  // the close box, while the Read runs
             visible_after_close = h.window().isVisible();
         });
         later.start(800);
         QTest::mouseClick(h.find("ReadBtn"), Qt::LeftButton);
+        QVERIFY(progress_shown);
+        QVERIFY2(!blocked_by_a_modal, "the progress dialog keeps the close box from the window");
+        QCOMPARE(neutral_after_typing, QStringLiteral("1500"));  // held back during the transfer
         QVERIFY(visible_after_close);
         QCOMPARE(h.results.size(), size_t(1));
-        QCOMPARE(h.results[0].line, QStringLiteral("Read Config:Succeed!"));
+        QVERIFY2(h.results[0].line == QStringLiteral("Read Config:Succeed!"),
+                 qPrintable(h.results[0].line + QStringLiteral(" ") + h.results[0].reason));
         QTRY_VERIFY(!h.window().isVisible());
         QVERIFY(h.session().finished());
     }
@@ -297,13 +323,19 @@ private slots:
             sim.stop();
         });
         poll.start(20);
-        // ... and plugged in again while the failed Write's dialog shows; then
-        // Restore is pressed.
+        // ... and plugged in again while the failed Write's dialog shows: its
+        // Restore waits for the adapter, and is pressed once it is back.
         std::string half_written;
+        bool restore_enabled_unplugged = true;
+        QString restore_tooltip_unplugged;
         h.on_result = [&](const kelvo::test::ShownResult& shown) {
-            if (!shown.restore_offered) return;
+            if (!shown.restore_offered || !half_written.empty()) return;
             half_written = sim.servo();
+            restore_enabled_unplugged = shown.restore_enabled;
+            restore_tooltip_unplugged = shown.restore_tooltip;
+            QVERIFY(h.find("UnConnLabel")->isVisible());
             QVERIFY(sim.start());
+            QTRY_VERIFY(h.find("ConnLabel")->isVisible());
             h.press_restore = true;
         };
         QTest::mouseClick(h.find("WriteBtn"), Qt::LeftButton);
@@ -311,12 +343,22 @@ private slots:
         QCOMPARE(h.results.size(), size_t(2));
         QCOMPARE(h.results[0].line, QStringLiteral("Write Config:Fault!"));
         QVERIFY(h.results[0].restore_offered);
+        QVERIFY2(!restore_enabled_unplugged, "Restore waits while the adapter is gone");
+        QCOMPARE(restore_tooltip_unplugged,
+                 QStringLiteral("Restore needs the adapter: it is not connected."));
         QVERIFY2(h.results[0].reason.contains(QStringLiteral("were written")),
                  qPrintable(h.results[0].reason));
         const fs::path backup = h.session().last_backup().file;
         QVERIFY2(h.results[0].reason.contains(QString::fromStdString(backup.string())),
                  qPrintable(h.results[0].reason));
-        QCOMPARE(h.results[1].line, QStringLiteral("Write Config:Succeed!"));
+        // The Restore says it is one and names the backup, having asked
+        // before it replaced the window's edits.
+        QCOMPARE(h.results[1].line, QStringLiteral("Restore:Succeed!"));
+        QVERIFY2(h.results[1].reason.contains(QString::fromStdString(backup.string())),
+                 qPrintable(h.results[1].reason));
+        QCOMPARE(h.questions.size(), size_t(1));
+        QVERIFY2(h.questions[0].startsWith(QStringLiteral("Restore puts")), qPrintable(h.questions[0]));
+        QVERIFY(h.find("RestorePanel")->isHidden());                       // the offer is taken up
         QVERIFY(half_written != std::string(servo.begin(), servo.end()));  // the Write did reach it
 
         // The backup is the servo's block from before the Write, and the
