@@ -52,6 +52,10 @@ struct SessionOptions {
     // Where the port box's device facts are read (link/usb_sysfs.h): /sys
     // and /dev unless a test or the screenshot maker puts a tree there.
     DeviceRoots device_roots;
+    // The user's locale for messages ("zh_CN.UTF-8"; session/first_language.h):
+    // without a settings file yet, start() speaks Chinese for a Chinese
+    // locale and English for any other, "" included.
+    std::string locale;
 };
 
 // What start() found in the settings file.
@@ -82,8 +86,9 @@ public:
 
     // As the window is first shown: the editor takes the ordinary servo's
     // ranges, then the settings are loaded, and the file dialogs' last
-    // folder. Without a settings file the language is English; an
-    // unreadable file counts as none and is kept at finish().
+    // folder. Without a settings file the language is the locale's (Chinese
+    // for zh_*, else English); a file that is there but unreadable starts in
+    // English and is kept at finish().
     SessionStart start();
     // As the window closes: the settings are saved when they changed, then
     // the port is closed, whatever the save did. Returns the problem to
@@ -194,6 +199,7 @@ private:
     std::filesystem::path settings_file_;
     std::filesystem::path backups_folder_;
     DeviceRoots device_roots_;
+    std::string locale_;
     BackupResult last_backup_;
     LastFolder last_folder_;
     bool last_connected_ = false;

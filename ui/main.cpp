@@ -13,6 +13,7 @@
 #include "link/system_serial.h"
 #include "session/backups.h"
 #include "session/config_place.h"
+#include "session/first_language.h"
 #include "session/last_folder.h"
 #include "session/session.h"
 #include "ui/close_signals.h"
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
         options.backups_folder = kelvo::backups_folder();
         options.state_folder = kelvo::state_folder();
         options.decimal_separator = kelvo::locale_decimal_separator();
+        options.locale = kelvo::user_message_locale();
         // The session outlives the window: everything the window shows is
         // the session's.
         kelvo::Session session(std::move(options));
