@@ -1,6 +1,6 @@
 # cmake --install and the Debian package (make package): the three programs,
 # the desktop entry, the icon as SVG and PNG, the AppStream metainfo, the
-# man pages, the licence, the changelog and the udev rule example.
+# man pages, the licence, the changelog and the udev rule examples.
 include(GNUInstallDirs)
 
 set(KELVO_PACKAGING_DIR ${CMAKE_SOURCE_DIR}/packaging)
@@ -42,8 +42,9 @@ install(FILES ${KELVO_PACKAGING_OUT}/kelvo.1.gz ${KELVO_PACKAGING_OUT}/kelvo-cli
               ${KELVO_PACKAGING_OUT}/kelvo-adapter-sim.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 set(KELVO_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/kelvo)
-install(FILES ${KELVO_PACKAGING_DIR}/copyright ${KELVO_PACKAGING_DIR}/99-kelvo-adapter.rules
-        DESTINATION ${KELVO_DOC_DIR})
+install(FILES ${KELVO_PACKAGING_DIR}/copyright DESTINATION ${KELVO_DOC_DIR})
+install(FILES ${KELVO_PACKAGING_DIR}/60-kelvo-adapter.rules ${KELVO_PACKAGING_DIR}/99-kelvo-adapter.rules
+        DESTINATION ${KELVO_DOC_DIR}/examples)
 install(FILES ${KELVO_PACKAGING_OUT}/changelog.gz DESTINATION ${KELVO_DOC_DIR} RENAME changelog.gz)
 
 # The Debian package.
