@@ -17,6 +17,7 @@ Session::Session(SessionOptions options)
     : port_(settings_.link, std::move(options.device), std::move(options.ports_parent)),
       settings_file_(std::move(options.settings_file)),
       backups_folder_(std::move(options.backups_folder)),
+      log_file_(std::move(options.log_file)),
       device_roots_(std::move(options.device_roots)),
       locale_(std::move(options.locale)),
       last_folder_(options.state_folder.empty() ? std::filesystem::path()

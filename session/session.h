@@ -49,6 +49,8 @@ struct SessionOptions {
     // The user's state folder, where the file dialogs keep the folder they
     // used last (app/last_folder.h); empty: they keep none between runs.
     std::filesystem::path state_folder;
+    // The support log the window names in its About box; empty: none.
+    std::filesystem::path log_file;
     // Where the port box's device facts are read (link/usb_sysfs.h): /sys
     // and /dev unless a test or the screenshot maker puts a tree there.
     DeviceRoots device_roots;
@@ -163,6 +165,7 @@ public:
     ServoComparison compare_with_servo(TransferControl* control = nullptr);
 
     const std::filesystem::path& backups_folder() const { return backups_folder_; }
+    const std::filesystem::path& log_file() const { return log_file_; }
     // The backup of the last Write: ok with its file, or the reason it could
     // not be made; ok false with an empty error when the last Write kept
     // none (no folder, a before_write of the caller's, or it stopped before
@@ -198,6 +201,7 @@ private:
     Port port_;
     std::filesystem::path settings_file_;
     std::filesystem::path backups_folder_;
+    std::filesystem::path log_file_;
     DeviceRoots device_roots_;
     std::string locale_;
     BackupResult last_backup_;

@@ -64,6 +64,7 @@ int main(int argc, char** argv) {
         options.device = kelvo::make_system_serial();
         options.backups_folder = kelvo::backups_folder();
         options.state_folder = kelvo::state_folder();
+        if (!options.state_folder.empty()) options.log_file = options.state_folder / "kelvo.log";
         options.decimal_separator = kelvo::locale_decimal_separator();
         options.locale = kelvo::user_message_locale();
         // The session outlives the window: everything the window shows is

@@ -27,6 +27,7 @@
 #include "texts/language.h"
 #include "texts/text_table.h"
 #include "texts/window_texts.h"
+#include "ui/about_dialog.h"
 #include "ui/compare_dialog.h"
 #include "ui/editor_view.h"
 #include "ui/main_window.h"
@@ -264,7 +265,9 @@ void MainWindow::apply_language(int language) {
     // controls get theirs through the model. The dialogs fill their own
     // controls when they are shown.
     for (QObject* obj : findChildren<QObject*>()) {
-        if (inside(obj, result_dialog_) || inside(obj, compare_dialog_) || view_->owns(obj)) continue;
+        if (inside(obj, result_dialog_) || inside(obj, compare_dialog_) || inside(obj, about_dialog_) ||
+            view_->owns(obj))
+            continue;
         const QString name = obj->objectName();
         if (name.isEmpty()) continue;
         const std::string text = LookupText(name.toStdString(), language);
@@ -273,6 +276,8 @@ void MainWindow::apply_language(int language) {
     for (QLabel* label : {disconnected_label_, connected_label_, maker_label_})
         label->resize(label->sizeHint().width(), label->height());
     compare_button_->setText(qs(window_text("CompareBtn", language)));
+    help_button_->setText(qs(window_text("HelpBtn", language)));
+    about_item_->setText(qs(window_text("pAbout", language)));
     // The tool buttons' tooltips name the keys that press them.
     for (const auto& [button, keys] : tool_keys_)
         button->setToolTip(
@@ -323,6 +328,25 @@ void MainWindow::on_open_clicked() {
     report_error(qs(LookupText("Warn", language)),
                  qs(replaced(window_text("OpenFailed", language), "{file}", name.toStdString()) + "\n\n" +
                     file_problem_text(read.problem, language)));
+}
+
+void MainWindow::on_about_chosen() {
+    const int language = session_.settings().LanguageIndex;
+    const auto place = [](const std::filesystem::path& path, const std::filesystem::path& folder) {
+        return path.empty() ? AboutPlace{} : AboutPlace{from_local_path(path), from_local_path(folder)};
+    };
+    AboutFacts facts;
+    facts.settings = place(session_.settings_file(), session_.settings_file().parent_path());
+    facts.backups = place(session_.backups_folder(), session_.backups_folder());
+    facts.log = place(session_.log_file(), session_.log_file().parent_path());
+    about_dialog_->open_folder = [this](const QString& folder) {
+        if (dialogs_.open_folder(folder)) return;
+        const int now = session_.settings().LanguageIndex;
+        report_error(qs(LookupText("Warn", now)),
+                     qs(replaced(window_text("FolderNotOpened", now), "{folder}", folder.toStdString())));
+    };
+    about_dialog_->set_contents(language, facts);
+    dialogs_.show_about(*about_dialog_);
 }
 
 void MainWindow::on_save_clicked() {

@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,9 +12,11 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
 
 #include "link/boards.h"
 #include "texts/text_table.h"
+#include "ui/about_dialog.h"
 #include "ui/compare_dialog.h"
 #include "ui/editor_view.h"
 #include "ui/main_window.h"
@@ -87,6 +90,7 @@ MainWindow::MainWindow(Session& session, WindowDialogs dialogs, QWidget* parent)
 
     result_dialog_ = new ResultDialog(this);
     compare_dialog_ = new CompareDialog(this);
+    about_dialog_ = new AboutDialog(this);
 
     open_dialog_.name = object_name(WindowControl::OpenFileDialog);
     open_dialog_.save = false;
@@ -100,6 +104,11 @@ MainWindow::MainWindow(Session& session, WindowDialogs dialogs, QWidget* parent)
     if (!dialogs_.show_result) dialogs_.show_result = [](ResultDialog& dialog) { return dialog.exec(); };
     if (!dialogs_.show_comparison)
         dialogs_.show_comparison = [](CompareDialog& dialog) { return dialog.exec(); };
+    if (!dialogs_.show_about) dialogs_.show_about = [](AboutDialog& dialog) { return dialog.exec(); };
+    if (!dialogs_.open_folder)
+        dialogs_.open_folder = [](const QString& folder) {
+            return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+        };
     if (!dialogs_.report_error)
         dialogs_.report_error = [this](const QString& title, const QString& text) {
             QMessageBox::critical(this, title, text);
@@ -151,6 +160,7 @@ void MainWindow::build_tool_bar() {
     language_button_ =
         make_tool_button(tool_bar_, WindowControl::LanguageButton, QStringLiteral("语言/Language"));
     language_separator_ = make_separator(tool_bar_, WindowControl::LanguageSeparator);
+    build_help_button();
 
     language_menu_ = new QMenu(this);
     name_control(language_menu_, WindowControl::LanguageMenu);
@@ -179,6 +189,21 @@ void MainWindow::build_tool_bar() {
     connect(save_button_, &QToolButton::clicked, this, &MainWindow::on_save_clicked);
 }
 
+void MainWindow::build_help_button() {
+    // In the room the tool bar leaves after the language button, and built
+    // like it: a drop-down button whose caption drops its menu down too.
+    help_button_ = make_tool_button(tool_bar_, WindowControl::HelpButton, QStringLiteral("帮助"));
+    help_menu_ = new QMenu(this);
+    name_control(help_menu_, WindowControl::HelpMenu);
+    about_item_ = new QAction(QStringLiteral("关于 Kelvo"), this);
+    name_control(about_item_, WindowControl::AboutItem);
+    help_menu_->addAction(about_item_);
+    help_button_->setMenu(help_menu_);
+    help_button_->setPopupMode(QToolButton::MenuButtonPopup);
+    connect(help_button_, &QToolButton::clicked, help_button_, &QToolButton::showMenu);
+    connect(about_item_, &QAction::triggered, this, &MainWindow::on_about_chosen);
+}
+
 void MainWindow::build_shortcuts() {
     // The tool buttons take no focus (pressing one must not end the edit of
     // a field), so the keyboard reaches them here. Nothing starts while a
@@ -193,6 +218,7 @@ void MainWindow::build_shortcuts() {
     press(QKeySequence(Qt::CTRL | Qt::Key_O), open_button_);
     press(QKeySequence(Qt::CTRL | Qt::Key_S), save_button_);
     press(QKeySequence(Qt::ALT | Qt::Key_L), language_button_);
+    press(QKeySequence(Qt::Key_F1), help_button_);
 }
 
 void MainWindow::build_work_panel() {
