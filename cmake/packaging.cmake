@@ -1,6 +1,7 @@
 # cmake --install and the Debian package (make package): the three programs,
-# the desktop entry, the icon as SVG and PNG, the AppStream metainfo, the
-# man pages, the licence, the changelog and the udev rule examples.
+# the desktop entry, the servo file's MIME type, the icon as SVG and PNG, the
+# AppStream metainfo, the man pages, the licence, the changelog and the udev
+# rule examples.
 include(GNUInstallDirs)
 
 set(KELVO_PACKAGING_DIR ${CMAKE_SOURCE_DIR}/packaging)
@@ -10,6 +11,9 @@ install(TARGETS kelvo kelvo-cli kelvo-adapter-sim RUNTIME DESTINATION ${CMAKE_IN
 
 install(FILES ${KELVO_PACKAGING_DIR}/org.kelvo.Kelvo.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${KELVO_PACKAGING_DIR}/org.kelvo.Kelvo.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# *.svo as application/x-kelvo-servo; the desktop's MIME database takes it in
+# when the package is installed (shared-mime-info's trigger).
+install(FILES ${KELVO_PACKAGING_DIR}/kelvo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
 install(FILES ${KELVO_PACKAGING_DIR}/kelvo.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 

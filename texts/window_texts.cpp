@@ -57,6 +57,11 @@ constexpr WindowText Texts[] = {
     {"About.OpenFolder", "打开文件夹", "Open Folder"},
     {"About.NotYet", "{path}（尚未创建）", "{path} (not made yet)"},
     {"FolderNotOpened", "未能打开文件夹 {folder}。", "The folder {folder} could not be opened."},
+    // A servo file given on the command line or dropped on the window.
+    {"OpenDiscardConfirm",
+     "窗口中的设置自上次读取、打开、保存、写入或初始化以来已被修改。是否打开 {file} 并放弃这些修改？",
+     "The settings in the window have changed since they were last read, opened, saved, written or "
+     "initialised. Open {file} and discard the changes?"},
     // What a running transfer is doing.
     {"Progress.Starting", "正在开始", "Starting"},
     {"Progress.Probing", "正在询问适配器", "Asking the adapter"},

@@ -100,6 +100,14 @@ public:
     // the program); the settings are saved and the port closed as always.
     void close_without_asking();
 
+    // Opens a servo file given on the command line or dropped on the
+    // window: asks first when the window holds unsaved edits, then opens it
+    // as Open Config opens the file chosen (the folder kept for the file
+    // dialogs, the same checks and error box). False when the user kept the
+    // edits or the file was not opened; nothing happens while a transfer
+    // runs.
+    bool open_servo_file(const QString& name);
+
     // The window's client height as built, before the first show shortens
     // it, and its outer (framed) height once shown.
     static constexpr int DesignedClientHeight = 531;
@@ -185,6 +193,9 @@ private:
     // Shows a servo-file dialog in the folder used last; the chosen path,
     // or "" when cancelled.
     QString choose_servo_file(ServoFileDialog& dialog);
+    // Opens the servo file chosen for Open Config into the editor, or reports
+    // why it was not opened; true when it was.
+    bool open_chosen_file(const QString& name);
     void report_error(const QString& title, const QString& text);
 
     Session& session_;

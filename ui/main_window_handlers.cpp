@@ -317,17 +317,40 @@ QString MainWindow::choose_servo_file(ServoFileDialog& dialog) {
 void MainWindow::on_open_clicked() {
     const QString name = choose_servo_file(open_dialog_);
     if (name.isEmpty()) return;
+    open_chosen_file(name);
+}
+
+bool MainWindow::open_chosen_file(const QString& name) {
     // A file that cannot be read, or is no servo file, changes nothing and
     // is reported.
     const FileResult read = session_.open_servo_file(local_path(name));
     if (read.ok) {
         view_->refresh();
-        return;
+        return true;
     }
     const int language = session_.settings().LanguageIndex;
     report_error(qs(LookupText("Warn", language)),
                  qs(replaced(window_text("OpenFailed", language), "{file}", name.toStdString()) + "\n\n" +
                     file_problem_text(read.problem, language)));
+    return false;
+}
+
+bool MainWindow::open_servo_file(const QString& name) {
+    if (transfer_running_ || closed_) return false;
+    const int language = session_.settings().LanguageIndex;
+    if (session_.unsaved_edits()) {
+        view_->refresh();
+        const std::string question =
+            replaced(window_text("OpenDiscardConfirm", language), "{file}", name.toStdString());
+        if (!dialogs_.confirm(qs(LookupText("Warn", language)), qs(question),
+                              qs(window_text("Yes", language)), qs(window_text("No", language))))
+            return false;
+    }
+    // As if chosen in the Open dialog: its next showing starts with this
+    // file, and its folder is kept for the file dialogs.
+    open_dialog_.file_name = name;
+    session_.last_folder().remember(local_path(name));
+    return open_chosen_file(name);
 }
 
 void MainWindow::on_about_chosen() {

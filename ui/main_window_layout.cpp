@@ -22,6 +22,7 @@
 #include "ui/main_window.h"
 #include "ui/port_box.h"
 #include "ui/result_dialog.h"
+#include "ui/servo_file_drops.h"
 #include "ui/widgets.h"
 #include "ui/window_controls.h"
 
@@ -124,6 +125,10 @@ MainWindow::MainWindow(Session& session, WindowDialogs dialogs, QWidget* parent)
             box.exec();
             return box.clickedButton() == yes_button;
         };
+
+    // A servo file dropped anywhere on the window opens.
+    accept_servo_file_drops(
+        this, [this] { return !transfer_running_; }, [this](const QString& file) { open_servo_file(file); });
 
     connection_poll_ = new QTimer(this);
     name_control(connection_poll_, WindowControl::ConnectionPoll);
