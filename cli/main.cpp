@@ -169,7 +169,9 @@ const char* PortsFooter =
     "device reports them; open=yes when you may open it, else open=no with the\n"
     "reason and what to do. With --json: an array of objects with the keys com,\n"
     "device, by_id, usb, vendor_id, product_id, manufacturer, product, serial,\n"
-    "can_open and why_not (null where there is nothing). No device is opened.\n";
+    "can_open and why_not (null where there is nothing). No device is opened.\n"
+    "For a USB adapter you may not open, standard error also gets the udev rule\n"
+    "line that lets the user at the desktop open it.\n";
 
 // COMn with n from 1 up: the number, or 0 when the text is not one.
 int com_number(const std::string& text) {

@@ -21,6 +21,9 @@ packages=(
   at-spi2-core dbus python3-pyatspi
   # The Debian package: its icons drawn from the SVG, its dependencies, its checks
   librsvg2-bin dpkg-dev file desktop-file-utils appstream lintian
+  # The package as the desktop has it: the MIME database, gio, and a window
+  # found on the virtual display by its name and class
+  shared-mime-info libglib2.0-bin xdotool x11-utils
   g++-mingw-w64-x86-64 wine wine64  # the Windows lane: the cross build, run under Wine
   xdotool  # the Windows lane: real X events for the window under Wine
   zstd     # the Windows lane: a ready Qt for MinGW unpacked (.ci/run)

@@ -6,7 +6,8 @@
 # display (xvfb-run) so that the pictures do not depend on the desktop; and
 # docs/shots/screen-1280x800-scale-*.png: the whole of a 1280 x 800 screen
 # with the window on it at the desktop scales of 1.5 and 2 (and on the CAN
-# board, with its node address, in Chinese).
+# board, with its node address, in Chinese); and in docs/shots/ the Help
+# menu and the About box in both languages.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -16,12 +17,12 @@ cmake --build "$build" --target kelvo-screenshot >/dev/null
 mkdir -p "$root/docs"
 
 take() {
-  local out="$1" language="$2"
+  local out="$1"
   if command -v xvfb-run >/dev/null 2>&1; then
-    xvfb-run -a -s "-screen 0 1024x768x24" "$shot" "$out" "$language"
+    xvfb-run -a -s "-screen 0 1024x768x24" "$shot" "$@"
   else
     echo "screenshots: xvfb-run not found; drawing offscreen instead." >&2
-    QT_QPA_PLATFORM=offscreen "$shot" "$out" "$language"
+    QT_QPA_PLATFORM=offscreen "$shot" "$@"
   fi
   echo "wrote $out"
 }
@@ -44,10 +45,13 @@ take_screen() {
   echo "wrote $out"
 }
 
-take "$root/docs/kelvo-en.png" en
-take "$root/docs/kelvo-zh.png" zh
+mkdir -p "$root/docs/shots"
+for language in en zh; do
+  take "$root/docs/kelvo-$language.png" "$language"
+  take "$root/docs/shots/help-menu-$language.png" "$language" --help-menu
+  take "$root/docs/shots/about-$language.png" "$language" --about
+done
 if command -v xvfb-run >/dev/null 2>&1; then
-  mkdir -p "$root/docs/shots"
   take_screen "$root/docs/shots/screen-1280x800-scale-1.5.png" en 1.5
   take_screen "$root/docs/shots/screen-1280x800-scale-2.png" en 2
   take_screen "$root/docs/shots/screen-1280x800-scale-2-zh-can.png" zh 2 --can

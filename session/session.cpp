@@ -4,6 +4,7 @@
 #include "editor/codec.h"
 #include "files/file_io.h"
 #include "link/com_ports.h"
+#include "session/first_language.h"
 #include "session/settings_file.h"
 #include "texts/language.h"
 #include "texts/port_box_texts.h"
@@ -16,7 +17,9 @@ Session::Session(SessionOptions options)
     : port_(settings_.link, std::move(options.device), std::move(options.ports_parent)),
       settings_file_(std::move(options.settings_file)),
       backups_folder_(std::move(options.backups_folder)),
+      log_file_(std::move(options.log_file)),
       device_roots_(std::move(options.device_roots)),
+      locale_(std::move(options.locale)),
       last_folder_(options.state_folder.empty() ? std::filesystem::path()
                                                 : options.state_folder / LastFolderFile) {
     set_decimal_separator(editor_, options.decimal_separator);
@@ -74,7 +77,12 @@ SessionStart Session::start() {
         keep_settings_file_ = true;
         start.problem = load.problem;
     }
-    if (!load.existed || !load.ok()) settings_.LanguageIndex = LanguageWithoutFile;
+    // A first start speaks the user's language; an existing file decides,
+    // and one that cannot be read starts as before.
+    if (!load.existed)
+        settings_.LanguageIndex = language_of_locale(locale_);
+    else if (!load.ok())
+        settings_.LanguageIndex = LanguageWithoutFile;
     started_with_ = settings_;
     const std::lock_guard<std::mutex> lock(link_mutex_);
     apply_link_locked();

@@ -49,9 +49,15 @@ struct SessionOptions {
     // The user's state folder, where the file dialogs keep the folder they
     // used last (app/last_folder.h); empty: they keep none between runs.
     std::filesystem::path state_folder;
+    // The support log the window names in its About box; empty: none.
+    std::filesystem::path log_file;
     // Where the port box's device facts are read (link/usb_sysfs.h): /sys
     // and /dev unless a test or the screenshot maker puts a tree there.
     DeviceRoots device_roots;
+    // The user's locale for messages ("zh_CN.UTF-8"; session/first_language.h):
+    // without a settings file yet, start() speaks Chinese for a Chinese
+    // locale and English for any other, "" included.
+    std::string locale;
 };
 
 // What start() found in the settings file.
@@ -82,8 +88,9 @@ public:
 
     // As the window is first shown: the editor takes the ordinary servo's
     // ranges, then the settings are loaded, and the file dialogs' last
-    // folder. Without a settings file the language is English; an
-    // unreadable file counts as none and is kept at finish().
+    // folder. Without a settings file the language is the locale's (Chinese
+    // for zh_*, else English); a file that is there but unreadable starts in
+    // English and is kept at finish().
     SessionStart start();
     // As the window closes: the settings are saved when they changed (what
     // this run changed, over the file as it is on disk then), then the port
@@ -167,6 +174,7 @@ public:
     ServoComparison compare_with_servo(TransferControl* control = nullptr);
 
     const std::filesystem::path& backups_folder() const { return backups_folder_; }
+    const std::filesystem::path& log_file() const { return log_file_; }
     // The backup of the last Write: ok with its file, or the reason it could
     // not be made; ok false with an empty error when the last Write kept
     // none (no folder, a before_write of the caller's, or it stopped before
@@ -202,7 +210,9 @@ private:
     Port port_;
     std::filesystem::path settings_file_;
     std::filesystem::path backups_folder_;
+    std::filesystem::path log_file_;
     DeviceRoots device_roots_;
+    std::string locale_;
     BackupResult last_backup_;
     bool write_held_for_backup_ = false;
     TransferResult write_with_backup(TransferControl* control, bool backup_required);

@@ -61,6 +61,38 @@ constexpr WindowText Texts[] = {
     {"Access.Range", "{min} 至 {max}", "{min} to {max}"},
     {"Yes", "是", "Yes"},
     {"No", "否", "No"},
+    // The Help menu and the About box: the version, the licence, and where
+    // the settings, the backups and the log are kept.
+    {"HelpBtn", "帮助", "Help"},
+    {"pAbout", "关于 Kelvo", "About Kelvo"},
+    {"About.Title", "关于 Kelvo", "About Kelvo"},
+    {"About.Version", "Kelvo {version}", "Kelvo {version}"},
+    {"About.What", "通过 USB 编程适配器读取、编辑和写入 PWM 舵机的配置。",
+     "Reads, edits and writes the configuration of PWM hobby servos through a USB programming adapter."},
+    {"About.Licence", "MIT 许可证下的自由软件。版权所有 (c) 2026 The Kelvo developers。",
+     "Free software under the MIT licence. Copyright (c) 2026 The Kelvo developers."},
+    {"About.Settings", "设置文件：", "Settings file:"},
+    {"About.Backups", "备份文件夹：", "Backups:"},
+    {"About.Log", "日志：", "Log:"},
+    {"About.BackupsHow",
+     "每次写配置之前，舵机原来的配置保存在备份文件夹里，保留最新的 {count} "
+     "个。恢复一个备份：用“打开配置”打开它，"
+     "再按“写配置”；写配置失败时，结果对话框中的“恢复”按钮把整个配置按原样写回舵机。命令行：kelvo-cli write "
+     "--port COMn 备份.svo。",
+     "Before each Write the servo's block is kept in the backups folder; the newest {count} are kept. To "
+     "restore one, open it with Open Config and press Write Config; after a failed Write, Restore in the "
+     "result dialog puts the whole block back as it was. From the command line: kelvo-cli write --port "
+     "COMn BACKUP.svo."},
+    {"About.Manual", "手册：man kelvo；命令行工具：man kelvo-cli。",
+     "The manual: man kelvo; for the command line, man kelvo-cli."},
+    {"About.OpenFolder", "打开文件夹", "Open Folder"},
+    {"About.NotYet", "{path}（尚未创建）", "{path} (not made yet)"},
+    {"FolderNotOpened", "未能打开文件夹 {folder}。", "The folder {folder} could not be opened."},
+    // A servo file given on the command line or dropped on the window.
+    {"OpenDiscardConfirm",
+     "窗口中的设置自上次读取、打开、保存、写入或初始化以来已被修改。是否打开 {file} 并放弃这些修改？",
+     "The settings in the window have changed since they were last read, opened, saved, written or "
+     "initialised. Open {file} and discard the changes?"},
     // What a running transfer is doing.
     {"Progress.Starting", "正在开始", "Starting"},
     {"Progress.Probing", "正在询问适配器", "Asking the adapter"},

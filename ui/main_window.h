@@ -41,6 +41,7 @@ class QTranslator;
 
 namespace kelvo::ui {
 
+class AboutDialog;
 class BevelLine;
 class CompareDialog;
 class EditorView;
@@ -80,6 +81,10 @@ struct WindowDialogs {
     std::function<int(CompareDialog& dialog)> show_comparison;
     // The standard error box.
     std::function<void(const QString& title, const QString& text)> report_error;
+    // Shows the filled About box; the standard runs it modally.
+    std::function<int(AboutDialog& dialog)> show_about;
+    // Opens a folder in the desktop's file manager; false when it could not.
+    std::function<bool(const QString& folder)> open_folder;
     // Asks a question with Yes and No, No the default; true for Yes.
     std::function<bool(const QString& title, const QString& question, const QString& yes, const QString& no)>
         confirm;
@@ -100,6 +105,14 @@ public:
     // Closes the window without asking about unsaved edits (a signal to end
     // the program); the settings are saved and the port closed as always.
     void close_without_asking();
+
+    // Opens a servo file given on the command line or dropped on the
+    // window: asks first when the window holds unsaved edits, then opens it
+    // as Open Config opens the file chosen (the folder kept for the file
+    // dialogs, the same checks and error box). False when the user kept the
+    // edits or the file was not opened; nothing happens while a transfer
+    // runs.
+    bool open_servo_file(const QString& name);
 
     // The window's client height as built, before the first show shortens
     // it, and its outer (framed) height once shown. Designed pixels: the
@@ -142,6 +155,8 @@ private:
     void on_write_clicked();
     void on_init_clicked();
     void on_compare_clicked();
+    // Help > About Kelvo: the About box, filled in the language in use.
+    void on_about_chosen();
     // A tick of the connection poll: opens or closes the port as the session
     // decides and shows the connection when it changed.
     void on_connection_poll();
@@ -168,8 +183,9 @@ private:
     void build_tool_bar();
     void build_work_panel();
     void build_status_bar();
-    // Ctrl+O, Ctrl+S and Alt+L.
+    // Ctrl+O, Ctrl+S, Alt+L and F1.
     void build_shortcuts();
+    void build_help_button();
 
     // --- Frame (main_window_frame.cpp) ---
     void place_frame();
@@ -212,6 +228,9 @@ private:
     // Shows a servo-file dialog in the folder used last; the chosen path,
     // or "" when cancelled.
     QString choose_servo_file(ServoFileDialog& dialog);
+    // Opens the servo file chosen for Open Config into the editor, or reports
+    // why it was not opened; true when it was.
+    bool open_chosen_file(const QString& name);
     void report_error(const QString& title, const QString& text);
 
     Session& session_;
@@ -234,6 +253,9 @@ private:
     QToolButton* language_button_ = nullptr;
     QWidget* language_separator_ = nullptr;
     QMenu* language_menu_ = nullptr;
+    QToolButton* help_button_ = nullptr;  // after the language button, with its menu
+    QMenu* help_menu_ = nullptr;
+    QAction* about_item_ = nullptr;
     QActionGroup* language_group_ = nullptr;
     QAction* chinese_item_ = nullptr;
     QAction* english_item_ = nullptr;
@@ -262,6 +284,7 @@ private:
     QTimer* connection_poll_ = nullptr;    // ticks every ConnectionPollInterval
     ResultDialog* result_dialog_ = nullptr;
     CompareDialog* compare_dialog_ = nullptr;
+    AboutDialog* about_dialog_ = nullptr;
     QTranslator* qt_texts_ = nullptr;  // Qt's own Chinese texts, once loaded
     bool qt_texts_installed_ = false;
     QLocale start_locale_;  // Qt's locale when the window was made, for English

@@ -28,6 +28,7 @@
 #include "texts/language.h"
 #include "texts/text_table.h"
 #include "texts/window_texts.h"
+#include "ui/about_dialog.h"
 #include "ui/compare_dialog.h"
 #include "ui/editor_view.h"
 #include "ui/main_window.h"
@@ -278,7 +279,9 @@ void MainWindow::apply_language(int language) {
     // controls get theirs through the model. The dialogs fill their own
     // controls when they are shown.
     for (QObject* obj : findChildren<QObject*>()) {
-        if (inside(obj, result_dialog_) || inside(obj, compare_dialog_) || view_->owns(obj)) continue;
+        if (inside(obj, result_dialog_) || inside(obj, compare_dialog_) || inside(obj, about_dialog_) ||
+            view_->owns(obj))
+            continue;
         const QString name = obj->objectName();
         if (name.isEmpty()) continue;
         const std::string text = LookupText(name.toStdString(), language);
@@ -293,6 +296,8 @@ void MainWindow::apply_language(int language) {
                                 {board_label_, board_box_},
                                 {node_address_label_, node_address_edit_}})
         named->setAccessibleName(qs(caption_name(label->text().toStdString())));
+    help_button_->setText(qs(window_text("HelpBtn", language)));
+    about_item_->setText(qs(window_text("pAbout", language)));
     // The tool buttons' tooltips name the keys that press them.
     for (const auto& [button, keys] : tool_keys_)
         button->setToolTip(
@@ -335,17 +340,59 @@ QString MainWindow::choose_servo_file(ServoFileDialog& dialog) {
 void MainWindow::on_open_clicked() {
     const QString name = choose_servo_file(open_dialog_);
     if (name.isEmpty()) return;
+    open_chosen_file(name);
+}
+
+bool MainWindow::open_chosen_file(const QString& name) {
     // A file that cannot be read, or is no servo file, changes nothing and
     // is reported.
     const FileResult read = session_.open_servo_file(local_path(name));
     if (read.ok) {
         view_->refresh();
-        return;
+        return true;
     }
     const int language = session_.settings().LanguageIndex;
     report_error(qs(LookupText("Warn", language)),
                  qs(replaced(window_text("OpenFailed", language), "{file}", name.toStdString()) + "\n\n" +
                     file_problem_text(read.problem, language)));
+    return false;
+}
+
+bool MainWindow::open_servo_file(const QString& name) {
+    if (transfer_running_ || closed_) return false;
+    const int language = session_.settings().LanguageIndex;
+    if (session_.unsaved_edits()) {
+        view_->refresh();
+        const std::string question =
+            replaced(window_text("OpenDiscardConfirm", language), "{file}", name.toStdString());
+        if (!dialogs_.confirm(qs(LookupText("Warn", language)), qs(question),
+                              qs(window_text("Yes", language)), qs(window_text("No", language))))
+            return false;
+    }
+    // As if chosen in the Open dialog: its next showing starts with this
+    // file, and its folder is kept for the file dialogs.
+    open_dialog_.file_name = name;
+    session_.last_folder().remember(local_path(name));
+    return open_chosen_file(name);
+}
+
+void MainWindow::on_about_chosen() {
+    const int language = session_.settings().LanguageIndex;
+    const auto place = [](const std::filesystem::path& path, const std::filesystem::path& folder) {
+        return path.empty() ? AboutPlace{} : AboutPlace{from_local_path(path), from_local_path(folder)};
+    };
+    AboutFacts facts;
+    facts.settings = place(session_.settings_file(), session_.settings_file().parent_path());
+    facts.backups = place(session_.backups_folder(), session_.backups_folder());
+    facts.log = place(session_.log_file(), session_.log_file().parent_path());
+    about_dialog_->open_folder = [this](const QString& folder) {
+        if (dialogs_.open_folder(folder)) return;
+        const int now = session_.settings().LanguageIndex;
+        report_error(qs(LookupText("Warn", now)),
+                     qs(replaced(window_text("FolderNotOpened", now), "{folder}", folder.toStdString())));
+    };
+    about_dialog_->set_contents(language, facts);
+    dialogs_.show_about(*about_dialog_);
 }
 
 void MainWindow::on_save_clicked() {

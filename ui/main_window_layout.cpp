@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -13,9 +14,11 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
 
 #include "link/boards.h"
 #include "texts/text_table.h"
+#include "ui/about_dialog.h"
 #include "ui/accessibility.h"
 #include "ui/compare_dialog.h"
 #include "ui/editor_view.h"
@@ -23,6 +26,7 @@
 #include "ui/port_box.h"
 #include "ui/restore_notice.h"
 #include "ui/result_dialog.h"
+#include "ui/servo_file_drops.h"
 #include "ui/widgets.h"
 #include "ui/window_controls.h"
 
@@ -99,6 +103,7 @@ MainWindow::MainWindow(Session& session, WindowDialogs dialogs, QWidget* parent)
 
     result_dialog_ = new ResultDialog(this);
     compare_dialog_ = new CompareDialog(this);
+    about_dialog_ = new AboutDialog(this);
 
     open_dialog_.name = object_name(WindowControl::OpenFileDialog);
     open_dialog_.save = false;
@@ -114,6 +119,11 @@ MainWindow::MainWindow(Session& session, WindowDialogs dialogs, QWidget* parent)
     if (!dialogs_.show_result) dialogs_.show_result = [](ResultDialog& dialog) { return dialog.exec(); };
     if (!dialogs_.show_comparison)
         dialogs_.show_comparison = [](CompareDialog& dialog) { return dialog.exec(); };
+    if (!dialogs_.show_about) dialogs_.show_about = [](AboutDialog& dialog) { return dialog.exec(); };
+    if (!dialogs_.open_folder)
+        dialogs_.open_folder = [](const QString& folder) {
+            return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+        };
     if (!dialogs_.report_error)
         dialogs_.report_error = [this](const QString& title, const QString& text) {
             QMessageBox::critical(this, title, text);
@@ -131,6 +141,10 @@ MainWindow::MainWindow(Session& session, WindowDialogs dialogs, QWidget* parent)
             box.exec();
             return box.clickedButton() == yes_button;
         };
+
+    // A servo file dropped anywhere on the window opens.
+    accept_servo_file_drops(
+        this, [this] { return !transfer_running_; }, [this](const QString& file) { open_servo_file(file); });
 
     connection_poll_ = new QTimer(this);
     name_control(connection_poll_, WindowControl::ConnectionPoll);
@@ -168,6 +182,7 @@ void MainWindow::build_tool_bar() {
     language_button_ =
         make_tool_button(tool_bar_, WindowControl::LanguageButton, QStringLiteral("语言/Language"), scale_);
     language_separator_ = make_separator(tool_bar_, WindowControl::LanguageSeparator, scale_);
+    build_help_button();
 
     language_menu_ = new QMenu(this);
     name_control(language_menu_, WindowControl::LanguageMenu);
@@ -196,6 +211,21 @@ void MainWindow::build_tool_bar() {
     connect(save_button_, &QToolButton::clicked, this, &MainWindow::on_save_clicked);
 }
 
+void MainWindow::build_help_button() {
+    // In the room the tool bar leaves after the language button, and built
+    // like it: a drop-down button whose caption drops its menu down too.
+    help_button_ = make_tool_button(tool_bar_, WindowControl::HelpButton, QStringLiteral("帮助"), scale_);
+    help_menu_ = new QMenu(this);
+    name_control(help_menu_, WindowControl::HelpMenu);
+    about_item_ = new QAction(QStringLiteral("关于 Kelvo"), this);
+    name_control(about_item_, WindowControl::AboutItem);
+    help_menu_->addAction(about_item_);
+    help_button_->setMenu(help_menu_);
+    help_button_->setPopupMode(QToolButton::MenuButtonPopup);
+    connect(help_button_, &QToolButton::clicked, help_button_, &QToolButton::showMenu);
+    connect(about_item_, &QAction::triggered, this, &MainWindow::on_about_chosen);
+}
+
 void MainWindow::build_shortcuts() {
     // The tool buttons take no focus (pressing one must not end the edit of
     // a field), so the keyboard reaches them here. Nothing starts while a
@@ -210,6 +240,7 @@ void MainWindow::build_shortcuts() {
     press(QKeySequence(Qt::CTRL | Qt::Key_O), open_button_);
     press(QKeySequence(Qt::CTRL | Qt::Key_S), save_button_);
     press(QKeySequence(Qt::ALT | Qt::Key_L), language_button_);
+    press(QKeySequence(Qt::Key_F1), help_button_);
 }
 
 void MainWindow::build_work_panel() {

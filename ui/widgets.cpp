@@ -1,6 +1,7 @@
 #include "ui/widgets.h"
 
 #include <QAccessible>
+#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -9,13 +10,34 @@
 
 namespace kelvo::ui {
 
-QFont kelvo_font(int pixel_size) {
-    QFont font(QStringLiteral("Noto Sans CJK SC"));
+QStringList chinese_font_families(const QStringList& installed) {
+    // The faces Debian's CJK font packages install, Simplified Chinese
+    // first; Noto Sans CJK SC (fonts-noto-cjk) is the one the window was
+    // drawn with.
+    static constexpr const char* Preferred[] = {
 #ifdef Q_OS_WIN
-    // Windows' own CJK faces first; Wine, which has neither, finds the host's.
-    font.setFamilies(
-        {QStringLiteral("Microsoft YaHei"), QStringLiteral("SimSun"), QStringLiteral("Noto Sans CJK SC")});
+        // Windows' own faces first; Wine, which has neither, finds the host's.
+        "Microsoft YaHei",    "SimSun",
 #endif
+        "Noto Sans CJK SC",   "Source Han Sans SC",
+        "Source Han Sans CN", "WenQuanYi Micro Hei",
+        "WenQuanYi Zen Hei",  "Noto Sans CJK TC",
+        "Noto Sans CJK JP",   "Droid Sans Fallback",
+        "AR PL UMing CN",     "AR PL UKai CN",
+    };
+    QStringList families;
+    for (const char* name : Preferred)
+        if (installed.contains(QLatin1String(name))) families << QString::fromLatin1(name);
+    for (const QString& name : installed)
+        if (!families.contains(name)) families << name;
+    return families;
+}
+
+QFont kelvo_font(int pixel_size) {
+    QFont font;
+    const QStringList families =
+        chinese_font_families(QFontDatabase::families(QFontDatabase::SimplifiedChinese));
+    if (!families.isEmpty()) font.setFamilies(families);
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(pixel_size);
     return font;

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 #include <vector>
@@ -17,9 +18,16 @@
 
 namespace kelvo::ui {
 
-// The window's font: a CJK font from the system, so Chinese and Latin texts
-// share one face. pixel_size is the height in pixels.
+// The window's font: the CJK fonts installed on the system, so Chinese and
+// Latin texts share one face; each character is drawn with the first family
+// that has it. pixel_size is the height in pixels.
 QFont kelvo_font(int pixel_size = 12);
+
+// The families kelvo_font() tries, in order, of those installed that write
+// Simplified Chinese: the well-known CJK faces first (Noto Sans CJK SC,
+// Source Han Sans, WenQuanYi, ...), then every other one. Empty when none
+// is installed, and the window then takes the system's sans-serif font.
+QStringList chinese_font_families(const QStringList& installed);
 
 // Lets the mouse wheel change box only while box has the focus. Over a list
 // without the focus the wheel goes on to what holds it, so that turning it

@@ -39,6 +39,7 @@ protected:
     Session& make(fs::path settings_file) {
         SessionOptions options;
         options.settings_file = std::move(settings_file);
+        options.locale = locale;
         options.ports_parent = dir.path;
         options.backups_folder = backups;
         auto device = std::make_unique<FakeSerial>();
@@ -62,7 +63,8 @@ protected:
 
     testing::TempDir dir{"session"};
     fs::path file = dir / "kelvo.dat";
-    fs::path backups;  // the sessions' backups folder; none when empty
+    fs::path backups;    // the sessions' backups folder; none when empty
+    std::string locale;  // the user's locale the sessions are given
     FakeSerial* fake = nullptr;
     std::unique_ptr<Session> session;
 };
@@ -87,6 +89,47 @@ TEST_F(SessionTest, FirstRunWithoutAFileIsEnglishAndWritesOnlyWhatChanged) {
               crlf({"USB servo register file!", "", "", "1", "0", "0", "00", "Do'nt edit the file!"}));
     EXPECT_FALSE(fake->is_open()) << "the port is closed after the save";
     EXPECT_TRUE(s.finished());
+}
+
+// A first start speaks the locale's language and writes it at the end; once
+// a settings file is there, its language line decides whatever the locale.
+TEST_F(SessionTest, AFirstStartSpeaksTheLocalesLanguageAndAFileDecidesAfterwards) {
+    struct Case {
+        const char* locale;
+        int first;
+    };
+    const Case cases[] = {{"zh_CN.UTF-8", LanguageChinese}, {"zh_TW", LanguageChinese},
+                          {"en_US.UTF-8", LanguageEnglish}, {"fr_FR.UTF-8", LanguageEnglish},
+                          {"C.UTF-8", LanguageEnglish},     {"", LanguageEnglish}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        fs::remove(file);
+        locale = c.locale;
+        Session& first = make();
+        EXPECT_FALSE(first.start().settings_existed);
+        EXPECT_EQ(first.settings().LanguageIndex, c.first);
+        EXPECT_TRUE(first.take_node_address_text("00"));  // as the window's first show does
+        EXPECT_FALSE(first.finish().failed());
+        const std::string language_line = c.first == LanguageChinese ? "0" : "1";
+        EXPECT_EQ(read(), crlf({"USB servo register file!", "", "", language_line.c_str(), "0", "0", "00",
+                                "Do'nt edit the file!"}));
+
+        // The next start reads the file, in either locale.
+        for (const char* later : {"zh_CN.UTF-8", "en_US.UTF-8"}) {
+            locale = later;
+            Session& next = make();
+            EXPECT_TRUE(next.start().settings_existed);
+            EXPECT_EQ(next.settings().LanguageIndex, c.first) << later;
+        }
+    }
+    // A file that is there but cannot be read starts in English, as before,
+    // whatever the locale.
+    fs::remove(file);
+    fs::create_directory(file);
+    locale = "zh_CN.UTF-8";
+    Session& unreadable = make();
+    EXPECT_TRUE(unreadable.start().settings_existed);
+    EXPECT_EQ(unreadable.settings().LanguageIndex, LanguageEnglish);
 }
 
 TEST_F(SessionTest, AnUnchangedFileIsLeftByteForByte) {

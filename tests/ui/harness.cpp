@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "link/system_serial.h"
+#include "ui/about_dialog.h"
 #include "ui/compare_dialog.h"
 #include "ui/result_dialog.h"
 
@@ -101,6 +102,18 @@ ui::MainWindow& Harness::make(bool show, bool posix_device) {
         QString chosen = choices.front();
         choices.pop_front();
         return chosen;
+    };
+    dialogs.show_about = [this](ui::AboutDialog& d) {
+        ++abouts_shown;
+        d.show();
+        if (!QTest::qWaitForWindowExposed(&d)) qWarning("the About box was not shown");
+        if (on_about) on_about(d);
+        d.hide();
+        return int(QDialog::Accepted);
+    };
+    dialogs.open_folder = [this](const QString& folder) {
+        folders_opened.push_back(folder);
+        return folders_open;
     };
     dialogs.qt_translations = qt_translations;
     window_ = std::make_unique<ui::MainWindow>(*session_, std::move(dialogs));

@@ -119,6 +119,13 @@ public:
     std::vector<QString> question_titles;
     bool answer = true;
     std::function<bool(const QString& question)> on_question;
+    // The About box: shown (not modally) for on_about to look at and press
+    // its buttons, then hidden. The folders its buttons asked to open, and
+    // whether the stand-in says they opened.
+    std::function<void(ui::AboutDialog&)> on_about;
+    int abouts_shown = 0;
+    std::vector<QString> folders_opened;
+    bool folders_open = true;
 
 private:
     static void missing(const char* name);

@@ -5,6 +5,9 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMap>
 #include <QtTest>
@@ -12,6 +15,7 @@
 #include "harness.h"
 #include "texts/text_table.h"
 #include "texts/window_texts.h"
+#include "ui/widgets.h"
 
 using kelvo::test::Harness;
 using kelvo::test::text_of;
@@ -136,6 +140,38 @@ private slots:
         h.find<QAction>("pChinese")->trigger();
         check_language(window, 0, at_start);
         QCOMPARE(h.session().settings().LanguageIndex, 0);
+    }
+
+    // Chinese without boxes: the window's font tries the CJK faces that are
+    // installed, the well-known ones first, then any other that writes
+    // Chinese, rather than one fixed family that may be missing.
+    void the_font_falls_back_through_the_installed_cjk_fonts_data() {
+        QTest::addColumn<QStringList>("installed");
+        QTest::addColumn<QStringList>("tried");
+        QTest::newRow("Noto") << QStringList{"Noto Sans CJK JP", "Noto Sans CJK SC", "Noto Serif CJK SC"}
+                              << QStringList{"Noto Sans CJK SC", "Noto Sans CJK JP", "Noto Serif CJK SC"};
+        QTest::newRow("WenQuanYi without Noto") << QStringList{"AR PL UMing CN", "WenQuanYi Micro Hei"}
+                                                << QStringList{"WenQuanYi Micro Hei", "AR PL UMing CN"};
+        QTest::newRow("a face of its own") << QStringList{"Some Han Face"} << QStringList{"Some Han Face"};
+        QTest::newRow("none") << QStringList{} << QStringList{};
+    }
+
+    void the_font_falls_back_through_the_installed_cjk_fonts() {
+        QFETCH(QStringList, installed);
+        QFETCH(QStringList, tried);
+        QCOMPARE(kelvo::ui::chinese_font_families(installed), tried);
+    }
+
+    void every_chinese_caption_has_its_glyphs_in_the_font() {
+        const QFont font = kelvo::ui::kelvo_font(12);
+        const QStringList chinese = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
+        QVERIFY2(chinese.contains(QFontInfo(font).family()), qPrintable(QFontInfo(font).family()));
+        const QFontMetrics metrics(font);
+        for (const kelvo::TextRow& row : kelvo::TextTable) {
+            const QString text = QString::fromUtf8(row.chinese.data(), qsizetype(row.chinese.size()));
+            for (const QChar c : text)
+                if (c.unicode() >= 0x2E80) QVERIFY2(metrics.inFont(c), qPrintable(text));
+        }
     }
 };
 
