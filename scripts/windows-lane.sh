@@ -323,7 +323,7 @@ wait_windows() {
 dialog_id() { window_ids | grep -vx "$main_window" | tail -n 1; }
 # Waits (at most 30 s) for a transfer's result dialog, told from the
 # progress dialog a long transfer shows by its caption: the text table's Info
-# row ("Infomation", "提示"), where the progress dialog has the button's.
+# row ("Information", "提示"), where the progress dialog has the button's.
 wait_result() {
   for _ in $(seq 300); do
     local id; id="$(dialog_id)"
@@ -433,7 +433,7 @@ run_window() {
 window_results="$lane/window.md"
 echo "| language | port | read | save | write | backup | screenshot |" >"$window_results"
 echo "|---|---|---|---|---|---|---|" >>"$window_results"
-for run in "en 1 5 Infomation" "zh 0 6 提示"; do
+for run in "en 1 5 Information" "zh 0 6 提示"; do
   # shellcheck disable=SC2086
   if ! (run_window $run); then
     echo "windows-lane: the window's run in ${run%% *} failed; see $lane/window-${run%% *}" >&2

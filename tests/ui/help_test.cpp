@@ -26,6 +26,8 @@ namespace fs = std::filesystem;
 namespace {
 
 QString qpath(const fs::path& p) { return QString::fromStdString(p.string()); }
+// A path as the About box shows it, with the system's own separators.
+QString shown(const fs::path& p) { return QDir::toNativeSeparators(qpath(p)); }
 
 QString label(kelvo::ui::AboutDialog& d, const char* name) {
     auto* l = d.findChild<QLabel*>(QString::fromLatin1(name));
@@ -138,10 +140,10 @@ private slots:
         QVERIFY2(licence.contains(QStringLiteral("MIT licence")), qPrintable(licence));
         // The settings file is written at the end of the run: not there yet,
         // but its folder is.
-        QCOMPARE(settings, qpath(h.settings_file()) + QStringLiteral(" (not made yet)"));
+        QCOMPARE(settings, shown(h.settings_file()) + QStringLiteral(" (not made yet)"));
         QVERIFY(settings_button);
         // No Write has kept a backup yet, and nothing has made the log's folder.
-        QCOMPARE(backups, qpath(h.folder() / "backups") + QStringLiteral(" (not made yet)"));
+        QCOMPARE(backups, shown(h.folder() / "backups") + QStringLiteral(" (not made yet)"));
         QVERIFY(!backups_button);
         // The harness's session keeps no log: no row for it.
         QCOMPARE(log, QStringLiteral("<no LogPathLabel>"));
@@ -157,7 +159,7 @@ private slots:
         h.find<QAction>("pChinese")->trigger();
         choose_about(h);
         QCOMPARE(title, QStringLiteral("关于 Kelvo"));
-        QCOMPARE(backups, qpath(h.folder() / "backups"));
+        QCOMPARE(backups, shown(h.folder() / "backups"));
         QVERIFY(backups_button);
         QVERIFY2(how.contains(QStringLiteral("保留最新的 200 个")), qPrintable(how));
         QCOMPARE(ok, QStringLiteral("确定"));
@@ -204,7 +206,7 @@ private slots:
         d.set_contents(1, facts);
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
-        QCOMPARE(label(d, "LogPathLabel"), qpath(state / "kelvo.log"));
+        QCOMPARE(label(d, "LogPathLabel"), shown(state / "kelvo.log"));
         QCOMPARE(label(d, "LogLabel"), QStringLiteral("Log:"));
         // Places without a path are left out.
         QCOMPARE(label(d, "SettingsPathLabel"), QStringLiteral("<no SettingsPathLabel>"));
