@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "session/last_folder.h"
+#include "tests/ui/harness.h"
 #include "ui/window_arguments.h"
 
 using kelvo::ui::WindowArguments;

@@ -141,3 +141,12 @@ private:
 QString text_of(ui::MainWindow& window, const char* name);
 
 }  // namespace kelvo::test
+
+// The Windows build links every window test into one program
+// (tests/windows_tests.cmake); there each file's QTEST_MAIN defines a
+// function of its own, which KELVO_GUI_MAIN names. (A macro given on the
+// command line under another name, so that the precompiled Qt headers still
+// apply.)
+#ifdef KELVO_GUI_MAIN
+#define main KELVO_GUI_MAIN
+#endif
