@@ -37,6 +37,7 @@ struct PortArgs {
     std::string device;   // from --device PATH
     int board_index = 0;  // a row of the board table (link/boards.h)
     std::string node = "00";
+    bool trace = false;  // --trace: every byte sent and received goes to the trace
 };
 
 // The transfers. Ctrl+C (SIGINT) stops one at the next pause between

@@ -147,7 +147,15 @@ const char* PortFooterTail =
     "\n"
     "Ctrl+C stops the transfer at the next pause between commands and exits with\n"
     "130 (\"failed: Cancelled\"). A write that has begun writing runs to its end\n"
-    "instead, so that the servo is not left half written.\n";
+    "instead, so that the servo is not left half written.\n"
+    "\n"
+    "Each transfer adds a line to the support log, kelvo.log in\n"
+    "$XDG_STATE_HOME/kelvo/ (~/.local/state/kelvo/; %LOCALAPPDATA%\\kelvo\\ on\n"
+    "Windows): the time, port, board, adapter, result and reason, as the window\n"
+    "adds them. With --trace, or KELVO_TRACE=1 in the environment, every byte\n"
+    "sent and received goes with its time to kelvo-trace.log beside it, for a\n"
+    "bug report. Past 256 KiB (the trace 4 MiB) a file is renamed to *.1 and\n"
+    "begun anew.\n";
 
 const char* BackupFooter =
     "\n"
@@ -196,7 +204,11 @@ struct PortText {
     std::string device;
     std::string board{boards()[0].name};
     std::string node = "00";
+    bool trace = false;
 };
+
+constexpr const char* TraceHelp =
+    "write every byte sent and received, with its time, to the trace (see below)";
 
 void add_port_options(CLI::App* sub, PortText& text) {
     CLI::Option_group* where = sub->add_option_group("adapter", "where the adapter is (one of)");
@@ -227,6 +239,7 @@ void add_port_options(CLI::App* sub, PortText& text) {
                                           : "takes a hex byte (00 to FF), not '" + value + "'";
             },
             "", "hex byte"));
+    sub->add_flag("--trace", text.trace, TraceHelp);
     sub->footer(std::string(port_mapping_text()) + PortFooterTail);
 }
 
@@ -237,6 +250,7 @@ PortArgs port_args(const PortText& text) {
     const Board* board = board_named(text.board);
     args.board_index = board != nullptr ? board->row : boards()[0].row;
     args.node = text.node;
+    args.trace = text.trace;
     return args;
 }
 
@@ -258,6 +272,8 @@ int run(int argc, char** argv) {
     app.name("kelvo-cli");
     app.set_version_flag("--version", std::string("kelvo-cli ") + KELVO_VERSION);
     app.require_subcommand(1);
+    bool trace = false;
+    app.add_flag("--trace", trace, TraceHelp);
     app.footer("Fields (as show prints them, in this order):\n" + field_list() + "\n" + MainFooterTail);
 
     Args args;
@@ -353,6 +369,7 @@ int run(int argc, char** argv) {
         return ExitUsage;
     }
 
+    args.port.trace = args.port.trace || trace;
     if (show->parsed()) return run_show(args.file, args.json);
     if (encode->parsed())
         return run_encode(from->count() > 0 ? &args.from : nullptr,

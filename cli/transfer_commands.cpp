@@ -21,6 +21,7 @@
 #include "link/system_serial.h"
 #include "session/backups.h"
 #include "session/config_place.h"
+#include "session/log_place.h"
 #include "session/session.h"
 #include "texts/file_texts.h"
 #include "texts/port_texts.h"
@@ -35,6 +36,13 @@ std::unique_ptr<Session> session_for(const PortArgs& args) {
     // ports/ is looked up where the window keeps it (app/config_place.h).
     options.ports_parent = config_place_for_this_run().ports_parent;
     options.device = make_system_serial();
+    // A line per transfer in the support log, as the window keeps it; the
+    // trace with --trace or KELVO_TRACE.
+    const LogPlace logs = log_place_for_this_run(args.trace);
+    options.log_file = logs.support_log;
+    options.trace = logs.trace;
+    options.program = "kelvo-cli";
+    if (!logs.trace.empty()) print_error("every byte sent and received goes to " + path_text(logs.trace));
     auto session = std::make_unique<Session>(std::move(options));
     LinkTarget link;
     link.BoardIndex = args.board_index;
@@ -131,7 +139,7 @@ int run_read(const PortArgs& args, const std::string& out_path) {
 
     Editor& ed = session->editor();
     ConfigBlock block{};
-    const TransferResult result = ReadConfig(ed, session->port(), &block, &control);
+    const TransferResult result = session->read_config(&control, &block);
     session->port().ClosePort();
     if (result.kind != ResultSuccess) return report_failure("Read config", result);
 
