@@ -13,6 +13,7 @@
 
 #include "base/text_util.h"
 #include "cli/commands.h"
+#include "cli/completion.h"
 #include "cli/platform.h"
 #include "editor/field_values.h"
 #include "link/boards.h"
@@ -180,6 +181,15 @@ const char* PortsFooter =
     "can_open and why_not (null where there is nothing). No device is opened.\n"
     "For a USB adapter you may not open, standard error also gets the udev rule\n"
     "line that lets the user at the desktop open it.\n";
+
+const char* CompletionFooter =
+    "\n"
+    "Commands, options, field names and values, COM ports and boards complete\n"
+    "with Tab. The package installs both scripts where bash-completion and zsh\n"
+    "find them. Without it:\n"
+    "  bash: source <(kelvo-cli completion bash)     (in ~/.bashrc)\n"
+    "  zsh:  kelvo-cli completion zsh > ~/.zfunc/_kelvo-cli, with\n"
+    "        fpath=(~/.zfunc $fpath) before compinit in ~/.zshrc\n";
 
 // COMn with n from 1 up: the number, or 0 when the text is not one.
 int com_number(const std::string& text) {
@@ -356,6 +366,16 @@ int run(int argc, char** argv) {
     ports->add_option("--dev-root", args.dev_root)->group("");
     ports->footer(PortsFooter);
 
+    CLI::App* completion = app.add_subcommand(
+        "completion", "Print the completion script for bash or zsh (the package installs both).");
+    std::string shell;
+    std::vector<std::string> shells(CompletionShells.begin(), CompletionShells.end());
+    completion->add_option("SHELL", shell, "bash or zsh")
+        ->required()
+        ->type_name("SHELL")
+        ->check(CLI::IsMember(shells));
+    completion->footer(CompletionFooter);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -380,6 +400,7 @@ int run(int argc, char** argv) {
     if (compare->parsed()) return run_compare(port_args(args.port), args.file);
     if (init->parsed()) return run_init(port_args(args.port), args.file);
     if (ports->parsed()) return run_ports(args.json, args.sys_root, args.dev_root);
+    if (completion->parsed()) return run_completion(app, shell);
     return ExitUsage;
 }
 
