@@ -15,6 +15,7 @@
 #include "cli/commands.h"
 #include "cli/completion.h"
 #include "cli/platform.h"
+#include "cli/usage_errors.h"
 #include "editor/field_values.h"
 #include "link/boards.h"
 
@@ -240,7 +241,7 @@ void add_port_options(CLI::App* sub, PortText& text) {
     for (const Board& b : boards()) board_names.emplace_back(b.name);
     sub->add_option("--board", text.board, "board type (default " + std::string(boards()[0].name) + ")")
         ->type_name("BOARD")
-        ->transform(CLI::IsMember(board_names, CLI::ignore_case));
+        ->transform(one_of(board_names));
     sub->add_option("--node", text.node, "CAN node address, hex (default 00; used by --board can)")
         ->type_name("HH")
         ->check(CLI::Validator(
@@ -282,6 +283,8 @@ int run(int argc, char** argv) {
     app.name("kelvo-cli");
     app.set_version_flag("--version", std::string("kelvo-cli ") + KELVO_VERSION);
     app.require_subcommand(1);
+    // The parser's errors in kelvo-cli's own words.
+    app.failure_message([](const CLI::App* a, const CLI::Error& e) { return usage_error_text(*a, e); });
     bool trace = false;
     app.add_flag("--trace", trace, TraceHelp);
     app.footer("Fields (as show prints them, in this order):\n" + field_list() + "\n" + MainFooterTail);
@@ -339,11 +342,11 @@ int run(int argc, char** argv) {
         ->add_option("--wait", args.write.wait_seconds,
                      "with --yes: how long to wait for a servo (default 60)")
         ->type_name("SECONDS")
-        ->check(CLI::Range(1, 86400))
+        ->check(whole_number(1, 86400))
         ->needs(repeat);
     write->add_option("--count", args.write.count, "with --repeat: stop after N servos")
         ->type_name("N")
-        ->check(CLI::Range(1, 1000000))
+        ->check(whole_number(1, 1000000))
         ->needs(repeat);
     write->footer(std::string(port_mapping_text()) + PortFooterTail + BackupFooter + RepeatFooter);
 
@@ -373,7 +376,7 @@ int run(int argc, char** argv) {
     completion->add_option("SHELL", shell, "bash or zsh")
         ->required()
         ->type_name("SHELL")
-        ->check(CLI::IsMember(shells));
+        ->transform(one_of(shells));
     completion->footer(CompletionFooter);
 
     try {
