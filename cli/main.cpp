@@ -15,6 +15,7 @@
 #include "cli/commands.h"
 #include "cli/completion.h"
 #include "cli/platform.h"
+#include "cli/standard_streams.h"
 #include "cli/usage_errors.h"
 #include "editor/field_values.h"
 #include "link/boards.h"
@@ -87,7 +88,11 @@ const char* EncodeFooter =
     "selects none); a check box takes 0 or 1. Only the pulse limits wait:\n"
     "their range runs to and from the neutral, so pulse_lower and pulse_upper\n"
     "are applied after a neutral given later (up to the next servo_kind).\n"
-    "Each value stored other than given is named on standard error.\n"
+    "Each value stored other than given is named on standard error. With\n"
+    "--strict, any value that would be stored other than given (brought into\n"
+    "its range, moved to the device's step, not a number) is an error: each is\n"
+    "named (\"boost=615 would be stored as 612\"), nothing is written and the\n"
+    "exit status is 2.\n"
     "\n"
     "--values FILE applies a file's assignments first, then those given here:\n"
     "what show prints, one FIELD=VALUE a line ('#' comments and blank lines\n"
@@ -273,6 +278,7 @@ struct Args {
     std::string a, b;
     std::string values;
     bool json = false;
+    bool strict = false;
     std::string sys_root, dev_root;
     WriteOptions write;
     PortText port;
@@ -306,6 +312,7 @@ int run(int argc, char** argv) {
             ->type_name("FILE");
     encode->add_option("FIELD=VALUE", args.assignments, "fields to set, in order")->type_name("FIELD=VALUE");
     encode->add_option("-o,--output", args.out, "servo file to write")->required()->type_name("OUT.svo");
+    encode->add_flag("--strict", args.strict, "write nothing when a value would be stored other than given");
     encode->footer(EncodeFooter);
 
     CLI::App* diff = app.add_subcommand(
@@ -323,8 +330,12 @@ int run(int argc, char** argv) {
     add_port_options(write, args.port);
     write->add_option("FILE", args.file, "servo file (.svo)")->required()->type_name("FILE.svo");
     const CLI::Validator a_path(
-        [](std::string& value) { return value.empty() ? std::string("takes a path") : std::string(); }, "",
-        "path");
+        [](std::string& value) {
+            if (value.empty()) return std::string("takes a path");
+            if (is_standard_stream(value)) return std::string("takes a file, not standard output (-)");
+            return std::string();
+        },
+        "", "path");
     CLI::Option* backup = write
                               ->add_option("--backup", args.write.backup,
                                            "save the servo's block to this file before writing (see below)")
@@ -396,7 +407,8 @@ int run(int argc, char** argv) {
     if (show->parsed()) return run_show(args.file, args.json);
     if (encode->parsed())
         return run_encode(from->count() > 0 ? &args.from : nullptr,
-                          values->count() > 0 ? &args.values : nullptr, args.assignments, args.out);
+                          values->count() > 0 ? &args.values : nullptr, args.assignments, args.out,
+                          args.strict);
     if (diff->parsed()) return run_diff(args.a, args.b);
     if (read->parsed()) return run_read(port_args(args.port), args.out);
     if (write->parsed()) return run_write(port_args(args.port), args.file, args.write);

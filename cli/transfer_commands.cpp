@@ -13,6 +13,7 @@
 #include "cli/common.h"
 #include "cli/interrupt.h"
 #include "cli/platform.h"
+#include "cli/standard_streams.h"
 #include "device/transfer_control.h"
 #include "device/transfers.h"
 #include "editor/editor.h"
@@ -130,7 +131,7 @@ int run_read(const PortArgs& args, const std::string& out_path) {
         print_error("no output file given");
         return ExitUsage;
     }
-    if (!output_writable(out_path)) return ExitUsage;
+    if (!is_standard_stream(out_path) && !output_writable(out_path)) return ExitUsage;
 
     TransferControl control;
     const StopOnInterrupt interrupt(&control);
@@ -143,17 +144,25 @@ int run_read(const PortArgs& args, const std::string& out_path) {
     session->port().ClosePort();
     if (result.kind != ResultSuccess) return report_failure("Read config", result);
 
-    const FileResult written = replace_servo_file(out_path, block);
+    const FileResult written = write_servo(out_path, block);
     if (!written.ok) {
         print_error(file_problem_text(written.problem, LanguageEnglish));
         return ExitUsage;
     }
+    // With -o -, standard output carries the block alone.
+    if (is_standard_stream(out_path)) return ExitOk;
     Output out;
     print_fields(out, ed);
     return out.finish();
 }
 
 int run_write(const PortArgs& args, const std::string& file, const WriteOptions& options) {
+    if (options.repeat && !options.yes && is_standard_stream(file)) {
+        print_error(
+            "write --repeat without --yes reads its answers from standard input, which cannot also hold "
+            "FILE (-)");
+        return ExitUsage;
+    }
     // A log, or servo after servo, goes the bench's way.
     if (options.repeat || !options.log.empty()) return run_write_repeat(args, file, options);
     return run_sending(args, file, &Session::write_config, "Write config", options.backup);
