@@ -292,7 +292,8 @@ int run(int argc, char** argv) {
     // The parser's errors in kelvo-cli's own words.
     app.failure_message([](const CLI::App* a, const CLI::Error& e) { return usage_error_text(*a, e); });
     bool trace = false;
-    app.add_flag("--trace", trace, TraceHelp);
+    app.add_flag("--trace", trace,
+                 "for the transfers: every byte sent and received to the trace (see read --help)");
     app.footer("Fields (as show prints them, in this order):\n" + field_list() + "\n" + MainFooterTail);
 
     Args args;
