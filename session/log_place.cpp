@@ -4,8 +4,11 @@
 #include <string_view>
 
 #include "files/support_log.h"
+#include "session/last_folder.h"
 
 namespace kelvo {
+
+std::filesystem::path log_folder() { return state_folder(); }
 
 bool trace_asked(const char* kelvo_trace) {
     if (kelvo_trace == nullptr) return false;

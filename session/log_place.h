@@ -11,10 +11,9 @@ struct LogPlace {
     std::filesystem::path trace;        // <folder>/kelvo-trace.log while tracing; empty: no trace
 };
 
-// The folder both go in: on POSIX the user's state folder,
-// $XDG_STATE_HOME/kelvo/ (by default ~/.local/state/kelvo/, see
-// session/last_folder.h); on Windows %LOCALAPPDATA%\kelvo\. Empty when it
-// cannot be told. Platform code.
+// The folder both go in: the user's state folder (session/last_folder.h),
+// $XDG_STATE_HOME/kelvo/ (by default ~/.local/state/kelvo/), on Windows
+// %LOCALAPPDATA%\kelvo\. Empty when it cannot be told.
 std::filesystem::path log_folder();
 
 // Whether the value of KELVO_TRACE (nullptr when unset) asks for the trace:
