@@ -3,6 +3,8 @@ BUILD   ?= build
 ASAN    ?= build-asan
 FUZZ    ?= build-fuzz
 WIN     ?= build-win
+# The second build of the package, which must give the same .deb.
+REPRO   ?= build-repro
 # How long make fuzz runs each target.
 FUZZ_SECONDS ?= 60
 JOBS    ?= $(shell nproc)
@@ -33,7 +35,8 @@ package: build
 
 # Every test: the layout check, the normal build's unit, integration and
 # window tests, the core's unit tests again under ASan + UBSan, the Debian
-# package checked and tried unpacked as an ordinary user, a short, fixed run
+# package checked and tried unpacked as an ordinary user, its hardening
+# checked and a second build of it compared byte for byte, a short, fixed run
 # of every fuzz target, and last the Windows lane (the MinGW-w64 build under
 # Wine: kelvo-cli.exe compared with the Linux kelvo-cli against the simulated
 # adapter, and kelvo.exe driven on a virtual display). The lane's static Qt
@@ -49,6 +52,7 @@ test: format-check deps
 	cd $(ASAN) && ctest -L unit --output-on-failure -j $(JOBS)
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 	./scripts/check-package.sh $(BUILD)
+	JOBS=$(JOBS) ./scripts/check-package-build.sh $(BUILD) $(REPRO)
 	$(MAKE) --no-print-directory fuzz-build
 	cd $(FUZZ) && ctest -L fuzz --output-on-failure -j $(JOBS)
 	./scripts/windows-lane.sh $(BUILD)/bin $(WIN)
@@ -93,4 +97,4 @@ screenshots: build
 	./scripts/screenshots.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(ASAN) $(FUZZ) $(WIN)
+	rm -rf $(BUILD) $(ASAN) $(FUZZ) $(WIN) $(REPRO)

@@ -13,6 +13,7 @@
 #include "cli/common.h"
 #include "cli/interrupt.h"
 #include "cli/platform.h"
+#include "cli/standard_streams.h"
 #include "device/transfer_control.h"
 #include "device/transfers.h"
 #include "editor/editor.h"
@@ -21,6 +22,7 @@
 #include "link/system_serial.h"
 #include "session/backups.h"
 #include "session/config_place.h"
+#include "session/log_place.h"
 #include "session/session.h"
 #include "texts/file_texts.h"
 #include "texts/port_texts.h"
@@ -35,6 +37,13 @@ std::unique_ptr<Session> session_for(const PortArgs& args) {
     // ports/ is looked up where the window keeps it (app/config_place.h).
     options.ports_parent = config_place_for_this_run().ports_parent;
     options.device = make_system_serial();
+    // A line per transfer in the support log, as the window keeps it; the
+    // trace with --trace or KELVO_TRACE.
+    const LogPlace logs = log_place_for_this_run(args.trace);
+    options.log_file = logs.support_log;
+    options.trace = logs.trace;
+    options.program = "kelvo-cli";
+    if (!logs.trace.empty()) print_error("every byte sent and received goes to " + path_text(logs.trace));
     auto session = std::make_unique<Session>(std::move(options));
     LinkTarget link;
     link.BoardIndex = args.board_index;
@@ -122,7 +131,7 @@ int run_read(const PortArgs& args, const std::string& out_path) {
         print_error("no output file given");
         return ExitUsage;
     }
-    if (!output_writable(out_path)) return ExitUsage;
+    if (!is_standard_stream(out_path) && !output_writable(out_path)) return ExitUsage;
 
     TransferControl control;
     const StopOnInterrupt interrupt(&control);
@@ -131,21 +140,29 @@ int run_read(const PortArgs& args, const std::string& out_path) {
 
     Editor& ed = session->editor();
     ConfigBlock block{};
-    const TransferResult result = ReadConfig(ed, session->port(), &block, &control);
+    const TransferResult result = session->read_config(&control, &block);
     session->port().ClosePort();
     if (result.kind != ResultSuccess) return report_failure("Read config", result);
 
-    const FileResult written = replace_servo_file(out_path, block);
+    const FileResult written = write_servo(out_path, block);
     if (!written.ok) {
         print_error(file_problem_text(written.problem, LanguageEnglish));
         return ExitUsage;
     }
+    // With -o -, standard output carries the block alone.
+    if (is_standard_stream(out_path)) return ExitOk;
     Output out;
     print_fields(out, ed);
     return out.finish();
 }
 
 int run_write(const PortArgs& args, const std::string& file, const WriteOptions& options) {
+    if (options.repeat && !options.yes && is_standard_stream(file)) {
+        print_error(
+            "write --repeat without --yes reads its answers from standard input, which cannot also hold "
+            "FILE (-)");
+        return ExitUsage;
+    }
     // A log, or servo after servo, goes the bench's way.
     if (options.repeat || !options.log.empty()) return run_write_repeat(args, file, options);
     return run_sending(args, file, &Session::write_config, "Write config", options.backup);

@@ -1,7 +1,7 @@
 # cmake --install and the Debian package (make package): the three programs,
 # the desktop entry, the servo file's MIME type, the icon as SVG and PNG, the
-# AppStream metainfo, the man pages, the licence, the changelog and the udev
-# rule examples.
+# AppStream metainfo, the man pages, kelvo-cli's completion for bash and zsh,
+# the licence, the changelog and the udev rule examples.
 include(GNUInstallDirs)
 
 set(KELVO_PACKAGING_DIR ${CMAKE_SOURCE_DIR}/packaging)
@@ -45,6 +45,10 @@ add_custom_target(kelvo_packaging_files ALL DEPENDS ${KELVO_PACKAGING_FILES})
 install(FILES ${KELVO_PACKAGING_OUT}/kelvo.1.gz ${KELVO_PACKAGING_OUT}/kelvo-cli.1.gz
               ${KELVO_PACKAGING_OUT}/kelvo-adapter-sim.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# kelvo-cli's completion (cli/CMakeLists.txt), where bash-completion and zsh
+# look for it.
+install(FILES ${CMAKE_BINARY_DIR}/completion/kelvo-cli DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+install(FILES ${CMAKE_BINARY_DIR}/completion/_kelvo-cli DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
 set(KELVO_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/kelvo)
 install(FILES ${KELVO_PACKAGING_DIR}/copyright DESTINATION ${KELVO_DOC_DIR})
 install(FILES ${KELVO_PACKAGING_DIR}/60-kelvo-adapter.rules ${KELVO_PACKAGING_DIR}/99-kelvo-adapter.rules
@@ -81,4 +85,7 @@ set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+# One date on everything in the package (cmake/package-date.cmake).
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/package-date.cmake)
+set(CPACK_KELVO_CHANGELOG ${KELVO_PACKAGING_DIR}/changelog)
 include(CPack)

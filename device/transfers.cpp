@@ -78,6 +78,12 @@ TransferResult fail(FailedStep step, const CommandFailure& cause, WriteProgress 
     return {ResultFailure, {step, cause, write}};
 }
 
+// A result of a transfer that had read the adapter's identity.
+TransferResult with_identity(TransferResult r, uint8_t id) {
+    r.adapter_id = id;
+    return r;
+}
+
 // What Write has left on the servo when written is the highest byte index
 // acknowledged by any attempt; checked_byte is where the read-back check
 // stopped once all bytes were written.
@@ -139,11 +145,12 @@ TransferResult write_over_servo(Port& port, TransferControl* control, MakeBlock 
     if (!ProbeDevice(port, &why, control)) return fail(FailedStep::Probe, why, nothing);
     uint8_t id = 0;
     if (!ReadAdapterId(port, id, &why, control)) return fail(FailedStep::Single, why, nothing);
-    if (!identity_usable(id, why)) return fail(FailedStep::Single, why, nothing);
+    if (!identity_usable(id, why)) return with_identity(fail(FailedStep::Single, why, nothing), id);
     ConfigBlock c{};
-    if (!read_block_surely(port, c, why, control, missed_before)) return fail(read_step(why), why, nothing);
+    if (!read_block_surely(port, c, why, control, missed_before))
+        return with_identity(fail(read_step(why), why, nothing), id);
     if (bound_elsewhere(uint8_t(get_field(c, field::adapter_id)), id, why))
-        return fail(FailedStep::Single, why, nothing);
+        return with_identity(fail(FailedStep::Single, why, nothing), id);
     const ConfigBlock out = make_block(c, id);
     if (control && control->before_write) control->before_write(c, id);
     // A later attempt that stops earlier does not undo what an earlier one
@@ -156,14 +163,15 @@ TransferResult write_over_servo(Port& port, TransferControl* control, MakeBlock 
     for (int attempt = 1; attempt <= TransferAttempts; ++attempt) {
         if (control) control->enter(TransferStage::Writing, WrittenBytes, attempt, TransferAttempts);
         int reached = 0;
-        if (WriteBlock(port, out.data(), BlockSize, &why, &reached, control)) return {ResultSuccess, {}, out};
+        if (WriteBlock(port, out.data(), BlockSize, &why, &reached, control))
+            return with_identity({ResultSuccess, {}, out}, id);
         // Only possible before the first byte went out: nothing was written.
-        if (why.code == FailureCode::Cancelled) return fail(FailedStep::WriteBlock, why);
+        if (why.code == FailureCode::Cancelled) return with_identity(fail(FailedStep::WriteBlock, why), id);
         if (attempt == 1 || reached > written) furthest = why;
         written = std::max(written, reached);
         if (reached == WrittenBytes) checked_byte = why.index;
     }
-    return fail(FailedStep::WriteBlock, furthest, write_progress(written, checked_byte));
+    return with_identity(fail(FailedStep::WriteBlock, furthest, write_progress(written, checked_byte)), id);
 }
 
 }  // namespace
@@ -189,11 +197,11 @@ TransferResult ReadConfig(Editor& ed, Port& port, ConfigBlock* read_block, Trans
     if (!read_block_surely(port, block, why, control, missed_before)) return fail(read_step(why), why);
     uint8_t id = 0;
     if (!ReadAdapterId(port, id, &why, control)) return fail(FailedStep::Single, why);
-    if (!identity_usable(id, why)) return fail(FailedStep::Single, why);
-    if (bound_elsewhere(block[29], id, why)) return fail(FailedStep::Single, why);
+    if (!identity_usable(id, why)) return with_identity(fail(FailedStep::Single, why), id);
+    if (bound_elsewhere(block[29], id, why)) return with_identity(fail(FailedStep::Single, why), id);
     DecodeBlock(ed, block);
     if (read_block) *read_block = block;
-    return {ResultSuccess, {}};
+    return with_identity({ResultSuccess, {}}, id);
 }
 
 TransferResult WriteConfig(Editor& ed, Port& port, TransferControl* control) {
@@ -222,11 +230,12 @@ TransferResult InitConfig(Editor& ed, Port& port, TransferControl* control) {
     CommandFailure first;
     for (int attempt = 1; attempt <= TransferAttempts; ++attempt) {
         if (control) control->enter(TransferStage::Initializing, 0, attempt, TransferAttempts);
-        if (SendInitMessage(port, data, InitDataSize, &why, control)) return {ResultSuccess, {}, block};
-        if (why.code == FailureCode::Cancelled) return fail(FailedStep::InitBlock, why);
+        if (SendInitMessage(port, data, InitDataSize, &why, control))
+            return with_identity({ResultSuccess, {}, block}, id);
+        if (why.code == FailureCode::Cancelled) return with_identity(fail(FailedStep::InitBlock, why), id);
         if (attempt == 1) first = why;
     }
-    return fail(FailedStep::InitBlock, first);
+    return with_identity(fail(FailedStep::InitBlock, first), id);
 }
 
 }  // namespace kelvo

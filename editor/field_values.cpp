@@ -9,6 +9,12 @@ namespace kelvo {
 
 namespace {
 
+// The words of the kind and of a check box.
+constexpr const char* OrdinaryWord = "servo";
+constexpr const char* GyroWord = "gyro";
+constexpr const char* OffWord = "0";
+constexpr const char* OnWord = "1";
+
 AssignmentCheck refused(AssignmentFault fault, std::string_view text, const FieldControl* field = nullptr) {
     AssignmentCheck r;
     r.fault = fault;
@@ -31,10 +37,20 @@ const char* field_control_name(const Editor& ed, const FieldControl& f) {
 
 std::string field_value(const Editor& ed, const FieldControl& f) {
     switch (f.kind) {
-        case FieldControlKind::ServoKind: return (ed.*f.gyro).checked ? "gyro" : "servo";
+        case FieldControlKind::ServoKind: return (ed.*f.gyro).checked ? GyroWord : OrdinaryWord;
         case FieldControlKind::Edit: return (ed.*f.edit).text;
         case FieldControlKind::List: return selected_text(ed.*f.list);
-        case FieldControlKind::Check: return (ed.*f.check).checked ? "1" : "0";
+        case FieldControlKind::Check: return (ed.*f.check).checked ? OnWord : OffWord;
+    }
+    return {};
+}
+
+std::vector<std::string> field_value_choices(const Editor& ed, const FieldControl& f) {
+    switch (f.kind) {
+        case FieldControlKind::ServoKind: return {OrdinaryWord, GyroWord};
+        case FieldControlKind::Edit: return {};
+        case FieldControlKind::List: return (ed.*f.list).items;
+        case FieldControlKind::Check: return {OffWord, OnWord};
     }
     return {};
 }
@@ -68,8 +84,9 @@ AssignmentCheck check_assignment(const Editor& ed, std::string_view text) {
     r.assignment.value = std::string(value);
     switch (f->kind) {
         case FieldControlKind::ServoKind:
-            if (value != "servo" && value != "gyro") return refused(AssignmentFault::NotAKind, value, f);
-            r.assignment.on = value == "gyro";
+            if (value != OrdinaryWord && value != GyroWord)
+                return refused(AssignmentFault::NotAKind, value, f);
+            r.assignment.on = value == GyroWord;
             break;
         case FieldControlKind::Edit: break;
         case FieldControlKind::List: {
@@ -83,8 +100,8 @@ AssignmentCheck check_assignment(const Editor& ed, std::string_view text) {
             break;
         }
         case FieldControlKind::Check:
-            if (value != "0" && value != "1") return refused(AssignmentFault::NotACheck, value, f);
-            r.assignment.on = value == "1";
+            if (value != OffWord && value != OnWord) return refused(AssignmentFault::NotACheck, value, f);
+            r.assignment.on = value == OnWord;
             break;
     }
     r.ok = true;

@@ -35,6 +35,11 @@ std::string field_value(const Editor& ed, const FieldControl& f);
 // right where they disagree with their spinners, as every encode does.
 std::string held_value(Editor& ed, const FieldControl& f);
 
+// The values a FIELD=VALUE can take where they are few: servo and gyro for
+// the kind, 0 and 1 for a check box, a list's item texts; none for an edit,
+// which takes any text.
+std::vector<std::string> field_value_choices(const Editor& ed, const FieldControl& f);
+
 struct FieldLine {
     std::string field;
     std::string value;

@@ -24,6 +24,7 @@ packages=(
   # The package as the desktop has it: the MIME database, gio, and a window
   # found on the virtual display by its name and class
   shared-mime-info libglib2.0-bin xdotool x11-utils
+  bash-completion zsh  # kelvo-cli's completion, tried in both shells
   g++-mingw-w64-x86-64 wine wine64  # the Windows lane: the cross build, run under Wine
   xdotool  # the Windows lane: real X events for the window under Wine
   zstd     # the Windows lane: a ready Qt for MinGW unpacked (.ci/run)

@@ -8,7 +8,8 @@
 #   kelvo-cli --version, kelvo-cli ports,
 #   a Read against the package's simulated adapter through --device and
 #   through --port COM1, with the simulator linked as ports/COM1 in
-#   ~/.config/kelvo/,
+#   ~/.config/kelvo/, each of them a line in ~/.local/state/kelvo/kelvo.log,
+#   kelvo-cli's completion in bash and zsh (tests/cli/completion_test.sh),
 #   the window, offscreen, opened and closed by SIGTERM (as the desktop
 #   closes it),
 # and checks that the window saved its settings in ~/.config/kelvo/ and
@@ -108,6 +109,20 @@ as_user kelvo-cli read --port COM1 -o "$home/servo-com1.svo" > /dev/null \
   || fail "read --port COM1 did not reach the simulator through ~/.config/kelvo/ports/COM1"
 cmp -s "$home/servo.svo" "$home/servo-com1.svo" || fail "the two Reads differ"
 echo "try-installed: Read through --device and through COM1: 32 bytes"
+
+# The support log in the user's state folder: a line for each Read.
+support_log="$home/.local/state/kelvo/kelvo.log"
+[ "$(grep -c " kelvo-cli read .* result=ok$" "$support_log" 2>/dev/null)" = 2 ] ||
+  fail "no line for each Read in ~/.local/state/kelvo/kelvo.log: $(cat "$support_log" 2>&1)"
+echo "try-installed: the support log ~/.local/state/kelvo/kelvo.log has a line for each Read"
+
+# kelvo-cli's completion where bash-completion and zsh look for it, as the
+# user's bash and zsh offer it.
+completions=("$root/usr/share/bash-completion/completions/kelvo-cli" "$root/usr/share/zsh/vendor-completions/_kelvo-cli")
+for file in "${completions[@]}"; do [ -f "$file" ] || fail "no ${file#"$root"} in the package"; done
+as_user "$root_dir/tests/cli/completion_test.sh" "$bin/kelvo-cli" "${completions[@]}" > "$scratch/completion.txt" 2>&1 ||
+  fail "kelvo-cli's completion: $(cat "$scratch/completion.txt")"
+echo "try-installed: kelvo-cli completes in bash, under bash-completion and in zsh"
 
 # The window, opened and closed by SIGTERM as a desktop closes it.
 as_user_exec kelvo > "$scratch/window.out" 2>&1 &

@@ -26,6 +26,7 @@
 #include "device/write_comparison.h"
 #include "editor/editor.h"
 #include "files/servo_file.h"
+#include "files/support_log.h"
 #include "link/port.h"
 #include "link/serial_device.h"
 #include "link/usb_sysfs.h"
@@ -49,7 +50,8 @@ struct SessionOptions {
     // The user's state folder, where the file dialogs keep the folder they
     // used last (app/last_folder.h); empty: they keep none between runs.
     std::filesystem::path state_folder;
-    // The support log the window names in its About box; empty: none.
+    // The support log (files/support_log.h), which gets one line per
+    // transfer and which the About box names; empty: none (the tests).
     std::filesystem::path log_file;
     // Where the port box's device facts are read (link/usb_sysfs.h): /sys
     // and /dev unless a test or the screenshot maker puts a tree there.
@@ -58,6 +60,12 @@ struct SessionOptions {
     // without a settings file yet, start() speaks Chinese for a Chinese
     // locale and English for any other, "" included.
     std::string locale;
+    // The trace of every byte sent and received, between a line where each
+    // transfer begins and its support log line; empty: no trace, and the
+    // device is used as it is.
+    std::filesystem::path trace;
+    // The program the support log's lines name.
+    std::string program = "kelvo";
 };
 
 // What start() found in the settings file.
@@ -146,7 +154,9 @@ public:
     // progress there and can be stopped (a stopped transfer leaves the
     // editor as it was); the forms without one run as before. ---
     TransferResult read_config();
-    TransferResult read_config(TransferControl* control);
+    // With read_block, that receives the block exactly as read (see
+    // ReadConfig).
+    TransferResult read_config(TransferControl* control, ConfigBlock* read_block = nullptr);
     TransferResult write_config();
     // Keeps a backup of the servo's block in the backups folder before
     // anything is written, unless control already has a before_write of its
@@ -174,7 +184,9 @@ public:
     ServoComparison compare_with_servo(TransferControl* control = nullptr);
 
     const std::filesystem::path& backups_folder() const { return backups_folder_; }
+    // The support log and the trace in use; empty for none.
     const std::filesystem::path& log_file() const { return log_file_; }
+    const std::filesystem::path& trace() const { return trace_; }
     // The backup of the last Write: ok with its file, or the reason it could
     // not be made; ok false with an empty error when the last Write kept
     // none (no folder, a before_write of the caller's, or it stopped before
@@ -230,6 +242,14 @@ private:
     void take_baseline();
     // Decodes a block just saved or written, so that the editor shows it.
     void show_stored(const ConfigBlock& stored);
+
+    // The trace (the support log is log_file_). A transfer's begins line
+    // goes to the trace, and its result line to both; neither can stop it.
+    std::filesystem::path trace_;
+    std::string program_;
+    SupportLogEntry log_entry(const char* transfer) const;
+    void note_begins(const char* transfer) const;
+    void note_result(const char* transfer, const TransferResult& r) const;
 
     // The link settings between the window's thread and a transfer's.
     // link_mutex_ guards settings_.link, transfer_running_, link_pending_

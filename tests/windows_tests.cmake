@@ -33,13 +33,14 @@ set(linux_port_mapping
 kelvo_windows_unit_tests(link_tests link SKIP posix_serial_test.cpp com_ports_test.cpp usb_sysfs_test.cpp win32_serial_test.cpp FILTER ${linux_port_mapping})
 kelvo_windows_unit_tests(device_tests device)
 # Left out: the tests of modes, FIFOs, flock, setenv and symbolic links, and
-# of the settings' place, whose rights are checked as another POSIX user.
+# of the settings' and the logs' places, whose rights are checked as another
+# POSIX user or whose folders are XDG's.
 kelvo_windows_unit_tests(base_tests base)
 kelvo_windows_unit_tests(files_tests files
-  SKIP bench_log_test.cpp file_io_test.cpp file_problem_test.cpp servo_file_test.cpp)
+  SKIP bench_log_test.cpp file_io_test.cpp file_problem_test.cpp servo_file_test.cpp support_log_test.cpp)
 target_link_libraries(files_tests PRIVATE nlohmann_json::nlohmann_json)
 kelvo_windows_unit_tests(session_tests session
-  SKIP backups_test.cpp config_place_test.cpp last_folder_test.cpp settings_file_test.cpp
+  SKIP backups_test.cpp config_place_test.cpp last_folder_test.cpp settings_file_test.cpp session_log_test.cpp
   FILTER ConnectionTest.ConnectionPollStates:SessionTest.PortHelpNamesTheDeviceAndWhyItDidNotOpen:SessionTest.SavingReplacesTheFileAsAWhole)
 # The ports/ folder is Linux's mapping of COMn.
 kelvo_windows_unit_tests(texts_tests texts SKIP file_texts_test.cpp FILTER PortTexts.ARefusedOpeningSaysWhyAndWhatToDo)

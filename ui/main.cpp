@@ -21,6 +21,7 @@
 #include "session/config_place.h"
 #include "session/first_language.h"
 #include "session/last_folder.h"
+#include "session/log_place.h"
 #include "session/session.h"
 #include "texts/launch_texts.h"
 #include "ui/close_signals.h"
@@ -100,7 +101,12 @@ int main(int argc, char** argv) {
         options.device = kelvo::make_system_serial();
         options.backups_folder = kelvo::backups_folder();
         options.state_folder = kelvo::state_folder();
-        if (!options.state_folder.empty()) options.log_file = options.state_folder / "kelvo.log";
+        // A line per transfer in the support log; every byte in the trace
+        // when KELVO_TRACE asks for it.
+        const kelvo::LogPlace logs = kelvo::log_place_for_this_run();
+        options.log_file = logs.support_log;
+        options.trace = logs.trace;
+        options.program = "kelvo";
         options.decimal_separator = kelvo::locale_decimal_separator();
         options.locale = kelvo::user_message_locale();
         // The session outlives the window: everything the window shows is

@@ -83,6 +83,7 @@ TEST(Transfers, Binding) {
             paste_text(ed, ed.boost, "1500", true);
             if (which == 0) {
                 const TransferResult r = ReadConfig(ed, *a.port);
+                EXPECT_EQ(r.adapter_id, c.adapter_id) << "the identity read, refused or not";
                 EXPECT_EQ(r.kind == ResultSuccess, c.read_ok);
                 EXPECT_EQ(r.reason.cause, c.why);
                 EXPECT_EQ(r.reason.step, c.read_ok ? FailedStep::None : FailedStep::Single);
@@ -91,6 +92,7 @@ TEST(Transfers, Binding) {
             } else if (which == 1) {
                 const TransferResult r = WriteConfig(ed, *a.port);
                 EXPECT_EQ(r.kind == ResultSuccess, c.write_ok) << english(r);
+                EXPECT_EQ(r.adapter_id, c.adapter_id);
                 EXPECT_EQ(a.servo[29], c.id_after_write);
                 if (!c.write_ok) {
                     EXPECT_TRUE(a.of(0x21).empty()) << "nothing may be written";
@@ -101,6 +103,7 @@ TEST(Transfers, Binding) {
             } else {
                 const TransferResult r = InitConfig(ed, *a.port);
                 EXPECT_EQ(r.kind == ResultSuccess, c.init_ok) << english(r);
+                EXPECT_EQ(r.adapter_id, c.adapter_id);
                 EXPECT_EQ(a.servo[29], c.id_after_init);
             }
         }
@@ -260,31 +263,38 @@ TEST(Transfers, FailureReasonsNameTheStepTheExchangeAndTheFault) {
         std::function<Answer(int, const Bytes&)> answer;
         FailedStep step;
         CommandFailure cause;
+        bool identity_read;  // whether the adapter's identity came before the failure
     } cases[] = {
         {0,
          [](int, const Bytes&) { return Answer::Silent; },
          FailedStep::Probe,
-         {FailureCode::NoReply, Exchange::Status}},
+         {FailureCode::NoReply, Exchange::Status},
+         false},
         {2,
          [](int, const Bytes&) { return Answer::Silent; },
          FailedStep::Single,
-         {FailureCode::NoReply, Exchange::Identity}},
+         {FailureCode::NoReply, Exchange::Identity},
+         false},
         {2,
          [](int, const Bytes& m) { return m[1] == 0x31 ? Answer::Refuse : Answer::Normal; },
          FailedStep::InitBlock,
-         {FailureCode::Refused, Exchange::InitMessage}},
+         {FailureCode::Refused, Exchange::InitMessage},
+         true},
         {1,
          [](int, const Bytes& m) { return m[1] == 0x21 && m[2] == 9 ? Answer::Short : Answer::Normal; },
          FailedStep::WriteBlock,
-         {FailureCode::ShortReply, Exchange::WriteByte, 9, 4}},
+         {FailureCode::ShortReply, Exchange::WriteByte, 9, 4},
+         true},
         {0,
          [](int i, const Bytes& m) { return i > 0 && m[2] == 12 ? Answer::BadLead : Answer::Normal; },
          FailedStep::ReadBlock,
-         {FailureCode::MalformedReply, Exchange::ReadByte, 12, 0, 0x24}},
+         {FailureCode::MalformedReply, Exchange::ReadByte, 12, 0, 0x24},
+         false},
         {1,
          [](int, const Bytes& m) { return m[1] == 0x32 ? Answer::Refuse : Answer::Normal; },
          FailedStep::Single,
-         {FailureCode::Refused, Exchange::Identity}},
+         {FailureCode::Refused, Exchange::Identity},
+         false},
     };
     for (const Case& c : cases) {
         FakeAdapter a;
@@ -300,6 +310,7 @@ TEST(Transfers, FailureReasonsNameTheStepTheExchangeAndTheFault) {
         EXPECT_EQ(r.reason.cause, c.cause);
         EXPECT_EQ(r.reason.write.outcome == WriteOutcome::NotWrite, c.which != 1)
             << "only Write says what it wrote";
+        EXPECT_EQ(r.adapter_id, c.identity_read ? std::optional<uint8_t>(a.adapter_id) : std::nullopt);
     }
 }
 

@@ -217,6 +217,37 @@ TEST(FieldAssignments, WellFormedOnesResolveTheirTarget) {
     EXPECT_TRUE(r.assignment.on);
 }
 
+// The choices a field offers (what completion on the command line lists)
+// are exactly the values its FIELD=VALUE takes, shown as the field shows
+// them; an edit offers none, since it takes any text.
+TEST(FieldAssignments, TheChoicesAreTheValuesAFieldTakes) {
+    Editor ed;
+    const std::vector<std::pair<const char*, std::vector<std::string>>> some = {
+        {"servo_kind", {"servo", "gyro"}},
+        {"stretch", {"1", "2", "4", "8", "16", "32"}},
+        {"lock", {"N", "Y"}},
+        {"reversion", {"0", "1"}},
+        {"boost", {}},
+    };
+    for (const auto& [name, choices] : some)
+        EXPECT_EQ(field_value_choices(ed, *find_field_control(name)), choices);
+    for (const FieldControl& f : field_controls()) {
+        SCOPED_TRACE(f.field);
+        const std::vector<std::string> choices = field_value_choices(ed, f);
+        EXPECT_EQ(choices.empty(), f.kind == FieldControlKind::Edit);
+        for (const std::string& choice : choices) {
+            const AssignmentCheck r = check_assignment(ed, std::string(f.field) + "=" + choice);
+            EXPECT_TRUE(r.ok) << choice << ": " << assignment_fault_text(r, ed);
+            Editor applied;
+            apply_assignment(applied, r.assignment);
+            EXPECT_EQ(field_value(applied, f), choice);
+        }
+        if (f.kind != FieldControlKind::Edit) {
+            EXPECT_FALSE(check_assignment(ed, std::string(f.field) + "=x").ok) << "nothing else";
+        }
+    }
+}
+
 // Applies the assignments in order, as encode does; fails the test on any
 // that is refused.
 void apply_all(Editor& ed, const std::vector<std::string>& texts) {
