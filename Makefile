@@ -4,6 +4,8 @@ ASAN    ?= build-asan
 TSAN    ?= build-tsan
 FUZZ    ?= build-fuzz
 WIN     ?= build-win
+# The second build of the package, which must give the same .deb.
+REPRO   ?= build-repro
 # How long make fuzz runs each target.
 FUZZ_SECONDS ?= 60
 JOBS    ?= $(shell nproc)
@@ -40,10 +42,14 @@ package: build
 # Every test: the layout check, the normal build's unit, integration and
 # window tests, the core's unit tests again under ASan + UBSan, the link,
 # device and session tests under ThreadSanitizer, the Debian
-# package checked and tried unpacked as an ordinary user, a short, fixed run
+# package checked and tried unpacked as an ordinary user, its hardening
+# checked and a second build of it compared byte for byte, a short, fixed run
 # of every fuzz target, and last the Windows lane (the MinGW-w64 build under
-# Wine, compared with the Linux kelvo-cli against the simulated adapter). All
-# builds treat warnings as errors.
+# Wine: kelvo-cli.exe compared with the Linux kelvo-cli against the simulated
+# adapter, and kelvo.exe driven on a virtual display). The lane's static Qt
+# for MinGW is built from Debian's source the first time, into
+# ~/.cache/kelvo/ (about 5 minutes on 10 cores, 20 on 2), unless
+# KELVO_QT_MINGW names a ready one. All builds treat warnings as errors.
 test: format-check deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVO_WERROR=ON >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
@@ -57,6 +63,7 @@ test: format-check deps
 	cd $(TSAN) && TSAN_OPTIONS=halt_on_error=1 ctest -L unit --output-on-failure -j $(JOBS)
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 	./scripts/check-package.sh $(BUILD)
+	JOBS=$(JOBS) ./scripts/check-package-build.sh $(BUILD) $(REPRO)
 	$(MAKE) --no-print-directory fuzz-build
 	cd $(FUZZ) && ctest -L fuzz --output-on-failure -j $(JOBS)
 	./scripts/windows-lane.sh $(BUILD)/bin $(WIN)
@@ -101,4 +108,4 @@ screenshots: build
 	./scripts/screenshots.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(ASAN) $(TSAN) $(FUZZ) $(WIN)
+	rm -rf $(BUILD) $(ASAN) $(TSAN) $(FUZZ) $(WIN) $(REPRO)

@@ -23,11 +23,12 @@ void print_error(const std::string& message);
 // --values would not give back from them is named on standard error.
 int run_show(const std::string& file, bool json);
 
-// encode [--from FILE] [--values FILE] [FIELD=VALUE ...] -o OUT: the values
-// file's assignments, then the arguments'. from and values are nullptr when
-// not given.
+// encode [--from FILE] [--values FILE] [FIELD=VALUE ...] [--strict] -o OUT:
+// the values file's assignments, then the arguments'. from and values are
+// nullptr when not given. With strict, nothing is written (ExitUsage) when
+// any value given would be stored other than given.
 int run_encode(const std::string* from, const std::string* values,
-               const std::vector<std::string>& assignments, const std::string& out);
+               const std::vector<std::string>& assignments, const std::string& out, bool strict = false);
 
 // diff A B.
 int run_diff(const std::string& a, const std::string& b);
@@ -38,6 +39,7 @@ struct PortArgs {
     std::string device;   // from --device PATH
     int board_index = 0;  // a row of the board table (link/boards.h)
     std::string node = "00";
+    bool trace = false;  // --trace: every byte sent and received goes to the trace
 };
 
 // The transfers. Ctrl+C (SIGINT) stops one at the next pause between

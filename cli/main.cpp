@@ -13,7 +13,10 @@
 
 #include "base/text_util.h"
 #include "cli/commands.h"
+#include "cli/completion.h"
 #include "cli/platform.h"
+#include "cli/standard_streams.h"
+#include "cli/usage_errors.h"
 #include "editor/field_values.h"
 #include "link/boards.h"
 
@@ -87,7 +90,11 @@ const char* EncodeFooter =
     "selects none); a check box takes 0 or 1. Only the pulse limits wait:\n"
     "their range runs to and from the neutral, so pulse_lower and pulse_upper\n"
     "are applied after a neutral given later (up to the next servo_kind).\n"
-    "Each value stored other than given is named on standard error.\n"
+    "Each value stored other than given is named on standard error. With\n"
+    "--strict, any value that would be stored other than given (brought into\n"
+    "its range, moved to the device's step, not a number) is an error: each is\n"
+    "named (\"boost=615 would be stored as 612\"), nothing is written and the\n"
+    "exit status is 2.\n"
     "\n"
     "--values FILE applies a file's assignments first, then those given here:\n"
     "what show prints, one FIELD=VALUE a line ('#' comments and blank lines\n"
@@ -155,7 +162,15 @@ const char* PortFooterTail =
     "130 (\"failed: Cancelled\"). A write that has begun writing runs to its end\n"
     "instead, so that the servo is not left half written. write, init and restore\n"
     "take SIGTERM and SIGHUP (a closed terminal, a lost SSH session) the same\n"
-    "way, with the status 143 or 129.\n";
+    "way, with the status 143 or 129.\n"
+    "\n"
+    "Each transfer adds a line to the support log, kelvo.log in\n"
+    "$XDG_STATE_HOME/kelvo/ (~/.local/state/kelvo/; %LOCALAPPDATA%\\kelvo\\ on\n"
+    "Windows): the time, port, board, adapter, result and reason, as the window\n"
+    "adds them. With --trace, or KELVO_TRACE=1 in the environment, every byte\n"
+    "sent and received goes with its time to kelvo-trace.log beside it, for a\n"
+    "bug report. Past 256 KiB (the trace 4 MiB) a file is renamed to *.1 and\n"
+    "begun anew.\n";
 
 const char* BackupFooter =
     "\n"
@@ -191,7 +206,18 @@ const char* PortsFooter =
     "device reports them; open=yes when you may open it, else open=no with the\n"
     "reason and what to do. With --json: an array of objects with the keys com,\n"
     "device, by_id, usb, vendor_id, product_id, manufacturer, product, serial,\n"
-    "can_open and why_not (null where there is nothing). No device is opened.\n";
+    "can_open and why_not (null where there is nothing). No device is opened.\n"
+    "For a USB adapter you may not open, standard error also gets the udev rule\n"
+    "line that lets the user at the desktop open it.\n";
+
+const char* CompletionFooter =
+    "\n"
+    "Commands, options, field names and values, COM ports and boards complete\n"
+    "with Tab. The package installs both scripts where bash-completion and zsh\n"
+    "find them. Without it:\n"
+    "  bash: source <(kelvo-cli completion bash)     (in ~/.bashrc)\n"
+    "  zsh:  kelvo-cli completion zsh > ~/.zfunc/_kelvo-cli, with\n"
+    "        fpath=(~/.zfunc $fpath) before compinit in ~/.zshrc\n";
 
 // COMn with n from 1 up: the number, or 0 when the text is not one.
 int com_number(const std::string& text) {
@@ -216,7 +242,11 @@ struct PortText {
     std::string device;
     std::string board{boards()[0].name};
     std::string node = "00";
+    bool trace = false;
 };
+
+constexpr const char* TraceHelp =
+    "write every byte sent and received, with its time, to the trace (see below)";
 
 void add_port_options(CLI::App* sub, PortText& text) {
     CLI::Option_group* where = sub->add_option_group("adapter", "where the adapter is (one of)");
@@ -238,7 +268,7 @@ void add_port_options(CLI::App* sub, PortText& text) {
     for (const Board& b : boards()) board_names.emplace_back(b.name);
     sub->add_option("--board", text.board, "board type (default " + std::string(boards()[0].name) + ")")
         ->type_name("BOARD")
-        ->transform(CLI::IsMember(board_names, CLI::ignore_case));
+        ->transform(one_of(board_names));
     sub->add_option("--node", text.node, "CAN node address, hex (default 00; used by --board can)")
         ->type_name("HH")
         ->check(CLI::Validator(
@@ -247,6 +277,7 @@ void add_port_options(CLI::App* sub, PortText& text) {
                                           : "takes a hex byte (00 to FF), not '" + value + "'";
             },
             "", "hex byte"));
+    sub->add_flag("--trace", text.trace, TraceHelp);
     sub->footer(std::string(port_mapping_text()) + PortFooterTail);
 }
 
@@ -257,6 +288,7 @@ PortArgs port_args(const PortText& text) {
     const Board* board = board_named(text.board);
     args.board_index = board != nullptr ? board->row : boards()[0].row;
     args.node = text.node;
+    args.trace = text.trace;
     return args;
 }
 
@@ -268,6 +300,7 @@ struct Args {
     std::string a, b;
     std::string values;
     bool json = false;
+    bool strict = false;
     std::string sys_root, dev_root;
     WriteOptions write;
     PortText port;
@@ -278,6 +311,11 @@ int run(int argc, char** argv) {
     app.name("kelvo-cli");
     app.set_version_flag("--version", std::string("kelvo-cli ") + KELVO_VERSION);
     app.require_subcommand(1);
+    // The parser's errors in kelvo-cli's own words.
+    app.failure_message([](const CLI::App* a, const CLI::Error& e) { return usage_error_text(*a, e); });
+    bool trace = false;
+    app.add_flag("--trace", trace,
+                 "for the transfers: every byte sent and received to the trace (see read --help)");
     app.footer("Fields (as show prints them, in this order):\n" + field_list() + "\n" + MainFooterTail);
 
     Args args;
@@ -297,6 +335,7 @@ int run(int argc, char** argv) {
             ->type_name("FILE");
     encode->add_option("FIELD=VALUE", args.assignments, "fields to set, in order")->type_name("FIELD=VALUE");
     encode->add_option("-o,--output", args.out, "servo file to write")->required()->type_name("OUT.svo");
+    encode->add_flag("--strict", args.strict, "write nothing when a value would be stored other than given");
     encode->footer(EncodeFooter);
 
     CLI::App* diff = app.add_subcommand(
@@ -314,8 +353,12 @@ int run(int argc, char** argv) {
     add_port_options(write, args.port);
     write->add_option("FILE", args.file, "servo file (.svo)")->required()->type_name("FILE.svo");
     const CLI::Validator a_path(
-        [](std::string& value) { return value.empty() ? std::string("takes a path") : std::string(); }, "",
-        "path");
+        [](std::string& value) {
+            if (value.empty()) return std::string("takes a path");
+            if (is_standard_stream(value)) return std::string("takes a file, not standard output (-)");
+            return std::string();
+        },
+        "", "path");
     CLI::Option* backup = write
                               ->add_option("--backup", args.write.backup,
                                            "save the servo's block to this file before writing (see below)")
@@ -333,11 +376,11 @@ int run(int argc, char** argv) {
         ->add_option("--wait", args.write.wait_seconds,
                      "with --yes: how long to wait for a servo (default 60)")
         ->type_name("SECONDS")
-        ->check(CLI::Range(1, 86400))
+        ->check(whole_number(1, 86400))
         ->needs(repeat);
     write->add_option("--count", args.write.count, "with --repeat: stop after N servos")
         ->type_name("N")
-        ->check(CLI::Range(1, 1000000))
+        ->check(whole_number(1, 1000000))
         ->needs(repeat);
     write->footer(std::string(port_mapping_text()) + PortFooterTail + BackupFooter + RepeatFooter);
 
@@ -368,6 +411,16 @@ int run(int argc, char** argv) {
     ports->add_option("--dev-root", args.dev_root)->group("");
     ports->footer(PortsFooter);
 
+    CLI::App* completion = app.add_subcommand(
+        "completion", "Print the completion script for bash or zsh (the package installs both).");
+    std::string shell;
+    std::vector<std::string> shells(CompletionShells.begin(), CompletionShells.end());
+    completion->add_option("SHELL", shell, "bash or zsh")
+        ->required()
+        ->type_name("SHELL")
+        ->transform(one_of(shells));
+    completion->footer(CompletionFooter);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -381,10 +434,12 @@ int run(int argc, char** argv) {
         return ExitUsage;
     }
 
+    args.port.trace = args.port.trace || trace;
     if (show->parsed()) return run_show(args.file, args.json);
     if (encode->parsed())
         return run_encode(from->count() > 0 ? &args.from : nullptr,
-                          values->count() > 0 ? &args.values : nullptr, args.assignments, args.out);
+                          values->count() > 0 ? &args.values : nullptr, args.assignments, args.out,
+                          args.strict);
     if (diff->parsed()) return run_diff(args.a, args.b);
     if (read->parsed()) return run_read(port_args(args.port), args.out);
     if (write->parsed()) return run_write(port_args(args.port), args.file, args.write);
@@ -392,6 +447,7 @@ int run(int argc, char** argv) {
     if (init->parsed()) return run_init(port_args(args.port), args.file);
     if (restore->parsed()) return run_restore(port_args(args.port), args.file);
     if (ports->parsed()) return run_ports(args.json, args.sys_root, args.dev_root);
+    if (completion->parsed()) return run_completion(app, shell);
     return ExitUsage;
 }
 

@@ -57,6 +57,12 @@ int run_ports(bool json, const std::string& sys_root, const std::string& dev_roo
         for (const SerialDeviceFacts& facts : list) out.line(ports_line(facts));
         if (list.empty()) print_error("no serial device that could be an adapter was found");
     }
+    // An adapter this user may not open: the udev rule that would let them,
+    // on standard error, so that the listing stays one line per device.
+    for (const SerialDeviceFacts& facts : list) {
+        const std::string advice = udev_rule_advice(facts);
+        if (!advice.empty()) print_error(advice);
+    }
     return out.finish();
 }
 

@@ -13,6 +13,7 @@
 #include "cli/common.h"
 #include "cli/interrupt.h"
 #include "cli/platform.h"
+#include "cli/standard_streams.h"
 #include "device/transfer_control.h"
 #include "device/transfers.h"
 #include "editor/editor.h"
@@ -21,6 +22,7 @@
 #include "link/system_serial.h"
 #include "session/backups.h"
 #include "session/config_place.h"
+#include "session/log_place.h"
 #include "session/session.h"
 #include "texts/file_texts.h"
 #include "texts/port_texts.h"
@@ -35,6 +37,13 @@ std::unique_ptr<Session> session_for(const PortArgs& args) {
     // ports/ is looked up where the window keeps it (app/config_place.h).
     options.ports_parent = config_place_for_this_run().ports_parent;
     options.device = make_system_serial();
+    // A line per transfer in the support log, as the window keeps it; the
+    // trace with --trace or KELVO_TRACE.
+    const LogPlace logs = log_place_for_this_run(args.trace);
+    options.log_file = logs.support_log;
+    options.trace = logs.trace;
+    options.program = "kelvo-cli";
+    if (!logs.trace.empty()) print_error("every byte sent and received goes to " + path_text(logs.trace));
     auto session = std::make_unique<Session>(std::move(options));
     LinkTarget link;
     link.BoardIndex = args.board_index;
@@ -67,7 +76,10 @@ std::unique_ptr<Session> session_with_file(const PortArgs& args, const std::stri
 
 bool not_an_input(const std::string& output, const char* what, const std::string& input,
                   const char* input_what) {
-    if (output.empty() || input.empty() || !same_file(utf8_path(output), utf8_path(input))) return true;
+    // Standard input and output are no files that one could destroy.
+    if (output.empty() || input.empty() || is_standard_stream(output) || is_standard_stream(input) ||
+        !same_file(utf8_path(output), utf8_path(input)))
+        return true;
     print_error("cannot use " + output + " as " + what + ": it is " + input_what);
     return false;
 }
@@ -134,7 +146,7 @@ int run_read(const PortArgs& args, const std::string& out_path) {
         print_error("no output file given");
         return ExitUsage;
     }
-    if (!output_writable(out_path)) return ExitUsage;
+    if (!is_standard_stream(out_path) && !output_writable(out_path)) return ExitUsage;
 
     TransferControl control;
     const StopOnInterrupt interrupt(&control);
@@ -143,21 +155,29 @@ int run_read(const PortArgs& args, const std::string& out_path) {
 
     Editor& ed = session->editor();
     ConfigBlock block{};
-    const TransferResult result = ReadConfig(ed, session->port(), &block, &control);
+    const TransferResult result = session->read_config(&control, &block);
     session->port().ClosePort();
     if (result.kind != ResultSuccess) return report_failure("Read config", result);
 
-    const FileResult written = replace_servo_file(out_path, block);
+    const FileResult written = write_servo(out_path, block);
     if (!written.ok) {
         print_error(file_problem_text(written.problem, LanguageEnglish));
         return ExitUsage;
     }
+    // With -o -, standard output carries the block alone.
+    if (is_standard_stream(out_path)) return ExitOk;
     Output out;
     print_fields(out, ed);
     return out.finish();
 }
 
 int run_write(const PortArgs& args, const std::string& file, const WriteOptions& options) {
+    if (options.repeat && !options.yes && is_standard_stream(file)) {
+        print_error(
+            "write --repeat without --yes reads its answers from standard input, which cannot also hold "
+            "FILE (-)");
+        return ExitUsage;
+    }
     if (!not_an_input(options.backup, "the backup", file, "the servo file to write") ||
         !not_an_input(options.log, "the log", file, "the servo file to write") ||
         !not_an_input(options.log, "the log", options.backup, "the backup"))
@@ -173,7 +193,7 @@ int run_restore(const PortArgs& args, const std::string& backup) {
     const std::unique_ptr<Session> session = session_for(args);
     // The backup is a servo file of exactly 32 bytes, or nothing is sent.
     ConfigBlock block{};
-    const FileResult read = read_servo_file(backup, block);
+    const FileResult read = read_servo(backup, block);
     if (!read.ok) {
         print_error(file_problem_text(read.problem, LanguageEnglish));
         return ExitUsage;
@@ -181,7 +201,7 @@ int run_restore(const PortArgs& args, const std::string& backup) {
     if (!open_port(*session)) return ExitUsage;
     // Bytes 1-31 as they are, not through the editor, so that bits the
     // editor does not show come back too.
-    const TransferResult result = RestoreConfig(session->port(), block, &control);
+    const TransferResult result = session->restore_block(block, &control);
     session->port().ClosePort();
     if (result.kind != ResultSuccess) return report_failure("Restore", result, interrupt.exit_status());
     return ExitOk;

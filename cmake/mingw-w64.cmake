@@ -19,6 +19,13 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# No inter-procedural register allocation: it trusts a template function's
+# register use as compiled in the same file, and the Windows linker may pick
+# another file's copy of it (the static Qt's, or the other way round), whose
+# registers differ. scripts/build-qt-mingw.sh builds Qt the same way.
+set(CMAKE_C_FLAGS_INIT "-fno-ipa-ra")
+set(CMAKE_CXX_FLAGS_INIT "-fno-ipa-ra")
+
 # The programs carry the compiler's runtime (libstdc++, libgcc, winpthread)
 # inside, so a bare kelvo-cli.exe runs without DLLs beside it.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")

@@ -1,14 +1,22 @@
 # The Windows package: a ZIP holding kelvo-cli.exe (and kelvo.exe where the
-# window is built, with Qt beside it from windeployqt), the README and the
-# licence, made by
+# window is built), the README and the licence, made by
 #   cmake --build build-win --target package
-# Only the MinGW build includes this file; the programs carry their C++
-# runtime inside (-static), so nothing else needs to go beside them.
+# Only the MinGW build includes this file. The programs carry their C++
+# runtime inside (-static), and kelvo.exe the static Qt of
+# scripts/build-qt-mingw.sh with Qt's Chinese texts, so nothing else needs to
+# go beside them. (A kelvo.exe built against a shared Qt, as MSYS2's, needs
+# windeployqt's DLLs beside it instead.)
 install(TARGETS kelvo-cli RUNTIME DESTINATION . COMPONENT kelvo_windows)
 if(TARGET kelvo)
   install(TARGETS kelvo RUNTIME DESTINATION . COMPONENT kelvo_windows)
 endif()
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION . COMPONENT kelvo_windows)
+
+# The package builds everything of "all"; the screenshot maker is a Linux
+# tool for the documentation, and would only cost another link of Qt.
+if(TARGET kelvo-screenshot)
+  set_target_properties(kelvo-screenshot PROPERTIES EXCLUDE_FROM_ALL ON)
+endif()
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME kelvo)

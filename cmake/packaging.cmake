@@ -1,6 +1,7 @@
 # cmake --install and the Debian package (make package): the three programs,
-# the desktop entry, the icon as SVG and PNG, the AppStream metainfo, the
-# man pages, the licence, the changelog and the udev rule example.
+# the desktop entry, the servo file's MIME type, the icon as SVG and PNG, the
+# AppStream metainfo, the man pages, kelvo-cli's completion for bash and zsh,
+# the licence, the changelog and the udev rule examples.
 include(GNUInstallDirs)
 
 set(KELVO_PACKAGING_DIR ${CMAKE_SOURCE_DIR}/packaging)
@@ -10,6 +11,9 @@ install(TARGETS kelvo kelvo-cli kelvo-adapter-sim RUNTIME DESTINATION ${CMAKE_IN
 
 install(FILES ${KELVO_PACKAGING_DIR}/org.kelvo.Kelvo.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${KELVO_PACKAGING_DIR}/org.kelvo.Kelvo.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# *.svo as application/x-kelvo-servo; the desktop's MIME database takes it in
+# when the package is installed (shared-mime-info's trigger).
+install(FILES ${KELVO_PACKAGING_DIR}/kelvo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
 install(FILES ${KELVO_PACKAGING_DIR}/kelvo.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
@@ -41,9 +45,14 @@ add_custom_target(kelvo_packaging_files ALL DEPENDS ${KELVO_PACKAGING_FILES})
 install(FILES ${KELVO_PACKAGING_OUT}/kelvo.1.gz ${KELVO_PACKAGING_OUT}/kelvo-cli.1.gz
               ${KELVO_PACKAGING_OUT}/kelvo-adapter-sim.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# kelvo-cli's completion (cli/CMakeLists.txt), where bash-completion and zsh
+# look for it.
+install(FILES ${CMAKE_BINARY_DIR}/completion/kelvo-cli DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+install(FILES ${CMAKE_BINARY_DIR}/completion/_kelvo-cli DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
 set(KELVO_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/kelvo)
-install(FILES ${KELVO_PACKAGING_DIR}/copyright ${KELVO_PACKAGING_DIR}/99-kelvo-adapter.rules
-        DESTINATION ${KELVO_DOC_DIR})
+install(FILES ${KELVO_PACKAGING_DIR}/copyright DESTINATION ${KELVO_DOC_DIR})
+install(FILES ${KELVO_PACKAGING_DIR}/60-kelvo-adapter.rules ${KELVO_PACKAGING_DIR}/99-kelvo-adapter.rules
+        DESTINATION ${KELVO_DOC_DIR}/examples)
 install(FILES ${KELVO_PACKAGING_OUT}/changelog.gz DESTINATION ${KELVO_DOC_DIR} RENAME changelog.gz)
 
 # The Debian package.
@@ -68,10 +77,15 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Qt's own texts in Chinese, for the file dialogs and standard buttons.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
+# Qt's own texts in Chinese, for the file dialogs and standard buttons; a
+# font with the Chinese characters, without which every Chinese caption is
+# a row of boxes.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, fonts-noto-cjk | fonts-wqy-microhei")
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+# One date on everything in the package (cmake/package-date.cmake).
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/package-date.cmake)
+set(CPACK_KELVO_CHANGELOG ${KELVO_PACKAGING_DIR}/changelog)
 include(CPack)

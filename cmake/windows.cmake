@@ -4,11 +4,18 @@
 # their own headers are put on the include path, never the build machine's
 # /usr/include as a whole.
 #
-# Cross-built, the Qt window is not built: there is no Qt for Windows on the
-# build machine. Its code keeps to the platform files, so a Windows machine
-# with Qt 6 for MinGW builds it (see the README).
-if(CMAKE_CROSSCOMPILING)
-  set(KELVO_BUILD_GUI OFF CACHE BOOL "" FORCE)
+# Cross-built, the Qt window is built when a Qt 6 for MinGW is found: the
+# static one of scripts/build-qt-mingw.sh, through Qt's own toolchain file
+# (-DCMAKE_TOOLCHAIN_FILE=<qt>/lib/cmake/Qt6/qt.toolchain.cmake
+# -DQT_CHAINLOAD_TOOLCHAIN_FILE=cmake/mingw-w64.cmake). Without one the
+# window is left out and the rest is built.
+if(CMAKE_CROSSCOMPILING AND KELVO_BUILD_GUI)
+  find_package(Qt6 COMPONENTS Widgets QUIET)
+  if(NOT Qt6Widgets_FOUND)
+    message(STATUS "No Qt 6 for MinGW found: the window is not built (scripts/build-qt-mingw.sh makes one)")
+    # For this run only: a later one given a Qt builds the window.
+    set(KELVO_BUILD_GUI OFF)
+  endif()
 endif()
 
 if(NOT CMAKE_CROSSCOMPILING)

@@ -1,6 +1,7 @@
 #include "device/transfers.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 
 #include "device/commands.h"
@@ -30,33 +31,41 @@ constexpr FixedField kFixed[] = {
     {&field::reserved_18_5, 0},  {&field::reserved_24_7, 0},
 };
 
-// From the editor: every field the visible editor shows, and the reserved
-// bits the encoder leaves 0.
-constexpr const FieldDef* kFromEditor[] = {
-    &field::max_duty_1,
-    &field::max_duty_2,
-    &field::boost,
-    &field::stretch,
-    &field::Soft_Start,
-    &field::k20_sel,
-    &field::spd_sel,
-    &field::dead_band,
-    &field::lock,
-    &field::allow_uncontrolled,
-    &field::pulse_lower,
-    &field::pulse_upper,
-    &field::neutral,
-    &field::reserved_10_5,
-    &field::reversion,
-    &field::uncontrolled_pos,
-    &field::uncontrolled_time,
-    &field::left_angle,
-    &field::right_angle,
-    &field::spd,
-    &field::reserved_30_0,
-    &field::servo_kind,
-    &field::reserved_31_2,
-};
+// From the editor: everything else Write sends, that is every field the
+// visible editor shows and the reserved bits the encoder leaves 0. A new
+// field of the block goes from the editor unless it is named above.
+// The same field: every bit belongs to one field, so its first bit tells it
+// (addresses of distinct constants cannot be compared at compile time).
+constexpr bool same_field(const FieldDef* a, const FieldDef* b) {
+    return a->pieces[0].byte == b->pieces[0].byte && a->pieces[0].shift == b->pieces[0].shift;
+}
+
+constexpr bool planned_elsewhere(const FieldDef* f) {
+    if (same_field(f, &field::adapter_id)) return true;  // the binding
+    // Byte 0 is never sent.
+    for (int i = 0; i < f->piece_count; ++i)
+        if (f->pieces[i].byte == 0) return true;
+    for (const FieldDef* g : kFromServo)
+        if (same_field(g, f)) return true;
+    for (const FixedField& x : kFixed)
+        if (same_field(x.field, f)) return true;
+    return false;
+}
+
+constexpr size_t FromEditorCount = [] {
+    size_t n = 0;
+    for (const FieldDef* f : AllFields)
+        if (!planned_elsewhere(f)) ++n;
+    return n;
+}();
+
+constexpr std::array<const FieldDef*, FromEditorCount> kFromEditor = [] {
+    std::array<const FieldDef*, FromEditorCount> out{};
+    size_t n = 0;
+    for (const FieldDef* f : AllFields)
+        if (!planned_elsewhere(f)) out[n++] = f;
+    return out;
+}();
 
 constexpr WritePlan kWritePlan{kFromServo, kFixed, kFromEditor, &field::adapter_id};
 
@@ -68,6 +77,12 @@ constexpr int WrittenBytes = BlockSize - 1;
 TransferResult fail(FailedStep step, const CommandFailure& cause, WriteProgress write = {}) {
     if (cause.code == FailureCode::Cancelled) return {ResultFailure, {FailedStep::Cancelled, cause, {}}};
     return {ResultFailure, {step, cause, write}};
+}
+
+// A result of a transfer that had read the adapter's identity.
+TransferResult with_identity(TransferResult r, uint8_t id) {
+    r.adapter_id = id;
+    return r;
 }
 
 // What Write has left on the servo when written is the highest byte index
@@ -181,27 +196,29 @@ TransferResult write_over_servo(Port& port, TransferControl* control, MakeBlock 
     if (!ProbeDevice(port, &why, control)) return fail(FailedStep::Probe, why, nothing);
     uint8_t id = 0;
     if (!ReadAdapterId(port, id, &why, control)) return fail(FailedStep::Single, why, nothing);
-    if (!identity_usable(id, why)) return fail(FailedStep::Single, why, nothing);
+    if (!identity_usable(id, why)) return with_identity(fail(FailedStep::Single, why, nothing), id);
     ConfigBlock c{};
     int attempts = 0;
     if (!ReadBlockRetry(port, c.data(), &why, control, &attempts))
-        return fail(FailedStep::ReadBlock, why, nothing);
+        return with_identity(fail(FailedStep::ReadBlock, why, nothing), id);
     // A block that took a second attempt, or any sign of a confused line so
     // far, and the block and the identity are confirmed before anything is
     // written.
     if (attempts > 1 || line_confused(port, missed_before)) {
-        if (!confirm_block(port, c, why, control)) return fail(read_step(why), why, nothing);
-        if (!confirm_identity(port, id, why, control)) return fail(FailedStep::Single, why, nothing);
-        if (!identity_usable(id, why)) return fail(FailedStep::Single, why, nothing);
+        if (!confirm_block(port, c, why, control))
+            return with_identity(fail(read_step(why), why, nothing), id);
+        if (!confirm_identity(port, id, why, control))
+            return with_identity(fail(FailedStep::Single, why, nothing), id);
+        if (!identity_usable(id, why)) return with_identity(fail(FailedStep::Single, why, nothing), id);
     }
     if (bound_elsewhere(uint8_t(get_field(c, field::adapter_id)), id, why))
-        return fail(FailedStep::Single, why, nothing);
+        return with_identity(fail(FailedStep::Single, why, nothing), id);
     const ConfigBlock out = make_block(c, id);
     if (control && control->before_write) control->before_write(c, id);
     if (control && control->write_refused().failed()) {
         TransferResult refused{ResultFailure, {FailedStep::NotBackedUp, {}, nothing}};
         refused.reason.file = control->write_refused();
-        return refused;
+        return with_identity(refused, id);
     }
     // A later attempt that stops earlier does not undo what an earlier one
     // wrote, so the servo holds the bytes of the attempt that got furthest.
@@ -220,17 +237,18 @@ TransferResult write_over_servo(Port& port, TransferControl* control, MakeBlock 
         if (written_and_checked && line_confused(port, missed_at_attempt))
             written_and_checked = confirm_on_a_clean_line(
                 port, why, [&] { return VerifyBlock(port, out.data(), BlockSize, &why, control); });
-        if (written_and_checked) return {ResultSuccess, {}, out};
+        if (written_and_checked) return with_identity({ResultSuccess, {}, out}, id);
         // Only possible before the first byte went out: nothing was written.
-        if (why.code == FailureCode::Cancelled) return fail(FailedStep::WriteBlock, why);
+        if (why.code == FailureCode::Cancelled) return with_identity(fail(FailedStep::WriteBlock, why), id);
         if (attempt == 1 || reached > written) furthest = why;
         written = std::max(written, reached);
         // A read-back that found no clean line to be confirmed on names no byte.
         if (reached == WrittenBytes) checked_byte = why.code == FailureCode::LineConfused ? 0 : why.index;
     }
     const int doubt = write_in_doubt(furthest);
-    return fail(FailedStep::WriteBlock, furthest,
-                write_progress(written, checked_byte, doubt == written + 1 ? doubt : 0));
+    return with_identity(fail(FailedStep::WriteBlock, furthest,
+                              write_progress(written, checked_byte, doubt == written + 1 ? doubt : 0)),
+                         id);
 }
 
 }  // namespace
@@ -271,13 +289,14 @@ TransferResult ReadConfig(Editor& ed, Port& port, ConfigBlock* read_block, Trans
     if (!ReadAdapterId(port, id, &why, control)) return fail(FailedStep::Single, why);
     if (line_confused(port, since)) {
         if (!confirmed && !confirm_block(port, block, why, control)) return fail(read_step(why), why);
-        if (!confirm_identity(port, id, why, control)) return fail(FailedStep::Single, why);
+        if (!confirm_identity(port, id, why, control))
+            return with_identity(fail(FailedStep::Single, why), id);
     }
-    if (!identity_usable(id, why)) return fail(FailedStep::Single, why);
-    if (bound_elsewhere(block[29], id, why)) return fail(FailedStep::Single, why);
+    if (!identity_usable(id, why)) return with_identity(fail(FailedStep::Single, why), id);
+    if (bound_elsewhere(block[29], id, why)) return with_identity(fail(FailedStep::Single, why), id);
     DecodeBlock(ed, block);
     if (read_block) *read_block = block;
-    return {ResultSuccess, {}};
+    return with_identity({ResultSuccess, {}}, id);
 }
 
 TransferResult WriteConfig(Editor& ed, Port& port, TransferControl* control) {
@@ -306,11 +325,12 @@ TransferResult InitConfig(Editor& ed, Port& port, TransferControl* control) {
     CommandFailure first;
     for (int attempt = 1; attempt <= TransferAttempts; ++attempt) {
         if (control) control->enter(TransferStage::Initializing, 0, attempt, TransferAttempts);
-        if (SendInitMessage(port, data, InitDataSize, &why, control)) return {ResultSuccess, {}, block};
-        if (why.code == FailureCode::Cancelled) return fail(FailedStep::InitBlock, why);
+        if (SendInitMessage(port, data, InitDataSize, &why, control))
+            return with_identity({ResultSuccess, {}, block}, id);
+        if (why.code == FailureCode::Cancelled) return with_identity(fail(FailedStep::InitBlock, why), id);
         if (attempt == 1) first = why;
     }
-    return fail(FailedStep::InitBlock, first);
+    return with_identity(fail(FailedStep::InitBlock, first), id);
 }
 
 }  // namespace kelvo

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "device/command_set.h"
@@ -38,6 +39,9 @@ struct TransferResult {
     // On a successful Write or Initialize: the block the servo now holds
     // (bytes 1-31 as written; Initialize sends byte 0 too).
     ConfigBlock stored{};
+    // The adapter's identity as the transfer read it, whatever came after;
+    // none when it failed or stopped before.
+    std::optional<uint8_t> adapter_id{};
 };
 
 // Reads the servo's block and, when the adapter binding allows it, decodes

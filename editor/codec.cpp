@@ -36,20 +36,20 @@ uint32_t saturate(long long code, const FieldDef& f) {
 
 void set_saturated(ConfigBlock& b, const FieldDef& f, long long code) { set_field(b, f, saturate(code, f)); }
 
-int Int(const Edit& e, int fallback) { return int_or(e.text, fallback); }
+int whole_or(const Edit& e, int fallback) { return int_or(e.text, fallback); }
 
-long double Num(const Editor& ed, const Edit& e, long double fallback) {
+long double number_or(const Editor& ed, const Edit& e, long double fallback) {
     return num_or(e.text, fallback, ed.decimal_separator);
 }
 
-float Single(long double v) { return float(v); }
+float single(long double v) { return float(v); }
 
-long long RNE(long double x) { return to_integer(rne(x)); }
+long long round_even(long double x) { return to_integer(rne(x)); }
 
 // To sync an edit to a spinner: put the edit back to the spinner's position
 // when the two disagree.
 void sync(Edit& e, Spinner& s, int fallback) {
-    if (Int(e, fallback) != query(s)) set_text(e, int_text(query(s)));
+    if (whole_or(e, fallback) != query(s)) set_text(e, int_text(query(s)));
 }
 
 uint8_t set_low_bits_count(uint32_t mask, int width) {
@@ -69,12 +69,12 @@ uint32_t low_ones(int index) {
 // kinds share the block's fields.
 struct KindScale {
     // dead_band counts down from the widest band, code 0.
-    long double DBEdit_default;         // us, for a text that is no number
+    long double dead_band_default;      // us, for a text that is no number
     long double dead_band_widest;       // us at code 0
     long double dead_band_code_factor;  // codes per us, divided by 63
     long double dead_band_step;         // us per code, times 63
     // boost: one code per step above the smallest boost.
-    int BTEdit_default;
+    int boost_default;
     long double boost_encode_offset;  // 8 times the smallest boost, us
     long double boost_encode_factor;  // one over 8 times the step
     long double boost_decode_scale;   // 8 times the step, us
@@ -83,66 +83,66 @@ struct KindScale {
     // scale: the gyro's microseconds are doubled to reach it.
     long long pulse_multiple;
     long double pulse_decode_factor;  // code * 8 * this gives us
-    int NeuEdit_default, SRLEdit_default, SRUEdit_default;
-    long long neutral_divisor;  // neutral codes per us
-    long long neutral_centre;   // us at neutral code 3456
-    int unconposEdit_default;   // also when read back after a decode
-    // uncontrolled_time: Edit2 holds tenths of a second.
-    long double uncontimeEdit_default;           // s
+    int neutral_default, pulse_lower_default, pulse_upper_default;
+    long long neutral_divisor;     // neutral codes per us
+    long long neutral_centre;      // us at neutral code 3456
+    int uncontrolled_pos_default;  // also when read back after a decode
+    // uncontrolled_time: the tenths edit holds tenths of a second.
+    long double uncontrolled_time_default;       // s
     long double uncontrolled_time_encode_scale;  // times the factor: codes per s
     long double uncontrolled_time_encode_factor;
     long double uncontrolled_time_decode_scale;  // ms per code
-    int Edit2_default;                           // tenths, read back after a decode
+    int uncontrolled_time_tenths_default;        // tenths, read back after a decode
 };
 
 namespace scale {
 constexpr KindScale ordinary{
-    .DBEdit_default = 6.0L,
+    .dead_band_default = 6.0L,
     .dead_band_widest = 13.0L,
     .dead_band_code_factor = k5_63,
     .dead_band_step = k12_6,
-    .BTEdit_default = 1000,
+    .boost_default = 1000,
     .boost_encode_offset = 400.0L,
     .boost_encode_factor = k0_01,
     .boost_decode_scale = 100.0L,
     .boost_decode_offset = 50.0L,
     .pulse_multiple = 1,
     .pulse_decode_factor = k0_1,
-    .NeuEdit_default = 1500,
-    .SRLEdit_default = 1000,
-    .SRUEdit_default = 2000,
+    .neutral_default = 1500,
+    .pulse_lower_default = 1000,
+    .pulse_upper_default = 2000,
     .neutral_divisor = 5,
     .neutral_centre = 1500,
-    .unconposEdit_default = 500,
-    .uncontimeEdit_default = 2.0L,
+    .uncontrolled_pos_default = 500,
+    .uncontrolled_time_default = 2.0L,
     .uncontrolled_time_encode_scale = 10.0L,
     .uncontrolled_time_encode_factor = 1.0L,
     .uncontrolled_time_decode_scale = 100.0L,
-    .Edit2_default = 20,
+    .uncontrolled_time_tenths_default = 20,
 };
 constexpr KindScale gyro{
-    .DBEdit_default = 3.0L,
+    .dead_band_default = 3.0L,
     .dead_band_widest = 6.5L,
     .dead_band_code_factor = k10_63,
     .dead_band_step = k6_3,
-    .BTEdit_default = 500,
+    .boost_default = 500,
     .boost_encode_offset = 200.0L,
     .boost_encode_factor = k0_02,
     .boost_decode_scale = 50.0L,
     .boost_decode_offset = 25.0L,
     .pulse_multiple = 2,
     .pulse_decode_factor = k0_05,
-    .NeuEdit_default = 750,
-    .SRLEdit_default = 500,
-    .SRUEdit_default = 1000,
+    .neutral_default = 750,
+    .pulse_lower_default = 500,
+    .pulse_upper_default = 1000,
     .neutral_divisor = 10,
     .neutral_centre = 750,
-    .unconposEdit_default = 250,
-    .uncontimeEdit_default = 1.0L,
+    .uncontrolled_pos_default = 250,
+    .uncontrolled_time_default = 1.0L,
     .uncontrolled_time_encode_scale = 1000.0L,
     .uncontrolled_time_encode_factor = k0_02,
     .uncontrolled_time_decode_scale = 50.0L,
-    .Edit2_default = 10,
+    .uncontrolled_time_tenths_default = 10,
 };
 }  // namespace scale
 
@@ -150,19 +150,19 @@ constexpr KindScale gyro{
 // call them in the order the change handlers rely on.
 
 // max_duty_1 and max_duty_2 hold the same percent; the decoder reads
-// max_duty_2. MDEdit has been synced to its spinner before.
+// max_duty_2. The edit has been synced to its spinner before.
 void encode_max_duty(Editor& ed, ConfigBlock& b) {
-    set_field(b, field::max_duty_1, uint32_t(RNE(Int(ed.MDEdit, 82) * 255.0L * k0_01)));
-    set_field(b, field::max_duty_2, uint32_t(RNE(Int(ed.MDEdit, 82) * 255.0L * k0_01)));
+    set_field(b, field::max_duty_1, uint32_t(round_even(whole_or(ed.max_duty, 82) * 255.0L * k0_01)));
+    set_field(b, field::max_duty_2, uint32_t(round_even(whole_or(ed.max_duty, 82) * 255.0L * k0_01)));
 }
 void decode_max_duty(Editor& ed, const ConfigBlock& b) {
-    set_text(ed.MDEdit, int_text(RNE(get_field(b, field::max_duty_2) * 100.0L * k1_255)));
+    set_text(ed.max_duty, int_text(round_even(get_field(b, field::max_duty_2) * 100.0L * k1_255)));
 }
 
 // left_angle and right_angle: stored as is, held inside the spinner's range.
 uint8_t encode_angle(Edit& edit, Spinner& spinner) {
     sync(edit, spinner, 128);
-    int v = Int(edit, 128) & 0xFF;
+    int v = whole_or(edit, 128) & 0xFF;
     if (v < spinner.Min)
         v = spinner.Min;
     else if (v > spinner.Max)
@@ -174,7 +174,7 @@ void decode_angle(Edit& edit, uint32_t code) { set_text(edit, int_text(code)); }
 // prot1_time and prot2_time, in tenths of a second: limited to 0..100 s,
 // the tenths edit synced, then encoded from the visible edit read again.
 uint32_t encode_prot_time(Editor& ed, Edit& visible, Spinner& spinner, Edit& tenths) {
-    float v = Single(Num(ed, visible, 0));
+    float v = single(number_or(ed, visible, 0));
     if (v < 0) {
         v = 0;
         set_position(spinner, 0);
@@ -182,11 +182,11 @@ uint32_t encode_prot_time(Editor& ed, Edit& visible, Spinner& spinner, Edit& ten
         v = 100;
         set_position(spinner, 1000);
     }
-    if (RNE(v * 10.0L) != query(spinner)) set_text(tenths, int_text(query(spinner)));
-    long double w = Num(ed, visible, 0);
+    if (round_even(v * 10.0L) != query(spinner)) set_text(tenths, int_text(query(spinner)));
+    long double w = number_or(ed, visible, 0);
     if (w < 0) w = 0;
     if (w > 100) w = 100;
-    return uint32_t(RNE(w * 10.0L));
+    return uint32_t(round_even(w * 10.0L));
 }
 void decode_prot_time(Editor& ed, Edit& visible, Spinner& spinner, uint32_t code) {
     const int c = int(code);
@@ -196,7 +196,7 @@ void decode_prot_time(Editor& ed, Edit& visible, Spinner& spinner, uint32_t code
 
 // prot1_pwm and prot2_pwm: 0..97 percent over the whole byte.
 uint8_t encode_prot_pwm(Editor& ed, Edit& edit, Spinner& spinner) {
-    float v = Single(Num(ed, edit, 0));
+    float v = single(number_or(ed, edit, 0));
     if (v < 0) {
         v = 0;
         set_position(spinner, 0);
@@ -204,208 +204,226 @@ uint8_t encode_prot_pwm(Editor& ed, Edit& edit, Spinner& spinner) {
         v = 97;
         set_position(spinner, 97);
     }
-    if (RNE(v) != query(spinner)) set_text(edit, int_text(query(spinner)));
-    long double w = Num(ed, edit, 0);
+    if (round_even(v) != query(spinner)) set_text(edit, int_text(query(spinner)));
+    long double w = number_or(ed, edit, 0);
     if (w < 0) w = 0;
     if (w > 97) w = 97;
-    return uint8_t(RNE(w * 255.0L * k1_97));
+    return uint8_t(round_even(w * 255.0L * k1_97));
 }
 void decode_prot_pwm(Edit& edit, Spinner& spinner, uint32_t code) {
-    set_text(edit, int_text(RNE(code * 97.0L * k1_255)));
-    set_position(spinner, Int(edit, 0));
+    set_text(edit, int_text(round_even(code * 97.0L * k1_255)));
+    set_position(spinner, whole_or(edit, 0));
 }
 
 // pot_sam_times: stored as is, limited to 0..255.
 void encode_pot_sam_times(Editor& ed, ConfigBlock& b) {
-    float v = Single(Num(ed, ed.pot_sam_timesEdit, 0));
+    float v = single(number_or(ed, ed.pot_sam_times, 0));
     if (v < 0) {
         v = 0;
-        set_position(ed.pot_sam_timesUpDown, 0);
+        set_position(ed.pot_sam_times_spinner, 0);
     } else if (v > 255) {
         v = 255;
-        set_position(ed.pot_sam_timesUpDown, 255);
+        set_position(ed.pot_sam_times_spinner, 255);
     }
-    if (RNE(v) != query(ed.pot_sam_timesUpDown))
-        set_text(ed.pot_sam_timesEdit, int_text(query(ed.pot_sam_timesUpDown)));
-    set_field(b, field::pot_sam_times, uint32_t(RNE(Num(ed, ed.pot_sam_timesEdit, 0)) & 0xFF));
+    if (round_even(v) != query(ed.pot_sam_times_spinner))
+        set_text(ed.pot_sam_times, int_text(query(ed.pot_sam_times_spinner)));
+    set_field(b, field::pot_sam_times, uint32_t(round_even(number_or(ed, ed.pot_sam_times, 0)) & 0xFF));
 }
 void decode_pot_sam_times(Editor& ed, const ConfigBlock& b) {
-    set_text(ed.pot_sam_timesEdit, int_text(get_field(b, field::pot_sam_times)));
-    set_position(ed.pot_sam_timesUpDown, Int(ed.pot_sam_timesEdit, 0));
+    set_text(ed.pot_sam_times, int_text(get_field(b, field::pot_sam_times)));
+    set_position(ed.pot_sam_times_spinner, whole_or(ed.pot_sam_times, 0));
 }
 
 // dead_band: code 0 is the widest band, each code one step narrower. Only
 // the widest end is limited.
 void encode_dead_band(Editor& ed, const KindScale& k, ConfigBlock& b) {
-    float d = Single(Num(ed, ed.DBEdit, k.DBEdit_default));
+    float d = single(number_or(ed, ed.dead_band, k.dead_band_default));
     if (d > k.dead_band_widest) d = float(k.dead_band_widest);
     // Below the narrowest band (0.4 us ordinary, 0.2 us gyro) the code
     // passes 63; 63 is the narrowest band the field holds, where cutting to
     // 6 bits would give the widest.
-    set_saturated(b, field::dead_band, RNE((k.dead_band_widest - d) * 63.0L * k.dead_band_code_factor));
+    set_saturated(b, field::dead_band,
+                  round_even((k.dead_band_widest - d) * 63.0L * k.dead_band_code_factor));
 }
 void decode_dead_band(Editor& ed, const KindScale& k, const ConfigBlock& b) {
     const long long db = get_field(b, field::dead_band);
-    set_text(ed.DBEdit, general_text(RoundTo1(k.dead_band_widest - db * k.dead_band_step * k1_63),
-                                     ed.decimal_separator));
+    set_text(ed.dead_band, general_text(RoundTo1(k.dead_band_widest - db * k.dead_band_step * k1_63),
+                                        ed.decimal_separator));
 }
 
 // boost: 12.5 us (ordinary) or 6.25 us (gyro) per code above 50 or 25 us.
+long long boost_code(const KindScale& k, long long us) {
+    return round_even((8.0L * us - k.boost_encode_offset) * k.boost_encode_factor);
+}
+long long boost_us(const KindScale& k, long long code) {
+    return round_even(code * k.boost_decode_scale * 0.125L + k.boost_decode_offset);
+}
 void encode_boost(Editor& ed, const KindScale& k, ConfigBlock& b) {
-    const int bt = Int(ed.BTEdit, k.BTEdit_default);
-    set_saturated(b, field::boost, RNE((8.0L * bt - k.boost_encode_offset) * k.boost_encode_factor));
+    set_saturated(b, field::boost, boost_code(k, whole_or(ed.boost, k.boost_default)));
 }
 void decode_boost(Editor& ed, const KindScale& k, const ConfigBlock& b) {
-    const long long bt = get_field(b, field::boost);
-    set_text(ed.BTEdit, int_text(RNE(bt * k.boost_decode_scale * 0.125L + k.boost_decode_offset)));
+    set_text(ed.boost, int_text(boost_us(k, get_field(b, field::boost))));
 }
 
 // uncontrolled_pos: synced to its spinner and held inside its range. The
 // gyro doubles the rounded code, not the microseconds, so its codes are
 // always even.
 void encode_uncontrolled_pos(Editor& ed, const KindScale& k, ConfigBlock& b) {
-    const int fallback = k.unconposEdit_default;
-    const int a = Int(ed.unconposEdit, fallback);
-    if (a != query(ed.unconposUpDown)) set_text(ed.unconposEdit, int_text(query(ed.unconposUpDown)));
-    if (a < ed.unconposUpDown.Min)
-        set_text(ed.unconposEdit, int_text(ed.unconposUpDown.Min));
-    else if (a > ed.unconposUpDown.Max)
-        set_text(ed.unconposEdit, int_text(ed.unconposUpDown.Max));
-    const int p = Int(ed.unconposEdit, fallback);
-    set_saturated(b, field::uncontrolled_pos, k.pulse_multiple * RNE(p * 10.0L * 0.125L));
+    const int fallback = k.uncontrolled_pos_default;
+    const int a = whole_or(ed.uncontrolled_pos, fallback);
+    if (a != query(ed.uncontrolled_pos_spinner))
+        set_text(ed.uncontrolled_pos, int_text(query(ed.uncontrolled_pos_spinner)));
+    if (a < ed.uncontrolled_pos_spinner.Min)
+        set_text(ed.uncontrolled_pos, int_text(ed.uncontrolled_pos_spinner.Min));
+    else if (a > ed.uncontrolled_pos_spinner.Max)
+        set_text(ed.uncontrolled_pos, int_text(ed.uncontrolled_pos_spinner.Max));
+    const int p = whole_or(ed.uncontrolled_pos, fallback);
+    set_saturated(b, field::uncontrolled_pos, k.pulse_multiple * round_even(p * 10.0L * 0.125L));
 }
 void decode_uncontrolled_pos(Editor& ed, const KindScale& k, const ConfigBlock& b) {
     const long long pos = get_field(b, field::uncontrolled_pos);
-    set_text(ed.unconposEdit, int_text(RNE(pos * 8.0L * k.pulse_decode_factor)));
-    set_position(ed.unconposUpDown, Int(ed.unconposEdit, k.unconposEdit_default));
+    set_text(ed.uncontrolled_pos, int_text(round_even(pos * 8.0L * k.pulse_decode_factor)));
+    set_position(ed.uncontrolled_pos_spinner, whole_or(ed.uncontrolled_pos, k.uncontrolled_pos_default));
 }
 
 // uncontrolled_time: 0.1 s (ordinary) or 0.05 s (gyro) per code. The
-// encoder first puts Edit2 back to its spinner; the decoder writes the
-// tenths to Edit2, whose change handler writes uncontimeEdit.
+// encoder first puts the tenths edit back to its spinner; the decoder writes
+// the tenths to the tenths edit, whose change handler writes the seconds.
 void encode_uncontrolled_time(Editor& ed, const KindScale& k, ConfigBlock& b) {
-    const float t = Single(Num(ed, ed.uncontimeEdit, k.uncontimeEdit_default));
-    if (RNE(t * 10.0L) != query(ed.uncontimeUpDown)) set_text(ed.Edit2, int_text(query(ed.uncontimeUpDown)));
+    const float t = single(number_or(ed, ed.uncontrolled_time, k.uncontrolled_time_default));
+    if (round_even(t * 10.0L) != query(ed.uncontrolled_time_spinner))
+        set_text(ed.uncontrolled_time_tenths, int_text(query(ed.uncontrolled_time_spinner)));
     set_saturated(b, field::uncontrolled_time,
-                  RNE(Num(ed, ed.uncontimeEdit, k.uncontimeEdit_default) * k.uncontrolled_time_encode_scale *
-                      k.uncontrolled_time_encode_factor));
+                  round_even(number_or(ed, ed.uncontrolled_time, k.uncontrolled_time_default) *
+                             k.uncontrolled_time_encode_scale * k.uncontrolled_time_encode_factor));
 }
 void decode_uncontrolled_time(Editor& ed, const KindScale& k, const ConfigBlock& b) {
     const long long ut = get_field(b, field::uncontrolled_time);
-    set_text(ed.Edit2, int_text(RNE(ut * k.uncontrolled_time_decode_scale * 10.0L * k0_001)));
-    set_position(ed.uncontimeUpDown, Int(ed.Edit2, k.Edit2_default));
+    set_text(ed.uncontrolled_time_tenths,
+             int_text(round_even(ut * k.uncontrolled_time_decode_scale * 10.0L * k0_001)));
+    set_position(ed.uncontrolled_time_spinner,
+                 whole_or(ed.uncontrolled_time_tenths, k.uncontrolled_time_tenths_default));
 }
 
 // pulse_lower, pulse_upper and neutral: the limits are encoded from the
 // neutral value where they lie on its wrong side.
 void encode_pulses(Editor& ed, const KindScale& k, ConfigBlock& b) {
-    const long long n = k.pulse_multiple * Int(ed.NeuEdit, k.NeuEdit_default);
-    long long l = k.pulse_multiple * Int(ed.SRLEdit, k.SRLEdit_default);
-    long long u = k.pulse_multiple * Int(ed.SRUEdit, k.SRUEdit_default);
+    const long long n = k.pulse_multiple * whole_or(ed.neutral, k.neutral_default);
+    long long l = k.pulse_multiple * whole_or(ed.pulse_lower, k.pulse_lower_default);
+    long long u = k.pulse_multiple * whole_or(ed.pulse_upper, k.pulse_upper_default);
     if (l > n) l = n;
     if (u < n) u = n;
-    set_saturated(b, field::pulse_lower, RNE(l * 10.0L * 0.125L));
-    set_saturated(b, field::pulse_upper, RNE(u * 10.0L * 0.125L));
+    set_saturated(b, field::pulse_lower, round_even(l * 10.0L * 0.125L));
+    set_saturated(b, field::pulse_upper, round_even(u * 10.0L * 0.125L));
     set_saturated(b, field::neutral, 5 * n - 4044);
 }
 void decode_pulses(Editor& ed, const KindScale& k, const ConfigBlock& b) {
     const long long pl = get_field(b, field::pulse_lower);
     const long long pu = get_field(b, field::pulse_upper);
     const long long neu = get_field(b, field::neutral);
-    set_text(ed.SRLEdit, int_text(RNE(pl * 8.0L * k.pulse_decode_factor)));
-    set_text(ed.SRUEdit, int_text(RNE(pu * 8.0L * k.pulse_decode_factor)));
-    set_text(ed.NeuEdit, int_text((neu - 3456) / k.neutral_divisor + k.neutral_centre));
+    set_text(ed.pulse_lower, int_text(round_even(pl * 8.0L * k.pulse_decode_factor)));
+    set_text(ed.pulse_upper, int_text(round_even(pu * 8.0L * k.pulse_decode_factor)));
+    set_text(ed.neutral, int_text((neu - 3456) / k.neutral_divisor + k.neutral_centre));
 }
 
 }  // namespace
 
 void EncodeBlock(Editor& ed, ConfigBlock& b) {
     b.fill(0);
-    sync(ed.MDEdit, ed.MDUpDown, 82);
-    const bool G = ed.GyroSel.checked;
-    const KindScale& k = G ? scale::gyro : scale::ordinary;
-    set_field(b, field::servo_kind, G ? 1 : 0);
-    set_field(b, field::stretch, uint32_t(ed.STBox.index));
-    set_field(b, field::lock, uint32_t(ed.RSTBox.index) & 1u);
+    sync(ed.max_duty, ed.max_duty_spinner, 82);
+    const bool gyro = ed.gyro_button.checked;
+    const KindScale& k = gyro ? scale::gyro : scale::ordinary;
+    set_field(b, field::servo_kind, gyro ? 1 : 0);
+    set_field(b, field::stretch, uint32_t(ed.stretch.index));
+    set_field(b, field::lock, uint32_t(ed.lock.index) & 1u);
     encode_max_duty(ed, b);
     set_field(b, field::fixed_flags, 0x04);
-    set_field(b, field::allow_uncontrolled, ed.unconenCheck.checked);
-    set_field(b, field::reversion, ed.eedirCheck.checked);
-    set_field(b, field::left_angle, encode_angle(ed.poslEdit, ed.poslUpDown));
-    set_field(b, field::right_angle, encode_angle(ed.poshEdit, ed.poshUpDown));
-    set_field(b, field::prot1_time, encode_prot_time(ed, ed.prot1_timeEdit, ed.prot1_timeUpDown, ed.Edit3));
-    set_field(b, field::prot2_time, encode_prot_time(ed, ed.prot2_timeEdit, ed.prot2_timeUpDown, ed.Edit4));
-    set_field(b, field::prot1_pwm, encode_prot_pwm(ed, ed.prot1_pwmEdit, ed.prot1_pwmUpDown));
-    set_field(b, field::prot2_pwm, encode_prot_pwm(ed, ed.prot2_pwmEdit, ed.prot2_pwmUpDown));
+    set_field(b, field::allow_uncontrolled, ed.allow_uncontrolled.checked);
+    set_field(b, field::reversion, ed.reversion.checked);
+    set_field(b, field::left_angle, encode_angle(ed.left_angle, ed.left_angle_spinner));
+    set_field(b, field::right_angle, encode_angle(ed.right_angle, ed.right_angle_spinner));
+    set_field(b, field::prot1_time,
+              encode_prot_time(ed, ed.prot1_time, ed.prot1_time_spinner, ed.prot1_time_tenths));
+    set_field(b, field::prot2_time,
+              encode_prot_time(ed, ed.prot2_time, ed.prot2_time_spinner, ed.prot2_time_tenths));
+    set_field(b, field::prot1_pwm, encode_prot_pwm(ed, ed.prot1_pwm, ed.prot1_pwm_spinner));
+    set_field(b, field::prot2_pwm, encode_prot_pwm(ed, ed.prot2_pwm, ed.prot2_pwm_spinner));
     encode_pot_sam_times(ed, b);
-    set_field(b, field::prot_pot_err, low_ones(ed.prot_pot_errBox.index));
-    set_field(b, field::prot1en, ed.prot1enCheck.checked);
-    set_field(b, field::prot2en, ed.prot2enCheck.checked);
-    set_field(b, field::prot1_cancle, ed.prot1_cancleCheck.checked);
-    set_field(b, field::prot2_cancle, ed.prot2_cancleCheck.checked);
-    set_field(b, field::prot_pwm_err, low_ones(ed.prot_pwm_errBox.index) & 0xFFu);
+    set_field(b, field::prot_pot_err, low_ones(ed.prot_pot_err.index));
+    set_field(b, field::prot1en, ed.prot1_enabled.checked);
+    set_field(b, field::prot2en, ed.prot2_enabled.checked);
+    set_field(b, field::prot1_cancle, ed.prot1_cancel.checked);
+    set_field(b, field::prot2_cancle, ed.prot2_cancel.checked);
+    set_field(b, field::prot_pwm_err, low_ones(ed.prot_pwm_err.index) & 0xFFu);
     encode_dead_band(ed, k, b);
     encode_boost(ed, k, b);
     encode_uncontrolled_pos(ed, k, b);
     encode_uncontrolled_time(ed, k, b);
     encode_pulses(ed, k, b);
-    set_field(b, field::k20_sel, ed.k20_selCheck.checked);
-    set_field(b, field::spd_sel, ed.spd_selCheck.checked);
-    set_field(b, field::Soft_Start, ed.Soft_StartCheck.checked);
-    set_saturated(b, field::spd, 10LL * query(ed.spdUpDown));
+    set_field(b, field::k20_sel, ed.k20_sel.checked);
+    set_field(b, field::spd_sel, ed.spd_sel.checked);
+    set_field(b, field::Soft_Start, ed.soft_start.checked);
+    set_saturated(b, field::spd, 10LL * query(ed.spd_spinner));
+}
+
+bool boost_held_exactly(const Editor& ed, long long us) {
+    const KindScale& k = ed.gyro_button.checked ? scale::gyro : scale::ordinary;
+    const long long code = boost_code(k, us);
+    const long long top = (1LL << field::boost.width()) - 1;
+    return code >= 0 && code <= top && boost_us(k, code) == us;
 }
 
 void DecodeBlock(Editor& ed, const ConfigBlock& b) {
     static constexpr int kinds[4] = {0, 1, 2, 2};
     const int kind = kinds[get_field(b, field::servo_kind) & 3];
-    if ((kind & 1) != (ed.ServoKind & 1)) {
-        ed.ServoKind = kind;
+    if ((kind & 1) != (ed.kind_in_force & 1)) {
+        ed.kind_in_force = kind;
         ScaleRanges(ed, kind);
     }
     const bool gyro = (kind & 1) == 1;
     const KindScale& k = gyro ? scale::gyro : scale::ordinary;
-    set_checked(ed.ServoSel, !gyro);
-    set_checked(ed.GyroSel, gyro);
+    set_checked(ed.ordinary_button, !gyro);
+    set_checked(ed.gyro_button, gyro);
 
-    const int stretch = int(get_field(b, field::stretch));
-    ed.STBox.index = stretch < int(ed.STBox.items.size()) ? stretch : -1;
+    const int stretch_code = int(get_field(b, field::stretch));
+    ed.stretch.index = stretch_code < int(ed.stretch.items.size()) ? stretch_code : -1;
     decode_max_duty(ed, b);
-    ed.unconenCheck.checked = get_field(b, field::allow_uncontrolled);
-    ed.eedirCheck.checked = get_field(b, field::reversion);
-    decode_angle(ed.poslEdit, get_field(b, field::left_angle));
-    decode_angle(ed.poshEdit, get_field(b, field::right_angle));
-    decode_prot_time(ed, ed.prot1_timeEdit, ed.prot1_timeUpDown, get_field(b, field::prot1_time));
-    decode_prot_time(ed, ed.prot2_timeEdit, ed.prot2_timeUpDown, get_field(b, field::prot2_time));
-    decode_prot_pwm(ed.prot1_pwmEdit, ed.prot1_pwmUpDown, get_field(b, field::prot1_pwm));
-    decode_prot_pwm(ed.prot2_pwmEdit, ed.prot2_pwmUpDown, get_field(b, field::prot2_pwm));
+    ed.allow_uncontrolled.checked = get_field(b, field::allow_uncontrolled);
+    ed.reversion.checked = get_field(b, field::reversion);
+    decode_angle(ed.left_angle, get_field(b, field::left_angle));
+    decode_angle(ed.right_angle, get_field(b, field::right_angle));
+    decode_prot_time(ed, ed.prot1_time, ed.prot1_time_spinner, get_field(b, field::prot1_time));
+    decode_prot_time(ed, ed.prot2_time, ed.prot2_time_spinner, get_field(b, field::prot2_time));
+    decode_prot_pwm(ed.prot1_pwm, ed.prot1_pwm_spinner, get_field(b, field::prot1_pwm));
+    decode_prot_pwm(ed.prot2_pwm, ed.prot2_pwm_spinner, get_field(b, field::prot2_pwm));
     const int pot = set_low_bits_count(get_field(b, field::prot_pot_err), 13);
-    ed.prot_pot_errBox.index = pot == 13 ? 0 : pot;
+    ed.prot_pot_err.index = pot == 13 ? 0 : pot;
     decode_pot_sam_times(ed, b);
-    ed.prot1enCheck.checked = get_field(b, field::prot1en);
-    ed.prot2enCheck.checked = get_field(b, field::prot2en);
-    ed.prot1_cancleCheck.checked = get_field(b, field::prot1_cancle);
-    ed.prot2_cancleCheck.checked = get_field(b, field::prot2_cancle);
-    ed.prot_pwm_errBox.index = set_low_bits_count(get_field(b, field::prot_pwm_err), 8);
+    ed.prot1_enabled.checked = get_field(b, field::prot1en);
+    ed.prot2_enabled.checked = get_field(b, field::prot2en);
+    ed.prot1_cancel.checked = get_field(b, field::prot1_cancle);
+    ed.prot2_cancel.checked = get_field(b, field::prot2_cancle);
+    ed.prot_pwm_err.index = set_low_bits_count(get_field(b, field::prot_pwm_err), 8);
     decode_dead_band(ed, k, b);
     decode_boost(ed, k, b);
     decode_uncontrolled_pos(ed, k, b);
     decode_uncontrolled_time(ed, k, b);
     decode_pulses(ed, k, b);
-    ed.RSTBox.index = int(get_field(b, field::lock));
-    ed.k20_selCheck.checked = get_field(b, field::k20_sel);
-    ed.spd_selCheck.checked = get_field(b, field::spd_sel);
-    ed.Soft_StartCheck.checked = get_field(b, field::Soft_Start);
-    set_position(ed.spdUpDown, int(get_field(b, field::spd) / 10));
+    ed.lock.index = int(get_field(b, field::lock));
+    ed.k20_sel.checked = get_field(b, field::k20_sel);
+    ed.spd_sel.checked = get_field(b, field::spd_sel);
+    ed.soft_start.checked = get_field(b, field::Soft_Start);
+    set_position(ed.spd_spinner, int(get_field(b, field::spd) / 10));
     // Whether a spinner moved decides whether its handlers rewrote a text;
     // the seconds and microsecond fields are put in their normal form from
     // their spinners, so that the same block always shows the same texts.
     settle_tenths_fields(ed);
-    // A protection time of 0 shows as the designed editor shows it ("0",
-    // its spinner at the minimum), so that it is saved as 0 again.
+    // A protection time of 0 shows as a fresh editor shows it ("0", its
+    // spinner at the minimum), so that it is saved as 0 again.
     if (get_field(b, field::prot1_time) == 0)
-        set_text_detached(ed.prot1_timeEdit, general_text(0, ed.decimal_separator));
+        set_text_detached(ed.prot1_time, general_text(0, ed.decimal_separator));
     if (get_field(b, field::prot2_time) == 0)
-        set_text_detached(ed.prot2_timeEdit, general_text(0, ed.decimal_separator));
+        set_text_detached(ed.prot2_time, general_text(0, ed.decimal_separator));
 }
 
 }  // namespace kelvo

@@ -4,7 +4,7 @@
 // right where it disagrees with its spinner on the way) and never fails:
 // texts that do not parse give fixed defaults. DecodeBlock writes texts,
 // indexes, flags and spinner positions, and the editor's change handlers run
-// as it does so. The radio buttons, not ServoKind, decide the kind encoded.
+// as it does so. The kind buttons, not kind_in_force, decide the kind encoded.
 #pragma once
 
 #include "editor/config_block.h"
@@ -18,5 +18,11 @@ void EncodeBlock(Editor& ed, ConfigBlock& block);
 
 // Sets the editor from block; the block is only read.
 void DecodeBlock(Editor& ed, const ConfigBlock& block);
+
+// Whether a boost, in µs, is one a servo's block holds exactly in the kind
+// the buttons say: the boost code it encodes to decodes to it again. The
+// codes are 12.5 µs apart (6.25 µs gyro), so the field's own 10 µs (5 µs)
+// step would move most of them.
+bool boost_held_exactly(const Editor& ed, long long us);
 
 }  // namespace kelvo

@@ -4,7 +4,9 @@
 #include <functional>
 #include <optional>
 
+#include "editor/codec.h"
 #include "editor/editor.h"
+#include "editor/fields.h"
 #include "editor/handlers.h"
 #include "editor/numtext.h"
 
@@ -12,63 +14,47 @@ namespace kelvo {
 
 namespace {
 
-// A field's normal form: a whole number, or its tenths as one decimal
-// ("6.0", as the dead band's spinner writes it) or in general form ("0.5",
-// "100", as the protection time's exit handler writes it).
-enum class Form { Whole, Fixed, General };
-
-struct NumericField {
-    Edit Editor::*edit;
-    Spinner Editor::*spinner;  // holds the value; counts tenths unless the form is Whole
-    Form form;
-    bool tenths() const { return form != Form::Whole; }
-};
-
-constexpr NumericField Fields[] = {
-    {&Editor::DBEdit, &Editor::DBUpDown, Form::Fixed},
-    {&Editor::MDEdit, &Editor::MDUpDown, Form::Whole},
-    {&Editor::BTEdit, &Editor::BTUpDown, Form::Whole},
-    {&Editor::SRUEdit, &Editor::SRUUpDown, Form::Whole},
-    {&Editor::SRLEdit, &Editor::SRLUpDown, Form::Whole},
-    {&Editor::NeuEdit, &Editor::NeuUpDown, Form::Whole},
-    {&Editor::unconposEdit, &Editor::unconposUpDown, Form::Whole},
-    {&Editor::uncontimeEdit, &Editor::uncontimeUpDown, Form::Fixed},
-    {&Editor::poslEdit, &Editor::poslUpDown, Form::Whole},
-    {&Editor::poshEdit, &Editor::poshUpDown, Form::Whole},
-    {&Editor::spdEdit, &Editor::spdUpDown, Form::Whole},
-    {&Editor::prot1_timeEdit, &Editor::prot1_timeUpDown, Form::General},
-    {&Editor::prot2_timeEdit, &Editor::prot2_timeUpDown, Form::General},
-    {&Editor::prot1_pwmEdit, &Editor::prot1_pwmUpDown, Form::Whole},
-    {&Editor::prot2_pwmEdit, &Editor::prot2_pwmUpDown, Form::Whole},
-    {&Editor::pot_sam_timesEdit, &Editor::pot_sam_timesUpDown, Form::Whole},
-};
-
-const NumericField* find_field(const Editor& ed, const Edit& e) {
-    for (const NumericField& f : Fields)
-        if (&(ed.*f.edit) == &e) return &f;
+// The numeric field whose visible edit e is; nullptr for any other edit
+// (a tenths edit among them).
+const FieldControl* find_field(const Editor& ed, const Edit& e) {
+    for (const FieldControl& f : field_controls())
+        if (f.kind == FieldControlKind::Edit && &(ed.*f.edit) == &e) return &f;
     return nullptr;
 }
 
-// The text as the field's value in spinner units (tenths for a tenths field,
-// rounded as the field's change handler rounds: the number held in single
-// precision, times ten, ties to even); nothing when it is not a number of
-// the field's kind.
-std::optional<long long> spinner_units(const Editor& ed, const std::string& text, bool tenths) {
-    if (!tenths) {
-        const std::optional<int> v = parse_int(text);
-        if (!v) return std::nullopt;
-        return *v;
-    }
-    const std::optional<long double> v = parse_num(text, ed.decimal_separator);
-    if (!v) return std::nullopt;
-    return to_integer(rne(float(*v) * 10.0L));
+bool is_space(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
+    while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
+    return text;
 }
 
-std::string normal_text(const Editor& ed, Form form, long long units) {
+// Far beyond every field's range, so that a long run of digits is a number
+// above (or below) the range and still fits every sum on the way.
+constexpr long long Saturated = 1LL << 40;
+
+// An optional sign and decimal digits of any length, saturated.
+std::optional<long long> whole_units(std::string_view text) {
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty()) return std::nullopt;
+    long long value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = std::min(value * 10 + (c - '0'), Saturated);
+    }
+    return negative ? -value : value;
+}
+
+std::string normal_text(const Editor& ed, CommitForm form, long long units) {
     switch (form) {
-        case Form::Whole: return int_text(units);
-        case Form::Fixed: return fixed_text(float(RoundTo1(units * 0.1L)), ed.decimal_separator);
-        case Form::General: return general_text(units * 0.1L, ed.decimal_separator);
+        case CommitForm::Whole: return int_text(units);
+        case CommitForm::Fixed: return fixed_text(float(RoundTo1(units * 0.1L)), ed.decimal_separator);
+        case CommitForm::General: return general_text(units * 0.1L, ed.decimal_separator);
     }
     return int_text(units);
 }
@@ -89,15 +75,34 @@ void run_exit_handler(Edit& e) {
 }  // namespace
 
 Spinner* value_spinner(Editor& ed, const Edit& e, bool* tenths) {
-    const NumericField* f = find_field(ed, e);
+    const FieldControl* f = find_field(ed, e);
     if (f == nullptr) return nullptr;
-    if (tenths) *tenths = f->tenths();
+    if (tenths) *tenths = f->counts_tenths();
     return &(ed.*f->spinner);
 }
 
-CommitResult commit_field(Editor& ed, Edit& e) {
+std::optional<long long> field_units(const Editor& ed, const Edit& e, std::string_view text) {
+    const FieldControl* f = find_field(ed, e);
+    if (f == nullptr) return std::nullopt;
+    text = trimmed(text);
+    if (!f->counts_tenths()) return whole_units(text);
+    const std::optional<long double> v = parse_num(text, ed.decimal_separator);
+    if (!v) return std::nullopt;
+    return std::clamp(to_integer(rne(float(*v) * 10.0L)), -Saturated, Saturated);
+}
+
+void store_value(Editor& ed, Edit& e, long long units) {
+    const FieldControl* f = find_field(ed, e);
+    if (f == nullptr) return;
+    Spinner& s = ed.*f->spinner;
+    const long long v = std::clamp<long long>(units, s.Min, s.Max);
+    set_text(e, normal_text(ed, f->form, v));
+    set_position(s, int(v));
+}
+
+CommitResult commit_field(Editor& ed, Edit& e, CommitSource source) {
     CommitResult r;
-    const NumericField* f = find_field(ed, e);
+    const FieldControl* f = find_field(ed, e);
     if (f == nullptr) {
         run_exit_handler(e);
         return r;
@@ -105,35 +110,57 @@ CommitResult commit_field(Editor& ed, Edit& e) {
     Spinner& s = ed.*f->spinner;
     r.numeric = true;
     r.given = e.text;
-    const std::string last_valid = e.edited ? e.before_input : e.text;
-
-    run_exit_handler(e);
-
-    const std::optional<long long> given = spinner_units(ed, r.given, f->tenths());
-    std::optional<long long> units;
-    if (given) {
-        // In range, the exit handler's result stands (the boost's step); out
-        // of it, the nearest limit of what was given.
-        units = spinner_units(ed, e.text, f->tenths());
-        if (*given < s.Min) r.change = CommitChange::BelowRange;
-        if (*given > s.Max) r.change = CommitChange::AboveRange;
-        if (r.change != CommitChange::None) units = given;
-    } else {
+    const std::string held = e.edited ? e.before_input : e.text;
+    const std::optional<long long> given = field_units(ed, e, r.given);
+    if (!given) {
+        // What the field held is given back as it was (the designed
+        // protection time "0" stays 0), or, when that was no number either,
+        // the spinner's last position.
         r.change = CommitChange::NotANumber;
-        units = spinner_units(ed, last_valid, f->tenths());
+        if (const std::optional<long long> was = field_units(ed, e, held)) {
+            set_text(e, held);
+            // The tenths edit and the spinner go back to where they stood
+            // with that text, without rewriting it.
+            if (f->tenths != nullptr) {
+                const long long v = std::clamp<long long>(*was, s.Min, s.Max);
+                s.Position = int(v);
+                set_text_detached(ed.*f->tenths, int_text(v));
+            }
+        } else {
+            store_value(ed, e, query(s));
+        }
+    } else if (*given < s.Min || *given > s.Max) {
+        r.change = *given < s.Min ? CommitChange::BelowRange : CommitChange::AboveRange;
+        store_value(ed, e, *given);
+    } else {
+        // The field's own step (the boost's) applies to a value the user
+        // changed: a value the field held already, and one given back from
+        // a listing that a servo's block holds exactly, keep their codes.
+        const bool unchanged = field_units(ed, e, held) == given;
+        const bool held_by_a_block =
+            source == CommitSource::Listed && (f->id != Field::Boost || boost_held_exactly(ed, *given));
+        long long units = *given;
+        if (!unchanged && !held_by_a_block && e.on_exit) {
+            // The exit handler reads the text: the number as it reads.
+            set_text(e, normal_text(ed, f->form, *given));
+            run_exit_handler(e);
+            units = field_units(ed, e, e.text).value_or(*given);
+        }
+        store_value(ed, e, units);
     }
-    const long long v = std::clamp<long long>(units ? *units : query(s), s.Min, s.Max);
-    set_text(e, normal_text(ed, f->form, v));
-    set_position(s, int(v));
     e.edited = false;
+    // A value the field's change handler saw while the user typed counts
+    // only now: the ranges that run from it follow.
+    committed(ed, e);
     r.stored = e.text;
-    r.range = range_text(ed, s, f->tenths());
+    r.range = range_text(ed, s, f->counts_tenths());
     return r;
 }
 
 void settle_tenths_fields(Editor& ed) {
-    for (const NumericField& f : Fields) {
-        if (f.tenths()) set_text(ed.*f.edit, normal_text(ed, f.form, query(ed.*f.spinner)));
+    for (const FieldControl& f : field_controls()) {
+        if (f.kind == FieldControlKind::Edit && f.counts_tenths())
+            set_text(ed.*f.edit, normal_text(ed, f.form, query(ed.*f.spinner)));
     }
 }
 

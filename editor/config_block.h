@@ -146,6 +146,29 @@ inline constexpr const FieldDef* AllFields[] = {
 };
 constexpr std::span<const FieldDef* const> all_fields() { return AllFields; }
 
+// Whether the fields hold every bit of the block exactly once: each of one
+// or two pieces inside a byte of the block, no bit in two pieces, no bit in
+// none.
+constexpr bool holds_every_bit_once(std::span<const FieldDef* const> fields) {
+    ConfigBlock covered{};
+    for (const FieldDef* f : fields) {
+        if (f->piece_count < 1 || f->piece_count > 2) return false;
+        for (int i = 0; i < f->piece_count; ++i) {
+            const FieldPiece& p = f->pieces[i];
+            if (p.byte >= BlockSize || p.width < 1 || p.shift + p.width > 8) return false;
+            const uint8_t bits = piece_mask(p);
+            if ((covered[p.byte] & bits) != 0) return false;
+            covered[p.byte] |= bits;
+        }
+    }
+    for (const uint8_t byte : covered)
+        if (byte != 0xFF) return false;
+    return true;
+}
+// A layout with a bit held twice or not at all does not compile; the layout
+// test says which bits.
+static_assert(holds_every_bit_once(AllFields), "every bit of the block must belong to exactly one field");
+
 // Sets the field's bits in a mask over the block.
 constexpr void add_field_bits(ConfigBlock& mask, const FieldDef& f) {
     for (int i = 0; i < f.piece_count; ++i) mask[f.pieces[i].byte] |= piece_mask(f.pieces[i]);
@@ -179,7 +202,7 @@ uint32_t get_field(const ConfigBlock& block, const FieldDef& f);
 // shared byte keep what the block already holds.
 void set_field(ConfigBlock& block, const FieldDef& f, uint32_t value);
 
-// The block the editor's designed defaults encode to (ordinary servo).
+// The block the editor's defaults encode to (ordinary servo).
 constexpr ConfigBlock ReferenceBlock = {
     0x00, 0xD1, 0xD1, 0x4C, 0x02, 0x23, 0x04, 0xE2,  // 0-7
     0xC4, 0x94, 0x0D, 0x80, 0x71, 0x02, 0x14, 0x00,  // 8-15

@@ -40,12 +40,12 @@ void set_text_detached(Edit& e, std::string_view text) {
     e.on_change = std::move(detached);
 }
 
-void key_down(Edit& e, int& key) {
+void key_down(Edit& e, EditKey& key) {
     if (e.on_key_down) e.on_key_down(key);
-    if (e.spinner && (key == KeyUp || key == KeyDown)) user_step(*e.spinner, key == KeyUp ? 1 : -1);
+    if (e.spinner && key != EditKey::None) user_step(*e.spinner, key == EditKey::Up ? 1 : -1);
 }
 
-void key_up(Edit& e, int& key) {
+void key_up(Edit& e, EditKey& key) {
     if (e.on_key_up) e.on_key_up(key);
 }
 

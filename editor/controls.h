@@ -12,18 +12,21 @@
 
 namespace kelvo {
 
-constexpr int KeyUp = 0x26;    // Up arrow key code
-constexpr int KeyDown = 0x28;  // Down arrow key code
+// The keys an edit's key handlers see: the arrows that step a spinner.
+// A handler swallows a key by setting it to None.
+enum class EditKey { None, Up, Down };
 
-enum class PanelId { Work, Super };
+// The panel a control sits on: the main panel, or the extended panel of the
+// protection settings inside it (hidden from start-up on).
+enum class PanelId { Main, Extended };
 
 struct Spinner;
 
 struct Edit {
     const char* name = "";
-    std::string text;
+    std::string text{};
     bool visible = true;
-    PanelId panel = PanelId::Work;
+    PanelId panel = PanelId::Main;
     // Font: false = the parent's font, true = red (a pulse limit on the
     // wrong side of neutral).
     bool red = false;
@@ -38,13 +41,13 @@ struct Edit {
     // The user has changed the text since code last set it; before_input is
     // the text it held then, the last valid value a commit falls back on.
     bool edited = false;
-    std::string before_input;
+    std::string before_input{};
 
-    std::function<void()> on_change;
-    std::function<void()> on_exit;
-    // Key handlers receive the key code and may swallow it by setting it to 0.
-    std::function<void(int& key)> on_key_down;
-    std::function<void(int& key)> on_key_up;
+    std::function<void()> on_change{};
+    std::function<void()> on_exit{};
+    // Key handlers receive the key and may swallow it by setting it to None.
+    std::function<void(EditKey& key)> on_key_down{};
+    std::function<void(EditKey& key)> on_key_up{};
 };
 
 // Code sets the text: replaces it and runs the change handler, at once, only
@@ -62,8 +65,8 @@ void set_text_detached(Edit& e, std::string_view text);
 
 // A key delivered to the edit: its key handler first, then, if the key is
 // still Up or Down, a user step of the associated spinner.
-void key_down(Edit& e, int& key);
-void key_up(Edit& e, int& key);
+void key_down(Edit& e, EditKey& key);
+void key_up(Edit& e, EditKey& key);
 
 struct Spinner {
     const char* name = "";
@@ -73,7 +76,7 @@ struct Spinner {
     int Position = 0;
     Edit* edit = nullptr;  // the associated edit (not owned)
     bool visible = true;
-    PanelId panel = PanelId::Work;
+    PanelId panel = PanelId::Main;
 };
 
 // Parses the associated edit's text; a whole number within [Min, Max]
@@ -90,10 +93,10 @@ void user_step(Spinner& s, int direction);
 
 struct ListBox {
     const char* name = "";
-    std::vector<std::string> items;
+    std::vector<std::string> items{};
     int index = -1;  // -1 = no item selected
     bool visible = true;
-    PanelId panel = PanelId::Work;
+    PanelId panel = PanelId::Main;
 };
 
 // The selected item's text, empty when no item is selected.
@@ -101,20 +104,19 @@ std::string selected_text(const ListBox& l);
 
 struct CheckBox {
     const char* name = "";
-    std::string caption;
+    std::string caption{};
     bool checked = false;
     bool visible = true;
-    PanelId panel = PanelId::Work;
+    PanelId panel = PanelId::Main;
 };
 
 struct RadioButton {
     const char* name = "";
-    std::string caption;
-    int Tag = 0;
+    std::string caption{};
     bool checked = false;
     RadioButton* sibling = nullptr;  // the other button of the group
     bool visible = true;
-    std::function<void()> on_click;
+    std::function<void()> on_click{};
 };
 
 // Checking a button that was unchecked unchecks its sibling and then runs
@@ -127,21 +129,20 @@ void click(RadioButton& r);
 
 struct UnitLabel {
     const char* name = "";
-    std::string caption;
-    int Tag = 0;
+    std::string caption{};
     Edit* field = nullptr;  // the edit whose box it sits in (not owned)
     bool visible = true;
-    PanelId panel = PanelId::Work;
-    std::function<void()> on_click;
+    PanelId panel = PanelId::Main;
+    std::function<void()> on_click{};
 };
 
 // A caption label; the range labels among them carry the range of their
 // field's spinner between the first "(" and the first ")".
 struct Label {
     const char* name = "";
-    std::string caption;
+    std::string caption{};
     bool visible = true;
-    PanelId panel = PanelId::Work;
+    PanelId panel = PanelId::Main;
 };
 
 }  // namespace kelvo

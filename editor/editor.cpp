@@ -1,69 +1,15 @@
 #include "editor/editor.h"
 
-#include "editor/commit.h"
+#include <algorithm>
 
+#include "editor/commit.h"
+#include "editor/fields.h"
 #include "editor/handlers.h"
 #include "editor/numtext.h"
 
 namespace kelvo {
 
 namespace {
-
-void make_field(Edit& e, const char* name, const char* text, PanelId panel, bool visible = true) {
-    e.name = name;
-    e.text = text;
-    e.panel = panel;
-    e.visible = visible;
-}
-
-void make_spinner(Spinner& s, const char* name, Edit& edit, int min, int max, int inc, int pos, PanelId panel,
-                  bool visible = true) {
-    s.name = name;
-    s.edit = &edit;
-    s.Min = min;
-    s.Max = max;
-    s.Increment = inc;
-    s.Position = pos;
-    s.panel = panel;
-    s.visible = visible;
-    edit.spinner = &s;
-}
-
-void make_unit(UnitLabel& u, const char* name, const char* caption, int tag, PanelId panel,
-               bool visible = true) {
-    u.name = name;
-    u.caption = caption;
-    u.Tag = tag;
-    u.panel = panel;
-    u.visible = visible;
-}
-
-void make_label(Label& l, const char* name, const char* caption, PanelId panel, bool visible = true) {
-    l.name = name;
-    l.caption = caption;
-    l.panel = panel;
-    l.visible = visible;
-}
-
-void make_list(ListBox& l, const char* name, std::vector<std::string> items, int index, PanelId panel) {
-    l.name = name;
-    l.items = std::move(items);
-    l.index = index;
-    l.panel = panel;
-}
-
-void make_check(CheckBox& c, const char* name, const char* caption, PanelId panel, bool visible = true) {
-    c.name = name;
-    c.caption = caption;
-    c.panel = panel;
-    c.visible = visible;
-}
-
-std::vector<std::string> number_items(int last) {
-    std::vector<std::string> items;
-    for (int i = 0; i <= last; ++i) items.push_back(int_text(i));
-    return items;
-}
 
 template <class T>
 T* find_named(const std::vector<T*>& all, std::string_view name) {
@@ -72,162 +18,46 @@ T* find_named(const std::vector<T*>& all, std::string_view name) {
     return nullptr;
 }
 
+// Names the control after its row and puts it on the row's panel.
+template <class Control>
+Control* take(Editor& ed, Control Editor::*member, const char* name, PanelId panel) {
+    if (member == nullptr) return nullptr;
+    Control& c = ed.*member;
+    c.name = name;
+    if constexpr (requires { c.panel; }) c.panel = panel;
+    return &c;
+}
+
 }  // namespace
 
 Editor::Editor() {
-    constexpr PanelId W = PanelId::Work;
-    constexpr PanelId S = PanelId::Super;
-
-    make_field(DBEdit, "DBEdit", "6.0", W);
-    make_field(Edit1, "Edit1", "60", W, false);
-    make_field(MDEdit, "MDEdit", "82", W);
-    make_field(BTEdit, "BTEdit", "1000", W);
-    make_field(SRUEdit, "SRUEdit", "2000", W);
-    make_field(SRLEdit, "SRLEdit", "1000", W);
-    make_field(NeuEdit, "NeuEdit", "1500", W);
-    make_field(unconposEdit, "unconposEdit", "500", W);
-    make_field(uncontimeEdit, "uncontimeEdit", "2", W);
-    make_field(Edit2, "Edit2", "20", W);
-    make_field(poslEdit, "poslEdit", "128", W);
-    make_field(poshEdit, "poshEdit", "128", W);
-    make_field(spdEdit, "spdEdit", "0", W);
-    make_field(prot1_timeEdit, "prot1_timeEdit", "0", S);
-    make_field(Edit3, "Edit3", "1", S);
-    make_field(prot2_timeEdit, "prot2_timeEdit", "0", S, false);
-    make_field(Edit4, "Edit4", "1", S, false);
-    make_field(prot1_pwmEdit, "prot1_pwmEdit", "0", S);
-    make_field(prot2_pwmEdit, "prot2_pwmEdit", "0", S, false);
-    make_field(pot_sam_timesEdit, "pot_sam_timesEdit", "0", S);
-
-    make_spinner(DBUpDown, "DBUpDown", Edit1, 4, 130, 2, 60, W);
-    make_spinner(MDUpDown, "MDUpDown", MDEdit, 0, 98, 1, 82, W);
-    make_spinner(BTUpDown, "BTUpDown", BTEdit, 50, 3000, 10, 1000, W);
-    make_spinner(SRUUpDown, "SRUUpDown", SRUEdit, 1500, 2500, 10, 2000, W);
-    make_spinner(SRLUpDown, "SRLUpDown", SRLEdit, 500, 1500, 10, 1000, W);
-    make_spinner(NeuUpDown, "NeuUpDown", NeuEdit, 1360, 1640, 20, 1500, W);
-    make_spinner(unconposUpDown, "unconposUpDown", unconposEdit, 500, 2500, 1, 500, W);
-    make_spinner(uncontimeUpDown, "uncontimeUpDown", Edit2, 4, 130, 2, 20, W);
-    make_spinner(poslUpDown, "poslUpDown", poslEdit, 0, 255, 1, 128, W);
-    make_spinner(poshUpDown, "poshUpDown", poshEdit, 0, 255, 1, 128, W);
-    make_spinner(spdUpDown, "spdUpDown", spdEdit, 0, 100, 1, 0, W);
-    make_spinner(prot1_timeUpDown, "prot1_timeUpDown", Edit3, 1, 1000, 1, 1, S);
-    make_spinner(prot2_timeUpDown, "prot2_timeUpDown", Edit4, 1, 1000, 1, 1, S, false);
-    make_spinner(prot1_pwmUpDown, "prot1_pwmUpDown", prot1_pwmEdit, 0, 97, 1, 0, S);
-    make_spinner(prot2_pwmUpDown, "prot2_pwmUpDown", prot2_pwmEdit, 0, 97, 1, 0, S, false);
-    make_spinner(pot_sam_timesUpDown, "pot_sam_timesUpDown", pot_sam_timesEdit, 0, 255, 1, 0, S);
-
-    // Each unit mark sits in the box of its field (the field a click on it
-    // focuses).
-    make_unit(StaticText6, "StaticText6", "μs", 0, W);
-    make_unit(StaticText5, "StaticText5", "%", 2, W);
-    make_unit(StaticText1, "StaticText1", "μs", 0, W);
-    make_unit(StaticText2, "StaticText2", "μs", 0, W);
-    make_unit(StaticText3, "StaticText3", "μs", 0, W);
-    make_unit(StaticText4, "StaticText4", "μs", 0, W);
-    make_unit(StaticText7, "StaticText7", "μs", 0, W);
-    make_unit(StaticText8, "StaticText8", "s", 0, W);
-    make_unit(StaticText13, "StaticText13", "%", 2, W);
-    make_unit(StaticText9, "StaticText9", "s", 0, S);
-    make_unit(StaticText10, "StaticText10", "s", 0, S, false);
-    make_unit(StaticText11, "StaticText11", "%", 2, S);
-    make_unit(StaticText12, "StaticText12", "%", 2, S, false);
-
-    make_label(DBLabel, "DBLabel", "死区(0.4-13)：", W);
-    make_label(MDLabel, "MDLabel", "占空比(0-98)：", W);
-    make_label(BTLabel, "BTLabel", "步长(10-2500)：", W);
-    make_label(SRULabel, "SRULabel", "脉冲上限(2500-中点)：", W);
-    make_label(SRLLabel, "SRLLabel", "脉冲下限(中点-500)：", W);
-    make_label(NeuLabel, "NeuLabel", "中点(1360-1640)：", W);
-    make_label(unconposLabel, "unconposLabel", "失控位置(500-2500)：", W);
-    make_label(uncontimeLabel, "uncontimeLabel", "失控时间(0.4-13)：", W);
-    make_label(poslLabel, "poslLabel", "左边角度(0-255)：", W);
-    make_label(poshLabel, "poshLabel", "右边角度(0-255)：", W);
-    make_label(spdLabel, "spdLabel", "SPD(0-100)：", W);
-    make_label(prot1_timeLabel, "prot1_timeLabel", "prot1_time(0.1-100s)：", S);
-    make_label(prot2_timeLabel, "prot2_timeLabel", "prot2_time(0.1-100s)：", S, false);
-    make_label(prot1_pwmLabel, "prot1_pwmLabel", "prot1_pwm(0-97)：", S);
-    make_label(prot2_pwmLabel, "prot2_pwmLabel", "prot2_pwm(0-97)：", S, false);
-    make_label(pot_smp_valueLabel, "pot_smp_valueLabel", "pot_sam_times(0-255)：", S);
-
-    StaticText6.field = &DBEdit;
-    StaticText5.field = &MDEdit;
-    StaticText1.field = &BTEdit;
-    StaticText2.field = &SRUEdit;
-    StaticText3.field = &SRLEdit;
-    StaticText4.field = &NeuEdit;
-    StaticText7.field = &unconposEdit;
-    StaticText8.field = &uncontimeEdit;
-    StaticText13.field = &spdEdit;
-    StaticText9.field = &prot1_timeEdit;
-    StaticText10.field = &prot2_timeEdit;
-    StaticText11.field = &prot1_pwmEdit;
-    StaticText12.field = &prot2_pwmEdit;
-
-    make_list(STBox, "STBox", {"1", "2", "4", "8", "16", "32"}, 2, W);
-    make_list(RSTBox, "RSTBox", {"N", "Y"}, 0, W);
-    make_list(prot_pot_errBox, "prot_pot_errBox", number_items(12), 0, S);
-    make_list(prot_pwm_errBox, "prot_pwm_errBox", number_items(8), 0, S);
-    make_label(STLabel, "STLabel", "增益：", W);
-    make_label(RSTLabel, "RSTLabel", "锁舵：", W);
-    make_label(pot_err_valueLabel, "pot_err_valueLabel", "prot_pot_err：", S);
-    make_label(prot_pwm_errLabel, "prot_pwm_errLabel", "prot_pwm_err：", S);
-
-    make_check(unconenCheck, "unconenCheck", "失控保护", W);
-    make_check(eedirCheck, "eedirCheck", "反转", W);
-    make_check(k20_selCheck, "k20_selCheck", "20k_sel", W);
-    make_check(spd_selCheck, "spd_selCheck", "spd_sel", W);
-    make_check(Soft_StartCheck, "Soft_StartCheck", "Soft_Start", W);
-    make_check(prot1enCheck, "prot1enCheck", "prot1en", S);
-    make_check(prot1_cancleCheck, "prot1_cancleCheck", "prot1_cancle", S);
-    make_check(prot2enCheck, "prot2enCheck", "prot2en", S, false);
-    make_check(prot2_cancleCheck, "prot2_cancleCheck", "prot2_cancle", S, false);
-
-    ServoSel.name = "ServoSel";
-    ServoSel.caption = "普通舵机";
-    ServoSel.Tag = 2;
-    ServoSel.checked = true;
-    ServoSel.sibling = &GyroSel;
-    GyroSel.name = "GyroSel";
-    GyroSel.caption = "锁尾舵机";
-    GyroSel.Tag = 1;
-    GyroSel.sibling = &ServoSel;
-
-    edits = {&DBEdit,         &Edit1,    &MDEdit,        &BTEdit,         &SRUEdit,
-             &SRLEdit,        &NeuEdit,  &unconposEdit,  &uncontimeEdit,  &Edit2,
-             &poslEdit,       &poshEdit, &spdEdit,       &prot1_timeEdit, &Edit3,
-             &prot2_timeEdit, &Edit4,    &prot1_pwmEdit, &prot2_pwmEdit,  &pot_sam_timesEdit};
-    spinners = {&DBUpDown,         &MDUpDown,        &BTUpDown,        &SRUUpDown,
-                &SRLUpDown,        &NeuUpDown,       &unconposUpDown,  &uncontimeUpDown,
-                &poslUpDown,       &poshUpDown,      &spdUpDown,       &prot1_timeUpDown,
-                &prot2_timeUpDown, &prot1_pwmUpDown, &prot2_pwmUpDown, &pot_sam_timesUpDown};
-    unit_labels = {&StaticText6,  &StaticText5,  &StaticText1, &StaticText2,  &StaticText3,
-                   &StaticText4,  &StaticText7,  &StaticText8, &StaticText13, &StaticText9,
-                   &StaticText10, &StaticText11, &StaticText12};
-    labels = {&DBLabel,
-              &MDLabel,
-              &BTLabel,
-              &SRULabel,
-              &SRLLabel,
-              &NeuLabel,
-              &unconposLabel,
-              &uncontimeLabel,
-              &poslLabel,
-              &poshLabel,
-              &spdLabel,
-              &prot1_timeLabel,
-              &prot2_timeLabel,
-              &prot1_pwmLabel,
-              &prot2_pwmLabel,
-              &pot_smp_valueLabel,
-              &STLabel,
-              &RSTLabel,
-              &pot_err_valueLabel,
-              &prot_pwm_errLabel};
-    lists = {&STBox, &RSTBox, &prot_pot_errBox, &prot_pwm_errBox};
-    checks = {&unconenCheck, &eedirCheck,        &k20_selCheck, &spd_selCheck,     &Soft_StartCheck,
-              &prot1enCheck, &prot1_cancleCheck, &prot2enCheck, &prot2_cancleCheck};
-    radios = {&ServoSel, &GyroSel};
-
+    for (const FieldControl& f : field_controls()) {
+        const PanelId panel = f.place.panel;
+        Edit* edit = take(*this, f.edit, f.edit_name, panel);
+        Edit* tenths = take(*this, f.tenths, f.tenths_name, panel);
+        if (edit) edits.push_back(edit);
+        if (tenths) edits.push_back(tenths);
+        if (Spinner* s = take(*this, f.spinner, f.spinner_name, panel)) {
+            s->edit = tenths ? tenths : edit;
+            s->edit->spinner = s;
+            spinners.push_back(s);
+        }
+        if (UnitLabel* u = take(*this, f.unit, f.unit_name, panel)) {
+            u->field = edit;
+            unit_labels.push_back(u);
+        }
+        if (Label* l = take(*this, f.label, f.label_name, panel)) labels.push_back(l);
+        if (ListBox* l = take(*this, f.list, f.list_name, panel)) lists.push_back(l);
+        if (CheckBox* c = take(*this, f.check, f.check_name, panel)) checks.push_back(c);
+        RadioButton* ordinary = take(*this, f.ordinary, f.ordinary_name, panel);
+        RadioButton* gyro = take(*this, f.gyro, f.gyro_name, panel);
+        if (ordinary && gyro) {
+            ordinary->sibling = gyro;
+            gyro->sibling = ordinary;
+            radios.push_back(ordinary);
+            radios.push_back(gyro);
+        }
+    }
     bind_handlers(*this);
 }
 
@@ -241,9 +71,9 @@ RadioButton* find_radio(Editor& ed, std::string_view name) { return find_named(e
 
 void enter(Editor& ed, Edit& e) { ed.focused = &e; }
 
-CommitResult leave(Editor& ed, Edit& e) {
+CommitResult leave(Editor& ed, Edit& e, CommitSource source) {
     if (ed.focused == &e) ed.focused = nullptr;
-    return commit_field(ed, e);
+    return commit_field(ed, e, source);
 }
 
 CommitResult commit_focused(Editor& ed) {
@@ -295,8 +125,10 @@ void set_decimal_separator(Editor& ed, char separator) {
     const char old = ed.decimal_separator;
     ed.decimal_separator = separator;
     if (old == separator) return;
-    // The designed texts were written with the old separator.
-    for (Edit* e : {&ed.DBEdit, &ed.uncontimeEdit, &ed.prot1_timeEdit, &ed.prot2_timeEdit}) {
+    // The decimal texts were written with the old separator.
+    for (const FieldControl& f : field_controls()) {
+        if (f.kind != FieldControlKind::Edit || !f.counts_tenths()) continue;
+        Edit* e = &(ed.*f.edit);
         std::string text = e->text;
         for (char& c : text)
             if (c == old) c = separator;
@@ -307,39 +139,39 @@ void set_decimal_separator(Editor& ed, char separator) {
 
 void ScaleRanges(Editor& ed, int k) {
     if (k == 1) {
-        for (Spinner* s : {&ed.DBUpDown, &ed.BTUpDown}) {
+        for (Spinner* s : {&ed.dead_band_spinner, &ed.boost_spinner}) {
             s->Min /= 2;
             s->Max /= 2;
             s->Increment /= 2;
         }
-        ed.SRLUpDown.Min /= 2;
-        ed.SRLUpDown.Increment /= 2;
-        ed.NeuUpDown.Min /= 2;
-        ed.NeuUpDown.Max /= 2;
-        ed.NeuUpDown.Increment /= 2;
-        ed.SRUUpDown.Max /= 2;
-        ed.SRUUpDown.Increment /= 2;
-        ed.uncontimeUpDown.Max /= 2;
-        ed.uncontimeUpDown.Increment /= 2;
-        ed.unconposUpDown.Max /= 2;
-        ed.unconposUpDown.Min /= 2;
+        ed.pulse_lower_spinner.Min /= 2;
+        ed.pulse_lower_spinner.Increment /= 2;
+        ed.neutral_spinner.Min /= 2;
+        ed.neutral_spinner.Max /= 2;
+        ed.neutral_spinner.Increment /= 2;
+        ed.pulse_upper_spinner.Max /= 2;
+        ed.pulse_upper_spinner.Increment /= 2;
+        ed.uncontrolled_time_spinner.Max /= 2;
+        ed.uncontrolled_time_spinner.Increment /= 2;
+        ed.uncontrolled_pos_spinner.Max /= 2;
+        ed.uncontrolled_pos_spinner.Min /= 2;
     } else {
-        for (Spinner* s : {&ed.DBUpDown, &ed.BTUpDown}) {
+        for (Spinner* s : {&ed.dead_band_spinner, &ed.boost_spinner}) {
             s->Max *= 2;
             s->Min *= 2;
             s->Increment *= 2;
         }
-        ed.SRUUpDown.Max *= 2;
-        ed.SRUUpDown.Increment *= 2;
-        ed.NeuUpDown.Max *= 2;
-        ed.NeuUpDown.Min *= 2;
-        ed.NeuUpDown.Increment *= 2;
-        ed.SRLUpDown.Min *= 2;
-        ed.SRLUpDown.Increment *= 2;
-        ed.uncontimeUpDown.Max *= 2;
-        ed.uncontimeUpDown.Increment *= 2;
-        ed.unconposUpDown.Max *= 2;
-        ed.unconposUpDown.Min *= 2;
+        ed.pulse_upper_spinner.Max *= 2;
+        ed.pulse_upper_spinner.Increment *= 2;
+        ed.neutral_spinner.Max *= 2;
+        ed.neutral_spinner.Min *= 2;
+        ed.neutral_spinner.Increment *= 2;
+        ed.pulse_lower_spinner.Min *= 2;
+        ed.pulse_lower_spinner.Increment *= 2;
+        ed.uncontrolled_time_spinner.Max *= 2;
+        ed.uncontrolled_time_spinner.Increment *= 2;
+        ed.uncontrolled_pos_spinner.Max *= 2;
+        ed.uncontrolled_pos_spinner.Min *= 2;
     }
     RefreshRangeLabels(ed);
 }
@@ -357,13 +189,16 @@ void SetRangeText(const Editor& ed, Label& label, float min, float max) {
 void RefreshRangeLabels(Editor& ed) {
     auto tenths = [](int v) { return float(v * 0.1L); };
     auto whole = [](int v) { return float(v); };
-    SetRangeText(ed, ed.DBLabel, tenths(ed.DBUpDown.Min), tenths(ed.DBUpDown.Max));
-    SetRangeText(ed, ed.BTLabel, whole(ed.BTUpDown.Min), whole(ed.BTUpDown.Max));
-    SetRangeText(ed, ed.SRULabel, whole(ed.SRUUpDown.Min), whole(ed.SRUUpDown.Max));
-    SetRangeText(ed, ed.SRLLabel, whole(ed.SRLUpDown.Min), whole(ed.SRLUpDown.Max));
-    SetRangeText(ed, ed.NeuLabel, whole(ed.NeuUpDown.Min), whole(ed.NeuUpDown.Max));
-    SetRangeText(ed, ed.uncontimeLabel, tenths(ed.uncontimeUpDown.Min), tenths(ed.uncontimeUpDown.Max));
-    SetRangeText(ed, ed.unconposLabel, whole(ed.unconposUpDown.Min), whole(ed.unconposUpDown.Max));
+    auto show = [&ed](Label& label, const Spinner& s, auto unit) {
+        SetRangeText(ed, label, unit(s.Min), unit(s.Max));
+    };
+    show(ed.dead_band_label, ed.dead_band_spinner, tenths);
+    show(ed.boost_label, ed.boost_spinner, whole);
+    show(ed.pulse_upper_label, ed.pulse_upper_spinner, whole);
+    show(ed.pulse_lower_label, ed.pulse_lower_spinner, whole);
+    show(ed.neutral_label, ed.neutral_spinner, whole);
+    show(ed.uncontrolled_time_label, ed.uncontrolled_time_spinner, tenths);
+    show(ed.uncontrolled_pos_label, ed.uncontrolled_pos_spinner, whole);
 }
 
 }  // namespace kelvo

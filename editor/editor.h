@@ -1,5 +1,6 @@
 // The parameter editor as a model: every control of the window's editor
-// with its designed default, range, items and caption, plus ServoKind.
+// with its default, range, items and caption, plus the kind whose ranges are
+// in force.
 //
 // The model is the source of truth. A front end mirrors each control in a
 // widget, feeds the user's typing, keys, clicks and focus changes in through
@@ -17,6 +18,9 @@
 namespace kelvo {
 
 struct Editor {
+    // Sets every control's name and panel from the field list, binds each
+    // spinner to its edit, each unit mark to its field and the two kind
+    // buttons to each other, then binds the handlers.
     Editor();
     Editor(const Editor&) = delete;
     Editor& operator=(const Editor&) = delete;
@@ -27,9 +31,12 @@ struct Editor {
 
     // Which spinner ranges are in force: 1 gyro; 0 and 2 ordinary (only
     // bit 0 is compared). 2 from start-up until the first switch or decode.
-    int ServoKind = 2;
+    int kind_in_force = 2;
 
-    bool SuperPanel_visible = true;
+    // The extended panel with the protection settings; the window hides it
+    // from start-up on, while its controls keep taking part in every encode
+    // and decode.
+    bool extended_panel_visible = true;
 
     // The edit that holds the input focus, if any.
     Edit* focused = nullptr;
@@ -37,74 +44,131 @@ struct Editor {
     // that a window can move its own focus along.
     std::function<void(Edit&)> on_focus_request;
 
-    // Parameter fields with an edit and a spinner. A tenths edit holds its
-    // visible edit's value in tenths; the spinner steps the tenths edit.
-    Edit DBEdit;             // dead band, µs
-    Edit Edit1;              // hidden tenths of DBEdit
-    Edit MDEdit;             // maximum duty, %
-    Edit BTEdit;             // boost, µs
-    Edit SRUEdit;            // pulse upper limit, µs
-    Edit SRLEdit;            // pulse lower limit, µs
-    Edit NeuEdit;            // neutral pulse, µs
-    Edit unconposEdit;       // uncontrolled position, µs
-    Edit uncontimeEdit;      // uncontrolled time, s
-    Edit Edit2;              // tenths of uncontimeEdit, lying under it
-    Edit poslEdit;           // left angle, 0-255
-    Edit poshEdit;           // right angle, 0-255
-    Edit spdEdit;            // SPD, %
-    Edit prot1_timeEdit;     // protection 1 time, s
-    Edit Edit3;              // tenths of prot1_timeEdit, lying under it
-    Edit prot2_timeEdit;     // protection 2 time, s
-    Edit Edit4;              // hidden tenths of prot2_timeEdit
-    Edit prot1_pwmEdit;      // protection 1 output level, %
-    Edit prot2_pwmEdit;      // protection 2 output level, %
-    Edit pot_sam_timesEdit;  // potentiometer sample count, 0-255
+    // The controls, field by field, with their defaults. The field list
+    // (editor/fields.h) names each one and says what it is for. A tenths
+    // edit holds its visible edit's value in tenths; the spinner steps the
+    // tenths edit, and each edit rewrites the other.
 
-    // The spinners, each named after its field's edit (UpDown for Edit).
-    Spinner DBUpDown, MDUpDown, BTUpDown, SRUUpDown, SRLUpDown, NeuUpDown, unconposUpDown, uncontimeUpDown,
-        poslUpDown, poshUpDown, spdUpDown, prot1_timeUpDown, prot2_timeUpDown, prot1_pwmUpDown,
-        prot2_pwmUpDown, pot_sam_timesUpDown;
+    // Servo kind: the ordinary servo or the tail-lock gyro servo; exactly
+    // one is checked.
+    RadioButton ordinary_button{.caption = "普通舵机", .checked = true};
+    RadioButton gyro_button{.caption = "锁尾舵机"};
 
-    // The unit marks at the right end of the edits.
-    UnitLabel StaticText6;   // "μs" of DBEdit
-    UnitLabel StaticText5;   // "%" of MDEdit
-    UnitLabel StaticText1;   // "μs" of BTEdit
-    UnitLabel StaticText2;   // "μs" of SRUEdit
-    UnitLabel StaticText3;   // "μs" of SRLEdit
-    UnitLabel StaticText4;   // "μs" of NeuEdit
-    UnitLabel StaticText7;   // "μs" of unconposEdit
-    UnitLabel StaticText8;   // "s" of uncontimeEdit
-    UnitLabel StaticText13;  // "%" of spdEdit
-    UnitLabel StaticText9;   // "s" of prot1_timeEdit
-    UnitLabel StaticText10;  // "s" of prot2_timeEdit
-    UnitLabel StaticText11;  // "%" of prot1_pwmEdit
-    UnitLabel StaticText12;  // "%" of prot2_pwmEdit
+    // Main panel.
+    Edit max_duty{.text = "82"};  // %
+    Spinner max_duty_spinner{.Min = 0, .Max = 98, .Increment = 1, .Position = 82};
+    Label max_duty_label{.caption = "占空比(0-98)："};
+    UnitLabel max_duty_unit{.caption = "%"};
 
-    // The caption before each edit, named after it (Label for Edit); the
-    // range labels among them show their spinner's range.
-    Label DBLabel, MDLabel, BTLabel, SRULabel, SRLLabel, NeuLabel, unconposLabel, uncontimeLabel, poslLabel,
-        poshLabel, spdLabel, prot1_timeLabel, prot2_timeLabel, prot1_pwmLabel, prot2_pwmLabel;
-    Label pot_smp_valueLabel;  // caption of pot_sam_timesEdit
+    Edit boost{.text = "1000"};  // µs
+    Spinner boost_spinner{.Min = 50, .Max = 3000, .Increment = 10, .Position = 1000};
+    Label boost_label{.caption = "步长(10-2500)："};
+    UnitLabel boost_unit{.caption = "μs"};
 
-    // Lists and their labels.
-    ListBox STBox;            // stretch factor: "1" to "32"
-    ListBox RSTBox;           // lock: "N", "Y"
-    ListBox prot_pot_errBox;  // potentiometer error mask: "0" to "12" low bits set
-    ListBox prot_pwm_errBox;  // PWM error mask: "0" to "8" low bits set
-    Label STLabel, RSTLabel, pot_err_valueLabel, prot_pwm_errLabel;
+    ListBox stretch{.items = {"1", "2", "4", "8", "16", "32"}, .index = 2};
+    Label stretch_label{.caption = "增益："};
 
-    // Check boxes.
-    CheckBox unconenCheck;  // allow uncontrolled operation
-    CheckBox eedirCheck;    // direction reversed (reversion)
-    CheckBox k20_selCheck, spd_selCheck, Soft_StartCheck, prot1enCheck, prot1_cancleCheck, prot2enCheck,
-        prot2_cancleCheck;
+    CheckBox soft_start{.caption = "Soft_Start"};
+    CheckBox k20_sel{.caption = "20k_sel"};
+    CheckBox spd_sel{.caption = "spd_sel"};
 
-    // Servo kind: ServoSel the ordinary servo, GyroSel the tail-lock gyro
-    // servo; exactly one is checked.
-    RadioButton ServoSel, GyroSel;
+    Edit dead_band{.text = "6.0"};  // µs
+    Edit dead_band_tenths{.text = "60", .visible = false};
+    Spinner dead_band_spinner{.Min = 4, .Max = 130, .Increment = 2, .Position = 60};
+    Label dead_band_label{.caption = "死区(0.4-13)："};
+    UnitLabel dead_band_unit{.caption = "μs"};
 
-    // Every control of each kind, in design order, for walkers (captions,
-    // views, lookups by name).
+    ListBox lock{.items = {"N", "Y"}, .index = 0};
+    Label lock_label{.caption = "锁舵："};
+
+    CheckBox allow_uncontrolled{.caption = "失控保护"};
+
+    // The pulse limits run to and from the neutral: their spinners' inner
+    // ends follow it.
+    Edit pulse_lower{.text = "1000"};  // µs
+    Spinner pulse_lower_spinner{.Min = 500, .Max = 1500, .Increment = 10, .Position = 1000};
+    Label pulse_lower_label{.caption = "脉冲下限(中点-500)："};
+    UnitLabel pulse_lower_unit{.caption = "μs"};
+
+    Edit pulse_upper{.text = "2000"};  // µs
+    Spinner pulse_upper_spinner{.Min = 1500, .Max = 2500, .Increment = 10, .Position = 2000};
+    Label pulse_upper_label{.caption = "脉冲上限(2500-中点)："};
+    UnitLabel pulse_upper_unit{.caption = "μs"};
+
+    Edit neutral{.text = "1500"};  // µs
+    Spinner neutral_spinner{.Min = 1360, .Max = 1640, .Increment = 20, .Position = 1500};
+    Label neutral_label{.caption = "中点(1360-1640)："};
+    UnitLabel neutral_unit{.caption = "μs"};
+
+    CheckBox reversion{.caption = "反转"};
+
+    Edit uncontrolled_pos{.text = "500"};  // µs
+    Spinner uncontrolled_pos_spinner{.Min = 500, .Max = 2500, .Increment = 1, .Position = 500};
+    Label uncontrolled_pos_label{.caption = "失控位置(500-2500)："};
+    UnitLabel uncontrolled_pos_unit{.caption = "μs"};
+
+    Edit uncontrolled_time{.text = "2"};          // s
+    Edit uncontrolled_time_tenths{.text = "20"};  // lies under the visible edit
+    Spinner uncontrolled_time_spinner{.Min = 4, .Max = 130, .Increment = 2, .Position = 20};
+    Label uncontrolled_time_label{.caption = "失控时间(0.4-13)："};
+    UnitLabel uncontrolled_time_unit{.caption = "s"};
+
+    Edit left_angle{.text = "128"};  // 0-255
+    Spinner left_angle_spinner{.Min = 0, .Max = 255, .Increment = 1, .Position = 128};
+    Label left_angle_label{.caption = "左边角度(0-255)："};
+
+    Edit right_angle{.text = "128"};  // 0-255
+    Spinner right_angle_spinner{.Min = 0, .Max = 255, .Increment = 1, .Position = 128};
+    Label right_angle_label{.caption = "右边角度(0-255)："};
+
+    Edit spd{.text = "0"};  // %
+    Spinner spd_spinner{.Min = 0, .Max = 100, .Increment = 1, .Position = 0};
+    Label spd_label{.caption = "SPD(0-100)："};
+    UnitLabel spd_unit{.caption = "%"};
+
+    // Extended panel: the protection settings. Everything of protection 2
+    // is hidden even there.
+    CheckBox prot1_cancel{.caption = "prot1_cancle"};
+    CheckBox prot2_cancel{.caption = "prot2_cancle", .visible = false};
+    CheckBox prot1_enabled{.caption = "prot1en"};
+    CheckBox prot2_enabled{.caption = "prot2en", .visible = false};
+
+    Edit prot1_time{.text = "0"};         // s
+    Edit prot1_time_tenths{.text = "1"};  // lies under the visible edit
+    Spinner prot1_time_spinner{.Min = 1, .Max = 1000, .Increment = 1, .Position = 1};
+    Label prot1_time_label{.caption = "prot1_time(0.1-100s)："};
+    UnitLabel prot1_time_unit{.caption = "s"};
+
+    Edit prot2_time{.text = "0", .visible = false};  // s
+    Edit prot2_time_tenths{.text = "1", .visible = false};
+    Spinner prot2_time_spinner{.Min = 1, .Max = 1000, .Increment = 1, .Position = 1, .visible = false};
+    Label prot2_time_label{.caption = "prot2_time(0.1-100s)：", .visible = false};
+    UnitLabel prot2_time_unit{.caption = "s", .visible = false};
+
+    Edit prot1_pwm{.text = "0"};  // %
+    Spinner prot1_pwm_spinner{.Min = 0, .Max = 97, .Increment = 1, .Position = 0};
+    Label prot1_pwm_label{.caption = "prot1_pwm(0-97)："};
+    UnitLabel prot1_pwm_unit{.caption = "%"};
+
+    Edit prot2_pwm{.text = "0", .visible = false};  // %
+    Spinner prot2_pwm_spinner{.Min = 0, .Max = 97, .Increment = 1, .Position = 0, .visible = false};
+    Label prot2_pwm_label{.caption = "prot2_pwm(0-97)：", .visible = false};
+    UnitLabel prot2_pwm_unit{.caption = "%", .visible = false};
+
+    // The masks: item n sets the n low bits.
+    ListBox prot_pot_err{.items = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"},
+                         .index = 0};
+    Label prot_pot_err_label{.caption = "prot_pot_err："};
+
+    Edit pot_sam_times{.text = "0"};  // 0-255
+    Spinner pot_sam_times_spinner{.Min = 0, .Max = 255, .Increment = 1, .Position = 0};
+    Label pot_sam_times_label{.caption = "pot_sam_times(0-255)："};
+
+    ListBox prot_pwm_err{.items = {"0", "1", "2", "3", "4", "5", "6", "7", "8"}, .index = 0};
+    Label prot_pwm_err_label{.caption = "prot_pwm_err："};
+
+    // Every control of each kind, in the order of the field list, for
+    // walkers (captions, lookups by name).
     std::vector<Edit*> edits;
     std::vector<Spinner*> spinners;
     std::vector<UnitLabel*> unit_labels;
@@ -124,13 +188,13 @@ UnitLabel* find_unit_label(Editor& ed, std::string_view name);
 RadioButton* find_radio(Editor& ed, std::string_view name);
 
 // Focus. enter marks the edit focused (a window calls it on focus-in);
-// leave clears the focus and commits the edit (focus-out): its exit handler,
-// then the commit rule of editor/commit.h. request_focus moves the focus to
+// leave clears the focus and commits the edit (focus-out) by the commit rule
+// of editor/commit.h, the value coming from source. request_focus moves the focus to
 // the edit, leaving the focused one first, and tells on_focus_request.
 // commit_focused commits the focused edit where it stands (Enter, and
 // before a save, a transfer or closing), keeping the focus.
 void enter(Editor& ed, Edit& e);
-CommitResult leave(Editor& ed, Edit& e);
+CommitResult leave(Editor& ed, Edit& e, CommitSource source = CommitSource::Typed);
 CommitResult commit_focused(Editor& ed);
 void request_focus(Editor& ed, Edit& e);
 

@@ -1,7 +1,7 @@
-// The editor's parameters by their block field names, for front ends that
-// work without the window (the command-line tool): which control carries
-// each field, the value the window shows for it, and setting it the way a
-// user would in the window.
+// The editor's fields by their command-line names (editor/fields.h), for
+// front ends that work without the window (the command-line tool): the
+// value the window shows for each field, and setting it the way a user
+// would in the window.
 //
 // A value is text, exactly as the window shows it: an edit field's visible
 // text character for character; a list's selected item text (empty when no
@@ -18,43 +18,27 @@
 
 #include "editor/config_block.h"
 #include "editor/editor.h"
+#include "editor/fields.h"
 
 namespace kelvo {
 
-enum class FieldControlKind { ServoKind, Edit, List, Check };
-
-// One field and the control that carries it. Exactly one of edit, list and
-// check is set, matching kind; none for ServoKind (ServoSel / GyroSel).
-struct FieldControl {
-    const char* field;
-    FieldControlKind kind;
-    Edit Editor::*edit = nullptr;
-    ListBox Editor::*list = nullptr;
-    CheckBox Editor::*check = nullptr;
-    // The caption before an edit or a list; nullptr for a check box, which
-    // carries its own, and for the kind.
-    Label Editor::*label = nullptr;
-    // The block fields that hold the value, the one the decoder reads
-    // first: one, or for max_duty its two bytes (max_duty_2, then
-    // max_duty_1); the second nullptr when there is one.
-    std::array<const FieldDef*, 2> stored{};
-    // The field whose value is one end of this one's range (the pulse limits
-    // run to and from the neutral); nullptr when the range is fixed.
-    const char* range_from = nullptr;
-};
-
-// Every field, in the order a listing shows them: servo_kind max_duty boost
-// stretch Soft_Start ... prot_pwm_err spd. max_duty stands for MDEdit.
-std::span<const FieldControl> field_controls();
-
-// The field of that name (exact, case-sensitive); nullptr when none.
-const FieldControl* find_field_control(std::string_view field);
-
-// The name of the control that carries the field ("ServoSel" for the kind).
+// The name of the control that carries the field (the ordinary servo's
+// button for the kind).
 const char* field_control_name(const Editor& ed, const FieldControl& f);
 
 // The field's value as the window shows it.
 std::string field_value(const Editor& ed, const FieldControl& f);
+
+// The field's value as a block encoded from the editor now holds it: what
+// the field shows once that block is opened again (an ordinary boost of
+// 1230 µs is held as 1225, the device's own step). The encode puts edits
+// right where they disagree with their spinners, as every encode does.
+std::string held_value(Editor& ed, const FieldControl& f);
+
+// The values a FIELD=VALUE can take where they are few: servo and gyro for
+// the kind, 0 and 1 for a check box, a list's item texts; none for an edit,
+// which takes any text.
+std::vector<std::string> field_value_choices(const Editor& ed, const FieldControl& f);
 
 struct FieldLine {
     std::string field;
@@ -77,9 +61,23 @@ struct FieldAssignment {
     bool listed = false;
 };
 
+// Why a FIELD=VALUE cannot be applied (texts/values_texts.h says it).
+enum class AssignmentFault : uint8_t {
+    None,
+    NotAnAssignment,  // no '=' in text
+    UnknownField,     // text: the name before the '='
+    NotAKind,         // servo_kind takes servo or gyro, not text
+    NoSuchItem,       // the list has no item text
+    NotACheck,        // a check box takes 0 or 1, not text
+};
+
 struct AssignmentCheck {
     bool ok = false;
-    std::string reason;  // when not ok: one line naming the fault
+    // When not ok: what is wrong with the assignment, text the part at
+    // fault (see AssignmentFault); assignment.field names the field where
+    // there is one.
+    AssignmentFault fault = AssignmentFault::None;
+    std::string text;
     FieldAssignment assignment;
 };
 
@@ -91,9 +89,10 @@ struct AssignmentCheck {
 AssignmentCheck check_assignment(const Editor& ed, std::string_view text);
 
 // Sets the field as a user would in the window: for the kind, a click on
-// ServoSel or GyroSel; for an edit, the whole value pasted into the visible
-// edit in one change and the focus then leaving it (so its exit handler
-// runs, then the commit rule); for a list, the item selected; for a check
+// the button of the kind; for an edit, the whole value pasted into the visible
+// edit in one change and the focus then leaving it (so the commit rule runs,
+// with the field's exit handler; a listed value is committed as given back
+// from a listing, editor/commit.h); for a list, the item selected; for a check
 // box, the flag set. A listed assignment whose field shows value already
 // does nothing.
 // Returns the edit's commit (editor/commit.h); for the other kinds nothing.

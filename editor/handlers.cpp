@@ -1,8 +1,12 @@
 #include "editor/handlers.h"
 
 #include <climits>
+#include <iterator>
+#include <optional>
 
+#include "editor/commit.h"
 #include "editor/editor.h"
+#include "editor/fields.h"
 #include "editor/numtext.h"
 
 namespace kelvo {
@@ -23,20 +27,18 @@ float single_num(const Editor& ed, const Edit& e, long double fallback) {
 }
 
 // Up and Down in a visible edit step its spinner through the tenths edit.
-void forward_key_down(Edit& tenths, int& key) {
-    if (key == KeyUp || key == KeyDown) {
-        int forwarded = key;
-        key_down(tenths, forwarded);
-        key = 0;
-    }
+void forward_key_down(Edit& tenths, EditKey& key) {
+    if (key == EditKey::None) return;
+    EditKey forwarded = key;
+    key_down(tenths, forwarded);
+    key = EditKey::None;
 }
 
-void forward_key_up(Edit& tenths, int& key) {
-    if (key == KeyUp || key == KeyDown) {
-        int forwarded = key;
-        key_up(tenths, forwarded);
-        key = 0;
-    }
+void forward_key_up(Edit& tenths, EditKey& key) {
+    if (key == EditKey::None) return;
+    EditKey forwarded = key;
+    key_up(tenths, forwarded);
+    key = EditKey::None;
 }
 
 // Visible seconds edit to its tenths edit, with no reverse copy.
@@ -52,33 +54,43 @@ void tenths_to_visible(Editor& ed, Edit& tenths, Edit& visible) {
     set_text(visible, fixed_text(x, ed.decimal_separator));
 }
 
-void DBEditChange(Editor& ed) {
-    const float v = single_num(ed, ed.DBEdit, 6.0L);
-    set_position(ed.DBUpDown, as_position(rne(v * 10.0L)));
-    set_text_detached(ed.Edit1, general_text(query(ed.DBUpDown), ed.decimal_separator));
+// The dead band goes through its spinner, which clamps it and, when it
+// moves, writes the tenths edit back, which rewrites the dead band in fixed
+// form; the tenths edit then takes the spinner's position quietly.
+void dead_band_changed(Editor& ed) {
+    const float v = single_num(ed, ed.dead_band, 6.0L);
+    set_position(ed.dead_band_spinner, as_position(rne(v * 10.0L)));
+    set_text_detached(ed.dead_band_tenths, general_text(query(ed.dead_band_spinner), ed.decimal_separator));
 }
 
-void MDEditExit(Editor& ed) {
-    const int pos = query(ed.MDUpDown);
-    if (int_or(ed.MDEdit.text, 82) != pos) set_text(ed.MDEdit, int_text(pos));
+// Text out of range or not a number returns to the spinner's last position.
+void max_duty_left(Editor& ed) {
+    const int pos = query(ed.max_duty_spinner);
+    if (int_or(ed.max_duty.text, 82) != pos) set_text(ed.max_duty, int_text(pos));
 }
 
-void BTEditExit(Editor& ed) {
-    const int a = int_or(ed.BTEdit.text, 10);
-    const int step = ed.GyroSel.checked ? 5 : 10;
-    set_position(ed.BTUpDown, a / step * step);
-    set_text(ed.BTEdit, int_text(query(ed.BTUpDown)));
+// The boost is cut down to its step (10 µs ordinary, 5 µs gyro) and held in
+// its range.
+void boost_left(Editor& ed) {
+    const int a = int_or(ed.boost.text, 10);
+    const int step = ed.gyro_button.checked ? 5 : 10;
+    set_position(ed.boost_spinner, a / step * step);
+    set_text(ed.boost, int_text(query(ed.boost_spinner)));
 }
 
-void unconposEditExit(Editor& ed) {
-    const int a = int_or(ed.unconposEdit.text, 0);
-    if (a < ed.unconposUpDown.Min)
-        set_text(ed.unconposEdit, int_text(ed.unconposUpDown.Min));
-    else if (a > ed.unconposUpDown.Max)
-        set_text(ed.unconposEdit, int_text(ed.unconposUpDown.Max));
+// Only the ends of the range are enforced; values in range, also those off
+// the step, stay as typed.
+void uncontrolled_pos_left(Editor& ed) {
+    const int a = int_or(ed.uncontrolled_pos.text, 0);
+    if (a < ed.uncontrolled_pos_spinner.Min)
+        set_text(ed.uncontrolled_pos, int_text(ed.uncontrolled_pos_spinner.Min));
+    else if (a > ed.uncontrolled_pos_spinner.Max)
+        set_text(ed.uncontrolled_pos, int_text(ed.uncontrolled_pos_spinner.Max));
 }
 
-void prot_timeEditExit(Editor& ed, Edit& sender, Spinner& spinner) {
+// A protection time goes through its spinner and comes back in general form
+// ("0.5", "100").
+void prot_time_left(Editor& ed, Edit& sender, Spinner& spinner) {
     const float v = single_num(ed, sender, 1.0L);
     set_position(spinner, as_position(rne(v * 10.0L)));
     set_text(sender, general_text(query(spinner) * 0.1L, ed.decimal_separator));
@@ -90,100 +102,107 @@ void whole_in_range(Edit& sender, Spinner& spinner) {
     set_text(sender, int_text(query(spinner)));
 }
 
-void SREditChange(Editor& ed) {
-    const int n = int_or(ed.NeuEdit.text, 1500);
-    const int l = int_or(ed.SRLEdit.text, 1000);
-    const int u = int_or(ed.SRUEdit.text, 1000);
-    ed.SRLEdit.red = n < l;
-    ed.SRUEdit.red = u < n;
-    ed.SRLUpDown.Max = n;
-    ed.SRUUpDown.Min = n;
-    SetRangeText(ed, ed.SRULabel, float(ed.SRUUpDown.Min), float(ed.SRUUpDown.Max));
-    SetRangeText(ed, ed.SRLLabel, float(ed.SRLUpDown.Min), float(ed.SRLUpDown.Max));
+// A pulse limit on the wrong side of the neutral turns red as it is typed,
+// and the limits' spinners and range labels run to and from the neutral as
+// committed: while the neutral is being typed, the value it held before.
+void pulses_changed(Editor& ed) {
+    const int n = int_or(ed.neutral.text, 1500);
+    const int l = int_or(ed.pulse_lower.text, 1000);
+    const int u = int_or(ed.pulse_upper.text, 1000);
+    ed.pulse_lower.red = n < l;
+    ed.pulse_upper.red = u < n;
+    const int committed = ed.neutral.edited ? int_or(ed.neutral.before_input, 1500) : n;
+    ed.pulse_lower_spinner.Max = committed;
+    ed.pulse_upper_spinner.Min = committed;
+    SetRangeText(ed, ed.pulse_upper_label, float(ed.pulse_upper_spinner.Min),
+                 float(ed.pulse_upper_spinner.Max));
+    SetRangeText(ed, ed.pulse_lower_label, float(ed.pulse_lower_spinner.Min),
+                 float(ed.pulse_lower_spinner.Max));
 }
 
-// A unit mark focuses the field whose box it sits in. (The Tags would send
-// every "μs" and "s" mark to the dead band and every "%" mark to the max
-// duty, so that the next key changed another value than the one clicked.)
-void StaticText6Click(Editor& ed, const UnitLabel& sender) {
+// A unit mark focuses the field whose box it sits in, so that the next key
+// changes the value the user clicked beside.
+void focus_field_of_unit(Editor& ed, const UnitLabel& sender) {
     if (sender.field != nullptr) request_focus(ed, *sender.field);
 }
-
-void ServoSelClick(Editor& ed) { FqBoxSelect(ed); }
 
 }  // namespace
 
 long double RoundTo1(long double x) { return rne(x * 10.0L) * 0.1L; }
 
-long double RoundTo11(long double x) { return rne(x * 1e11L) * 1e-11L; }
-
-void FqBoxSelect(Editor& ed) {
-    const int g = ed.GyroSel.checked ? 1 : 0;
-    ed.ServoSel.checked = g == 0;
-    ed.GyroSel.checked = g == 1;
-    if (g == (ed.ServoKind & 1)) return;
-    ed.ServoKind = g;
-    const char sep = ed.decimal_separator;
-    auto scaled = [](const Edit& e, int fallback, long double factor) {
-        return int_text(to_integer(rne(int_or(e.text, fallback) * factor)));
-    };
-    // The texts change while the spinners still have the old kind's ranges.
-    if (g == 1) {
-        set_text(ed.DBEdit, general_text(RoundTo11(num_or(ed.DBEdit.text, 6.0L, sep) * 0.5L), sep));
-        set_text(ed.BTEdit, scaled(ed.BTEdit, 1000, 0.5L));
-        set_text(ed.SRUEdit, scaled(ed.SRUEdit, 1000, 0.5L));
-        set_text(ed.SRLEdit, scaled(ed.SRLEdit, 1000, 0.5L));
-        set_text(ed.NeuEdit, scaled(ed.NeuEdit, 1500, 0.5L));
-        set_text(ed.unconposEdit, scaled(ed.unconposEdit, 2, 0.5L));
-    } else {
-        set_text(ed.DBEdit, int_text(to_integer(rne(num_or(ed.DBEdit.text, 6.0L, sep) * 2.0L))));
-        set_text(ed.BTEdit, scaled(ed.BTEdit, 1000, 2.0L));
-        set_text(ed.SRUEdit, scaled(ed.SRUEdit, 1000, 2.0L));
-        set_text(ed.SRLEdit, scaled(ed.SRLEdit, 1000, 2.0L));
-        set_text(ed.NeuEdit, scaled(ed.NeuEdit, 1500, 2.0L));
-        set_text(ed.unconposEdit, scaled(ed.unconposEdit, 2, 2.0L));
+void switch_servo_kind(Editor& ed) {
+    const int g = ed.gyro_button.checked ? 1 : 0;
+    ed.ordinary_button.checked = g == 0;
+    ed.gyro_button.checked = g == 1;
+    if (g == (ed.kind_in_force & 1)) return;
+    ed.kind_in_force = g;
+    // Each value in its spinner's units, as committed (a text that is no
+    // number: the spinner's last position), converted exactly: the gyro
+    // shows these at half the ordinary values, each kind in its own steps.
+    // The neutral comes first, since the pulse limits' ranges run from it.
+    Edit* const converted[] = {&ed.neutral,   &ed.pulse_upper, &ed.pulse_lower,
+                               &ed.dead_band, &ed.boost,       &ed.uncontrolled_pos};
+    long long units[std::size(converted)];
+    for (size_t i = 0; i < std::size(converted); ++i) {
+        Edit& e = *converted[i];
+        const std::optional<long long> v = field_units(ed, e, e.edited ? e.before_input : e.text);
+        const long long u = v ? *v : query(*value_spinner(ed, e));
+        units[i] = g == 1 ? to_integer(rne(u * 0.5L)) : 2 * u;
     }
     ScaleRanges(ed, g);
+    // Then each is held inside the range the new kind's label shows. The
+    // uncontrolled time keeps its seconds, and its text while they fit.
+    for (size_t i = 0; i < std::size(converted); ++i) store_value(ed, *converted[i], units[i]);
+    Edit& time = ed.uncontrolled_time;
+    const Spinner& time_range = ed.uncontrolled_time_spinner;
+    const std::optional<long long> t = field_units(ed, time, time.edited ? time.before_input : time.text);
+    if (!t || *t < time_range.Min || *t > time_range.Max)
+        store_value(ed, time, t ? *t : query(ed.uncontrolled_time_spinner));
+}
+
+void committed(Editor& ed, const Edit& e) {
+    if (&e == &ed.neutral || &e == &ed.pulse_lower || &e == &ed.pulse_upper) pulses_changed(ed);
 }
 
 void bind_handlers(Editor& ed) {
     Editor* const e = &ed;
 
-    ed.DBEdit.on_change = [e] { DBEditChange(*e); };
-    ed.DBEdit.on_key_down = [e](int& key) { forward_key_down(e->Edit1, key); };
-    ed.DBEdit.on_key_up = [e](int& key) { forward_key_up(e->Edit1, key); };
-    ed.Edit1.on_change = [e] { tenths_to_visible(*e, e->Edit1, e->DBEdit); };
+    // The four fields with a tenths edit: each edit rewrites the other, and
+    // the arrows go to the tenths edit, whose spinner they step.
+    auto pair_tenths = [e](Edit& visible, Edit& tenths) {
+        visible.on_key_down = [&tenths](EditKey& key) { forward_key_down(tenths, key); };
+        visible.on_key_up = [&tenths](EditKey& key) { forward_key_up(tenths, key); };
+        tenths.on_change = [e, &tenths, &visible] { tenths_to_visible(*e, tenths, visible); };
+    };
+    pair_tenths(ed.dead_band, ed.dead_band_tenths);
+    pair_tenths(ed.uncontrolled_time, ed.uncontrolled_time_tenths);
+    pair_tenths(ed.prot1_time, ed.prot1_time_tenths);
+    pair_tenths(ed.prot2_time, ed.prot2_time_tenths);
 
-    ed.MDEdit.on_exit = [e] { MDEditExit(*e); };
-    ed.BTEdit.on_change = [e] { query(e->BTUpDown); };
-    ed.BTEdit.on_exit = [e] { BTEditExit(*e); };
-    for (Edit* pulse : {&ed.SRUEdit, &ed.SRLEdit, &ed.NeuEdit}) pulse->on_change = [e] { SREditChange(*e); };
-    ed.unconposEdit.on_exit = [e] { unconposEditExit(*e); };
+    ed.dead_band.on_change = [e] { dead_band_changed(*e); };
+    ed.uncontrolled_time.on_change = [e] {
+        visible_to_tenths(*e, e->uncontrolled_time, e->uncontrolled_time_tenths, 6.0L);
+    };
+    ed.prot1_time.on_change = [e] { visible_to_tenths(*e, e->prot1_time, e->prot1_time_tenths, 2.0L); };
+    ed.prot1_time.on_exit = [e] { prot_time_left(*e, e->prot1_time, e->prot1_time_spinner); };
+    ed.prot2_time.on_change = [e] { visible_to_tenths(*e, e->prot2_time, e->prot2_time_tenths, 2.0L); };
+    ed.prot2_time.on_exit = [e] { prot_time_left(*e, e->prot2_time, e->prot2_time_spinner); };
 
-    ed.uncontimeEdit.on_change = [e] { visible_to_tenths(*e, e->uncontimeEdit, e->Edit2, 6.0L); };
-    ed.uncontimeEdit.on_key_down = [e](int& key) { forward_key_down(e->Edit2, key); };
-    ed.uncontimeEdit.on_key_up = [e](int& key) { forward_key_up(e->Edit2, key); };
-    ed.Edit2.on_change = [e] { tenths_to_visible(*e, e->Edit2, e->uncontimeEdit); };
+    ed.max_duty.on_exit = [e] { max_duty_left(*e); };
+    ed.boost.on_change = [e] { query(e->boost_spinner); };  // the spinner follows each valid text
+    ed.boost.on_exit = [e] { boost_left(*e); };
+    for (Edit* pulse : {&ed.pulse_upper, &ed.pulse_lower, &ed.neutral})
+        pulse->on_change = [e] { pulses_changed(*e); };
+    ed.uncontrolled_pos.on_exit = [e] { uncontrolled_pos_left(*e); };
 
-    ed.prot1_timeEdit.on_change = [e] { visible_to_tenths(*e, e->prot1_timeEdit, e->Edit3, 2.0L); };
-    ed.prot1_timeEdit.on_exit = [e] { prot_timeEditExit(*e, e->prot1_timeEdit, e->prot1_timeUpDown); };
-    ed.prot1_timeEdit.on_key_down = [e](int& key) { forward_key_down(e->Edit3, key); };
-    ed.prot1_timeEdit.on_key_up = [e](int& key) { forward_key_up(e->Edit3, key); };
-    ed.Edit3.on_change = [e] { tenths_to_visible(*e, e->Edit3, e->prot1_timeEdit); };
+    ed.pot_sam_times.on_change = [e] { whole_in_range(e->pot_sam_times, e->pot_sam_times_spinner); };
+    ed.spd.on_change = [e] { whole_in_range(e->spd, e->spd_spinner); };
 
-    ed.prot2_timeEdit.on_change = [e] { visible_to_tenths(*e, e->prot2_timeEdit, e->Edit4, 2.0L); };
-    ed.prot2_timeEdit.on_exit = [e] { prot_timeEditExit(*e, e->prot2_timeEdit, e->prot2_timeUpDown); };
-    ed.prot2_timeEdit.on_key_down = [e](int& key) { forward_key_down(e->Edit4, key); };
-    ed.prot2_timeEdit.on_key_up = [e](int& key) { forward_key_up(e->Edit4, key); };
-    ed.Edit4.on_change = [e] { tenths_to_visible(*e, e->Edit4, e->prot2_timeEdit); };
+    for (const FieldControl& f : field_controls())
+        if (UnitLabel* u = unit_mark(ed, f.id)) u->on_click = [e, u] { focus_field_of_unit(*e, *u); };
 
-    ed.pot_sam_timesEdit.on_change = [e] { whole_in_range(e->pot_sam_timesEdit, e->pot_sam_timesUpDown); };
-    ed.spdEdit.on_change = [e] { whole_in_range(e->spdEdit, e->spdUpDown); };
-
-    for (UnitLabel* u : ed.unit_labels) u->on_click = [e, u] { StaticText6Click(*e, *u); };
-
-    ed.ServoSel.on_click = [e] { ServoSelClick(*e); };
-    ed.GyroSel.on_click = [e] { ServoSelClick(*e); };
+    ed.ordinary_button.on_click = [e] { switch_servo_kind(*e); };
+    ed.gyro_button.on_click = [e] { switch_servo_kind(*e); };
 }
 
 }  // namespace kelvo

@@ -8,17 +8,24 @@
 
 namespace kelvo {
 
+struct Edit;
 struct Editor;
 
 void bind_handlers(Editor& ed);
 
-// The servo-kind switch, run by a click on ServoSel or GyroSel: when the
-// checked button names the other kind, the kind-dependent texts are
-// converted (halved to gyro, doubled to ordinary) and the ranges rescaled.
-void FqBoxSelect(Editor& ed);
+// The servo-kind switch, run by a click on either kind button: when the
+// checked button names the other kind, the ranges are rescaled and the
+// kind-dependent values converted exactly (halved to gyro, doubled to
+// ordinary), then held inside the new kind's ranges; so every value that
+// lies in both kinds' ranges comes back unchanged after a switch and a
+// switch back.
+void switch_servo_kind(Editor& ed);
 
-// Extended-precision helpers shared by the handlers and the codec.
-long double RoundTo1(long double x);   // RNE(x * 10) * 0.1
-long double RoundTo11(long double x);  // RNE(x * 1e11) * 1e-11
+// A field was committed (editor/commit.h): what follows its committed value
+// catches up, the pulse limits' ranges with the neutral.
+void committed(Editor& ed, const Edit& e);
+
+// Extended-precision helper shared by the handlers and the codec.
+long double RoundTo1(long double x);  // RNE(x * 10) * 0.1
 
 }  // namespace kelvo

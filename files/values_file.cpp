@@ -54,25 +54,36 @@ Json edit_value(const std::string& text) {
     return number.dump() == text ? number : Json(text);
 }
 
-std::string kind_name(Json::value_t type) {
+JsonKind kind_of(Json::value_t type) {
     switch (type) {
-        case Json::value_t::null: return "null";
-        case Json::value_t::object: return "an object";
-        case Json::value_t::array: return "a list";
-        case Json::value_t::string: return "a text";
-        case Json::value_t::boolean: return "true or false";
-        case Json::value_t::binary: return "binary data";
-        case Json::value_t::discarded: return "nothing";
-        default: return "a number";
+        case Json::value_t::null: return JsonKind::Null;
+        case Json::value_t::object: return JsonKind::Object;
+        case Json::value_t::array: return JsonKind::List;
+        case Json::value_t::string: return JsonKind::Text;
+        case Json::value_t::boolean: return JsonKind::TrueOrFalse;
+        case Json::value_t::binary: return JsonKind::Binary;
+        case Json::value_t::discarded: return JsonKind::Other;
+        default: return JsonKind::Number;
     }
 }
 
-// One field's JSON value as the VALUE of FIELD=VALUE; false with reason for
+ValuesRead refused(ValuesFault fault, std::string where = {}, JsonKind got = JsonKind::Other,
+                   ValueTakes takes = ValueTakes::NumberOrText, std::string detail = {}) {
+    ValuesRead r;
+    r.fault = fault;
+    r.where = std::move(where);
+    r.got = got;
+    r.takes = takes;
+    r.detail = std::move(detail);
+    return r;
+}
+
+// One field's JSON value as the VALUE of FIELD=VALUE; false, with why, for
 // a value no control of that kind takes.
 bool value_text(const FieldControl* f, const std::string& key, const Json& value, std::string& text,
-                std::string& reason) {
-    const auto refuse = [&](const char* takes) {
-        reason = key + " takes " + takes + ", not " + kind_name(value.type());
+                ValuesRead& why) {
+    const auto refuse = [&](ValueTakes takes) {
+        why = refused(ValuesFault::WrongValue, key, kind_of(value.type()), takes);
         return false;
     };
     const FieldControlKind kind = f != nullptr ? f->kind : FieldControlKind::Edit;
@@ -81,28 +92,22 @@ bool value_text(const FieldControl* f, const std::string& key, const Json& value
         return true;
     }
     if (value.is_number()) {
-        if (kind == FieldControlKind::ServoKind) return refuse("\"servo\" or \"gyro\"");
+        if (kind == FieldControlKind::ServoKind) return refuse(ValueTakes::ServoOrGyro);
         // The shortest text that reads back as the number: 12.5, 6.0, 1500.
         text = value.dump();
         return true;
     }
     if (value.is_boolean()) {
-        if (kind != FieldControlKind::Check) return refuse("a number or a text");
+        if (kind != FieldControlKind::Check) return refuse(ValueTakes::NumberOrText);
         text = value.get<bool>() ? "1" : "0";
         return true;
     }
     if (value.is_null()) {
-        if (kind != FieldControlKind::List) return refuse("a number or a text");
+        if (kind != FieldControlKind::List) return refuse(ValueTakes::NumberOrText);
         text.clear();
         return true;
     }
-    return refuse(kind == FieldControlKind::Check ? "true or false" : "a number or a text");
-}
-
-ValuesRead refused(std::string reason) {
-    ValuesRead r;
-    r.reason = std::move(reason);
-    return r;
+    return refuse(kind == FieldControlKind::Check ? ValueTakes::TrueOrFalse : ValueTakes::NumberOrText);
 }
 
 ValuesRead parse_json(std::string_view content) {
@@ -110,30 +115,30 @@ ValuesRead parse_json(std::string_view content) {
     try {
         doc = Json::parse(content.begin(), content.end());
     } catch (const Json::parse_error& e) {
-        return refused(std::string("not valid JSON: ") + e.what());
+        return refused(ValuesFault::NotJson, {}, JsonKind::Other, ValueTakes::NumberOrText, e.what());
     }
-    if (!doc.is_object()) return refused("the JSON is no object");
-    ValuesRead out;
-    std::string text, reason;
+    if (!doc.is_object()) return refused(ValuesFault::NotAnObject);
+    ValuesRead out, why;
+    std::string text;
     const FieldControl* kind = find_field_control("servo_kind");
     for (const auto& [key, value] : doc.items()) {
         if (key == "servo_kind") {
-            if (!value_text(kind, key, value, text, reason)) return refused(reason);
+            if (!value_text(kind, key, value, text, why)) return why;
             // The kind converts the values that follow it, so it goes first.
             out.entries.insert(out.entries.begin(), {"servo_kind=" + text, key});
         } else if (key == "fields") {
             if (!value.is_object())
-                return refused("fields holds an object of FIELD: VALUE, not " + kind_name(value.type()));
+                return refused(ValuesFault::FieldsNotAnObject, key, kind_of(value.type()));
             for (const auto& [name, v] : value.items()) {
                 const std::string where = "fields." + name;
-                if (!value_text(find_field_control(name), where, v, text, reason)) return refused(reason);
+                if (!value_text(find_field_control(name), where, v, text, why)) return why;
                 std::string assignment = name;
                 assignment += '=';
                 assignment += text;
                 out.entries.push_back({std::move(assignment), where});
             }
         } else if (key != "bytes") {
-            return refused("unknown key '" + key + "' (the object holds servo_kind, fields and bytes)");
+            return refused(ValuesFault::UnknownKey, key);
         }
     }
     out.ok = true;

@@ -38,9 +38,34 @@ struct ValueEntry {
     std::string where;
 };
 
+// What a JSON value is, for a value of the wrong kind.
+enum class JsonKind : uint8_t { Null, Object, List, Text, TrueOrFalse, Number, Binary, Other };
+
+// What a field's value may be in JSON.
+enum class ValueTakes : uint8_t {
+    ServoOrGyro,  // servo_kind: "servo" or "gyro"
+    NumberOrText,
+    TrueOrFalse,  // a check box
+};
+
+// Why a values file cannot be used (texts/values_texts.h says it).
+enum class ValuesFault : uint8_t {
+    None,
+    NotJson,            // detail: what the JSON parser said
+    NotAnObject,        // the JSON is no object
+    WrongValue,         // the value at where is a got where takes is wanted
+    FieldsNotAnObject,  // "fields" holds a got
+    UnknownKey,         // where: a key of the object other than servo_kind, fields and bytes
+};
+
 struct ValuesRead {
     bool ok = false;
-    std::string reason;  // when not ok: what is wrong and where, one line
+    // When not ok: what is wrong and where.
+    ValuesFault fault = ValuesFault::None;
+    std::string where;   // the key ("servo_kind", "fields.neutral")
+    std::string detail;  // NotJson: the parser's words
+    ValueTakes takes = ValueTakes::NumberOrText;
+    JsonKind got = JsonKind::Other;
     std::vector<ValueEntry> entries;
 };
 

@@ -3,11 +3,14 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 
 #include "base/text_util.h"
 #include "base/win32_errno.h"
+#include "link/serial_queues.h"
 #include "link/system_serial.h"
+#include "link/win32_port_calls.h"
 
 namespace kelvo {
 
@@ -15,7 +18,18 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-HANDLE as_handle(void* h) { return static_cast<HANDLE>(h); }
+// How long an overlapped operation that should finish at once (a read of
+// bytes already queued) may take.
+constexpr DWORD CompletionWaitMs = 500;
+// How long a cancelled operation may take to end.
+constexpr DWORD CancelWaitMs = 500;
+// How often a waiting thread looks at the stop flag.
+constexpr DWORD PollMs = 50;
+// How long close() waits for both threads before leaving them to end alone.
+constexpr DWORD ThreadsWaitMs = 2000;
+// How long close() tries for a queue's lock, which a thread held inside the
+// driver may keep.
+constexpr auto LockWait = std::chrono::milliseconds(100);
 
 std::wstring wide_from_utf8(const std::string& text) {
     if (text.empty()) return {};
@@ -55,26 +69,192 @@ bool is_device_lost(DWORD code) {
            code == ERROR_FILE_NOT_FOUND || code == ERROR_NOT_READY;
 }
 
+// One overlapped operation with everything the driver may write to while it
+// runs: the OVERLAPPED, its event, the event mask of a WaitCommEvent and the
+// bytes of a read or a write. Held on the heap, so that an operation the
+// driver never finishes can be left to it whole.
+struct IoSlot {
+    OVERLAPPED ov{};
+    DWORD mask = 0;
+    uint8_t bytes[SerialQueueSize]{};
+};
+
+// Owns a slot until it is left to a driver that never finished with it; that
+// slot is never freed, as the driver may still write to it.
+class SlotOwner {
+public:
+    SlotOwner() : slot_(new IoSlot) { slot_->ov.hEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr); }
+    ~SlotOwner() {
+        if (slot_ == nullptr) return;
+        if (slot_->ov.hEvent != nullptr) ::CloseHandle(slot_->ov.hEvent);
+        delete slot_;
+    }
+    SlotOwner(const SlotOwner&) = delete;
+    SlotOwner& operator=(const SlotOwner&) = delete;
+
+    bool ok() const { return slot_ != nullptr && slot_->ov.hEvent != nullptr; }
+    IoSlot& operator*() const { return *slot_; }
+    IoSlot* operator->() const { return slot_; }
+    // A fresh operation: the OVERLAPPED cleared, its event reset.
+    OVERLAPPED* start() {
+        const HANDLE event = slot_->ov.hEvent;
+        slot_->ov = OVERLAPPED{};
+        slot_->ov.hEvent = event;
+        ::ResetEvent(event);
+        return &slot_->ov;
+    }
+    // The driver keeps the slot; a new one takes its place for what follows.
+    void abandon() {
+        slot_ = new IoSlot;
+        slot_->ov.hEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    }
+
+private:
+    IoSlot* slot_;
+};
+
+// Takes a mutex within LockWait; false when a thread keeps it longer.
+bool lock_within(std::mutex& m) {
+    const auto deadline = Clock::now() + LockWait;
+    while (!m.try_lock()) {
+        if (Clock::now() >= deadline) return false;
+        ::Sleep(1);
+    }
+    return true;
+}
+
 }  // namespace
 
+struct Win32Serial::Line {
+    explicit Line(std::shared_ptr<const Win32PortCalls> c) : calls(std::move(c)) {}
+    ~Line() {
+        if (handle != INVALID_HANDLE_VALUE) {
+            calls->purge_comm(handle, PURGE_RXCLEAR | PURGE_TXCLEAR | PURGE_RXABORT | PURGE_TXABORT);
+            calls->close_handle(handle);
+        }
+        for (HANDLE e : {stop_event, reader_done, writer_done})
+            if (e != nullptr) ::CloseHandle(e);
+    }
+    Line(const Line&) = delete;
+    Line& operator=(const Line&) = delete;
+
+    // Waits for an operation started on slot, then takes its result: true with
+    // transferred set when it completed, false with error set when it failed.
+    // One that has not ended within wait_ms is cancelled; one that has not
+    // ended within CancelWaitMs of that is left to the driver (error
+    // ERROR_OPERATION_ABORTED, abandoned set).
+    bool finish(SlotOwner& slot, DWORD wait_ms, DWORD& transferred, DWORD& error, bool& abandoned) {
+        abandoned = false;
+        transferred = 0;
+        auto deadline = Clock::now() + std::chrono::milliseconds(wait_ms);
+        bool cancelled = false;
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            ::WaitForSingleObject(slot->ov.hEvent, DWORD(std::max<long long>(left.count(), 0)));
+            if (calls->get_overlapped_result(handle, &slot->ov, &transferred, FALSE)) return true;
+            error = ::GetLastError();
+            if (error != ERROR_IO_INCOMPLETE) return false;
+            // Wine may signal the event a moment before the operation is complete.
+            if (Clock::now() < deadline) {
+                ::Sleep(1);
+                continue;
+            }
+            if (cancelled) {
+                slot.abandon();
+                abandoned = true;
+                error = ERROR_OPERATION_ABORTED;
+                return false;
+            }
+            calls->cancel_io_ex(handle, &slot->ov);
+            cancelled = true;
+            deadline = Clock::now() + std::chrono::milliseconds(CancelWaitMs);
+        }
+    }
+
+    void mark_gone() {
+        gone = true;
+        queues.device_gone();
+    }
+
+    // Reads what the driver holds into the ring; false when the port has gone.
+    bool take_queued_input(SlotOwner& slot) {
+        for (;;) {
+            bool lost = false;
+            const int got = queues.fill_input([&](uint8_t* chunk, int room) -> int {
+                COMSTAT stat{};
+                DWORD errors = 0;
+                if (!calls->clear_comm_error(handle, &errors, &stat)) {
+                    lost = is_device_lost(::GetLastError());
+                    return 0;
+                }
+                const DWORD want = std::min<DWORD>(stat.cbInQue, DWORD(room));
+                if (want == 0) return 0;
+                OVERLAPPED* ov = slot.start();
+                DWORD received = 0;
+                // Exactly what is queued, so the read completes at once.
+                if (!calls->read_file(handle, slot->bytes, want, &received, ov)) {
+                    DWORD e = ::GetLastError();
+                    if (e != ERROR_IO_PENDING) {
+                        lost = is_device_lost(e);
+                        return 0;
+                    }
+                    bool abandoned = false;
+                    if (!finish(slot, CompletionWaitMs, received, e, abandoned)) {
+                        // A driver that does not hand over bytes it holds is
+                        // of no more use.
+                        lost = abandoned ||
+                               (e != ERROR_TIMEOUT && e != ERROR_OPERATION_ABORTED && is_device_lost(e));
+                        return 0;
+                    }
+                }
+                const int n = std::min(int(received), room);
+                std::copy_n(slot->bytes, n, chunk);
+                return n;
+            });
+            if (lost) return false;
+            if (got == 0) return true;
+        }
+    }
+
+    std::shared_ptr<const Win32PortCalls> calls;
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    HANDLE stop_event = nullptr;   // manual-reset, set to wake both threads for closing
+    HANDLE reader_done = nullptr;  // set by each thread as it ends
+    HANDLE writer_done = nullptr;
+    std::atomic<bool> open{false};
+    std::atomic<bool> stopping{false};
+    std::atomic<bool> gone{false};
+    // The input ring and output queue. The writer copies a run out and writes
+    // it without queues.out_mutex, marking it with queues.writing and the
+    // generation.
+    SerialQueues queues;
+    OVERLAPPED* write_in_flight = nullptr;  // under queues.out_mutex, for purge_output
+};
+
 std::unique_ptr<SerialDevice> make_system_serial() { return std::make_unique<Win32Serial>(); }
+
+Win32Serial::Win32Serial() : calls_(std::make_shared<Win32PortCalls>()) {}
+
+Win32Serial::Win32Serial(const Win32PortCalls& calls) : calls_(std::make_shared<Win32PortCalls>(calls)) {}
 
 Win32Serial::~Win32Serial() { close(); }
 
 OpenResult Win32Serial::open(const std::string& path) {
     close();
+    const Win32PortCalls& calls = *calls_;
 
     const std::wstring name = wide_from_utf8(path);
     // No sharing: the port is this program's alone while it is open.
-    HANDLE h = ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                             FILE_FLAG_OVERLAPPED, nullptr);
+    HANDLE h = calls.create_file(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_OVERLAPPED, nullptr);
     if (h == INVALID_HANDLE_VALUE) return open_failure(::GetLastError());
+    auto line = std::make_shared<Line>(calls_);
+    line->handle = h;  // closed with the line from here on
 
     DCB dcb{};
     dcb.DCBlength = sizeof dcb;
-    if (!::GetCommState(h, &dcb)) {
+    if (!calls.get_comm_state(h, &dcb)) {
         const DWORD e = ::GetLastError();
-        ::CloseHandle(h);
         return failure(OpenError::Other, path + " is not a serial device (" + system_text(e) + ")");
     }
     dcb.BaudRate = SerialBaud;
@@ -94,12 +274,11 @@ OpenResult Win32Serial::open(const std::string& path) {
     // DTR and RTS held on while the port is open.
     dcb.fDtrControl = DTR_CONTROL_ENABLE;
     dcb.fRtsControl = RTS_CONTROL_ENABLE;
-    if (!::SetCommState(h, &dcb)) {
+    if (!calls.set_comm_state(h, &dcb)) {
         const DWORD e = ::GetLastError();
-        ::CloseHandle(h);
         return failure(OpenError::Other, "the port refused 115200 8N1: " + system_text(e));
     }
-    ::SetupComm(h, SerialQueueSize, SerialQueueSize);
+    calls.setup_comm(h, SerialQueueSize, SerialQueueSize);
     // Reads return at once with what is there; a read left waiting for more
     // never completes under Wine.
     COMMTIMEOUTS timeouts{};
@@ -108,121 +287,116 @@ OpenResult Win32Serial::open(const std::string& path) {
     timeouts.ReadTotalTimeoutConstant = 0;
     timeouts.WriteTotalTimeoutMultiplier = 0;
     timeouts.WriteTotalTimeoutConstant = 0;
-    if (!::SetCommTimeouts(h, &timeouts) || !::SetCommMask(h, EV_RXCHAR)) {
+    if (!calls.set_comm_timeouts(h, &timeouts) || !calls.set_comm_mask(h, EV_RXCHAR)) {
         const DWORD e = ::GetLastError();
-        ::CloseHandle(h);
         return failure(OpenError::Other, "the port refused its settings: " + system_text(e));
     }
-    ::PurgeComm(h, PURGE_RXCLEAR | PURGE_TXCLEAR | PURGE_RXABORT | PURGE_TXABORT);
+    calls.purge_comm(h, PURGE_RXCLEAR | PURGE_TXCLEAR | PURGE_RXABORT | PURGE_TXABORT);
 
-    HANDLE stop = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    HANDLE read_event = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    HANDLE write_event = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (!stop || !read_event || !write_event) {
+    line->stop_event = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    line->reader_done = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    line->writer_done = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!line->stop_event || !line->reader_done || !line->writer_done) {
         const DWORD e = ::GetLastError();
-        for (HANDLE x : {stop, read_event, write_event})
-            if (x) ::CloseHandle(x);
-        ::CloseHandle(h);
         return failure(OpenError::Other, "cannot create the port's events: " + system_text(e));
     }
 
-    handle_ = h;
-    stop_event_ = stop;
-    read_event_ = read_event;
-    write_event_ = write_event;
+    line->open = true;
+    line_ = line;
     path_ = path;
-    queues_.reset();
-    stopping_ = false;
-    gone_ = false;
-    open_ = true;
-    reader_ = std::thread(&Win32Serial::reader_loop, this);
-    writer_ = std::thread(&Win32Serial::writer_loop, this);
+    reader_ = std::thread(&Win32Serial::reader_loop, line);
+    writer_ = std::thread(&Win32Serial::writer_loop, line);
     return {};
 }
 
 void Win32Serial::close() {
-    if (handle_ == nullptr) return;
-    {
-        std::lock_guard<std::mutex> in_lock(queues_.in_mutex);
-        std::lock_guard<std::mutex> out_lock(queues_.out_mutex);
-        stopping_ = true;
-        open_ = false;
-    }
-    ::SetEvent(as_handle(stop_event_));
-    queues_.wake_all();
-    if (reader_.joinable()) reader_.join();
-    if (writer_.joinable()) writer_.join();
-
-    ::PurgeComm(as_handle(handle_), PURGE_RXCLEAR | PURGE_TXCLEAR | PURGE_RXABORT | PURGE_TXABORT);
-    ::CloseHandle(as_handle(handle_));
-    for (void* e : {stop_event_, read_event_, write_event_}) ::CloseHandle(as_handle(e));
-    handle_ = stop_event_ = read_event_ = write_event_ = nullptr;
+    if (line_ == nullptr) return;
+    const std::shared_ptr<Line> line = std::move(line_);
     path_.clear();
-    queues_.reset();
-    gone_ = false;
-    stopping_ = false;
+    // The flags under both locks (in first), so that no waiting thread misses
+    // them; a lock a thread keeps inside the driver is not waited for, as the
+    // threads' waits on the queues end by themselves within half a second.
+    const bool in_locked = lock_within(line->queues.in_mutex);
+    const bool out_locked = lock_within(line->queues.out_mutex);
+    line->stopping = true;
+    line->open = false;
+    if (out_locked) line->queues.out_mutex.unlock();
+    if (in_locked) line->queues.in_mutex.unlock();
+    ::SetEvent(line->stop_event);
+    line->queues.wake_all();
+
+    // The threads end within a cancel's wait of the stop; a thread the driver
+    // holds longer is left to end alone, with its own share of the line.
+    const HANDLE done[2] = {line->reader_done, line->writer_done};
+    ::WaitForMultipleObjects(2, done, TRUE, ThreadsWaitMs);
+    for (auto [thread, event] :
+         {std::pair{&reader_, line->reader_done}, std::pair{&writer_, line->writer_done}}) {
+        if (!thread->joinable()) continue;
+        if (::WaitForSingleObject(event, 0) == WAIT_OBJECT_0)
+            thread->join();
+        else
+            thread->detach();
+    }
+    // The port's handle closes with the last share of the line.
 }
 
-bool Win32Serial::is_open() const { return open_; }
+bool Win32Serial::is_open() const { return line_ != nullptr && line_->open; }
 
-bool Win32Serial::gone() const { return gone_; }
-
-void Win32Serial::mark_gone() {
-    gone_ = true;
-    queues_.device_gone();
-}
+bool Win32Serial::gone() const { return line_ != nullptr && line_->gone; }
 
 int Win32Serial::write(const uint8_t* data, int count) {
-    if (data == nullptr || count <= 0 || !open_ || gone_) return 0;
-    return queues_.queue_output(data, count);
+    if (data == nullptr || count <= 0 || line_ == nullptr || !line_->open || line_->gone) return 0;
+    return line_->queues.queue_output(data, count);
 }
 
 int Win32Serial::read(uint8_t* dest, int count) {
-    if (dest == nullptr || count <= 0) return 0;
-    return queues_.take_input(dest, count);
+    if (dest == nullptr || count <= 0 || line_ == nullptr) return 0;
+    return line_->queues.take_input(dest, count);
 }
 
-int Win32Serial::bytes_waiting() const { return queues_.input_count(); }
+int Win32Serial::bytes_waiting() const { return line_ == nullptr ? 0 : line_->queues.input_count(); }
 
 void Win32Serial::purge_input() {
-    queues_.purge_input([this] {
-        if (handle_ != nullptr) ::PurgeComm(as_handle(handle_), PURGE_RXCLEAR);
-    });
+    if (line_ == nullptr) return;
+    Line& line = *line_;
+    line.queues.purge_input([&line] { line.calls->purge_comm(line.handle, PURGE_RXCLEAR); });
 }
 
 void Win32Serial::purge_output() {
-    queues_.purge_output([this] {
-        if (handle_ == nullptr) return;
+    if (line_ == nullptr) return;
+    Line& line = *line_;
+    line.queues.purge_output([&line] {
         // PurgeComm's TXABORT leaves a pending write running under Wine;
         // cancelling the write itself stops it everywhere.
-        if (queues_.writing && write_overlapped_ != nullptr)
-            ::CancelIoEx(as_handle(handle_), static_cast<OVERLAPPED*>(write_overlapped_));
-        ::PurgeComm(as_handle(handle_), PURGE_TXCLEAR);
+        if (line.queues.writing && line.write_in_flight != nullptr)
+            line.calls->cancel_io_ex(line.handle, line.write_in_flight);
+        line.calls->purge_comm(line.handle, PURGE_TXCLEAR);
     });
 }
 
 bool Win32Serial::drain() {
-    if (!open_ || gone_) return false;
+    if (line_ == nullptr || !line_->open || line_->gone) return false;
+    Line& line = *line_;
     COMSTAT stat{};
     DWORD errors = 0;
     DWORD driver_queued = 0;
-    if (::ClearCommError(as_handle(handle_), &errors, &stat)) driver_queued = stat.cbOutQue;
+    if (line.calls->clear_comm_error(line.handle, &errors, &stat)) driver_queued = stat.cbOutQue;
     // The time to send it all, plus a second of slack.
-    const long long bytes = static_cast<long long>(queues_.output_count()) + driver_queued;
+    const long long bytes = static_cast<long long>(line.queues.output_count()) + driver_queued;
     const auto deadline = Clock::now() + serial_send_time(bytes) + std::chrono::seconds(1);
-    if (!queues_.wait_output_sent(deadline, [this] { return gone_ || stopping_; })) return false;
+    if (!line.queues.wait_output_sent(deadline, [&line] { return line.gone || line.stopping; })) return false;
     // Everything is with the driver; watch its queue empty, with a limit, as
     // a device that has gone may never let it.
     for (;;) {
-        if (!::ClearCommError(as_handle(handle_), &errors, &stat)) {
+        if (!line.calls->clear_comm_error(line.handle, &errors, &stat)) {
             if (is_device_lost(::GetLastError())) {
-                mark_gone();
+                line.mark_gone();
                 return false;
             }
             return true;  // no such query on this port: the queue was all we could see
         }
         if (stat.cbOutQue == 0) return true;
-        if (gone_) return false;
+        if (line.gone) return false;
         const auto now = Clock::now();
         if (now >= deadline) return false;
         auto step = serial_send_time(stat.cbOutQue);
@@ -232,165 +406,148 @@ bool Win32Serial::drain() {
 }
 
 bool Win32Serial::wait_for_input(std::chrono::steady_clock::time_point deadline) {
-    return queues_.wait_for_input(deadline, [this] { return gone_ || !open_ || stopping_; });
+    if (line_ == nullptr) return false;
+    Line& line = *line_;
+    return line.queues.wait_for_input(deadline, [&line] { return line.gone || !line.open || line.stopping; });
 }
 
-bool Win32Serial::take_queued_input() {
-    HANDLE h = as_handle(handle_);
-    for (;;) {
-        bool lost = false;
-        const int got = queues_.fill_input([&](uint8_t* chunk, int room) -> int {
-            COMSTAT stat{};
-            DWORD errors = 0;
-            if (!::ClearCommError(h, &errors, &stat)) {
-                lost = is_device_lost(::GetLastError());
-                return 0;
-            }
-            const DWORD want = std::min<DWORD>(stat.cbInQue, DWORD(room));
-            if (want == 0) return 0;
-            OVERLAPPED ov{};
-            ov.hEvent = as_handle(read_event_);
-            ::ResetEvent(ov.hEvent);
-            DWORD received = 0;
-            // Exactly what is queued, so the read completes at once.
-            if (!::ReadFile(h, chunk, want, &received, &ov)) {
-                const DWORD e = ::GetLastError();
-                if (e != ERROR_IO_PENDING) {
-                    lost = is_device_lost(e);
-                    return 0;
-                }
-                if (!::GetOverlappedResult(h, &ov, &received, TRUE)) {
-                    const DWORD r = ::GetLastError();
-                    if (r != ERROR_TIMEOUT && r != ERROR_OPERATION_ABORTED) {
-                        lost = is_device_lost(r);
-                        return 0;
-                    }
-                }
-            }
-            return int(received);
-        });
-        if (lost) return false;
-        if (got == 0) return true;
-    }
-}
-
-void Win32Serial::reader_loop() {
-    HANDLE h = as_handle(handle_);
-    HANDLE stop = as_handle(stop_event_);
-    OVERLAPPED ov{};
-    ov.hEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (ov.hEvent == nullptr) {
-        mark_gone();
+void Win32Serial::reader_loop(std::shared_ptr<Line> shared) {
+    Line& line = *shared;
+    const HANDLE h = line.handle;
+    SlotOwner wait_slot;
+    SlotOwner read_slot;
+    if (!wait_slot.ok() || !read_slot.ok()) {
+        line.mark_gone();
+        ::SetEvent(line.reader_done);
         return;
     }
     bool pending = false;
-    DWORD mask = 0;
-    while (!stopping_) {
-        if (!queues_.wait_for_input_room([this] { return stopping_ || gone_; })) {
-            if (stopping_ || gone_) break;
+    while (!line.stopping) {
+        if (!line.queues.wait_for_input_room([&line] { return line.stopping || line.gone; })) {
+            if (line.stopping || line.gone) break;
             continue;
         }
-        if (!take_queued_input()) {
-            mark_gone();
+        if (!line.take_queued_input(read_slot)) {
+            line.mark_gone();
             break;
         }
         if (!pending) {
-            ::ResetEvent(ov.hEvent);
-            mask = 0;
-            if (::WaitCommEvent(h, &mask, &ov)) continue;  // characters already there
+            OVERLAPPED* ov = wait_slot.start();
+            if (line.calls->wait_comm_event(h, &wait_slot->mask, ov)) continue;  // characters already there
             const DWORD e = ::GetLastError();
             if (e != ERROR_IO_PENDING) {
                 if (is_device_lost(e)) {
-                    mark_gone();
+                    line.mark_gone();
                     break;
                 }
                 // Not a lost device: look again shortly rather than spin.
-                if (::WaitForSingleObject(stop, 5) == WAIT_OBJECT_0) break;
+                if (::WaitForSingleObject(line.stop_event, 5) == WAIT_OBJECT_0) break;
                 continue;
             }
             pending = true;
             // Characters that came between the look above and the wait's
             // start would not signal it.
-            if (!take_queued_input()) {
-                mark_gone();
+            if (!line.take_queued_input(read_slot)) {
+                line.mark_gone();
                 break;
             }
         }
-        HANDLE waits[2] = {ov.hEvent, stop};
-        const DWORD w = ::WaitForMultipleObjects(2, waits, FALSE, 50);
+        const HANDLE waits[2] = {wait_slot->ov.hEvent, line.stop_event};
+        const DWORD w = ::WaitForMultipleObjects(2, waits, FALSE, PollMs);
         if (w == WAIT_OBJECT_0 + 1) break;
         if (w == WAIT_TIMEOUT) continue;
         DWORD ignored = 0;
-        if (::GetOverlappedResult(h, &ov, &ignored, FALSE)) {
+        if (line.calls->get_overlapped_result(h, &wait_slot->ov, &ignored, FALSE)) {
             pending = false;
             continue;
         }
         const DWORD e = ::GetLastError();
         // Wine may signal the wait before it is complete: not a lost device.
-        if (e == ERROR_IO_INCOMPLETE) continue;
+        if (e == ERROR_IO_INCOMPLETE) {
+            ::Sleep(1);
+            continue;
+        }
         pending = false;
         if (is_device_lost(e)) {
-            mark_gone();
+            line.mark_gone();
             break;
         }
     }
     if (pending) {
-        ::CancelIo(h);
-        DWORD ignored = 0;
-        ::GetOverlappedResult(h, &ov, &ignored, TRUE);
+        // An empty mask ends a pending WaitCommEvent; a cancel, any other
+        // operation. What outlives both stays the driver's.
+        line.calls->set_comm_mask(h, 0);
+        DWORD ignored = 0, error = 0;
+        bool abandoned = false;
+        line.finish(wait_slot, 0, ignored, error, abandoned);
     }
-    ::CloseHandle(ov.hEvent);
+    ::SetEvent(line.reader_done);
 }
 
-void Win32Serial::writer_loop() {
-    HANDLE h = as_handle(handle_);
-    HANDLE stop = as_handle(stop_event_);
-    uint8_t run_bytes[SerialQueueSize];
-    std::unique_lock<std::mutex> lock(queues_.out_mutex);
-    while (!stopping_) {
-        const int run = queues_.output_run_locked();
+void Win32Serial::writer_loop(std::shared_ptr<Line> shared) {
+    Line& line = *shared;
+    const HANDLE h = line.handle;
+    SlotOwner slot;
+    if (!slot.ok()) {
+        line.mark_gone();
+        ::SetEvent(line.writer_done);
+        return;
+    }
+    SerialQueues& queues = line.queues;
+    std::unique_lock<std::mutex> lock(queues.out_mutex);
+    while (!line.stopping) {
+        const int run = queues.output_run_locked();
         if (run == 0) {
-            queues_.wait_for_output_locked(lock, [this] { return stopping_ || gone_; });
-            if (gone_) break;
+            queues.wait_for_output_locked(lock, [&line] { return line.stopping || line.gone; });
+            if (line.gone) break;
             continue;
         }
-        std::copy_n(&queues_.out_ring[queues_.out_head], run, run_bytes);
-        const unsigned generation = queues_.out_generation;
-        OVERLAPPED ov{};
-        ov.hEvent = as_handle(write_event_);
-        ::ResetEvent(ov.hEvent);
-        queues_.writing = true;
-        write_overlapped_ = &ov;
+        std::copy_n(&queues.out_ring[queues.out_head], run, slot->bytes);
+        const unsigned generation = queues.out_generation;
+        OVERLAPPED* ov = slot.start();
+        queues.writing = true;
+        line.write_in_flight = ov;
         lock.unlock();
 
         DWORD written = 0;
-        bool ok = ::WriteFile(h, run_bytes, DWORD(run), &written, &ov) != 0;
+        bool ok = line.calls->write_file(h, slot->bytes, DWORD(run), &written, ov) != 0;
         DWORD error = ok ? ERROR_SUCCESS : ::GetLastError();
+        bool abandoned = false;
         if (!ok && error == ERROR_IO_PENDING) {
-            HANDLE waits[2] = {ov.hEvent, stop};
-            if (::WaitForMultipleObjects(2, waits, FALSE, INFINITE) == WAIT_OBJECT_0 + 1) ::CancelIo(h);
-            ok = ::GetOverlappedResult(h, &ov, &written, TRUE) != 0;
-            error = ok ? ERROR_SUCCESS : ::GetLastError();
+            // The write goes on for as long as the line takes; closing cancels it.
+            const HANDLE waits[2] = {ov->hEvent, line.stop_event};
+            while (::WaitForMultipleObjects(2, waits, FALSE, PollMs) == WAIT_TIMEOUT && !line.stopping) {}
+            // Complete, or cancelled when closing.
+            ok = line.finish(slot, 0, written, error, abandoned);
         }
 
         lock.lock();
-        queues_.writing = false;
-        write_overlapped_ = nullptr;
+        queues.writing = false;
+        line.write_in_flight = nullptr;
         // After a purge the run's bytes are no longer the queue's.
-        queues_.consume_output_locked(generation == queues_.out_generation ? int(written) : 0);
+        queues.consume_output_locked(generation == queues.out_generation ? int(written) : 0);
+        if (abandoned) {
+            lock.unlock();
+            line.mark_gone();
+            lock.lock();
+            break;
+        }
         if (ok || error == ERROR_OPERATION_ABORTED || error == ERROR_TIMEOUT) continue;
         if (is_device_lost(error)) {
             lock.unlock();
-            mark_gone();
-            return;
+            line.mark_gone();
+            lock.lock();
+            break;
         }
         // Any other refusal: try again shortly rather than spin.
         lock.unlock();
-        ::WaitForSingleObject(stop, 5);
+        ::WaitForSingleObject(line.stop_event, 5);
         lock.lock();
     }
-    queues_.writing = false;
-    queues_.out_empty.notify_all();
+    queues.writing = false;
+    queues.out_empty.notify_all();
+    lock.unlock();
+    ::SetEvent(line.writer_done);
 }
 
 }  // namespace kelvo

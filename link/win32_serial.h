@@ -8,19 +8,30 @@
 // left pending for bytes that have not arrived: Wine does not complete such
 // a read. The port is opened without sharing, so a second opener gets
 // OpenError::Busy (Wine lets it open regardless).
+//
+// No wait has no end. Each overlapped operation is waited for with a time
+// limit, and one the driver does not finish, even once cancelled (Wine's COM
+// port on a serial line with no hardware behind it), is left to the driver
+// with its buffers: the device counts as gone. close() stops the threads and
+// waits for them at most about two seconds; a thread held longer inside the
+// driver is left to end on its own, keeping the port's handle and queues,
+// which are shared with it, until it does.
 #pragma once
 
-#include <atomic>
+#include <memory>
 #include <thread>
 
 #include "link/serial_device.h"
-#include "link/serial_queues.h"
 
 namespace kelvo {
 
+struct Win32PortCalls;
+
 class Win32Serial final : public SerialDevice {
 public:
-    Win32Serial() = default;
+    Win32Serial();
+    // With other calls in place of the system's (link/win32_port_calls.h).
+    explicit Win32Serial(const Win32PortCalls& calls);
     ~Win32Serial() override;
     Win32Serial(const Win32Serial&) = delete;
     Win32Serial& operator=(const Win32Serial&) = delete;
@@ -42,28 +53,17 @@ public:
     const std::string& path() const { return path_; }
 
 private:
-    void reader_loop();
-    void writer_loop();
-    void mark_gone();
-    // Reads what the driver holds into the ring; false when the port has gone.
-    bool take_queued_input();
+    // What the threads share with the device while a port is open: the
+    // handle, the events, the flags and the queues. Each opening has its own.
+    struct Line;
+    static void reader_loop(std::shared_ptr<Line> line);
+    static void writer_loop(std::shared_ptr<Line> line);
 
-    void* handle_ = nullptr;            // the port's HANDLE; nullptr when closed
-    void* stop_event_ = nullptr;        // manual-reset event set to wake both threads for closing
-    void* read_event_ = nullptr;        // the reader's overlapped operations
-    void* write_event_ = nullptr;       // the writer's overlapped write
-    void* write_overlapped_ = nullptr;  // the OVERLAPPED of the write in flight, for purge_output
+    std::shared_ptr<const Win32PortCalls> calls_;
+    std::shared_ptr<Line> line_;  // nullptr when closed
     std::string path_;
-    std::atomic<bool> open_{false};
-    std::atomic<bool> stopping_{false};
-    std::atomic<bool> gone_{false};
     std::thread reader_;
     std::thread writer_;
-
-    // The input ring and output queue. The writer copies a run out and writes
-    // it without queues_.out_mutex, marking it with queues_.writing and the
-    // generation.
-    SerialQueues queues_;
 };
 
 }  // namespace kelvo

@@ -130,8 +130,6 @@ fs::path backups_folder(const char* xdg_data_home, const char* home) {
     return {};
 }
 
-fs::path backups_folder() { return backups_folder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")); }
-
 std::string backup_name(std::chrono::system_clock::time_point when, uint8_t adapter_id) {
     const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
     std::tm local{};

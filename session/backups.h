@@ -24,7 +24,8 @@ constexpr size_t BackupsKept = 200;
 // be told. The arguments are the two variables' values (nullptr when unset).
 // A relative value counts as unset.
 std::filesystem::path backups_folder(const char* xdg_data_home, const char* home);
-// The same from this process's environment.
+// The same from this process's environment; on Windows
+// %LOCALAPPDATA%\kelvo\backups (session/user_folders_win32.cpp).
 std::filesystem::path backups_folder();
 
 // "2026-12-18T21-05-33_adapter-05.svo", in local time.

@@ -48,8 +48,9 @@ bool read_small_file(const fs::path& file, std::string& bytes) {
 // as a state folder should be. Returns "" or what went wrong.
 std::string make_private_folders(const fs::path& folder) {
     std::error_code ec;
-    fs::path built;
-    for (const fs::path& part : folder) {
+    // From the root on: Windows cannot tell whether a bare "C:" exists.
+    fs::path built = folder.root_path();
+    for (const fs::path& part : folder.relative_path()) {
         built /= part;
         if (fs::exists(fs::symlink_status(built, ec))) continue;
         if (!fs::create_directory(built, ec) && ec) return ec.message();
@@ -66,8 +67,6 @@ fs::path state_folder(const char* xdg_state_home, const char* home) {
     if (absolute_value(home)) return fs::path(home) / ".local" / "state" / "kelvo";
     return {};
 }
-
-fs::path state_folder() { return state_folder(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")); }
 
 fs::path read_last_folder(const fs::path& state_file) {
     std::string bytes;

@@ -22,7 +22,8 @@ inline constexpr const char* LastFolderFile = "file-dialogs";
 // The arguments are the two variables' values (nullptr when unset); a
 // relative value counts as unset.
 std::filesystem::path state_folder(const char* xdg_state_home, const char* home);
-// The same from this process's environment.
+// The same from this process's environment; on Windows %LOCALAPPDATA%\kelvo
+// (session/user_folders_win32.cpp).
 std::filesystem::path state_folder();
 
 // The last_folder of the state file: empty when the file is missing, cannot

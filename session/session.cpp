@@ -4,22 +4,99 @@
 #include "editor/codec.h"
 #include "files/file_io.h"
 #include "link/com_ports.h"
+#include "link/traced_serial.h"
+#include "session/first_language.h"
 #include "session/settings_file.h"
 #include "texts/language.h"
 #include "texts/port_box_texts.h"
 #include "texts/port_texts.h"
+#include "texts/reason_texts.h"
 #include "texts/window_texts.h"
 
 namespace kelvo {
 
+namespace {
+
+const char* trace_word(TraceEvent event) {
+    switch (event) {
+        case TraceEvent::Opened: return "opened";
+        case TraceEvent::Closed: return "closed";
+        case TraceEvent::Sent: return "sent";
+        case TraceEvent::Received: return "received";
+        case TraceEvent::Discarded: return "discarded";
+    }
+    return "?";
+}
+
+// The device as it is, or wrapped so that the trace gets every byte.
+std::unique_ptr<SerialDevice> traced(std::unique_ptr<SerialDevice> device,
+                                     const std::filesystem::path& trace) {
+    if (trace.empty() || !device) return device;
+    return std::make_unique<TracedSerial>(std::move(device), [trace](TraceEvent event, const uint8_t* data,
+                                                                     int count, const std::string& text) {
+        const std::string note = event == TraceEvent::Opened ? log_value(text) : text;
+        append_rotating(trace,
+                        trace_line(std::chrono::system_clock::now(), trace_word(event), data, count, note),
+                        TraceLimit);
+    });
+}
+
+const char* result_word(const TransferResult& r) {
+    if (r.kind == ResultSuccess) return "ok";
+    return r.reason.step == FailedStep::Cancelled ? "cancelled" : "failed";
+}
+
+}  // namespace
+
 Session::Session(SessionOptions options)
-    : port_(settings_.link, std::move(options.device), std::move(options.ports_parent)),
+    : port_(settings_.link, traced(std::move(options.device), options.trace),
+            std::move(options.ports_parent)),
       settings_file_(std::move(options.settings_file)),
       backups_folder_(std::move(options.backups_folder)),
+      log_file_(std::move(options.log_file)),
       device_roots_(std::move(options.device_roots)),
+      locale_(std::move(options.locale)),
       last_folder_(options.state_folder.empty() ? std::filesystem::path()
-                                                : options.state_folder / LastFolderFile) {
+                                                : options.state_folder / LastFolderFile),
+      trace_(std::move(options.trace)),
+      program_(std::move(options.program)) {
     set_decimal_separator(editor_, options.decimal_separator);
+}
+
+SupportLogEntry Session::log_entry(const char* transfer) const {
+    SupportLogEntry entry;
+    entry.time = std::chrono::system_clock::now();
+    entry.program = program_;
+    entry.transfer = transfer;
+    const LinkTarget& link = port_.target();
+    if (link.device_path.empty())
+        entry.port = "COM" + std::to_string(static_cast<long long>(link.PortIndex) + 1);
+    entry.device = port_.device_path();
+    if (const Board* b = port_.board()) {
+        entry.board = std::string(b->name);
+        if (b->can_envelope) entry.node = link.NodeAddress;
+    } else {
+        entry.board = std::to_string(link.BoardIndex);
+    }
+    return entry;
+}
+
+void Session::note_begins(const char* transfer) const {
+    if (!trace_.empty()) append_rotating(trace_, transfer_begins_line(log_entry(transfer)), TraceLimit);
+}
+
+void Session::note_result(const char* transfer, const TransferResult& r) const {
+    if (log_file_.empty() && trace_.empty()) return;
+    SupportLogEntry entry = log_entry(transfer);
+    entry.adapter_id = r.adapter_id;
+    entry.result = result_word(r);
+    if (r.kind != ResultSuccess) {
+        entry.reason = reason_text(r.reason, LanguageEnglish);
+        if (entry.reason.empty()) entry.reason = "no reason given";
+    }
+    const std::string line = support_log_line(entry);
+    if (!log_file_.empty()) append_rotating(log_file_, line, SupportLogLimit);
+    if (!trace_.empty()) append_rotating(trace_, line, TraceLimit);
 }
 
 // While it lives, a transfer runs: it has taken the settings' link as they
@@ -61,9 +138,9 @@ void Session::link_changed_locked() {
 }
 
 SessionStart Session::start() {
-    // The ordinary servo's ranges are in force; the editor shows its designed
+    // The ordinary servo's ranges are in force; the editor shows its
     // defaults.
-    editor_.ServoKind = 2;
+    editor_.kind_in_force = 2;
     take_baseline();
     last_folder_.load();
     SessionStart start;
@@ -74,7 +151,13 @@ SessionStart Session::start() {
         keep_settings_file_ = true;
         start.problem = load.problem;
     }
-    if (!load.existed || !load.ok()) settings_.LanguageIndex = LanguageWithoutFile;
+    // A first start speaks the user's language; an existing file decides,
+    // and one that cannot be read starts as before.
+    if (!load.existed)
+        settings_.LanguageIndex = language_of_locale(locale_);
+    else if (!load.ok())
+        settings_.LanguageIndex = LanguageWithoutFile;
+    started_with_ = settings_;
     const std::lock_guard<std::mutex> lock(link_mutex_);
     apply_link_locked();
     return start;
@@ -90,7 +173,7 @@ FileProblem Session::finish() {
         if (settings_.SettingsDirty)
             problem = {FileStep::SettingsKept, FileWhy::Errno, path_text(settings_file_), 0, 0};
     } else {
-        const SettingsSaveResult saved = SaveSettings(settings_, settings_file_);
+        const SettingsSaveResult saved = SaveSettingsChanges(settings_, started_with_, settings_file_);
         if (!saved.ok()) problem = saved.problem;
     }
     port_.ClosePort();
@@ -175,27 +258,43 @@ std::string Session::port_box_item(int row) const {
 
 TransferResult Session::read_config() { return read_config(nullptr); }
 
-TransferResult Session::read_config(TransferControl* control) {
+TransferResult Session::read_config(TransferControl* control, ConfigBlock* read_block) {
     const TransferScope scope(*this);
-    TransferResult r = ReadConfig(editor_, port_, nullptr, control);
+    note_begins("read");
+    TransferResult r = ReadConfig(editor_, port_, read_block, control);
+    note_result("read", r);
     if (r.kind == ResultSuccess) take_baseline();
     return r;
 }
 
 TransferResult Session::write_config() { return write_config(nullptr); }
 
-TransferResult Session::write_config(TransferControl* control) {
+TransferResult Session::write_config(TransferControl* control) { return write_with_backup(control, true); }
+
+TransferResult Session::write_config_anyway(TransferControl* control) {
+    return write_with_backup(control, false);
+}
+
+TransferResult Session::write_with_backup(TransferControl* control, bool backup_required) {
     const TransferScope scope(*this);
     commit_focused(editor_);
     last_backup_ = {};
+    write_held_for_backup_ = false;
     TransferControl own;
     TransferControl* c = control != nullptr ? control : &own;
     const bool keep_backup = !backups_folder_.empty() && !c->before_write;
     if (keep_backup)
-        c->before_write = [this](const ConfigBlock& servo, uint8_t adapter_id) {
+        c->before_write = [this, c, backup_required](const ConfigBlock& servo, uint8_t adapter_id) {
             last_backup_ = write_backup(backups_folder_, servo, adapter_id, std::chrono::system_clock::now());
+            // Still before the first byte: a stop now leaves the servo as it was.
+            if (!last_backup_.ok && backup_required) {
+                write_held_for_backup_ = true;
+                c->request_cancel();
+            }
         };
+    note_begins("write");
     TransferResult r = WriteConfig(editor_, port_, c);
+    note_result("write", r);
     // The caller's control does not keep a hook into this session.
     if (keep_backup) c->before_write = nullptr;
     if (r.kind == ResultSuccess) show_stored(r.stored);
@@ -207,7 +306,9 @@ TransferResult Session::init_config() { return init_config(nullptr); }
 TransferResult Session::init_config(TransferControl* control) {
     const TransferScope scope(*this);
     commit_focused(editor_);
+    note_begins("init");
     TransferResult r = InitConfig(editor_, port_, control);
+    note_result("init", r);
     if (r.kind == ResultSuccess) show_stored(r.stored);
     return r;
 }
@@ -220,14 +321,15 @@ Session::ServoComparison Session::compare_with_servo(TransferControl* control) {
     ServoComparison out;
     ConfigBlock servo{};
     uint8_t adapter_id = 0;
+    note_begins("compare");
     out.read = read_servo_block(port_, servo, adapter_id, control);
+    note_result("compare", out.read);
     if (out.read.kind == ResultSuccess)
         out.comparison = compare_write(n, servo, adapter_id, editor_.decimal_separator);
     return out;
 }
 
 TransferResult Session::restore_backup(const std::filesystem::path& file, TransferControl* control) {
-    const TransferScope scope(*this);
     ConfigBlock backup{};
     const FileResult read = read_servo_file(path_text(file), backup);
     if (!read.ok) {
@@ -236,7 +338,14 @@ TransferResult Session::restore_backup(const std::filesystem::path& file, Transf
         r.reason.file = read.problem;
         return r;
     }
+    return restore_block(backup, control);
+}
+
+TransferResult Session::restore_block(const ConfigBlock& backup, TransferControl* control) {
+    const TransferScope scope(*this);
+    note_begins("restore");
     TransferResult r = RestoreConfig(port_, backup, control);
+    note_result("restore", r);
     if (r.kind == ResultSuccess) show_stored(r.stored);
     return r;
 }

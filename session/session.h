@@ -23,13 +23,14 @@
 #include "base/language.h"
 #include "device/transfer_control.h"
 #include "device/transfers.h"
+#include "device/write_comparison.h"
 #include "editor/editor.h"
 #include "files/servo_file.h"
+#include "files/support_log.h"
 #include "link/port.h"
 #include "link/serial_device.h"
 #include "link/usb_sysfs.h"
 #include "session/backups.h"
-#include "session/compare.h"
 #include "session/connection.h"
 #include "session/last_folder.h"
 #include "session/settings.h"
@@ -49,9 +50,22 @@ struct SessionOptions {
     // The user's state folder, where the file dialogs keep the folder they
     // used last (app/last_folder.h); empty: they keep none between runs.
     std::filesystem::path state_folder;
+    // The support log (files/support_log.h), which gets one line per
+    // transfer and which the About box names; empty: none (the tests).
+    std::filesystem::path log_file;
     // Where the port box's device facts are read (link/usb_sysfs.h): /sys
     // and /dev unless a test or the screenshot maker puts a tree there.
     DeviceRoots device_roots;
+    // The user's locale for messages ("zh_CN.UTF-8"; session/first_language.h):
+    // without a settings file yet, start() speaks Chinese for a Chinese
+    // locale and English for any other, "" included.
+    std::string locale;
+    // The trace of every byte sent and received, between a line where each
+    // transfer begins and its support log line; empty: no trace, and the
+    // device is used as it is.
+    std::filesystem::path trace;
+    // The program the support log's lines name.
+    std::string program = "kelvo";
 };
 
 // What start() found in the settings file.
@@ -82,12 +96,14 @@ public:
 
     // As the window is first shown: the editor takes the ordinary servo's
     // ranges, then the settings are loaded, and the file dialogs' last
-    // folder. Without a settings file the language is English; an
-    // unreadable file counts as none and is kept at finish().
+    // folder. Without a settings file the language is the locale's (Chinese
+    // for zh_*, else English); a file that is there but unreadable starts in
+    // English and is kept at finish().
     SessionStart start();
-    // As the window closes: the settings are saved when they changed, then
-    // the port is closed, whatever the save did. Returns the problem to
-    // report (none when there is none). Only the first call does anything.
+    // As the window closes: the settings are saved when they changed (what
+    // this run changed, over the file as it is on disk then), then the port
+    // is closed, whatever the save did. Returns the problem to report (none
+    // when there is none). Only the first call does anything.
     FileProblem finish();
     bool finished() const { return finished_; }
 
@@ -138,17 +154,27 @@ public:
     // progress there and can be stopped (a stopped transfer leaves the
     // editor as it was); the forms without one run as before. ---
     TransferResult read_config();
-    TransferResult read_config(TransferControl* control);
+    // With read_block, that receives the block exactly as read (see
+    // ReadConfig).
+    TransferResult read_config(TransferControl* control, ConfigBlock* read_block = nullptr);
     TransferResult write_config();
     // Keeps a backup of the servo's block in the backups folder before
     // anything is written, unless control already has a before_write of its
-    // own or there is no folder; see last_backup().
+    // own or there is no folder; see last_backup(). A backup that cannot be
+    // kept stops the Write before its first byte: it then fails as
+    // cancelled, nothing is written, and write_held_for_backup() says so.
     TransferResult write_config(TransferControl* control);
+    // The same, but a backup that cannot be kept does not stop the Write
+    // (the user was asked and chose to write anyway).
+    TransferResult write_config_anyway(TransferControl* control);
+    // Whether the last Write stopped before writing because its backup could
+    // not be kept; last_backup() says why.
+    bool write_held_for_backup() const { return write_held_for_backup_; }
     TransferResult init_config();
     TransferResult init_config(TransferControl* control);
 
     // Compare with servo: commits the field being edited, reads the servo's
-    // block (read_servo_block, app/compare.h) and compares it with what a
+    // block (read_servo_block, device/write_comparison.h) and compares it with what a
     // Write of the editor would leave there. The editor is left as it is;
     // comparison is filled only when read succeeded.
     struct ServoComparison {
@@ -158,6 +184,9 @@ public:
     ServoComparison compare_with_servo(TransferControl* control = nullptr);
 
     const std::filesystem::path& backups_folder() const { return backups_folder_; }
+    // The support log and the trace in use; empty for none.
+    const std::filesystem::path& log_file() const { return log_file_; }
+    const std::filesystem::path& trace() const { return trace_; }
     // The backup of the last Write: ok with its file, or the reason it could
     // not be made; ok false with an empty error when the last Write kept
     // none (no folder, a before_write of the caller's, or it stopped before
@@ -168,6 +197,9 @@ public:
     // editor shows it, as after a Write. A file that cannot be used fails
     // with step BackupFile, and nothing is sent.
     TransferResult restore_backup(const std::filesystem::path& file, TransferControl* control = nullptr);
+    // The same with a backup's block already read (kelvo-cli restore, which
+    // may take it from standard input).
+    TransferResult restore_block(const ConfigBlock& backup, TransferControl* control = nullptr);
 
     // --- Servo files ---
 
@@ -193,8 +225,15 @@ private:
     Port port_;
     std::filesystem::path settings_file_;
     std::filesystem::path backups_folder_;
+    std::filesystem::path log_file_;
     DeviceRoots device_roots_;
+    std::string locale_;
     BackupResult last_backup_;
+    bool write_held_for_backup_ = false;
+    TransferResult write_with_backup(TransferControl* control, bool backup_required);
+    // The settings as start() left them, so that finish() writes only what
+    // the run changed over whatever the file holds by then.
+    AppSettings started_with_;
     LastFolder last_folder_;
     bool last_connected_ = false;
     // The settings file existed but could not be read: it is not written
@@ -206,6 +245,14 @@ private:
     void take_baseline();
     // Decodes a block just saved or written, so that the editor shows it.
     void show_stored(const ConfigBlock& stored);
+
+    // The trace (the support log is log_file_). A transfer's begins line
+    // goes to the trace, and its result line to both; neither can stop it.
+    std::filesystem::path trace_;
+    std::string program_;
+    SupportLogEntry log_entry(const char* transfer) const;
+    void note_begins(const char* transfer) const;
+    void note_result(const char* transfer, const TransferResult& r) const;
 
     // The link settings between the window's thread and a transfer's.
     // link_mutex_ guards settings_.link, transfer_running_, link_pending_

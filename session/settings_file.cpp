@@ -182,4 +182,24 @@ SettingsSaveResult SaveSettings(const AppSettings& settings, const std::filesyst
     return result;
 }
 
+AppSettings merged_settings(const AppSettings& now, const AppSettings& started, const AppSettings& on_disk) {
+    AppSettings out = on_disk;
+    if (now.LanguageIndex != started.LanguageIndex) out.LanguageIndex = now.LanguageIndex;
+    if (now.link.PortIndex != started.link.PortIndex) out.link.PortIndex = now.link.PortIndex;
+    if (now.link.BoardIndex != started.link.BoardIndex) out.link.BoardIndex = now.link.BoardIndex;
+    if (now.link.NodeAddress != started.link.NodeAddress) out.link.NodeAddress = now.link.NodeAddress;
+    if (now.link.device_path != started.link.device_path) out.link.device_path = now.link.device_path;
+    out.SettingsDirty = now.SettingsDirty;
+    return out;
+}
+
+SettingsSaveResult SaveSettingsChanges(const AppSettings& now, const AppSettings& started,
+                                       const std::filesystem::path& file) {
+    if (!now.SettingsDirty) return {};
+    AppSettings on_disk = started;
+    const SettingsLoadResult load = LoadSettings(on_disk, file);
+    if (!load.existed || !load.ok()) return SaveSettings(now, file);
+    return SaveSettings(merged_settings(now, started, on_disk), file);
+}
+
 }  // namespace kelvo

@@ -77,6 +77,19 @@ struct SettingsSaveResult {
     bool ok() const { return !problem.failed(); }
 };
 
+// What a run writes over a settings file that another run may have written
+// since this one started: the file's values as they are on disk, with each
+// value this run changed (now differs from started) taken from now. The
+// reserved lines stay the file's.
+AppSettings merged_settings(const AppSettings& now, const AppSettings& started, const AppSettings& on_disk);
+
+// As SaveSettings, but over the file as it is on disk when it is written:
+// when SettingsDirty is set, the file is read again and merged_settings of
+// it is written; without a file, or with one that cannot be read, now is.
+// So two windows that close one after the other keep what each changed.
+SettingsSaveResult SaveSettingsChanges(const AppSettings& now, const AppSettings& started,
+                                       const std::filesystem::path& file);
+
 // Writes the file when SettingsDirty is set, else does nothing. The file is
 // replaced as a whole: a temporary file in the same folder is written,
 // flushed and renamed over it, so a failure never leaves it half written. A

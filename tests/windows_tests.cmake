@@ -13,6 +13,8 @@ function(kelvo_windows_unit_tests name dir)
   endforeach()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE kelvo_core kelvo_test_support GTest::gtest GTest::gtest_main)
+  # GoogleTest's header, read once per program, precompiled.
+  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <filesystem> <string> <vector>)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   if(opt_FILTER)
     add_test(NAME ${name} COMMAND ${name} --gtest_brief=1 --gtest_filter=-${opt_FILTER})
@@ -31,16 +33,17 @@ set(linux_port_mapping
 kelvo_windows_unit_tests(link_tests link SKIP posix_serial_test.cpp com_ports_test.cpp usb_sysfs_test.cpp win32_serial_test.cpp FILTER ${linux_port_mapping})
 kelvo_windows_unit_tests(device_tests device)
 # Left out: the tests of modes, FIFOs, flock, setenv and symbolic links, and
-# of the settings' place, whose rights are checked as another POSIX user.
+# of the settings' and the logs' places, whose rights are checked as another
+# POSIX user or whose folders are XDG's.
 kelvo_windows_unit_tests(base_tests base)
 kelvo_windows_unit_tests(files_tests files
-  SKIP bench_log_test.cpp file_io_test.cpp file_problem_test.cpp servo_file_test.cpp)
+  SKIP bench_log_test.cpp file_io_test.cpp file_problem_test.cpp servo_file_test.cpp support_log_test.cpp)
 target_link_libraries(files_tests PRIVATE nlohmann_json::nlohmann_json)
 kelvo_windows_unit_tests(session_tests session
-  SKIP backups_test.cpp config_place_test.cpp last_folder_test.cpp settings_file_test.cpp
+  SKIP backups_test.cpp config_place_test.cpp last_folder_test.cpp settings_file_test.cpp session_log_test.cpp
   FILTER ConnectionTest.ConnectionPollStates:SessionTest.PortHelpNamesTheDeviceAndWhyItDidNotOpen:SessionTest.SavingReplacesTheFileAsAWhole)
 # The ports/ folder is Linux's mapping of COMn.
-kelvo_windows_unit_tests(texts_tests texts FILTER PortTexts.ARefusedOpeningSaysWhyAndWhatToDo)
+kelvo_windows_unit_tests(texts_tests texts SKIP file_texts_test.cpp FILTER PortTexts.ARefusedOpeningSaysWhyAndWhatToDo)
 
 # The serial device's contract against the simulated adapter: the lane
 # starts kelvo-adapter-sim and names its COM port in KELVO_TEST_COM.
@@ -48,3 +51,75 @@ add_executable(win32_serial_tests ${CMAKE_CURRENT_SOURCE_DIR}/link/win32_serial_
   ${CMAKE_CURRENT_SOURCE_DIR}/support/serial_contract.cpp)
 target_link_libraries(win32_serial_tests PRIVATE kelvo_core GTest::gtest GTest::gtest_main)
 set_target_properties(win32_serial_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+
+# The window's tests, where a Qt for MinGW is found: the Qt Test files of
+# tests/ui in one program (a static Qt makes each program costly to link),
+# gui_tests NAME [Qt Test options], one ctest each, on the offscreen
+# platform with the host's Noto CJK fonts. Left out: the files that start
+# the Linux kelvo-adapter-sim (adapter_sim_test.cpp, transfer_test.cpp), and
+# the cases listed with their reasons in ui/windows_left_out: a file with
+# any of them runs the rest by name.
+if(TARGET kelvo_ui)
+  find_package(Qt6 REQUIRED COMPONENTS Test Widgets)
+  set(KELVO_TEST_FONT_DIR /usr/share/fonts/opentype/noto CACHE PATH "The host's Noto CJK fonts, for the window's tests")
+  file(GLOB gui_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/ui/*_test.cpp)
+  list(REMOVE_ITEM gui_test_sources ${CMAKE_CURRENT_SOURCE_DIR}/ui/adapter_sim_test.cpp
+       ${CMAKE_CURRENT_SOURCE_DIR}/ui/transfer_test.cpp)
+  set(left_out_file ${CMAKE_CURRENT_SOURCE_DIR}/ui/windows_left_out)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${left_out_file} ${gui_test_sources})
+  file(STRINGS ${left_out_file} left_out REGEX "^[a-z_]+ [a-z_0-9]+")
+  set(gui_test_table "")
+  foreach(source ${gui_test_sources})
+    get_filename_component(name ${source} NAME_WE)
+    # Each file's QTEST_MAIN becomes a function of the one program.
+    set_source_files_properties(${source} PROPERTIES COMPILE_DEFINITIONS KELVO_GUI_MAIN=kelvo_gui_main_${name})
+    string(APPEND gui_test_table "KELVO_GUI_TEST(${name})\n")
+  endforeach()
+  file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/gui_tests_table.h CONTENT "${gui_test_table}")
+  add_executable(gui_tests ${CMAKE_CURRENT_SOURCE_DIR}/ui/one_program_main.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ui/harness.cpp
+                 ${gui_test_sources})
+  set_target_properties(gui_tests PROPERTIES AUTOMOC ON RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_include_directories(gui_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/ui ${CMAKE_CURRENT_BINARY_DIR})
+  target_compile_definitions(gui_tests PRIVATE KELVO_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+  target_link_libraries(gui_tests PRIVATE kelvo_ui kelvo_test_support Qt6::Test)
+  # Qt's headers, read once for every window test, precompiled.
+  target_precompile_headers(gui_tests PRIVATE <QtTest> <QtWidgets>)
+  qt_import_plugins(gui_tests INCLUDE Qt6::QOffscreenIntegrationPlugin)
+  # Qt's Chinese texts as kelvo.exe carries them.
+  kelvo_windows_qt_texts(gui_tests)
+  foreach(source ${gui_test_sources})
+    get_filename_component(name ${source} NAME_WE)
+    set(functions "")
+    set(skipped FALSE)
+    foreach(line ${left_out})
+      if(line MATCHES "^${name} ")
+        set(skipped TRUE)
+      endif()
+    endforeach()
+    if(skipped)
+      # Every test function of the file (private slots, four spaces in),
+      # but data, set-up and clean-up functions and those left out.
+      file(STRINGS ${source} slots REGEX "^    void [a-z_0-9]+\\(\\) {")
+      foreach(slot ${slots})
+        string(REGEX REPLACE "^    void ([a-z_0-9]+)\\(\\).*" "\\1" function "${slot}")
+        if(function MATCHES "_data$" OR function MATCHES "^(init|cleanup|initTestCase|cleanupTestCase)$")
+          continue()
+        endif()
+        set(kept TRUE)
+        foreach(line ${left_out})
+          if(line MATCHES "^${name} ${function}[: ]")
+            set(kept FALSE)
+          endif()
+        endforeach()
+        if(kept)
+          list(APPEND functions ${function})
+        endif()
+      endforeach()
+    endif()
+    # The platform and the fonts as arguments: Wine does not pass QT_
+    # variables on to the program.
+    add_test(NAME gui.${name} COMMAND gui_tests ${name} -fontdir Z:${KELVO_TEST_FONT_DIR} -platform offscreen
+             ${functions})
+    set_tests_properties(gui.${name} PROPERTIES LABELS gui TIMEOUT 300)
+  endforeach()
+endif()

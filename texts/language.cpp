@@ -3,6 +3,7 @@
 #include "editor/editor.h"
 #include "texts/reason_texts.h"
 #include "texts/text_table.h"
+#include "texts/window_texts.h"
 
 namespace kelvo {
 
@@ -31,9 +32,17 @@ bool english_checked(int language) { return language != LanguageChinese; }
 ResultTexts result_texts(std::string_view text, int language, int kind, const TransferFailure& reason) {
     const bool success = kind == 1;
     ResultTexts texts;
+    texts.button = LookupText("OkBtn", language);
+    if (!success && reason.step == FailedStep::Cancelled) {
+        // Stopped on request: no fault, and said as such.
+        texts.caption = LookupText("Info", language);
+        texts.line = std::string(text) + ":" + window_text("Cancelled", language);
+        texts.reason = window_text("Cancelled.Reason", language);
+        texts.information = true;
+        return texts;
+    }
     texts.caption = LookupText(success ? "Info" : "Warn", language);
     texts.line = std::string(text) + ":" + LookupText(success ? "Succeed" : "Fault", language);
-    texts.button = LookupText("OkBtn", language);
     if (!success) texts.reason = reason_text(reason, language);
     texts.information = success;
     return texts;

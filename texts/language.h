@@ -24,14 +24,16 @@ bool english_checked(int language);
 
 // What the result dialog shows for a command's result.
 struct ResultTexts {
-    std::string caption;       // "Info" on success, "Warn" otherwise
-    std::string line;          // the command's text, ":" and the result word
-    std::string button;        // "OkBtn"
-    std::string reason;        // why a failure failed; "" on success and when it is not known
+    std::string caption;  // "Info" on success and for a cancel, "Warn" otherwise
+    std::string line;     // the command's text, ":" and the result word
+    std::string button;   // "OkBtn"
+    std::string reason;   // why a failure failed, or what a cancel left; "" on success and when not known
     bool information = false;  // the information icon (else the warning one)
 };
 
-// kind 1 is success; every other kind is failure, explained by reason.
+// kind 1 is success; every other kind is failure, explained by reason, but
+// for a transfer stopped on request (step Cancelled), which is told as
+// cancelled, with the information icon.
 ResultTexts result_texts(std::string_view text, int language, int kind, const TransferFailure& reason = {});
 
 }  // namespace kelvo

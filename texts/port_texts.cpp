@@ -150,4 +150,45 @@ std::string open_port_text(const std::string& port_help, int language) {
     return port_help + (chinese(language) ? " 已打开" : " is open");
 }
 
+namespace {
+
+bool hex_id(const std::string& id) {
+    if (id.size() != 4) return false;
+    for (const char c : id)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
+    return true;
+}
+
+// A serial number udev can match as it stands, with no quoting or pattern
+// characters in it.
+bool plain_serial(const std::string& serial) {
+    if (serial.empty()) return false;
+    for (const char c : serial)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' ||
+              c == '_' || c == '-'))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+std::string udev_rule_line(const SerialDeviceFacts& facts) {
+    if (!facts.usb || !hex_id(facts.vendor_id) || !hex_id(facts.product_id)) return {};
+    std::string rule = "SUBSYSTEM==\"tty\", ATTRS{idVendor}==\"" + facts.vendor_id +
+                       "\", ATTRS{idProduct}==\"" + facts.product_id + "\", ";
+    if (plain_serial(facts.serial)) rule += "ATTRS{serial}==\"" + facts.serial + "\", ";
+    return rule + "ENV{ID_MM_DEVICE_IGNORE}=\"1\", TAG+=\"uaccess\"";
+}
+
+std::string udev_rule_advice(const SerialDeviceFacts& facts) {
+    const bool rights = facts.open_error == EACCES || facts.open_error == EPERM;
+    const std::string rule = udev_rule_line(facts);
+    if (facts.can_open || !rights || rule.empty()) return {};
+    return "to let the user at the desktop open " + facts.device +
+           " without joining a group, put this line in /etc/udev/rules.d/60-kelvo-adapter.rules (examples in "
+           "/usr/share/doc/kelvo/examples/), run sudo udevadm control --reload && sudo udevadm trigger and "
+           "plug the adapter in again:\n" +
+           rule;
+}
+
 }  // namespace kelvo

@@ -54,4 +54,19 @@ std::string ports_line(const SerialDeviceFacts& facts);
 // "<port help> is open" in language.
 std::string open_port_text(const std::string& port_help, int language);
 
+// The udev rule, as one line of the example 60-kelvo-adapter.rules, that
+// lets the user at the desktop open the USB device the facts describe and
+// keeps ModemManager away from it:
+//   SUBSYSTEM=="tty", ATTRS{idVendor}=="10c4", ATTRS{idProduct}=="ea60",
+//   ATTRS{serial}=="0001", ENV{ID_MM_DEVICE_IGNORE}="1", TAG+="uaccess"
+// (one line). The serial number is matched when the device reports one of
+// letters, digits, '.', '_' and '-' only; "" when the facts are no USB
+// device with four-digit hex IDs.
+std::string udev_rule_line(const SerialDeviceFacts& facts);
+
+// What kelvo-cli ports says, in English, of a USB device this user may not
+// open for want of rights: where the rule goes, then the rule on a line of
+// its own. "" for any other device.
+std::string udev_rule_advice(const SerialDeviceFacts& facts);
+
 }  // namespace kelvo

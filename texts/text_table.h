@@ -20,11 +20,11 @@ struct TextRow {
 // result dialog looks up Info, Warn, Succeed, Fault and OkBtn by name, and a
 // few rows (BankSelLabel, FqLabel, ...) are never hit.
 inline constexpr std::array<TextRow, 39> TextTable{{
-    {"Info", "提示", "Infomation"},
+    {"Info", "提示", "Information"},
     {"Warn", "警告", "Warning"},
     {"Succeed", "成功！", "Succeed!"},
     {"Fault", "出错！", "Fault!"},
-    {"OkBtn", "确定", "Ok"},
+    {"OkBtn", "确定", "OK"},
     {"UsbForm", "Kelvo V1.09X", "Kelvo V1.09X"},
     {"OpenBtn", "打开配置", "Open Config"},
     {"SaveBtn", "保存配置", "Save Config"},

@@ -1,7 +1,11 @@
 // The window's own questions and hints in both languages, beside the text
-// table's captions: asked before Initialize and before closing over edits,
-// the reason Initialize is off on the CAN board, a transfer's progress, and
-// the error boxes of servo files and the settings file.
+// table's captions: the questions (asked before Initialize, before closing
+// over edits or over a backup not put back, before a Write that can keep no
+// backup, before a Restore replaces edits) with their titles, the reason
+// Initialize is off on the CAN board, the node address's form, what
+// assistive technology is told about a field, a transfer's progress and its
+// cancel, the backup a failed Write left and its restore, and the error
+// boxes of servo files and the settings file.
 #pragma once
 
 #include <string>

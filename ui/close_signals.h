@@ -6,7 +6,7 @@
 
 namespace kelvo::ui {
 
-class UsbForm;
+class MainWindow;
 
 // What block_close_signals set up; -1 when nothing could be.
 struct CloseSignals {
@@ -19,6 +19,6 @@ CloseSignals block_close_signals();
 
 // From now on the requests close window (without asking about unsaved
 // edits) and end the event loop. window must outlive the event loop.
-void close_on_signals(const CloseSignals& requests, UsbForm& window);
+void close_on_signals(const CloseSignals& requests, MainWindow& window);
 
 }  // namespace kelvo::ui

@@ -6,7 +6,7 @@
 #include <csignal>
 
 #include "ui/close_signals.h"
-#include "ui/usb_form.h"
+#include "ui/main_window.h"
 
 namespace kelvo::ui {
 
@@ -23,7 +23,7 @@ CloseSignals block_close_signals() {
     return {::signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK)};
 }
 
-void close_on_signals(const CloseSignals& requests, UsbForm& window) {
+void close_on_signals(const CloseSignals& requests, MainWindow& window) {
     const int fd = requests.fd;
     if (fd < 0) return;
     auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, &window);

@@ -5,7 +5,7 @@
 #include <atomic>
 
 #include "ui/close_signals.h"
-#include "ui/usb_form.h"
+#include "ui/main_window.h"
 
 namespace kelvo::ui {
 
@@ -13,10 +13,10 @@ namespace {
 
 // The console handler has no argument to carry the window; the one window
 // of the program is found here.
-std::atomic<UsbForm*> closing_window{nullptr};
+std::atomic<MainWindow*> closing_window{nullptr};
 
 BOOL WINAPI on_console_event(DWORD event) {
-    UsbForm* window = closing_window.load();
+    MainWindow* window = closing_window.load();
     if (window == nullptr) return FALSE;
     switch (event) {
         case CTRL_C_EVENT:
@@ -41,7 +41,7 @@ BOOL WINAPI on_console_event(DWORD event) {
 // Nothing to block: Windows delivers these to a handler thread.
 CloseSignals block_close_signals() { return {}; }
 
-void close_on_signals(const CloseSignals&, UsbForm& window) {
+void close_on_signals(const CloseSignals&, MainWindow& window) {
     closing_window = &window;
     ::SetConsoleCtrlHandler(on_console_event, TRUE);
 }

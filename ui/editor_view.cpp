@@ -1,6 +1,10 @@
 #include "ui/editor_view.h"
 
 #include <QSignalBlocker>
+#include <algorithm>
+#include <tuple>
+
+#include "texts/accessible_texts.h"
 
 namespace kelvo::ui {
 
@@ -9,7 +13,7 @@ namespace {
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 int row_y(PanelId panel, int row) {
-    const int first = panel == PanelId::Work ? layout::FirstRowY : layout::SuperFirstRowY;
+    const int first = panel == PanelId::Main ? layout::FirstRowY : layout::SuperFirstRowY;
     return first + row * layout::RowPitch;
 }
 
@@ -18,74 +22,50 @@ int row_y(PanelId panel, int row) {
 constexpr int CheckRowX[] = {24, 174, 284, 384, 484};
 constexpr int CheckRowWidth[] = {145, 105, 95, 95, 110};
 
+// The protection switches: a pair per row, left of the right column's edits.
+constexpr int SwitchX = layout::ColumnX[1] + layout::EditOffset - 100;
+constexpr int SwitchPitch = 110;
+
+// The order the fields' widgets are made in, which is also the order Tab
+// takes through them: panel by panel, the kind buttons, then the rows column
+// by column, then the rows near the bottom.
+auto build_order(const FieldControl& f) {
+    return std::make_tuple(f.place.panel, f.place.area, f.place.column, f.place.row);
+}
+
 }  // namespace
 
-EditorView::EditorView(Editor& editor, QWidget* work_panel, QWidget* super_panel, QObject* parent)
-    : QObject(parent), editor_(editor), work_panel_(work_panel), super_panel_(super_panel) {
+std::vector<QWidget*> EditorView::FieldWidgets::all() const {
+    std::vector<QWidget*> out;
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{label, tenths, edit, spinner, unit, list, check, ordinary, gyro})
+        if (w != nullptr) out.push_back(w);
+    return out;
+}
+
+EditorView::EditorView(Editor& editor, QWidget* main_panel, QWidget* extended_panel, QObject* parent,
+                       WindowScale scale)
+    : QObject(parent),
+      editor_(editor),
+      scale_(scale),
+      main_panel_(main_panel),
+      extended_panel_(extended_panel) {
     setObjectName(QStringLiteral("EditorView"));
-    using P = PanelId;
-    // The servo kind, above the fields. Made first, so that Tab reaches the
-    // two buttons where they stand: after the port and board row, before
-    // the fields.
-    int radio_x = layout::ColumnX[0] + layout::EditOffset;
-    for (RadioButton* r : editor_.radios) {
-        auto* w = new QRadioButton(qs(r->caption), work_panel_);
-        w->setObjectName(QString::fromUtf8(r->name));
-        w->setAutoExclusive(false);  // the model keeps the two in step
-        w->setChecked(r->checked);
-        w->setGeometry(radio_x, layout::RadioRowY, 140, layout::RowHeight);
-        radio_x += 150;
-        connect(w, &QRadioButton::clicked, this, [this, r] {
-            click(*r);
-            refresh();
-        });
-        radios_.push_back({r, w});
+    std::vector<const FieldControl*> fields;
+    for (const FieldControl& f : field_controls()) fields.push_back(&f);
+    std::stable_sort(fields.begin(), fields.end(), [](const FieldControl* a, const FieldControl* b) {
+        return build_order(*a) < build_order(*b);
+    });
+    rows_.reserve(fields.size());
+    for (const FieldControl* f : fields) {
+        FieldWidgets& row = rows_.emplace_back(FieldWidgets{f});
+        switch (f->kind) {
+            case FieldControlKind::ServoKind: make_kind_buttons(row); break;
+            case FieldControlKind::Edit: make_edit_row(row); break;
+            case FieldControlKind::List: make_list_row(row); break;
+            case FieldControlKind::Check: make_check(row); break;
+        }
     }
-
-    // Work panel, left column.
-    make_field(0, 0, P::Work, "DBLabel", "DBEdit", "DBUpDown", "StaticText6", "Edit1");
-    make_field(0, 1, P::Work, "MDLabel", "MDEdit", "MDUpDown", "StaticText5", "");
-    make_field(0, 2, P::Work, "BTLabel", "BTEdit", "BTUpDown", "StaticText1", "");
-    make_list(0, 3, P::Work, "STLabel", "STBox");
-    make_list(0, 4, P::Work, "RSTLabel", "RSTBox");
-    make_field(0, 5, P::Work, "poslLabel", "poslEdit", "poslUpDown", "", "");
-    // Work panel, right column: the pulse limits around neutral, then the
-    // uncontrolled-signal settings.
-    make_field(1, 0, P::Work, "SRULabel", "SRUEdit", "SRUUpDown", "StaticText2", "");
-    make_field(1, 1, P::Work, "NeuLabel", "NeuEdit", "NeuUpDown", "StaticText4", "");
-    make_field(1, 2, P::Work, "SRLLabel", "SRLEdit", "SRLUpDown", "StaticText3", "");
-    make_field(1, 3, P::Work, "unconposLabel", "unconposEdit", "unconposUpDown", "StaticText7", "");
-    make_field(1, 4, P::Work, "uncontimeLabel", "uncontimeEdit", "uncontimeUpDown", "StaticText8", "Edit2");
-    make_field(1, 5, P::Work, "poshLabel", "poshEdit", "poshUpDown", "", "");
-    // The speed row, placed by place_bottom_rows.
-    make_field(0, 0, P::Work, "spdLabel", "spdEdit", "spdUpDown", "StaticText13", "");
-    speed_row_ = {labels_.back().widget, edits_.back().widget, spinners_.back().widget};
-
-    // Check boxes: the work panel's row near the bottom, and the hidden
-    // panel's protection switches.
-    int slot = 0;
-    for (CheckBox* c : editor_.checks) {
-        if (c->panel != P::Work) continue;
-        QCheckBox* w = make_check(*c, QPoint(CheckRowX[slot], 0));
-        w->resize(CheckRowWidth[slot], 20);
-        ++slot;
-    }
-    const int super_check_x = layout::ColumnX[1] + layout::EditOffset - 100;
-    make_check(editor_.prot1enCheck, QPoint(super_check_x, row_y(P::Super, 3)));
-    make_check(editor_.prot1_cancleCheck, QPoint(super_check_x + 110, row_y(P::Super, 3)));
-    make_check(editor_.prot2enCheck, QPoint(super_check_x, row_y(P::Super, 4)));
-    make_check(editor_.prot2_cancleCheck, QPoint(super_check_x + 110, row_y(P::Super, 4)));
-
-    // The hidden panel's parameters.
-    make_field(0, 0, P::Super, "prot1_timeLabel", "prot1_timeEdit", "prot1_timeUpDown", "StaticText9",
-               "Edit3");
-    make_field(0, 1, P::Super, "prot1_pwmLabel", "prot1_pwmEdit", "prot1_pwmUpDown", "StaticText11", "");
-    make_field(0, 2, P::Super, "pot_smp_valueLabel", "pot_sam_timesEdit", "pot_sam_timesUpDown", "", "");
-    make_list(0, 3, P::Super, "pot_err_valueLabel", "prot_pot_errBox");
-    make_list(0, 4, P::Super, "prot_pwm_errLabel", "prot_pwm_errBox");
-    make_field(1, 0, P::Super, "prot2_timeLabel", "prot2_timeEdit", "prot2_timeUpDown", "StaticText10",
-               "Edit4");
-    make_field(1, 1, P::Super, "prot2_pwmLabel", "prot2_pwmEdit", "prot2_pwmUpDown", "StaticText12", "");
 
     editor_.on_focus_request = [this](Edit& e) {
         if (ModelLineEdit* w = edit_widget(e)) w->setFocus(Qt::OtherFocusReason);
@@ -99,7 +79,82 @@ EditorView::~EditorView() {
 }
 
 QWidget* EditorView::panel_of(PanelId panel) const {
-    return panel == PanelId::Work ? work_panel_ : super_panel_;
+    return panel == PanelId::Main ? main_panel_ : extended_panel_;
+}
+
+// The servo kind's two buttons, side by side above the rows.
+void EditorView::make_kind_buttons(FieldWidgets& row) {
+    const int x = layout::ColumnX[0] + layout::EditOffset;
+    row.ordinary = make_radio(editor_.*row.field->ordinary, x);
+    row.gyro = make_radio(editor_.*row.field->gyro, x + 150);
+}
+
+KindButton* EditorView::make_radio(RadioButton& model, int x) {
+    auto* w = new KindButton(qs(model.caption), main_panel_);
+    w->setObjectName(QString::fromUtf8(model.name));
+    w->setAutoExclusive(false);  // the model keeps the two in step
+    w->setChecked(model.checked);
+    w->setGeometry(scale_.rect(x, layout::RadioRowY, 140, layout::RowHeight));
+    RadioButton* const m = &model;
+    connect(w, &KindButton::clicked, this, [this, m] {
+        click(*m);
+        refresh();
+    });
+    return w;
+}
+
+QLabel* EditorView::make_label(const FieldControl& f, int x, int y) {
+    const Label& model = editor_.*f.label;
+    auto* w = new QLabel(qs(model.caption), panel_of(f.place.panel));
+    w->setObjectName(QString::fromUtf8(model.name));
+    w->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    w->setGeometry(scale_.rect(x, y, layout::LabelWidth, layout::RowHeight));
+    return w;
+}
+
+// A caption, the edit with its spinner's arrows right of it, and the unit
+// mark inside the edit's right end.
+void EditorView::make_edit_row(FieldWidgets& row) {
+    const FieldControl& f = *row.field;
+    const int x = layout::ColumnX[f.place.column];
+    const int y = row_y(f.place.panel, f.place.row);
+    const QRect edit_place = scale_.rect(x + layout::EditOffset, y, layout::EditWidth, layout::RowHeight);
+
+    row.label = make_label(f, x, y);
+    // A tenths edit lies under the visible one (or is hidden there), so it
+    // is made first and stays below it; it never takes the focus.
+    if (f.tenths != nullptr) {
+        row.tenths = make_edit(editor_.*f.tenths, edit_place);
+        row.tenths->setFocusPolicy(Qt::NoFocus);
+        hide_from_assistive_technology(row.tenths);
+    }
+    row.edit = make_edit(editor_.*f.edit, edit_place);
+    row.label->setBuddy(row.edit);
+
+    Spinner* const s = &(editor_.*f.spinner);
+    row.spinner = new UpDownArrows(panel_of(f.place.panel));
+    row.spinner->setObjectName(QString::fromUtf8(s->name));
+    row.spinner->setGeometry(
+        scale_.rect(x + layout::EditOffset + layout::EditWidth, y, layout::ArrowsWidth, layout::RowHeight));
+    connect(row.spinner, &UpDownArrows::stepped, this, [this, s](int direction) {
+        user_step(*s, direction);
+        refresh();
+    });
+
+    if (UnitLabel* const u = unit_mark(editor_, f.id)) {
+        row.unit = new ClickLabel(panel_of(f.place.panel));
+        row.unit->setObjectName(QString::fromUtf8(u->name));
+        row.unit->setText(qs(u->caption));
+        row.unit->setCursor(Qt::ArrowCursor);
+        connect(row.unit, &ClickLabel::clicked, this, [this, u] {
+            if (u->on_click) {
+                auto handler = u->on_click;
+                handler();
+            }
+            refresh();
+        });
+        place_unit(row.unit, row.edit);
+    }
 }
 
 ModelLineEdit* EditorView::make_edit(Edit& model, QRect place) {
@@ -130,145 +185,95 @@ ModelLineEdit* EditorView::make_edit(Edit& model, QRect place) {
         commit_field(editor_, *m);
         refresh();
     });
-    connect(w, &ModelLineEdit::arrowKey, this, [this, m](int key, bool pressed) {
-        int code = key;
+    connect(w, &ModelLineEdit::arrowKey, this, [this, m](EditKey key, bool pressed) {
         if (pressed)
-            key_down(*m, code);
+            key_down(*m, key);
         else
-            key_up(*m, code);
+            key_up(*m, key);
         refresh();
     });
-    edits_.push_back({m, w});
     return w;
 }
 
-void EditorView::make_field(int column, int row, PanelId panel, std::string_view label, std::string_view edit,
-                            std::string_view spinner, std::string_view unit, std::string_view tenths) {
-    const int x = layout::ColumnX[column];
-    const int y = row_y(panel, row);
-    const QRect edit_place(x + layout::EditOffset, y, layout::EditWidth, layout::RowHeight);
+// A caption and the list right of it, as wide as an edit with its arrows.
+void EditorView::make_list_row(FieldWidgets& row) {
+    const FieldControl& f = *row.field;
+    const int x = layout::ColumnX[f.place.column];
+    const int y = row_y(f.place.panel, f.place.row);
+    row.label = make_label(f, x, y);
 
-    Label* l = find_label(editor_, label);
-    auto* lw = new QLabel(qs(l->caption), panel_of(panel));
-    lw->setObjectName(QString::fromUtf8(l->name));
-    lw->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lw->setGeometry(x, y, layout::LabelWidth, layout::RowHeight);
-    labels_.push_back({l, lw});
-
-    // A tenths edit lies under the visible one (or is hidden there), so it
-    // is made first and stays below it; it never takes the focus.
-    if (!tenths.empty()) make_edit(*find_edit(editor_, tenths), edit_place)->setFocusPolicy(Qt::NoFocus);
-    ModelLineEdit* ew = make_edit(*find_edit(editor_, edit), edit_place);
-
-    Spinner* s = find_spinner(editor_, spinner);
-    auto* sw = new UpDownArrows(panel_of(panel));
-    sw->setObjectName(QString::fromUtf8(s->name));
-    sw->setGeometry(edit_place.right() + 1, y, layout::ArrowsWidth, layout::RowHeight);
-    connect(sw, &UpDownArrows::stepped, this, [this, s](int direction) {
-        user_step(*s, direction);
-        refresh();
-    });
-    spinners_.push_back({s, sw});
-
-    if (!unit.empty()) {
-        UnitLabel* u = find_unit_label(editor_, unit);
-        auto* uw = new ClickLabel(panel_of(panel));
-        uw->setObjectName(QString::fromUtf8(u->name));
-        uw->setText(qs(u->caption));
-        uw->setCursor(Qt::ArrowCursor);
-        connect(uw, &ClickLabel::clicked, this, [this, u] {
-            if (u->on_click) {
-                auto handler = u->on_click;
-                handler();
-            }
-            refresh();
-        });
-        units_.push_back({u, uw, ew});
-        place_unit(units_.back());
-    }
-}
-
-void EditorView::make_list(int column, int row, PanelId panel, std::string_view label,
-                           std::string_view list) {
-    const int x = layout::ColumnX[column];
-    const int y = row_y(panel, row);
-    Label* l = find_label(editor_, label);
-    auto* lw = new QLabel(qs(l->caption), panel_of(panel));
-    lw->setObjectName(QString::fromUtf8(l->name));
-    lw->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lw->setGeometry(x, y, layout::LabelWidth, layout::RowHeight);
-    labels_.push_back({l, lw});
-
-    ListBox* m = find_list(editor_, list);
-    auto* w = new QComboBox(panel_of(panel));
-    w->setObjectName(QString::fromUtf8(m->name));
-    for (const std::string& item : m->items) w->addItem(qs(item));
-    w->setCurrentIndex(m->index);
-    w->setGeometry(x + layout::EditOffset, y, layout::EditWidth + layout::ArrowsWidth, layout::RowHeight);
-    connect(w, &QComboBox::currentIndexChanged, this, [this, m](int index) {
+    ListBox* const m = &(editor_.*f.list);
+    row.list = new NamedComboBox(panel_of(f.place.panel));
+    row.list->setObjectName(QString::fromUtf8(m->name));
+    for (const std::string& item : m->items) row.list->addItem(qs(item));
+    row.list->setCurrentIndex(m->index);
+    row.list->setGeometry(
+        scale_.rect(x + layout::EditOffset, y, layout::EditWidth + layout::ArrowsWidth, layout::RowHeight));
+    connect(row.list, &QComboBox::currentIndexChanged, this, [this, m](int index) {
         m->index = index;
         refresh();
     });
-    lists_.push_back({m, w});
+    row.label->setBuddy(row.list);
 }
 
-QCheckBox* EditorView::make_check(CheckBox& model, QPoint at) {
-    auto* w = new QCheckBox(qs(model.caption), panel_of(model.panel));
-    w->setObjectName(QString::fromUtf8(model.name));
-    w->setChecked(model.checked);
-    w->move(at);
-    w->resize(105, 20);
-    CheckBox* const m = &model;
+// A check box in the row along the main panel's bottom (placed there by
+// place_bottom_rows) or among the protection switches.
+void EditorView::make_check(FieldWidgets& row) {
+    const FieldControl& f = *row.field;
+    CheckBox* const m = &(editor_.*f.check);
+    auto* w = new QCheckBox(qs(m->caption), panel_of(f.place.panel));
+    w->setObjectName(QString::fromUtf8(m->name));
+    w->setChecked(m->checked);
+    if (f.place.area == Area::CheckRow) {
+        w->setGeometry(scale_.rect(CheckRowX[f.place.column], 0, CheckRowWidth[f.place.column], 20));
+    } else {
+        w->setGeometry(
+            scale_.rect(SwitchX + f.place.column * SwitchPitch, row_y(f.place.panel, f.place.row), 105, 20));
+    }
     connect(w, &QCheckBox::toggled, this, [this, m](bool checked) {
         m->checked = checked;
         refresh();
     });
-    checks_.push_back({m, w});
-    return w;
+    row.check = w;
 }
 
-void EditorView::place_unit(UnitView& unit) {
-    const QRect host = unit.host->geometry();
-    const int width = unit.widget->fontMetrics().horizontalAdvance(unit.widget->text()) + 2;
-    unit.widget->setGeometry(host.right() - 3 - width, host.top() + 2, width, host.height() - 4);
-    unit.widget->raise();
-    unit.host->setTextMargins(0, 0, width + 2, 0);
+void EditorView::place_unit(ClickLabel* unit, ModelLineEdit* host) {
+    const QRect box = host->geometry();
+    const int width = unit->fontMetrics().horizontalAdvance(unit->text()) + scale_(2);
+    unit->setGeometry(box.right() - scale_(3) - width, box.top() + scale_(2), width,
+                      box.height() - scale_(4));
+    unit->raise();
+    host->setTextMargins(0, 0, width + scale_(2), 0);
 }
 
 ModelLineEdit* EditorView::edit_widget(const Edit& model) const {
-    for (const EditView& e : edits_)
-        if (e.model == &model) return e.widget;
+    for (const FieldWidgets& row : rows_) {
+        const FieldControl& f = *row.field;
+        if (f.edit != nullptr && &(editor_.*f.edit) == &model) return row.edit;
+        if (f.tenths != nullptr && &(editor_.*f.tenths) == &model) return row.tenths;
+    }
     return nullptr;
 }
 
 void EditorView::place_bottom_rows(int panel_height) {
-    const int speed_y = panel_height - layout::SpeedRowFromBottom;
-    for (QWidget* w : speed_row_) w->move(w->x(), speed_y);
-    for (UnitView& u : units_)
-        if (u.model == &editor_.StaticText13) place_unit(u);
-    const int check_y = panel_height - layout::CheckRowFromBottom;
-    for (CheckView& c : checks_)
-        if (c.model->panel == PanelId::Work) c.widget->move(c.widget->x(), check_y);
+    const int speed_y = panel_height - scale_(layout::SpeedRowFromBottom);
+    const int check_y = panel_height - scale_(layout::CheckRowFromBottom);
+    for (FieldWidgets& row : rows_) {
+        if (row.field->place.area == Area::SpeedRow) {
+            for (QWidget* w : {static_cast<QWidget*>(row.label), static_cast<QWidget*>(row.edit),
+                               static_cast<QWidget*>(row.spinner)})
+                w->move(w->x(), speed_y);
+            if (row.unit != nullptr) place_unit(row.unit, row.edit);
+        }
+        if (row.field->place.area == Area::CheckRow) row.check->move(row.check->x(), check_y);
+    }
 }
 
 QWidget* EditorView::widget(std::string_view name) const {
-    auto named = [name](const QWidget* w) {
-        return w->objectName() == QLatin1String(name.data(), qsizetype(name.size()));
-    };
-    for (const auto& v : edits_)
-        if (named(v.widget)) return v.widget;
-    for (const auto& v : spinners_)
-        if (named(v.widget)) return v.widget;
-    for (const auto& v : labels_)
-        if (named(v.widget)) return v.widget;
-    for (const auto& v : units_)
-        if (named(v.widget)) return v.widget;
-    for (const auto& v : lists_)
-        if (named(v.widget)) return v.widget;
-    for (const auto& v : checks_)
-        if (named(v.widget)) return v.widget;
-    for (const auto& v : radios_)
-        if (named(v.widget)) return v.widget;
+    const QLatin1String wanted(name.data(), qsizetype(name.size()));
+    for (const FieldWidgets& row : rows_)
+        for (QWidget* w : row.all())
+            if (w->objectName() == wanted) return w;
     return nullptr;
 }
 
@@ -287,72 +292,112 @@ namespace {
 
 // A check box or radio button: caption and checked flag from the model, the
 // flag written without feeding back into the model.
-template <class View>
-void refresh_button(View& v, long& writes) {
-    const QString caption = QString::fromStdString(v.model->caption);
-    if (v.widget->text() != caption) {
-        v.widget->setText(caption);
+template <class Model, class Widget>
+void refresh_button(const Model& model, Widget* widget, long& writes) {
+    const QString caption = QString::fromStdString(model.caption);
+    if (widget->text() != caption) {
+        widget->setText(caption);
         ++writes;
     }
-    if (v.widget->isChecked() != v.model->checked) {
-        const QSignalBlocker block(v.widget);
-        v.widget->setChecked(v.model->checked);
+    if (widget->isChecked() != model.checked) {
+        const QSignalBlocker block(widget);
+        widget->setChecked(model.checked);
         ++writes;
     }
 }
 
 }  // namespace
 
+void EditorView::refresh_row(FieldWidgets& row) {
+    const FieldControl& f = *row.field;
+    auto refresh_edit = [this](const Edit& model, ModelLineEdit* w) {
+        const QString text = qs(model.text);
+        if (w->text() != text) {
+            const QSignalBlocker block(w);
+            w->setText(text);
+            ++writes_;
+        }
+        if (w->red() != model.red) {
+            w->set_red(model.red);
+            ++writes_;
+        }
+        set_visible(w, model.visible);
+    };
+    if (row.tenths != nullptr) refresh_edit(editor_.*f.tenths, row.tenths);
+    if (row.edit != nullptr) refresh_edit(editor_.*f.edit, row.edit);
+    if (row.spinner != nullptr) set_visible(row.spinner, (editor_.*f.spinner).visible);
+    if (row.label != nullptr) {
+        const Label& model = editor_.*f.label;
+        const QString caption = qs(model.caption);
+        if (row.label->text() != caption) {
+            row.label->setText(caption);
+            ++writes_;
+        }
+        set_visible(row.label, model.visible);
+    }
+    if (row.unit != nullptr) {
+        const UnitLabel& model = editor_.*f.unit;
+        const QString caption = qs(model.caption);
+        if (row.unit->text() != caption) {
+            row.unit->setText(caption);
+            place_unit(row.unit, row.edit);
+            ++writes_;
+        }
+        set_visible(row.unit, model.visible);
+    }
+    if (row.list != nullptr) {
+        const ListBox& model = editor_.*f.list;
+        const int index = (model.index >= 0 && model.index < row.list->count()) ? model.index : -1;
+        if (row.list->currentIndex() != index) {
+            const QSignalBlocker block(row.list);
+            row.list->setCurrentIndex(index);
+            ++writes_;
+        }
+        set_visible(row.list, model.visible);
+    }
+    if (row.check != nullptr) {
+        const CheckBox& model = editor_.*f.check;
+        refresh_button(model, row.check, writes_);
+        set_visible(row.check, model.visible);
+    }
+    for (auto [member, w] : {std::pair{f.ordinary, row.ordinary}, std::pair{f.gyro, row.gyro}}) {
+        if (w == nullptr) continue;
+        const RadioButton& model = editor_.*member;
+        refresh_button(model, w, writes_);
+        set_visible(w, model.visible);
+    }
+    refresh_accessible(row);
+}
+
+void EditorView::refresh_accessible(FieldWidgets& row) {
+    const FieldControl& f = *row.field;
+    if (row.label == nullptr) return;
+    const auto set_texts = [](QWidget* w, const std::string& name, const std::string& description) {
+        const QString n = qs(name);
+        const QString d = qs(description);
+        if (w->accessibleName() != n) w->setAccessibleName(n);
+        if (w->accessibleDescription() != d) w->setAccessibleDescription(d);
+    };
+    const std::string& caption = (editor_.*f.label).caption;
+    const std::string range = range_description(caption, language_);
+    if (row.list != nullptr) set_texts(row.list, caption_name(caption), range);
+    if (row.edit != nullptr) {
+        const std::string unit = row.unit != nullptr ? (editor_.*f.unit).caption : std::string();
+        set_texts(row.edit, edit_name(caption, unit, language_), range);
+    }
+    if (row.spinner != nullptr) {
+        set_texts(row.spinner, spinner_name(caption, language_), range);
+        // In the field's units: tenths counted by the spinner are shown as
+        // the field shows them.
+        const Spinner& s = editor_.*f.spinner;
+        const double unit = f.counts_tenths() ? 10.0 : 1.0;
+        row.spinner->set_reading({s.Position / unit, s.Min / unit, s.Max / unit, s.Increment / unit});
+    }
+}
+
 void EditorView::refresh() {
-    for (EditView& e : edits_) {
-        const QString text = qs(e.model->text);
-        if (e.widget->text() != text) {
-            const QSignalBlocker block(e.widget);
-            e.widget->setText(text);
-            ++writes_;
-        }
-        if (e.widget->red() != e.model->red) {
-            e.widget->set_red(e.model->red);
-            ++writes_;
-        }
-        set_visible(e.widget, e.model->visible);
-    }
-    for (SpinnerView& s : spinners_) set_visible(s.widget, s.model->visible);
-    for (LabelView& l : labels_) {
-        const QString caption = qs(l.model->caption);
-        if (l.widget->text() != caption) {
-            l.widget->setText(caption);
-            ++writes_;
-        }
-        set_visible(l.widget, l.model->visible);
-    }
-    for (UnitView& u : units_) {
-        const QString caption = qs(u.model->caption);
-        if (u.widget->text() != caption) {
-            u.widget->setText(caption);
-            place_unit(u);
-            ++writes_;
-        }
-        set_visible(u.widget, u.model->visible);
-    }
-    for (ListView& l : lists_) {
-        const int index = (l.model->index >= 0 && l.model->index < l.widget->count()) ? l.model->index : -1;
-        if (l.widget->currentIndex() != index) {
-            const QSignalBlocker block(l.widget);
-            l.widget->setCurrentIndex(index);
-            ++writes_;
-        }
-        set_visible(l.widget, l.model->visible);
-    }
-    for (CheckView& c : checks_) {
-        refresh_button(c, writes_);
-        set_visible(c.widget, c.model->visible);
-    }
-    for (RadioView& r : radios_) {
-        refresh_button(r, writes_);
-        set_visible(r.widget, r.model->visible);
-    }
-    set_visible(super_panel_, editor_.SuperPanel_visible);
+    for (FieldWidgets& row : rows_) refresh_row(row);
+    set_visible(extended_panel_, editor_.extended_panel_visible);
 }
 
 }  // namespace kelvo::ui

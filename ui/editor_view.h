@@ -20,7 +20,10 @@
 #include <vector>
 
 #include "editor/editor.h"
+#include "editor/fields.h"
+#include "ui/accessibility.h"
 #include "ui/widgets.h"
+#include "ui/window_scale.h"
 
 namespace kelvo::ui {
 
@@ -28,17 +31,24 @@ class EditorView : public QObject {
     Q_OBJECT
 
 public:
-    // Creates a widget for every model control, on work_panel or
-    // super_panel as the control's panel says, named after the control.
-    // parent only makes the view findable; whoever creates it deletes it.
-    EditorView(Editor& editor, QWidget* work_panel, QWidget* super_panel, QObject* parent = nullptr);
+    // Creates the widgets of every field of the editor's field list, on
+    // main_panel or extended_panel as the field's place says, each named
+    // after its model control, placed at scale. parent only makes the view
+    // findable; whoever creates it deletes it.
+    EditorView(Editor& editor, QWidget* main_panel, QWidget* extended_panel, QObject* parent = nullptr,
+               WindowScale scale = {});
     ~EditorView() override;
 
     // Brings every widget in line with the model; touches only widgets
-    // whose value differs.
+    // whose value differs. What assistive technology is told follows the
+    // captions, in the language set last.
     void refresh();
+    // The language of what assistive technology is told (0 Chinese, any
+    // other English); the captions come from the model. Chinese at first,
+    // as the designed captions are.
+    void set_language(int language) { language_ = language; }
 
-    // Places the rows kept near the work panel's bottom edge (the speed row
+    // Places the rows kept near the main panel's bottom edge (the speed row
     // and the check boxes) for a panel of the given height.
     void place_bottom_rows(int panel_height);
 
@@ -48,66 +58,56 @@ public:
     bool owns(const QObject* obj) const;
 
     // How many widget properties refresh() has written so far (texts,
-    // captions, flags, indexes, visibility, colour).
+    // captions, flags, indexes, visibility, colour); what assistive
+    // technology is told is not counted.
     long widget_writes() const { return writes_; }
 
 private:
-    struct EditView {
-        Edit* model;
-        ModelLineEdit* widget;
-    };
-    struct SpinnerView {
-        Spinner* model;
-        UpDownArrows* widget;
-    };
-    struct LabelView {
-        Label* model;
-        QLabel* widget;
-    };
-    struct UnitView {
-        UnitLabel* model;
-        ClickLabel* widget;
-        ModelLineEdit* host;  // the edit whose right end it sits in
-    };
-    struct ListView {
-        ListBox* model;
-        QComboBox* widget;
-    };
-    struct CheckView {
-        CheckBox* model;
-        QCheckBox* widget;
-    };
-    struct RadioView {
-        RadioButton* model;
-        QRadioButton* widget;
+    // One field's widgets; those of controls the field does not have are
+    // null.
+    struct FieldWidgets {
+        const FieldControl* field;
+        QLabel* label = nullptr;
+        ModelLineEdit* tenths = nullptr;
+        ModelLineEdit* edit = nullptr;
+        UpDownArrows* spinner = nullptr;
+        ClickLabel* unit = nullptr;
+        NamedComboBox* list = nullptr;
+        QCheckBox* check = nullptr;
+        KindButton* ordinary = nullptr;
+        KindButton* gyro = nullptr;
+
+        // Every widget of the field, null ones left out.
+        std::vector<QWidget*> all() const;
     };
 
     QWidget* panel_of(PanelId panel) const;
+    void make_kind_buttons(FieldWidgets& row);
+    void make_edit_row(FieldWidgets& row);
+    void make_list_row(FieldWidgets& row);
+    void make_check(FieldWidgets& row);
+    KindButton* make_radio(RadioButton& model, int x);
+    QLabel* make_label(const FieldControl& f, int x, int y);
     ModelLineEdit* make_edit(Edit& model, QRect place);
-    void make_field(int column, int row, PanelId panel, std::string_view label, std::string_view edit,
-                    std::string_view spinner, std::string_view unit, std::string_view tenths);
-    void make_list(int column, int row, PanelId panel, std::string_view label, std::string_view list);
-    QCheckBox* make_check(CheckBox& model, QPoint at);
-    void place_unit(UnitView& unit);
+    void place_unit(ClickLabel* unit, ModelLineEdit* host);
+    void refresh_row(FieldWidgets& row);
+    // The names and descriptions assistive technology reads for the row,
+    // from its captions, and its spinner's value and range.
+    void refresh_accessible(FieldWidgets& row);
     ModelLineEdit* edit_widget(const Edit& model) const;
     void set_visible(QWidget* widget, bool visible);
 
     Editor& editor_;
-    QWidget* work_panel_;
-    QWidget* super_panel_;
-    std::vector<EditView> edits_;
-    std::vector<SpinnerView> spinners_;
-    std::vector<LabelView> labels_;
-    std::vector<UnitView> units_;
-    std::vector<ListView> lists_;
-    std::vector<CheckView> checks_;
-    std::vector<RadioView> radios_;
-    std::vector<QWidget*> speed_row_;  // spdLabel, spdEdit, spdUpDown
+    WindowScale scale_;
+    QWidget* main_panel_;
+    QWidget* extended_panel_;
+    std::vector<FieldWidgets> rows_;  // one per field, in the order they were made
     long writes_ = 0;
+    int language_ = 0;
 };
 
-// Where the editor's controls sit: two columns of rows, a label right-aligned
-// before each edit, the spinner's arrows right of it.
+// Where the editor's controls sit, in designed pixels: two columns of rows, a
+// label right-aligned before each edit, the spinner's arrows right of it.
 namespace layout {
 constexpr int ColumnX[2] = {24, 350};
 constexpr int LabelWidth = 176;
@@ -118,7 +118,7 @@ constexpr int ArrowsWidth = 16;
 constexpr int FirstRowY = 62;
 constexpr int RowPitch = 28;
 constexpr int RadioRowY = 36;
-constexpr int SuperFirstRowY = 8;
+constexpr int SuperFirstRowY = 8;  // the extended panel's first row
 // The rows kept near the bottom, as distances from the panel's bottom edge.
 constexpr int SpeedRowFromBottom = 112;
 constexpr int CheckRowFromBottom = 84;

@@ -1,23 +1,33 @@
-// kelvo: the servo configuration window. Takes no arguments of its own; its
-// settings file (kelvo.dat) and the ports/ folder sit beside the executable,
-// or in ~/.config/kelvo/ when the executable's folder cannot be written to
-// (app/config_place.h).
+// kelvo: the servo configuration window. kelvo FILE.svo opens a servo file
+// at start, as Open Config would; --help and --version print and end without
+// a display (ui/window_arguments.h). The settings file (kelvo.dat) and the
+// ports/ folder sit beside the executable, or in ~/.config/kelvo/ when the
+// executable's folder cannot be written to (session/config_place.h).
 
 #include <QApplication>
+#include <QFile>
 #include <QIcon>
 #include <QMessageBox>
+#include <QTimer>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "editor/numtext.h"
 #include "link/system_serial.h"
 #include "session/backups.h"
 #include "session/config_place.h"
+#include "session/first_language.h"
 #include "session/last_folder.h"
+#include "session/log_place.h"
 #include "session/session.h"
+#include "texts/launch_texts.h"
 #include "ui/close_signals.h"
-#include "ui/usb_form.h"
+#include "ui/main_window.h"
 #include "ui/widgets.h"
+#include "ui/window_arguments.h"
 
 namespace {
 
@@ -39,11 +49,39 @@ public:
     }
 };
 
+std::vector<std::string> arguments_after_name(int argc, char** argv) {
+    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    using Action = kelvo::ui::WindowArguments::Action;
+    // Help and version need no display: answered before the toolkit starts.
+    const kelvo::ui::WindowArguments early =
+        kelvo::ui::parse_window_arguments(arguments_after_name(argc, argv));
+    if (early.action == Action::Help) {
+        std::fputs(kelvo::window_usage_text().c_str(), stdout);
+        return 0;
+    }
+    if (early.action == Action::Version) {
+        std::printf("%s\n", kelvo::window_version_text().c_str());
+        return 0;
+    }
+
     const kelvo::ui::CloseSignals close_signals = kelvo::ui::block_close_signals();
     KelvoApplication app(argc, argv);
+    // The toolkit has taken its own options out of argv; what is left is
+    // Kelvo's.
+    const kelvo::ui::WindowArguments arguments =
+        kelvo::ui::parse_window_arguments(arguments_after_name(argc, argv));
+    if (arguments.action == Action::UnknownOption || arguments.action == Action::ExtraFile) {
+        const std::string said = arguments.action == Action::UnknownOption
+                                     ? kelvo::unknown_window_option_text(arguments.argument)
+                                     : kelvo::extra_servo_file_text(arguments.argument);
+        std::fprintf(stderr, "%s\n", said.c_str());
+        return 2;
+    }
     QApplication::setApplicationName(QStringLiteral("Kelvo"));
     // The installed desktop entry and icon, so that the desktop shows the
     // window with the menu entry's name and icon.
@@ -63,13 +101,29 @@ int main(int argc, char** argv) {
         options.device = kelvo::make_system_serial();
         options.backups_folder = kelvo::backups_folder();
         options.state_folder = kelvo::state_folder();
+        // A line per transfer in the support log; every byte in the trace
+        // when KELVO_TRACE asks for it.
+        const kelvo::LogPlace logs = kelvo::log_place_for_this_run();
+        options.log_file = logs.support_log;
+        options.trace = logs.trace;
+        options.program = "kelvo";
         options.decimal_separator = kelvo::locale_decimal_separator();
+        options.locale = kelvo::user_message_locale();
         // The session outlives the window: everything the window shows is
         // the session's.
         kelvo::Session session(std::move(options));
-        kelvo::ui::UsbForm window(session);
+        kelvo::ui::MainWindow window(session);
         kelvo::ui::close_on_signals(close_signals, window);
         window.show();
+        if (!arguments.file.empty()) {
+            // Once the window is up, so that a question or an error box
+            // stands over it.
+            std::error_code ec;
+            const std::filesystem::path file = std::filesystem::absolute(arguments.file, ec);
+            const QString name =
+                QFile::decodeName(QByteArray::fromStdString(ec ? arguments.file : file.string()));
+            QTimer::singleShot(0, &window, [&window, name] { window.open_servo_file(name); });
+        }
         app.exec();
     } catch (const std::exception& e) {
         QMessageBox::critical(nullptr, QStringLiteral("Kelvo"), QString::fromLocal8Bit(e.what()));

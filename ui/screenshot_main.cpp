@@ -1,22 +1,34 @@
-// kelvo-screenshot OUT.png zh|en [--usb-adapter] [--stay]: builds the main
-// window in one language, with a stand-in adapter that is connected, and
-// saves what the window shows. The window's own program takes no arguments,
-// so pictures for the documentation are made here.
+// kelvo-screenshot OUT.png zh|en [--usb-adapter] [--can] [--stay] [--help-menu |
+// --about]: builds the main window in one language, with a stand-in adapter
+// that is connected, and saves what the window shows. Pictures for the
+// documentation are made here, against a stand-in adapter the window's own
+// program never uses.
 //
 // --usb-adapter puts a CP2102 USB adapter behind COM3 in a folder tree
 // standing in for /sys and /dev (tests/support/fake_sysfs.h) and chooses
 // COM3, so that the port box's marks and tooltip show a USB device.
+// --can chooses the CAN board, so that the node address shows beside the
+// board box.
 // --stay keeps the window open, after saving, until the program is ended, so
 // that a person or a script can open the list and hover over the port box.
+// --help-menu saves the window with its Help menu dropped down (the screen
+// around both: it needs a real display, such as xvfb-run's); --about saves
+// the About box, its settings, backups and log laid out as in a user's home
+// folder.
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QPixmap>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <memory>
 
 #include "session/session.h"
@@ -24,22 +36,32 @@
 #include "tests/support/fake_serial.h"
 #include "tests/support/fake_sysfs.h"
 #include "texts/file_texts.h"
-#include "ui/usb_form.h"
+#include "ui/about_dialog.h"
+#include "ui/main_window.h"
 #include "ui/widgets.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    bool usb_adapter = false, stay = false, usage = argc < 3;
+    bool usb_adapter = false, can = false, stay = false, help_menu = false, about = false, usage = argc < 3;
     for (int i = 3; i < argc; ++i) {
         if (std::strcmp(argv[i], "--usb-adapter") == 0)
             usb_adapter = true;
+        else if (std::strcmp(argv[i], "--can") == 0)
+            can = true;
         else if (std::strcmp(argv[i], "--stay") == 0)
             stay = true;
+        else if (std::strcmp(argv[i], "--help-menu") == 0)
+            help_menu = true;
+        else if (std::strcmp(argv[i], "--about") == 0)
+            about = true;
         else
             usage = true;
     }
-    if (usage || (std::strcmp(argv[2], "zh") != 0 && std::strcmp(argv[2], "en") != 0)) {
-        std::fprintf(stderr, "usage: kelvo-screenshot OUT.png zh|en [--usb-adapter] [--stay]\n");
+    if (usage || (help_menu && about) ||
+        (std::strcmp(argv[2], "zh") != 0 && std::strcmp(argv[2], "en") != 0)) {
+        std::fprintf(stderr,
+                     "usage: kelvo-screenshot OUT.png zh|en [--usb-adapter] [--can] [--stay] [--help-menu | "
+                     "--about]\n");
         return 2;
     }
     QApplication::setFont(kelvo::ui::kelvo_font(12));
@@ -50,12 +72,17 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::filesystem::path folder = dir.path().toStdString();
+    // For the About box: the places as an installed window has them.
+    const std::filesystem::path home = folder / "home";
+    const std::filesystem::path config = about ? home / ".config" / "kelvo" : folder;
+    std::filesystem::create_directories(config);
     kelvo::AppSettings stored;
     stored.LanguageIndex = std::strcmp(argv[2], "zh") == 0 ? 0 : 1;
     stored.link.NodeAddress = 0x25;
     if (usb_adapter) stored.link.PortIndex = 2;
+    if (can) stored.link.BoardIndex = 2;
     stored.SettingsDirty = true;
-    const auto saved = kelvo::SaveSettings(stored, folder / "kelvo.dat");
+    const auto saved = kelvo::SaveSettings(stored, config / "kelvo.dat");
     if (!saved.ok()) {
         std::fprintf(stderr, "kelvo-screenshot: %s\n",
                      kelvo::file_problem_text(saved.problem, kelvo::LanguageEnglish).c_str());
@@ -63,8 +90,15 @@ int main(int argc, char** argv) {
     }
 
     kelvo::SessionOptions options;
-    options.settings_file = folder / "kelvo.dat";
-    options.ports_parent = folder;
+    options.settings_file = config / "kelvo.dat";
+    options.ports_parent = config;
+    if (about) {
+        options.backups_folder = home / ".local" / "share" / "kelvo" / "backups";
+        options.log_file = home / ".local" / "state" / "kelvo" / "kelvo.log";
+        std::filesystem::create_directories(options.backups_folder);
+        std::filesystem::create_directories(options.log_file.parent_path());
+        std::ofstream(options.log_file) << "";
+    }
     options.device = std::make_unique<kelvo::FakeSerial>();
     options.decimal_separator = '.';
     if (usb_adapter) {
@@ -80,13 +114,35 @@ int main(int argc, char** argv) {
         options.device_roots = {tree.sys, tree.dev};
     }
     kelvo::Session session(std::move(options));
-    kelvo::ui::UsbForm window(session);
+    kelvo::ui::WindowDialogs dialogs;
+    kelvo::ui::AboutDialog* about_box = nullptr;
+    // The About box stays up, not modal, until it has been taken.
+    dialogs.show_about = [&about_box](kelvo::ui::AboutDialog& box) {
+        about_box = &box;
+        box.show();
+        return 0;
+    };
+    kelvo::ui::MainWindow window(session, std::move(dialogs));
     window.show();
+    if (help_menu || about)
+        QTimer::singleShot(300, &window, [&] {
+            auto* help = window.findChild<QToolButton*>(QStringLiteral("HelpBtn"));
+            if (help_menu && help != nullptr) help->showMenu();
+            auto* item = window.findChild<QAction*>(QStringLiteral("pAbout"));
+            if (about && item != nullptr) item->trigger();
+        });
 
     int status = 1;
     // Let the window be mapped and painted before it is taken.
     QTimer::singleShot(700, &window, [&] {
-        const QPixmap picture = window.grab();
+        QPixmap picture = window.grab();
+        if (about && about_box != nullptr) picture = about_box->grab();
+        auto* menu = window.findChild<QMenu*>(QStringLiteral("PopupMenu2"));
+        if (help_menu && menu != nullptr && menu->isVisible() && window.screen() != nullptr) {
+            // The window and the menu below it, as the screen shows them.
+            const QRect area = window.frameGeometry().united(menu->geometry());
+            picture = window.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+        }
         if (picture.save(QString::fromLocal8Bit(argv[1]), "PNG")) {
             status = 0;
         } else {

@@ -1,17 +1,43 @@
 #include "ui/widgets.h"
 
+#include <QAccessible>
+#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleOption>
 
-#include "editor/controls.h"
-
 namespace kelvo::ui {
 
+QStringList chinese_font_families(const QStringList& installed) {
+    // The faces Debian's CJK font packages install, Simplified Chinese
+    // first; Noto Sans CJK SC (fonts-noto-cjk) is the one the window was
+    // drawn with.
+    static constexpr const char* Preferred[] = {
+#ifdef Q_OS_WIN
+        // Windows' own faces first; Wine, which has neither, finds the host's.
+        "Microsoft YaHei",    "SimSun",
+#endif
+        "Noto Sans CJK SC",   "Source Han Sans SC",
+        "Source Han Sans CN", "WenQuanYi Micro Hei",
+        "WenQuanYi Zen Hei",  "Noto Sans CJK TC",
+        "Noto Sans CJK JP",   "Droid Sans Fallback",
+        "AR PL UMing CN",     "AR PL UKai CN",
+    };
+    QStringList families;
+    for (const char* name : Preferred)
+        if (installed.contains(QLatin1String(name))) families << QString::fromLatin1(name);
+    for (const QString& name : installed)
+        if (!families.contains(name)) families << name;
+    return families;
+}
+
 QFont kelvo_font(int pixel_size) {
-    QFont font(QStringLiteral("Noto Sans CJK SC"));
+    QFont font;
+    const QStringList families =
+        chinese_font_families(QFontDatabase::families(QFontDatabase::SimplifiedChinese));
+    if (!families.isEmpty()) font.setFamilies(families);
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(pixel_size);
     return font;
@@ -70,9 +96,22 @@ void ModelLineEdit::focusOutEvent(QFocusEvent* event) {
     emit focusLeft(event->reason());
 }
 
+namespace {
+
+// Qt's arrow keys as the model's keys; None for every other key.
+EditKey model_key(const QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Up: return EditKey::Up;
+        case Qt::Key_Down: return EditKey::Down;
+        default: return EditKey::None;
+    }
+}
+
+}  // namespace
+
 void ModelLineEdit::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
-        emit arrowKey(event->key() == Qt::Key_Up ? KeyUp : KeyDown, true);
+    if (const EditKey key = model_key(event); key != EditKey::None) {
+        emit arrowKey(key, true);
         event->accept();
         return;
     }
@@ -80,8 +119,8 @@ void ModelLineEdit::keyPressEvent(QKeyEvent* event) {
 }
 
 void ModelLineEdit::keyReleaseEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
-        emit arrowKey(event->key() == Qt::Key_Up ? KeyUp : KeyDown, false);
+    if (const EditKey key = model_key(event); key != EditKey::None) {
+        emit arrowKey(key, false);
         event->accept();
         return;
     }
@@ -97,6 +136,16 @@ UpDownArrows::UpDownArrows(QWidget* parent) : QWidget(parent) {
         repeat_.setInterval(60);
         step();
     });
+}
+
+void UpDownArrows::set_reading(const Reading& reading) {
+    if (reading == reading_) return;
+    const bool value_changed = reading.value != reading_.value;
+    reading_ = reading;
+    if (value_changed && QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(this, reading_.value);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void UpDownArrows::step() {

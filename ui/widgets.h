@@ -9,15 +9,25 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 #include <vector>
 
+#include "editor/controls.h"
+
 namespace kelvo::ui {
 
-// The window's font: a CJK font from the system, so Chinese and Latin texts
-// share one face. pixel_size is the height in pixels.
+// The window's font: the CJK fonts installed on the system, so Chinese and
+// Latin texts share one face; each character is drawn with the first family
+// that has it. pixel_size is the height in pixels.
 QFont kelvo_font(int pixel_size = 12);
+
+// The families kelvo_font() tries, in order, of those installed that write
+// Simplified Chinese: the well-known CJK faces first (Noto Sans CJK SC,
+// Source Han Sans, WenQuanYi, ...), then every other one. Empty when none
+// is installed, and the window then takes the system's sans-serif font.
+QStringList chinese_font_families(const QStringList& installed);
 
 // Lets the mouse wheel change box only while box has the focus. Over a list
 // without the focus the wheel goes on to what holds it, so that turning it
@@ -27,8 +37,8 @@ QFont kelvo_font(int pixel_size = 12);
 void wheel_only_with_focus(QComboBox* box);
 
 // An edit bound to a model edit. Up and Down never reach the line edit: they
-// are reported by arrowKey (the key code KeyUp or KeyDown, pressed or
-// released) and swallowed.
+// are reported by arrowKey (the model's key, pressed or released) and
+// swallowed.
 class ModelLineEdit : public QLineEdit {
     Q_OBJECT
 
@@ -42,7 +52,7 @@ public:
 signals:
     void focusEntered();
     void focusLeft(Qt::FocusReason reason);
-    void arrowKey(int key, bool pressed);
+    void arrowKey(kelvo::EditKey key, bool pressed);
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
@@ -64,6 +74,22 @@ public:
 
     QSize sizeHint() const override { return {16, 22}; }
 
+    // What assistive technology reads as the spinner (ui/accessibility.h):
+    // its field's value, range and step, in the field's units.
+    struct Reading {
+        double value = 0;
+        double minimum = 0;
+        double maximum = 0;
+        double step = 1;
+        bool operator==(const Reading&) const = default;
+    };
+    const Reading& reading() const { return reading_; }
+    // Tells assistive technology when the value changed.
+    void set_reading(const Reading& reading);
+    // One step, as a press on an arrow gives (assistive technology's
+    // increase and decrease); +1 up, -1 down.
+    void step_once(int direction) { emit stepped(direction); }
+
 signals:
     // +1 for the upper arrow, -1 for the lower one.
     void stepped(int direction);
@@ -80,6 +106,7 @@ private:
 
     int pressed_ = 0;  // the arrow held down, 0 for none
     QTimer repeat_;
+    Reading reading_;
 };
 
 // A label that reports clicks (press and release inside it).

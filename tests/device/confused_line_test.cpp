@@ -154,7 +154,7 @@ TEST(ConfusedLine, ReadTakesABlockOnlyWhenTwoReadsAgree) {
         bench.adapter.servo = distinct_servo();
         bench.play = s.play;
         Editor ed;
-        const std::string neutral = ed.NeuEdit.text;
+        const std::string neutral = ed.neutral.text;
         ConfigBlock read{};
         const TransferResult r = ReadConfig(ed, *bench.port, &read);
         if (s.succeeds) {
@@ -167,7 +167,7 @@ TEST(ConfusedLine, ReadTakesABlockOnlyWhenTwoReadsAgree) {
             EXPECT_EQ(r.reason.cause.code,
                       s.disagree_at > 0 ? FailureCode::ReadsDisagree : FailureCode::LineConfused);
             EXPECT_EQ(r.reason.cause.index, s.disagree_at);
-            EXPECT_EQ(ed.NeuEdit.text, neutral) << "the editor is left as it was";
+            EXPECT_EQ(ed.neutral.text, neutral) << "the editor is left as it was";
         }
         EXPECT_EQ(count_of(bench, 0x20), s.block_reads);
         EXPECT_EQ(count_of(bench, 0x32), s.identity_reads);
@@ -232,7 +232,7 @@ TEST(ConfusedLine, WriteKeepsNothingFromAMisreadBlock) {
         Bytes copy;
         bench.play = c.play(copy);
         Editor ed;
-        paste_text(ed, ed.NeuEdit, "1520", true);
+        paste_text(ed, ed.neutral, "1520", true);
         const TransferResult r = WriteConfig(ed, *bench.port);
         ASSERT_EQ(r.kind, ResultFailure) << "a Write over a misread block";
         EXPECT_EQ(r.reason.cause,
@@ -250,7 +250,7 @@ TEST(ConfusedLine, AReadBackOnAConfusedLineIsCheckedAgain) {
     LineBench bench;
     bench.adapter.servo = distinct_servo();
     Editor ed;
-    paste_text(ed, ed.NeuEdit, "1520", true);
+    paste_text(ed, ed.neutral, "1520", true);
     ConfigBlock sent{};
     EncodeBlock(ed, sent);
     // Requests: probe 0, identity 1, reads 2-32, writes 33-63, read-backs

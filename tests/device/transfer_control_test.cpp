@@ -72,8 +72,8 @@ ConfigBlock servo_block() {
 }
 
 void edit(Editor& ed) {
-    paste_text(ed, ed.BTEdit, "1500", true);
-    paste_text(ed, ed.NeuEdit, "1600", true);
+    paste_text(ed, ed.boost, "1500", true);
+    paste_text(ed, ed.neutral, "1600", true);
 }
 
 // A stop takes effect before the next message would go out: the exchange

@@ -45,7 +45,7 @@ TEST(ReadConfig, IsProbeThenBlockThenIdentityThenDecode) {
     for (const Bytes& m : testing::commands(0x20, 1, 31)) expected.push_back(m);
     expected.push_back({0x22, 0x32, 0x00, 0x00});
     EXPECT_EQ(a.requests, expected);
-    EXPECT_EQ(ed.BTEdit.text, "1012");
+    EXPECT_EQ(ed.boost.text, "1012");
     ConfigBlock servo_without_byte0 = a.servo;
     servo_without_byte0[0] = 0;
     EXPECT_EQ(read, servo_without_byte0);
@@ -80,17 +80,19 @@ TEST(Transfers, Binding) {
             a.servo[29] = c.servo_id;
             a.adapter_id = c.adapter_id;
             Editor ed;
-            paste_text(ed, ed.BTEdit, "1500", true);
+            paste_text(ed, ed.boost, "1500", true);
             if (which == 0) {
                 const TransferResult r = ReadConfig(ed, *a.port);
+                EXPECT_EQ(r.adapter_id, c.adapter_id) << "the identity read, refused or not";
                 EXPECT_EQ(r.kind == ResultSuccess, c.read_ok);
                 EXPECT_EQ(r.reason.cause, c.why);
                 EXPECT_EQ(r.reason.step, c.read_ok ? FailedStep::None : FailedStep::Single);
                 EXPECT_EQ(r.reason.write.outcome, WriteOutcome::NotWrite);
-                EXPECT_EQ(ed.BTEdit.text, c.read_ok ? "1000" : "1500") << "a failed Read leaves the editor";
+                EXPECT_EQ(ed.boost.text, c.read_ok ? "1000" : "1500") << "a failed Read leaves the editor";
             } else if (which == 1) {
                 const TransferResult r = WriteConfig(ed, *a.port);
                 EXPECT_EQ(r.kind == ResultSuccess, c.write_ok) << english(r);
+                EXPECT_EQ(r.adapter_id, c.adapter_id);
                 EXPECT_EQ(a.servo[29], c.id_after_write);
                 if (!c.write_ok) {
                     EXPECT_TRUE(a.of(0x21).empty()) << "nothing may be written";
@@ -101,6 +103,7 @@ TEST(Transfers, Binding) {
             } else {
                 const TransferResult r = InitConfig(ed, *a.port);
                 EXPECT_EQ(r.kind == ResultSuccess, c.init_ok) << english(r);
+                EXPECT_EQ(r.adapter_id, c.adapter_id);
                 EXPECT_EQ(a.servo[29], c.id_after_init);
             }
         }
@@ -149,12 +152,12 @@ TEST(WriteConfig, KeepsTheServosProtectionAndReservedBits) {
     a.servo = servo;
 
     Editor ed;
-    paste_text(ed, ed.prot1_timeEdit, "7", true);
-    paste_text(ed, ed.prot1_pwmEdit, "50", true);
-    paste_text(ed, ed.pot_sam_timesEdit, "9", true);
-    ed.prot2enCheck.checked = true;
-    ed.prot1enCheck.checked = false;
-    paste_text(ed, ed.BTEdit, "1200", true);
+    paste_text(ed, ed.prot1_time, "7", true);
+    paste_text(ed, ed.prot1_pwm, "50", true);
+    paste_text(ed, ed.pot_sam_times, "9", true);
+    ed.prot2_enabled.checked = true;
+    ed.prot1_enabled.checked = false;
+    paste_text(ed, ed.boost, "1200", true);
     const TransferResult r = WriteConfig(ed, *a.port);
     ASSERT_EQ(r.kind, ResultSuccess) << english(r);
 
@@ -260,31 +263,38 @@ TEST(Transfers, FailureReasonsNameTheStepTheExchangeAndTheFault) {
         std::function<Answer(int, const Bytes&)> answer;
         FailedStep step;
         CommandFailure cause;
+        bool identity_read;  // whether the adapter's identity came before the failure
     } cases[] = {
         {0,
          [](int, const Bytes&) { return Answer::Silent; },
          FailedStep::Probe,
-         {FailureCode::NoReply, Exchange::Status}},
+         {FailureCode::NoReply, Exchange::Status},
+         false},
         {2,
          [](int, const Bytes&) { return Answer::Silent; },
          FailedStep::Single,
-         {FailureCode::NoReply, Exchange::Identity}},
+         {FailureCode::NoReply, Exchange::Identity},
+         false},
         {2,
          [](int, const Bytes& m) { return m[1] == 0x31 ? Answer::Refuse : Answer::Normal; },
          FailedStep::InitBlock,
-         {FailureCode::Refused, Exchange::InitMessage}},
+         {FailureCode::Refused, Exchange::InitMessage},
+         true},
         {1,
          [](int, const Bytes& m) { return m[1] == 0x21 && m[2] == 9 ? Answer::Short : Answer::Normal; },
          FailedStep::WriteBlock,
-         {FailureCode::ShortReply, Exchange::WriteByte, 9, 4}},
+         {FailureCode::ShortReply, Exchange::WriteByte, 9, 4},
+         true},
         {0,
          [](int i, const Bytes& m) { return i > 0 && m[2] == 12 ? Answer::BadLead : Answer::Normal; },
          FailedStep::ReadBlock,
-         {FailureCode::MalformedReply, Exchange::ReadByte, 12, 0, 0x24}},
+         {FailureCode::MalformedReply, Exchange::ReadByte, 12, 0, 0x24},
+         false},
         {1,
          [](int, const Bytes& m) { return m[1] == 0x32 ? Answer::Refuse : Answer::Normal; },
          FailedStep::Single,
-         {FailureCode::Refused, Exchange::Identity}},
+         {FailureCode::Refused, Exchange::Identity},
+         false},
     };
     for (const Case& c : cases) {
         FakeAdapter a;
@@ -300,6 +310,7 @@ TEST(Transfers, FailureReasonsNameTheStepTheExchangeAndTheFault) {
         EXPECT_EQ(r.reason.cause, c.cause);
         EXPECT_EQ(r.reason.write.outcome == WriteOutcome::NotWrite, c.which != 1)
             << "only Write says what it wrote";
+        EXPECT_EQ(r.adapter_id, c.identity_read ? std::optional<uint8_t>(a.adapter_id) : std::nullopt);
     }
 }
 
@@ -307,8 +318,8 @@ TEST(Transfers, FailureReasonsNameTheStepTheExchangeAndTheFault) {
 // any attempt got acknowledged are new, the rest are as they were.
 TEST(WriteConfig, SaysHowMuchOfTheBlockReachedTheServo) {
     const auto edit = [](Editor& ed) {
-        paste_text(ed, ed.BTEdit, "1500", true);
-        paste_text(ed, ed.NeuEdit, "1600", true);
+        paste_text(ed, ed.boost, "1500", true);
+        paste_text(ed, ed.neutral, "1600", true);
     };
     Editor sent;
     edit(sent);
@@ -380,8 +391,8 @@ TEST(InitConfig, IsIdentityThenOneMessageWithTheEditorsBlock) {
     FakeAdapter a;
     ASSERT_TRUE(a.open());
     Editor ed;
-    paste_text(ed, ed.prot1_timeEdit, "2.5", true);
-    ed.prot2enCheck.checked = true;
+    paste_text(ed, ed.prot1_time, "2.5", true);
+    ed.prot2_enabled.checked = true;
     const TransferResult r = InitConfig(ed, *a.port);
     ASSERT_EQ(r.kind, ResultSuccess) << english(r);
     ASSERT_EQ(a.requests.size(), 2u);
@@ -530,7 +541,7 @@ TEST(WriteConfig, APulledAdapterIsNamedAtTheByteItWentAwayAt) {
         return Answer::Normal;
     };
     Editor ed;
-    paste_text(ed, ed.NeuEdit, "1520", true);
+    paste_text(ed, ed.neutral, "1520", true);
     const auto start = std::chrono::steady_clock::now();
     const TransferResult r = WriteConfig(ed, *a.port);
     ASSERT_EQ(r.kind, ResultFailure);
@@ -556,7 +567,7 @@ TEST(WriteConfig, AByteWrittenAsTheAdapterWentAwayIsSaidToBeMaybeWritten) {
             return Answer::Normal;
         };
         Editor ed;
-        paste_text(ed, ed.NeuEdit, "1600", true);
+        paste_text(ed, ed.neutral, "1600", true);
         const ConfigBlock wanted = merge_for_write(editor_block(ed), ReferenceBlock, 0x05);
         const TransferResult r = WriteConfig(ed, *a.port);
         ASSERT_EQ(r.kind, ResultFailure);
@@ -616,13 +627,13 @@ TEST(ReadConfig, ARetriedReadIsReadAgainAndMustAgree) {
         return index == 10 ? Answer::BadLead : Answer::Normal;
     };
     Editor before;
-    const std::string neutral = before.NeuEdit.text;
+    const std::string neutral = before.neutral.text;
     r = ReadConfig(before, *b.port);
     ASSERT_EQ(r.kind, ResultFailure);
     EXPECT_EQ(r.reason.cause.code, FailureCode::ReadsDisagree);
     EXPECT_EQ(r.reason.cause.index, 12);
     EXPECT_EQ(reason_text(r.reason, LanguageEnglish), "two reads of the servo's block disagreed at byte 12");
-    EXPECT_EQ(before.NeuEdit.text, neutral) << "the editor is unchanged";
+    EXPECT_EQ(before.neutral.text, neutral) << "the editor is unchanged";
 
     // Without a retry or a time-out the block is read once, as ever.
     FakeAdapter c;

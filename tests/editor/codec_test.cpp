@@ -32,8 +32,8 @@ TEST(EncodeBlock, DesignedDefaultsGiveTheReferenceBlock) {
 TEST(EncodeBlock, NeverWritesTheReservedBytesWhateverTheEditorHolds) {
     Editor ed;
     for (CheckBox* c : ed.checks) c->checked = true;
-    ed.RSTBox.index = 1;
-    click(ed.GyroSel);
+    ed.lock.index = 1;
+    click(ed.gyro_button);
     const ConfigBlock b = encode(ed);  // over a block full of 0xEE
     for (int i = 0; i < BlockSize; ++i) EXPECT_EQ(b[size_t(i)] & ReservedMask[size_t(i)], 0) << "byte " << i;
     EXPECT_EQ(get_field(b, field::fixed_flags), 0x04u);
@@ -46,22 +46,22 @@ TEST(Codec, MaxDutyRoundTrips) {
     const std::pair<const char*, uint8_t> cases[] = {{"0", 0}, {"1", 3}, {"82", 209}, {"98", 250}};
     for (auto [text, code] : cases) {
         Editor ed;
-        paste(ed, ed.MDEdit, text);
+        paste(ed, ed.max_duty, text);
         const ConfigBlock b = encode(ed);
         EXPECT_EQ(b[1], code) << text;
         EXPECT_EQ(b[2], code) << text;
         Editor back;
         DecodeBlock(back, b);
-        EXPECT_EQ(back.MDEdit.text, text);
+        EXPECT_EQ(back.max_duty.text, text);
     }
 }
 
 TEST(Codec, MaxDutyOutOfRangeReturnsToTheSpinnerOnTheNextEncode) {
     Editor ed;
     DecodeBlock(ed, with(field::max_duty_2, 255));
-    EXPECT_EQ(ed.MDEdit.text, "100");
+    EXPECT_EQ(ed.max_duty.text, "100");
     const ConfigBlock b = encode(ed);
-    EXPECT_EQ(ed.MDEdit.text, "82");
+    EXPECT_EQ(ed.max_duty.text, "82");
     EXPECT_EQ(b[2], 209);
 }
 
@@ -71,7 +71,7 @@ TEST(Codec, DecoderReadsByteTwoNotByteOne) {
     b[1] = 0;
     b[2] = 250;
     DecodeBlock(ed, b);
-    EXPECT_EQ(ed.MDEdit.text, "98");
+    EXPECT_EQ(ed.max_duty.text, "98");
 }
 
 TEST(Codec, ProtectionOutputRoundTrips) {
@@ -79,22 +79,22 @@ TEST(Codec, ProtectionOutputRoundTrips) {
                                                      {"50", 131}, {"96", 252}, {"97", 255}};
     for (auto [text, code] : cases) {
         Editor ed;
-        paste(ed, ed.prot1_pwmEdit, text);
+        paste(ed, ed.prot1_pwm, text);
         const ConfigBlock b = encode(ed);
         EXPECT_EQ(b[21], code) << text;
         Editor back;
         DecodeBlock(back, b);
-        EXPECT_EQ(back.prot1_pwmEdit.text, text);
+        EXPECT_EQ(back.prot1_pwm.text, text);
     }
 }
 
 TEST(Codec, ProtectionOutputAboveRangeEncodesAsTheTop) {
     Editor ed;
-    paste(ed, ed.prot1_pwmEdit, "150");
+    paste(ed, ed.prot1_pwm, "150");
     EXPECT_EQ(encode(ed)[21], 255);
     // Also when the spinner already stood at 97 and the text stays "150".
-    set_position(ed.prot1_pwmUpDown, 97);
-    paste(ed, ed.prot1_pwmEdit, "150");
+    set_position(ed.prot1_pwm_spinner, 97);
+    paste(ed, ed.prot1_pwm, "150");
     EXPECT_EQ(encode(ed)[21], 255);
 }
 
@@ -104,14 +104,14 @@ TEST(Codec, ProtectionOutputAboveRangeEncodesAsTheTop) {
 TEST(Codec, ProtectionTimeCodeZeroComesBackAsItIsSaved) {
     Editor ed;
     DecodeBlock(ed, with(field::prot1_time, 25));
-    EXPECT_EQ(ed.prot1_timeEdit.text, "2.5");
+    EXPECT_EQ(ed.prot1_time.text, "2.5");
     DecodeBlock(ed, with(field::prot1_time, 0));
-    EXPECT_EQ(ed.prot1_timeEdit.text, "0");
-    EXPECT_EQ(ed.Edit3.text, "1");
+    EXPECT_EQ(ed.prot1_time.text, "0");
+    EXPECT_EQ(ed.prot1_time_tenths.text, "1");
     EXPECT_EQ(get_field(encode(ed), field::prot1_time), 0u);
     // Left by the user, it takes the range's minimum.
-    leave(ed, ed.prot1_timeEdit);
-    EXPECT_EQ(ed.prot1_timeEdit.text, "0.1");
+    leave(ed, ed.prot1_time);
+    EXPECT_EQ(ed.prot1_time.text, "0.1");
     EXPECT_EQ(get_field(encode(ed), field::prot1_time), 1u);
 }
 
@@ -119,7 +119,7 @@ TEST(Codec, ProtectionTimeIsLimitedToItsRange) {
     const std::pair<const char*, uint32_t> cases[] = {{"150", 1000}, {"-3", 1}, {"12.3", 123}};
     for (auto [text, code] : cases) {
         Editor ed;
-        paste(ed, ed.prot1_timeEdit, text);
+        paste(ed, ed.prot1_time, text);
         EXPECT_EQ(get_field(encode(ed), field::prot1_time), code) << text;
     }
 }
@@ -128,28 +128,28 @@ TEST(Codec, OrdinaryBoost) {
     const std::pair<const char*, uint8_t> enc[] = {{"1000", 76}, {"1010", 77}};
     for (auto [text, code] : enc) {
         Editor ed;
-        paste(ed, ed.BTEdit, text);
+        paste(ed, ed.boost, text);
         EXPECT_EQ(encode(ed)[3], code) << text;
     }
     const std::pair<uint8_t, const char*> dec[] = {{76, "1000"}, {77, "1012"}, {1, "62"}, {3, "88"}};
     for (auto [code, text] : dec) {
         Editor ed;
         DecodeBlock(ed, with(field::boost, code));
-        EXPECT_EQ(ed.BTEdit.text, text) << int(code);
+        EXPECT_EQ(ed.boost.text, text) << int(code);
     }
 }
 
 TEST(Codec, GyroDeadBandEveryTenthRoundTrips) {
     for (int tenths = 2; tenths <= 65; ++tenths) {
         Editor ed;
-        click(ed.GyroSel);
+        click(ed.gyro_button);
         const std::string text = std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
-        paste(ed, ed.DBEdit, text.c_str());
+        paste(ed, ed.dead_band, text.c_str());
         const ConfigBlock b = encode(ed);
         ASSERT_EQ(get_field(b, field::dead_band), uint32_t(65 - tenths)) << text;
         Editor back;
         DecodeBlock(back, b);
-        EXPECT_EQ(back.DBEdit.text, text);
+        EXPECT_EQ(back.dead_band.text, text);
     }
 }
 
@@ -157,21 +157,21 @@ TEST(Codec, OrdinaryDeadBand) {
     for (int tenths = 4; tenths <= 130; tenths += 2) {
         Editor ed;
         const std::string text = std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
-        paste(ed, ed.DBEdit, text.c_str());
+        paste(ed, ed.dead_band, text.c_str());
         const ConfigBlock b = encode(ed);
         ASSERT_EQ(get_field(b, field::dead_band), uint32_t((130 - tenths) / 2)) << text;
         Editor back;
         DecodeBlock(back, b);
-        EXPECT_EQ(back.DBEdit.text, text);
+        EXPECT_EQ(back.dead_band.text, text);
     }
     // Odd tenths lie between two codes; the extended arithmetic decides.
-    // DBEditChange would pull a typed 0.3 up to the spinner's 0.4, so the
+    // The dead band's change handler would pull a typed 0.3 up to the spinner's 0.4, so the
     // text is put in as it can stand when the spinner is already at its
     // minimum.
     const std::pair<const char*, uint32_t> odd[] = {{"0.3", 63}, {"0.9", 61}};
     for (auto [text, code] : odd) {
         Editor ed;
-        ed.DBEdit.text = text;  // as it stands after typing, whatever the spinner did
+        ed.dead_band.text = text;  // as it stands after typing, whatever the spinner did
         EXPECT_EQ(get_field(encode(ed), field::dead_band), code) << text;
     }
 }
@@ -191,10 +191,10 @@ TEST(Codec, DeadBandHalfStepsRoundUpAsTheDevicesConstantsMakeThem) {
     };
     for (const Case& c : cases) {
         Editor ed;
-        if (c.gyro) click(ed.GyroSel);
-        paste(ed, ed.DBEdit, c.before);
-        paste(ed, ed.DBEdit, c.text);
-        ASSERT_EQ(ed.DBEdit.text, c.text) << "the encoder must see the half step";
+        if (c.gyro) click(ed.gyro_button);
+        paste(ed, ed.dead_band, c.before);
+        paste(ed, ed.dead_band, c.text);
+        ASSERT_EQ(ed.dead_band.text, c.text) << "the encoder must see the half step";
         EXPECT_EQ(get_field(encode(ed), field::dead_band), c.code) << c.text << (c.gyro ? " gyro" : "");
     }
 }
@@ -237,8 +237,8 @@ TEST(Codec, DeadBandTooNarrowStoresTheNarrowestCode) {
     } cases[] = {{false, "0.2"}, {false, "0"}, {false, "-5"}, {true, "0.1"}, {true, "0"}};
     for (const Case& c : cases) {
         Editor ed;
-        if (c.gyro) click(ed.GyroSel);
-        ed.DBEdit.text = c.text;
+        if (c.gyro) click(ed.gyro_button);
+        ed.dead_band.text = c.text;
         EXPECT_EQ(get_field(encode(ed), field::dead_band), 63u) << c.text;
     }
 }
@@ -295,9 +295,9 @@ TEST(Codec, UnparsableTextsEncodeTheirDefaults) {
     };
     for (const Case& c : cases) {
         Editor ed;
-        if (c.gyro) click(ed.GyroSel);
-        // Set directly: typed, DBEditChange would have rewritten the text
-        // from its own default first.
+        if (c.gyro) click(ed.gyro_button);
+        // Set directly: typed, the dead band's change handler would have
+        // rewritten the text from its own default first.
         find_edit(ed, c.edit)->text = "abc";
         EXPECT_EQ(get_field(encode(ed), *c.f), c.code) << c.edit << (c.gyro ? " gyro" : "");
     }
@@ -305,14 +305,14 @@ TEST(Codec, UnparsableTextsEncodeTheirDefaults) {
 
 TEST(Codec, PulseLimitsOnTheWrongSideOfNeutralEncodeFromNeutral) {
     Editor ed;
-    paste(ed, ed.SRLEdit, "1600");
-    paste(ed, ed.SRUEdit, "1400");
+    paste(ed, ed.pulse_lower, "1600");
+    paste(ed, ed.pulse_upper, "1400");
     const ConfigBlock b = encode(ed);
     EXPECT_EQ(get_field(b, field::pulse_lower), 1875u);  // 1500 us
     EXPECT_EQ(get_field(b, field::pulse_upper), 1875u);
     Editor gyro;
-    click(gyro.GyroSel);
-    paste(gyro, gyro.SRLEdit, "800");
+    click(gyro.gyro_button);
+    paste(gyro, gyro.pulse_lower, "800");
     EXPECT_EQ(get_field(encode(gyro), field::pulse_lower), 1875u);  // 750 us
     EXPECT_EQ(get_field(encode(gyro), field::neutral), 3456u);
 }

@@ -46,7 +46,7 @@ long long units_of(const Editor& ed, const std::string& text, bool tenths) {
 long long shown_units(const Editor& ed, const Edit& e, bool tenths) { return units_of(ed, e.text, tenths); }
 
 Editor& kind(Editor& ed, bool gyro) {
-    if (gyro) click(ed.GyroSel);
+    if (gyro) click(ed.gyro_button);
     return ed;
 }
 
@@ -120,11 +120,17 @@ TEST(Commit, EveryNumericFieldInBothKinds) {
                 const std::string where =
                     std::string(f.edit->name) + "='" + garbage + "'" + (gyro ? " gyro" : "");
                 EXPECT_EQ(r.change, CommitChange::NotANumber) << where;
-                // The last valid value is the text before the input, brought
-                // into the range (the designed protection time "0" is below it).
-                const long long was = units_of(ed, before, f.tenths);
-                const long long expected = std::clamp<long long>(was, f.spinner->Min, f.spinner->Max);
-                EXPECT_EQ(shown_units(ed, *f.edit, f.tenths), expected) << where << " shows " << f.edit->text;
+                // What the field held before the input comes back as it was,
+                // also the designed protection time "0", which is below the
+                // range; and it is what the next encode stores.
+                EXPECT_EQ(f.edit->text, before) << where;
+                EXPECT_EQ(r.stored, before) << where;
+                ConfigBlock saved{}, fresh_block{};
+                EncodeBlock(ed, saved);
+                Editor fresh;
+                kind(fresh, gyro);
+                EncodeBlock(fresh, fresh_block);
+                EXPECT_EQ(saved, fresh_block) << where;
             }
         }
     }
@@ -143,7 +149,7 @@ TEST(Commit, NormalFormsOfTheSecondsAndMicrosecondFields) {
         {"DBEdit", "0.1", "0.4", CommitChange::BelowRange},
         {"DBEdit", "20", "13.0", CommitChange::AboveRange},
         {"uncontimeEdit", "3", "3.0", CommitChange::None},
-        {"uncontimeEdit", "1,5", "2.0", CommitChange::NotANumber},  // not a number with '.'
+        {"uncontimeEdit", "1,5", "2", CommitChange::NotANumber},  // not a number with '.': as it was
         {"prot1_timeEdit", "150", "100", CommitChange::AboveRange},
         {"prot1_timeEdit", "2.50", "2.5", CommitChange::None},
         {"spdEdit", "1.5", "0", CommitChange::NotANumber},
@@ -152,6 +158,16 @@ TEST(Commit, NormalFormsOfTheSecondsAndMicrosecondFields) {
         {"NeuEdit", "700", "1360", CommitChange::BelowRange},
         {"SRUEdit", "9999", "2500", CommitChange::AboveRange},
         {"poslEdit", "300", "255", CommitChange::AboveRange},
+        // Numbers of any size, and spaces around them, are the numbers they are.
+        {"NeuEdit", "2147483647", "1640", CommitChange::AboveRange},
+        {"NeuEdit", "2147483648", "1640", CommitChange::AboveRange},
+        {"NeuEdit", "99999999999999999999999", "1640", CommitChange::AboveRange},
+        {"NeuEdit", "-2147483649", "1360", CommitChange::BelowRange},
+        {"NeuEdit", " 1450 ", "1450", CommitChange::None},
+        {"BTEdit", " 1234\t", "1230", CommitChange::None},
+        {"DBEdit", " 5.5 ", "5.5", CommitChange::None},
+        {"DBEdit", "1e400", "13.0", CommitChange::AboveRange},
+        {"NeuEdit", "1 450", "1500", CommitChange::NotANumber},
     };
     for (const Case& c : cases) {
         Editor ed;
@@ -160,27 +176,76 @@ TEST(Commit, NormalFormsOfTheSecondsAndMicrosecondFields) {
         EXPECT_EQ(r.change, c.change) << c.edit << "=" << c.given;
     }
     Editor ed;
-    EXPECT_EQ(paste_text(ed, ed.NeuEdit, "700", true).range, "1360-1640");
-    EXPECT_EQ(paste_text(ed, ed.DBEdit, "0", true).range, "0.4-13");
-    click(ed.GyroSel);
-    EXPECT_EQ(paste_text(ed, ed.DBEdit, "9", true).range, "0.2-6.5");
+    EXPECT_EQ(paste_text(ed, ed.neutral, "700", true).range, "1360-1640");
+    EXPECT_EQ(paste_text(ed, ed.dead_band, "0", true).range, "0.4-13");
+    click(ed.gyro_button);
+    EXPECT_EQ(paste_text(ed, ed.dead_band, "9", true).range, "0.2-6.5");
+}
+
+// The boost's own step applies to a value the user changes: a value the
+// field already held (from a servo's block, off the step) keeps its code
+// when the field is left or the same value is typed again, and so does one
+// given back from a listing when a block holds it exactly.
+TEST(Commit, AValueTheFieldHeldKeepsItsCode) {
+    struct Case {
+        bool gyro;
+        uint32_t code;      // the boost the block holds
+        const char* shown;  // as the field shows it
+        const char* typed;  // nullptr: the field is only left
+        CommitSource source;
+        const char* stored;  // what the field then shows
+    } cases[] = {
+        {false, 3, "88", nullptr, CommitSource::Typed, "88"},
+        {false, 3, "88", "88", CommitSource::Typed, "88"},
+        {false, 3, "88", "89", CommitSource::Typed, "80"},  // changed: the step applies
+        {false, 94, "1225", nullptr, CommitSource::Typed, "1225"},
+        {true, 3, "44", nullptr, CommitSource::Typed, "44"},
+        {true, 3, "44", "44", CommitSource::Typed, "44"},
+        {true, 3, "44", "46", CommitSource::Typed, "45"},
+        // From a listing, onto a field that shows another value.
+        {false, 76, "1000", "88", CommitSource::Listed, "88"},
+        {true, 76, "500", "44", CommitSource::Listed, "44"},
+        {false, 76, "1000", "1234", CommitSource::Listed, "1230"},  // no block holds 1234
+        {false, 76, "1000", "1237", CommitSource::Listed, "1230"},  // 1237 saves as 1238
+    };
+    for (const Case& c : cases) {
+        ConfigBlock block = ReferenceBlock;
+        set_field(block, field::servo_kind, c.gyro ? 1 : 0);
+        set_field(block, field::boost, c.code);
+        Editor ed;
+        DecodeBlock(ed, block);
+        ASSERT_EQ(ed.boost.text, c.shown);
+        enter(ed, ed.boost);
+        if (c.typed != nullptr) type_text(ed, ed.boost, c.typed, false);
+        const CommitResult r = commit_field(ed, ed.boost, c.source);
+        const std::string where =
+            std::string(c.gyro ? "gyro " : "") + c.shown + " <- " + (c.typed ? c.typed : "(left)");
+        EXPECT_EQ(r.stored, c.stored) << where;
+        EXPECT_EQ(r.change, CommitChange::None) << where;
+        if (c.typed == nullptr || std::string(c.typed) == c.shown) {
+            ConfigBlock saved{};
+            EncodeBlock(ed, saved);
+            EXPECT_EQ(get_field(saved, field::boost), c.code) << where;
+        }
+    }
 }
 
 TEST(Commit, TheOtherSeparator) {
     // A comma locale reads "1,5" and "1.5" alike and writes commas.
     Editor comma;
     set_decimal_separator(comma, ',');
-    EXPECT_EQ(comma.DBEdit.text, "6,0") << "the designed texts use the user's separator";
-    EXPECT_EQ(paste_text(comma, comma.uncontimeEdit, "1.5", true).stored, "1,5");
-    EXPECT_EQ(paste_text(comma, comma.DBEdit, "7,5", true).stored, "7,5");
-    EXPECT_NE(comma.DBLabel.caption.find("(0,4-13)"), std::string::npos) << comma.DBLabel.caption;
+    EXPECT_EQ(comma.dead_band.text, "6,0") << "the default texts use the user's separator";
+    EXPECT_EQ(paste_text(comma, comma.uncontrolled_time, "1.5", true).stored, "1,5");
+    EXPECT_EQ(paste_text(comma, comma.dead_band, "7,5", true).stored, "7,5");
+    EXPECT_NE(comma.dead_band_label.caption.find("(0,4-13)"), std::string::npos)
+        << comma.dead_band_label.caption;
     ConfigBlock block{};
     EncodeBlock(comma, block);
     EXPECT_EQ(get_field(block, field::uncontrolled_time), 15u);
 
     // With '.', a comma is no decimal point: the field keeps its last value.
     Editor point;
-    const CommitResult r = paste_text(point, point.uncontimeEdit, "1,5", true);
+    const CommitResult r = paste_text(point, point.uncontrolled_time, "1,5", true);
     EXPECT_EQ(r.change, CommitChange::NotANumber);
     EncodeBlock(point, block);
     EXPECT_EQ(get_field(block, field::uncontrolled_time), 20u) << "what is shown is what is saved";
@@ -223,10 +288,10 @@ TEST(Typing, IsNeverRewrittenUnderTheCursor) {
         leave(ed, e);
         EXPECT_EQ(e.text, c.committed) << c.edit << " " << c.typed;
     }
-    // Code still gets the designed rewrite.
+    // Code still gets the change handler's rewrite.
     Editor ed;
-    set_text(ed.DBEdit, "13");
-    EXPECT_EQ(ed.DBEdit.text, "13.0");
+    set_text(ed.dead_band, "13");
+    EXPECT_EQ(ed.dead_band.text, "13.0");
 }
 
 // The same block shows the same texts, whatever the editor held before, and
@@ -254,9 +319,9 @@ TEST(Decode, TheSameBlockShowsTheSameTextsAfterAnyOtherBlock) {
     }
     Editor ed;
     DecodeBlock(ed, ReferenceBlock);
-    EXPECT_EQ(ed.DBEdit.text, "6.0");
-    EXPECT_EQ(ed.uncontimeEdit.text, "2.0");
-    EXPECT_EQ(ed.prot1_timeEdit.text, "0");
+    EXPECT_EQ(ed.dead_band.text, "6.0");
+    EXPECT_EQ(ed.uncontrolled_time.text, "2.0");
+    EXPECT_EQ(ed.prot1_time.text, "0");
 }
 
 // A field emptied and saved twice: both saves hold the same bytes, because
@@ -266,13 +331,13 @@ TEST(Commit, AnEmptiedFieldSavesTheSameTwice) {
     set_field(block, field::uncontrolled_pos, 3125);  // 2500 µs
     Editor ed;
     DecodeBlock(ed, block);
-    click(ed.GyroSel);
-    paste_text(ed, ed.unconposEdit, "", true);
+    click(ed.gyro_button);
+    paste_text(ed, ed.uncontrolled_pos, "", true);
     ConfigBlock first{}, second{};
     EncodeBlock(ed, first);
     EncodeBlock(ed, second);
     EXPECT_EQ(first, second);
-    EXPECT_EQ(ed.unconposEdit.text, "1250");
+    EXPECT_EQ(ed.uncontrolled_pos.text, "1250");
 }
 
 }  // namespace

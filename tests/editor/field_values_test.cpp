@@ -1,4 +1,5 @@
 #include "editor/field_values.h"
+#include "texts/values_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +73,7 @@ TEST(FieldValues, EachFieldReachesTheBlockThroughItsOwnControl) {
                 continue;
             Editor ed;
             const AssignmentCheck check = check_assignment(ed, std::string(f.field) + "=" + value);
-            ASSERT_TRUE(check.ok) << check.reason;
+            ASSERT_TRUE(check.ok) << assignment_fault_text(check, ed);
             apply_assignment(ed, check.assignment);
             ConfigBlock block{};
             EncodeBlock(ed, block);
@@ -182,7 +183,8 @@ TEST(FieldAssignments, MalformedOnesAreRefusedWithTheirReason) {
     for (const Case& c : cases) {
         const AssignmentCheck r = check_assignment(ed, c.text);
         EXPECT_FALSE(r.ok) << c.text;
-        EXPECT_NE(r.reason.find(c.reason_part), std::string::npos) << c.text << ": " << r.reason;
+        EXPECT_NE(assignment_fault_text(r, ed).find(c.reason_part), std::string::npos)
+            << c.text << ": " << assignment_fault_text(r, ed);
     }
     EXPECT_EQ(listing(ed), before);
 }
@@ -190,29 +192,60 @@ TEST(FieldAssignments, MalformedOnesAreRefusedWithTheirReason) {
 TEST(FieldAssignments, WellFormedOnesResolveTheirTarget) {
     Editor ed;
     AssignmentCheck r = check_assignment(ed, "stretch=16");
-    ASSERT_TRUE(r.ok) << r.reason;
+    ASSERT_TRUE(r.ok) << assignment_fault_text(r, ed);
     EXPECT_EQ(r.assignment.list_index, 4);
 
     r = check_assignment(ed, "boost=a=b");  // split at the first '='; any text fits an edit
-    ASSERT_TRUE(r.ok) << r.reason;
+    ASSERT_TRUE(r.ok) << assignment_fault_text(r, ed);
     EXPECT_STREQ(r.assignment.field->field, "boost");
     EXPECT_EQ(r.assignment.value, "a=b");
 
     r = check_assignment(ed, "dead_band=");
-    ASSERT_TRUE(r.ok) << r.reason;
+    ASSERT_TRUE(r.ok) << assignment_fault_text(r, ed);
     EXPECT_EQ(r.assignment.value, "");
 
     // No text selects no item, as a list shows a code beyond its items.
     r = check_assignment(ed, "stretch=");
-    ASSERT_TRUE(r.ok) << r.reason;
+    ASSERT_TRUE(r.ok) << assignment_fault_text(r, ed);
     EXPECT_EQ(r.assignment.list_index, -1);
 
     r = check_assignment(ed, "prot2_cancle=1");
-    ASSERT_TRUE(r.ok) << r.reason;
+    ASSERT_TRUE(r.ok) << assignment_fault_text(r, ed);
     EXPECT_TRUE(r.assignment.on);
     r = check_assignment(ed, "servo_kind=gyro");
-    ASSERT_TRUE(r.ok) << r.reason;
+    ASSERT_TRUE(r.ok) << assignment_fault_text(r, ed);
     EXPECT_TRUE(r.assignment.on);
+}
+
+// The choices a field offers (what completion on the command line lists)
+// are exactly the values its FIELD=VALUE takes, shown as the field shows
+// them; an edit offers none, since it takes any text.
+TEST(FieldAssignments, TheChoicesAreTheValuesAFieldTakes) {
+    Editor ed;
+    const std::vector<std::pair<const char*, std::vector<std::string>>> some = {
+        {"servo_kind", {"servo", "gyro"}},
+        {"stretch", {"1", "2", "4", "8", "16", "32"}},
+        {"lock", {"N", "Y"}},
+        {"reversion", {"0", "1"}},
+        {"boost", {}},
+    };
+    for (const auto& [name, choices] : some)
+        EXPECT_EQ(field_value_choices(ed, *find_field_control(name)), choices);
+    for (const FieldControl& f : field_controls()) {
+        SCOPED_TRACE(f.field);
+        const std::vector<std::string> choices = field_value_choices(ed, f);
+        EXPECT_EQ(choices.empty(), f.kind == FieldControlKind::Edit);
+        for (const std::string& choice : choices) {
+            const AssignmentCheck r = check_assignment(ed, std::string(f.field) + "=" + choice);
+            EXPECT_TRUE(r.ok) << choice << ": " << assignment_fault_text(r, ed);
+            Editor applied;
+            apply_assignment(applied, r.assignment);
+            EXPECT_EQ(field_value(applied, f), choice);
+        }
+        if (f.kind != FieldControlKind::Edit) {
+            EXPECT_FALSE(check_assignment(ed, std::string(f.field) + "=x").ok) << "nothing else";
+        }
+    }
 }
 
 // Applies the assignments in order, as encode does; fails the test on any
@@ -220,7 +253,7 @@ TEST(FieldAssignments, WellFormedOnesResolveTheirTarget) {
 void apply_all(Editor& ed, const std::vector<std::string>& texts) {
     for (const std::string& t : texts) {
         const AssignmentCheck r = check_assignment(ed, t);
-        ASSERT_TRUE(r.ok) << t << ": " << r.reason;
+        ASSERT_TRUE(r.ok) << t << ": " << assignment_fault_text(r, ed);
         apply_assignment(ed, r.assignment);
     }
 }
@@ -274,14 +307,14 @@ TEST(FieldAssignments, ApplyAsAUserWouldInTheWindow) {
 TEST(FieldAssignments, KindClickRunsTheSwitchOnlyWhenItChanges) {
     Editor ed;
     apply_all(ed, {"servo_kind=gyro"});
-    EXPECT_EQ(ed.ServoKind, 1);
+    EXPECT_EQ(ed.kind_in_force, 1);
     EXPECT_EQ(value_of(ed, "servo_kind"), "gyro");
-    EXPECT_EQ(ed.DBUpDown.Max, 65);
+    EXPECT_EQ(ed.dead_band_spinner.Max, 65);
     apply_all(ed, {"servo_kind=gyro"});
-    EXPECT_EQ(ed.DBUpDown.Max, 65);  // a click on the checked button changes nothing
+    EXPECT_EQ(ed.dead_band_spinner.Max, 65);  // a click on the checked button changes nothing
     apply_all(ed, {"servo_kind=servo"});
-    EXPECT_EQ(ed.ServoKind, 0);
-    EXPECT_EQ(ed.DBUpDown.Max, 130);
+    EXPECT_EQ(ed.kind_in_force, 0);
+    EXPECT_EQ(ed.dead_band_spinner.Max, 130);
 }
 
 }  // namespace
@@ -314,7 +347,7 @@ std::vector<FieldAssignment> checked(const Editor& ed, const std::vector<std::st
     std::vector<FieldAssignment> out;
     for (const std::string& t : texts) {
         const AssignmentCheck r = check_assignment(ed, t);
-        EXPECT_TRUE(r.ok) << t << ": " << r.reason;
+        EXPECT_TRUE(r.ok) << t << ": " << assignment_fault_text(r, ed);
         out.push_back(r.assignment);
     }
     return out;

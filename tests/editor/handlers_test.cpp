@@ -10,15 +10,15 @@
 namespace kelvo {
 namespace {
 
-void press(Edit& e, int key) {
-    int k = key;
+void press(Edit& e, EditKey key) {
+    EditKey k = key;
     key_down(e, k);
     k = key;
     key_up(e, k);
 }
 
 // Texts that code puts in (the kind switch, the decoder) go through the
-// handlers exactly as designed.
+// same handlers as typing does.
 TEST(DeadBand, TextSetByCodeGoesThroughTheSpinnerAndComesBackFixed) {
     struct Case {
         const char* typed;
@@ -33,57 +33,57 @@ TEST(DeadBand, TextSetByCodeGoesThroughTheSpinnerAndComesBackFixed) {
     };
     for (const Case& c : cases) {
         Editor ed;
-        set_text(ed.DBEdit, c.typed);
-        EXPECT_EQ(ed.DBUpDown.Position, c.position) << c.typed;
-        EXPECT_EQ(ed.Edit1.text, c.tenths) << c.typed;
-        EXPECT_EQ(ed.DBEdit.text, c.shown) << c.typed;
+        set_text(ed.dead_band, c.typed);
+        EXPECT_EQ(ed.dead_band_spinner.Position, c.position) << c.typed;
+        EXPECT_EQ(ed.dead_band_tenths.text, c.tenths) << c.typed;
+        EXPECT_EQ(ed.dead_band.text, c.shown) << c.typed;
     }
 }
 
 TEST(DeadBand, BelowTheMinimumStaysWhenTheSpinnerIsAlreadyThere) {
     Editor ed;
-    set_text(ed.DBEdit, "0.4");
-    ASSERT_EQ(ed.DBUpDown.Position, 4);
-    set_text(ed.DBEdit, "0.1");
-    EXPECT_EQ(ed.DBUpDown.Position, 4);
-    EXPECT_EQ(ed.DBEdit.text, "0.1");
+    set_text(ed.dead_band, "0.4");
+    ASSERT_EQ(ed.dead_band_spinner.Position, 4);
+    set_text(ed.dead_band, "0.1");
+    EXPECT_EQ(ed.dead_band_spinner.Position, 4);
+    EXPECT_EQ(ed.dead_band.text, "0.1");
 }
 
 TEST(DeadBand, ArrowKeysStepTheHiddenSpinnerInBothKinds) {
     Editor ed;
-    int key = KeyUp;
-    key_down(ed.DBEdit, key);
-    EXPECT_EQ(key, 0) << "the visible edit must not see the arrow";
-    EXPECT_EQ(ed.DBEdit.text, "6.2");
-    press(ed.DBEdit, KeyDown);
-    press(ed.DBEdit, KeyDown);
-    EXPECT_EQ(ed.DBEdit.text, "5.8");
+    EditKey key = EditKey::Up;
+    key_down(ed.dead_band, key);
+    EXPECT_EQ(key, EditKey::None) << "the visible edit must not see the arrow";
+    EXPECT_EQ(ed.dead_band.text, "6.2");
+    press(ed.dead_band, EditKey::Down);
+    press(ed.dead_band, EditKey::Down);
+    EXPECT_EQ(ed.dead_band.text, "5.8");
 
     Editor gyro;
-    click(gyro.GyroSel);
-    ASSERT_EQ(gyro.DBEdit.text, "3.0");
-    press(gyro.DBEdit, KeyUp);
-    EXPECT_EQ(gyro.DBEdit.text, "3.1");
+    click(gyro.gyro_button);
+    ASSERT_EQ(gyro.dead_band.text, "3.0");
+    press(gyro.dead_band, EditKey::Up);
+    EXPECT_EQ(gyro.dead_band.text, "3.1");
 }
 
 TEST(UncontrolledTime, TypedSecondsReachTheTenthsEditWithoutClamping) {
     Editor ed;
-    set_text(ed.uncontimeEdit, "30");
-    EXPECT_EQ(ed.Edit2.text, "300");
-    EXPECT_EQ(query(ed.uncontimeUpDown), 20);  // 300 is out of range
-    EXPECT_EQ(ed.uncontimeEdit.text, "30");
-    press(ed.uncontimeEdit, KeyUp);
-    EXPECT_EQ(ed.uncontimeEdit.text, "2.2");
+    set_text(ed.uncontrolled_time, "30");
+    EXPECT_EQ(ed.uncontrolled_time_tenths.text, "300");
+    EXPECT_EQ(query(ed.uncontrolled_time_spinner), 20);  // 300 is out of range
+    EXPECT_EQ(ed.uncontrolled_time.text, "30");
+    press(ed.uncontrolled_time, EditKey::Up);
+    EXPECT_EQ(ed.uncontrolled_time.text, "2.2");
 }
 
 TEST(ProtectionTime, HiddenTenthsEditAndExitHandler) {
     Editor ed;
-    paste_text(ed, ed.prot1_timeEdit, "150", false);
-    EXPECT_EQ(ed.Edit3.text, "1500");
-    EXPECT_EQ(ed.prot1_timeUpDown.Position, 1);
-    leave(ed, ed.prot1_timeEdit);
-    EXPECT_EQ(ed.prot1_timeUpDown.Position, 1000);
-    EXPECT_EQ(ed.prot1_timeEdit.text, "100");
+    paste_text(ed, ed.prot1_time, "150", false);
+    EXPECT_EQ(ed.prot1_time_tenths.text, "1500");
+    EXPECT_EQ(ed.prot1_time_spinner.Position, 1);
+    leave(ed, ed.prot1_time);
+    EXPECT_EQ(ed.prot1_time_spinner.Position, 1000);
+    EXPECT_EQ(ed.prot1_time.text, "100");
 
     struct Case {
         const char* typed;
@@ -94,15 +94,15 @@ TEST(ProtectionTime, HiddenTenthsEditAndExitHandler) {
         {"0.5", 5, "0.5"},
         {"1", 10, "1"},
         {"-2", 1, "0.1"},
-        // Not a number: back to the designed "0", which is below the
-        // range and so its minimum.
-        {"xyz", 1, "0.1"},
+        // Not a number: back to the designed "0", as the field held it,
+        // though it is below the range.
+        {"xyz", 1, "0"},
     };
     for (const Case& c : cases) {
         Editor e2;
-        paste_text(e2, e2.prot1_timeEdit, c.typed, true);
-        EXPECT_EQ(e2.prot1_timeUpDown.Position, c.position) << c.typed;
-        EXPECT_EQ(e2.prot1_timeEdit.text, c.shown) << c.typed;
+        paste_text(e2, e2.prot1_time, c.typed, true);
+        EXPECT_EQ(e2.prot1_time_spinner.Position, c.position) << c.typed;
+        EXPECT_EQ(e2.prot1_time.text, c.shown) << c.typed;
     }
 }
 
@@ -129,7 +129,7 @@ TEST(ExitHandlers, PullValuesBackIntoRange) {
     };
     for (const Case& c : cases) {
         Editor ed;
-        if (c.gyro) click(ed.GyroSel);
+        if (c.gyro) click(ed.gyro_button);
         Edit& e = *find_edit(ed, c.edit);
         paste_text(ed, e, c.typed, true);
         EXPECT_EQ(e.text, c.after) << c.edit << " " << c.typed << (c.gyro ? " gyro" : "");
@@ -138,61 +138,85 @@ TEST(ExitHandlers, PullValuesBackIntoRange) {
 
 TEST(MaxDuty, SpinnerRemembersTheLastValidText) {
     Editor ed;
-    paste_text(ed, ed.MDEdit, "50", true);
-    paste_text(ed, ed.MDEdit, "abc", false);
-    EXPECT_EQ(query(ed.MDUpDown), 50);
-    EXPECT_EQ(ed.MDEdit.text, "abc");
-    press(ed.MDEdit, KeyUp);
-    EXPECT_EQ(ed.MDEdit.text, "51");
+    paste_text(ed, ed.max_duty, "50", true);
+    paste_text(ed, ed.max_duty, "abc", false);
+    EXPECT_EQ(query(ed.max_duty_spinner), 50);
+    EXPECT_EQ(ed.max_duty.text, "abc");
+    press(ed.max_duty, EditKey::Up);
+    EXPECT_EQ(ed.max_duty.text, "51");
 }
 
 TEST(WholeNumberEdits, HoldTheirSpinnersRangeWhenCodeSetsThem) {
     Editor ed;
     std::vector<std::string> seen;
-    auto handler = ed.pot_sam_timesEdit.on_change;
-    ed.pot_sam_timesEdit.on_change = [&] {
-        seen.push_back(ed.pot_sam_timesEdit.text);
+    auto handler = ed.pot_sam_times.on_change;
+    ed.pot_sam_times.on_change = [&] {
+        seen.push_back(ed.pot_sam_times.text);
         handler();
     };
-    set_text(ed.pot_sam_timesEdit, "300");
-    EXPECT_EQ(ed.pot_sam_timesEdit.text, "255");
+    set_text(ed.pot_sam_times, "300");
+    EXPECT_EQ(ed.pot_sam_times.text, "255");
     // "300" set, then the nested rewrite to "255".
     EXPECT_EQ(seen, (std::vector<std::string>{"300", "255"}));
 
-    set_text(ed.pot_sam_timesEdit, "12.5");
-    EXPECT_EQ(ed.pot_sam_timesEdit.text, "0");
-    set_text(ed.spdEdit, "150");
-    EXPECT_EQ(ed.spdEdit.text, "100");
+    set_text(ed.pot_sam_times, "12.5");
+    EXPECT_EQ(ed.pot_sam_times.text, "0");
+    set_text(ed.spd, "150");
+    EXPECT_EQ(ed.spd.text, "100");
 }
 
+// The red warning follows what is typed; the limits' ranges, and the labels
+// that show them, follow the neutral once it is committed.
 TEST(PulseLimits, RedAndMovingLimitsFollowNeutral) {
     Editor ed;
-    paste_text(ed, ed.SRUEdit, "1500", false);
-    EXPECT_FALSE(ed.SRUEdit.red);
-    paste_text(ed, ed.NeuEdit, "1600", false);
-    EXPECT_TRUE(ed.SRUEdit.red);
-    EXPECT_FALSE(ed.SRLEdit.red);
-    EXPECT_EQ(ed.SRUUpDown.Min, 1600);
-    EXPECT_EQ(ed.SRLUpDown.Max, 1600);
-    EXPECT_EQ(ed.SRULabel.caption, "脉冲上限(1600-2500)：");
-    EXPECT_EQ(ed.SRLLabel.caption, "脉冲下限(500-1600)：");
-    paste_text(ed, ed.SRLEdit, "1700", false);
-    EXPECT_TRUE(ed.SRLEdit.red);
-    paste_text(ed, ed.NeuEdit, "1700", false);
-    EXPECT_FALSE(ed.SRLEdit.red);
-    EXPECT_TRUE(ed.SRUEdit.red);  // 1500 is still below neutral
+    paste_text(ed, ed.pulse_upper, "1500", false);
+    EXPECT_FALSE(ed.pulse_upper.red);
+    paste_text(ed, ed.neutral, "1600", false);
+    EXPECT_TRUE(ed.pulse_upper.red);
+    EXPECT_FALSE(ed.pulse_lower.red);
+    EXPECT_EQ(ed.pulse_upper_spinner.Min, 1500) << "the neutral is not committed yet";
+    EXPECT_EQ(ed.pulse_upper_label.caption, "脉冲上限(1500-2500)：");
+    leave(ed, ed.neutral);
+    EXPECT_EQ(ed.pulse_upper_spinner.Min, 1600);
+    EXPECT_EQ(ed.pulse_lower_spinner.Max, 1600);
+    EXPECT_EQ(ed.pulse_upper_label.caption, "脉冲上限(1600-2500)：");
+    EXPECT_EQ(ed.pulse_lower_label.caption, "脉冲下限(500-1600)：");
+    paste_text(ed, ed.pulse_lower, "1700", false);
+    EXPECT_TRUE(ed.pulse_lower.red);
+    paste_text(ed, ed.neutral, "1700", false);
+    EXPECT_FALSE(ed.pulse_lower.red);
+    EXPECT_TRUE(ed.pulse_upper.red);  // 1500 is still below neutral
+}
+
+// Labels show ranges from committed values only: typing a neutral one digit
+// at a time, or a number no range holds, never shows a range that runs
+// backwards or beyond the neutral's own range.
+TEST(PulseLimits, TypingTheNeutralLeavesTheLimitsRangesAlone) {
+    for (const char* typed : {"1620", "99999", "-5", "2147483648"}) {
+        Editor ed;
+        std::vector<std::string> upper, lower;
+        auto handler = ed.neutral.on_change;
+        ed.neutral.on_change = [&] {
+            handler();
+            upper.push_back(ed.pulse_upper_label.caption);
+            lower.push_back(ed.pulse_lower_label.caption);
+        };
+        type_text(ed, ed.neutral, typed, false);
+        for (const std::string& caption : upper) EXPECT_EQ(caption, "脉冲上限(1500-2500)：") << typed;
+        for (const std::string& caption : lower) EXPECT_EQ(caption, "脉冲下限(500-1500)：") << typed;
+    }
 }
 
 TEST(UnitLabels, ClickFocusesTheFieldTheMarkSitsIn) {
     Editor ed;
     std::vector<std::string> requested;
     ed.on_focus_request = [&](Edit& e) { requested.push_back(e.name); };
-    paste_text(ed, ed.MDEdit, "120", false);  // focused, holding an invalid value
-    ed.StaticText1.on_click();                // the "μs" of the boost
-    EXPECT_EQ(ed.focused, &ed.BTEdit);
-    EXPECT_EQ(ed.MDEdit.text, "98") << "leaving MDEdit commits it";
-    ed.StaticText13.on_click();  // the "%" of SPD
-    EXPECT_EQ(ed.focused, &ed.spdEdit);
+    paste_text(ed, ed.max_duty, "120", false);  // focused, holding an invalid value
+    ed.boost_unit.on_click();                   // the "μs" of the boost
+    EXPECT_EQ(ed.focused, &ed.boost);
+    EXPECT_EQ(ed.max_duty.text, "98") << "leaving the max duty commits it";
+    ed.spd_unit.on_click();  // the "%" of SPD
+    EXPECT_EQ(ed.focused, &ed.spd);
     EXPECT_EQ(requested, (std::vector<std::string>{"MDEdit", "BTEdit", "spdEdit"}));
     // Every mark has a field of its own, whose spinner has the mark's unit.
     for (const UnitLabel* u : ed.unit_labels) {
@@ -205,33 +229,33 @@ TEST(UnitLabels, ClickFocusesTheFieldTheMarkSitsIn) {
 
 TEST(Spinner, PositionQueryAndSet) {
     Editor ed;
-    ed.MDEdit.text = "120";
-    EXPECT_EQ(query(ed.MDUpDown), 82);
-    ed.MDEdit.text = "abc";
-    EXPECT_EQ(query(ed.MDUpDown), 82);
-    EXPECT_EQ(ed.MDEdit.text, "abc");
+    ed.max_duty.text = "120";
+    EXPECT_EQ(query(ed.max_duty_spinner), 82);
+    ed.max_duty.text = "abc";
+    EXPECT_EQ(query(ed.max_duty_spinner), 82);
+    EXPECT_EQ(ed.max_duty.text, "abc");
     // Setting the position it already has leaves even an invalid text alone.
-    set_position(ed.MDUpDown, 82);
-    EXPECT_EQ(ed.MDEdit.text, "abc");
-    set_position(ed.prot1_timeUpDown, 0);
-    EXPECT_EQ(ed.prot1_timeUpDown.Position, 1);
-    EXPECT_EQ(ed.Edit3.text, "1");
+    set_position(ed.max_duty_spinner, 82);
+    EXPECT_EQ(ed.max_duty.text, "abc");
+    set_position(ed.prot1_time_spinner, 0);
+    EXPECT_EQ(ed.prot1_time_spinner.Position, 1);
+    EXPECT_EQ(ed.prot1_time_tenths.text, "1");
 }
 
 TEST(Edit, SameTextRunsNoHandlerAndHandlersNest) {
     Editor ed;
     int runs = 0;
-    ed.poslEdit.on_change = [&] { ++runs; };
-    set_text(ed.poslEdit, "128");
+    ed.left_angle.on_change = [&] { ++runs; };
+    set_text(ed.left_angle, "128");
     EXPECT_EQ(runs, 0);
-    set_text(ed.poslEdit, "100");
+    set_text(ed.left_angle, "100");
     EXPECT_EQ(runs, 1);
 
-    // Edit1 -> DBEdit -> DBUpDown -> Edit1 again, all inside one setter.
-    set_text(ed.Edit1, "33");
-    EXPECT_EQ(ed.DBEdit.text, "3.3");
-    EXPECT_EQ(ed.DBUpDown.Position, 33);  // the nested query took the new text
-    EXPECT_EQ(ed.Edit1.text, "33");
+    // Tenths -> dead band -> spinner -> tenths again, all inside one setter.
+    set_text(ed.dead_band_tenths, "33");
+    EXPECT_EQ(ed.dead_band.text, "3.3");
+    EXPECT_EQ(ed.dead_band_spinner.Position, 33);  // the nested query took the new text
+    EXPECT_EQ(ed.dead_band_tenths.text, "33");
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "editor/codec.h"
+#include "editor/commit.h"
 #include "editor/editor.h"
 #include "editor/handlers.h"
+#include "editor/numtext.h"
 
 namespace kelvo {
 namespace {
@@ -23,36 +25,36 @@ struct Visible {
 };
 
 Visible visible(const Editor& ed) {
-    return {ed.DBEdit.text,  ed.BTEdit.text,  ed.SRUEdit.text,
-            ed.SRLEdit.text, ed.NeuEdit.text, ed.unconposEdit.text};
+    return {ed.dead_band.text,   ed.boost.text,   ed.pulse_upper.text,
+            ed.pulse_lower.text, ed.neutral.text, ed.uncontrolled_pos.text};
 }
 
 void expect_ordinary_ranges(Editor& ed) {
-    EXPECT_EQ(range(ed.DBUpDown), (Range{4, 130, 2}));
-    EXPECT_EQ(range(ed.BTUpDown), (Range{50, 3000, 10}));
-    EXPECT_EQ(range(ed.NeuUpDown), (Range{1360, 1640, 20}));
-    EXPECT_EQ(ed.SRLUpDown.Min, 500);
-    EXPECT_EQ(ed.SRLUpDown.Increment, 10);
-    EXPECT_EQ(ed.SRUUpDown.Max, 2500);
-    EXPECT_EQ(ed.SRUUpDown.Increment, 10);
-    EXPECT_EQ(range(ed.uncontimeUpDown), (Range{4, 130, 2}));
-    EXPECT_EQ(range(ed.unconposUpDown), (Range{500, 2500, 1}));
+    EXPECT_EQ(range(ed.dead_band_spinner), (Range{4, 130, 2}));
+    EXPECT_EQ(range(ed.boost_spinner), (Range{50, 3000, 10}));
+    EXPECT_EQ(range(ed.neutral_spinner), (Range{1360, 1640, 20}));
+    EXPECT_EQ(ed.pulse_lower_spinner.Min, 500);
+    EXPECT_EQ(ed.pulse_lower_spinner.Increment, 10);
+    EXPECT_EQ(ed.pulse_upper_spinner.Max, 2500);
+    EXPECT_EQ(ed.pulse_upper_spinner.Increment, 10);
+    EXPECT_EQ(range(ed.uncontrolled_time_spinner), (Range{4, 130, 2}));
+    EXPECT_EQ(range(ed.uncontrolled_pos_spinner), (Range{500, 2500, 1}));
 }
 
 TEST(KindSwitch, StartUpClickOnServoChangesNothing) {
     Editor ed;
-    click(ed.ServoSel);
-    EXPECT_EQ(ed.ServoKind, 2);
+    click(ed.ordinary_button);
+    EXPECT_EQ(ed.kind_in_force, 2);
     EXPECT_EQ(visible(ed).db, "6.0");
     expect_ordinary_ranges(ed);
 }
 
 TEST(KindSwitch, ToGyroAndBack) {
     Editor ed;
-    click(ed.GyroSel);
-    EXPECT_EQ(ed.ServoKind, 1);
-    EXPECT_TRUE(ed.GyroSel.checked);
-    EXPECT_FALSE(ed.ServoSel.checked);
+    click(ed.gyro_button);
+    EXPECT_EQ(ed.kind_in_force, 1);
+    EXPECT_TRUE(ed.gyro_button.checked);
+    EXPECT_FALSE(ed.ordinary_button.checked);
     const Visible g = visible(ed);
     EXPECT_EQ(g.db, "3.0");
     EXPECT_EQ(g.bt, "500");
@@ -60,21 +62,21 @@ TEST(KindSwitch, ToGyroAndBack) {
     EXPECT_EQ(g.srl, "500");
     EXPECT_EQ(g.neu, "750");
     EXPECT_EQ(g.unconpos, "250");
-    EXPECT_EQ(range(ed.DBUpDown), (Range{2, 65, 1}));
-    EXPECT_EQ(range(ed.BTUpDown), (Range{25, 1500, 5}));
-    EXPECT_EQ(range(ed.NeuUpDown), (Range{680, 820, 10}));
-    EXPECT_EQ(ed.SRLUpDown.Min, 250);
-    EXPECT_EQ(ed.SRUUpDown.Max, 1250);
-    EXPECT_EQ(range(ed.uncontimeUpDown), (Range{4, 65, 1}));
-    EXPECT_EQ(range(ed.unconposUpDown), (Range{250, 1250, 1}));
-    EXPECT_EQ(ed.DBLabel.caption, "死区(0.2-6.5)：");
-    EXPECT_EQ(ed.BTLabel.caption, "步长(25-1500)：");
-    EXPECT_EQ(ed.uncontimeLabel.caption, "失控时间(0.4-6.5)：");
-    EXPECT_EQ(ed.uncontimeEdit.text, "2") << "seconds are not converted";
-    EXPECT_FALSE(ed.SRUEdit.red);
+    EXPECT_EQ(range(ed.dead_band_spinner), (Range{2, 65, 1}));
+    EXPECT_EQ(range(ed.boost_spinner), (Range{25, 1500, 5}));
+    EXPECT_EQ(range(ed.neutral_spinner), (Range{680, 820, 10}));
+    EXPECT_EQ(ed.pulse_lower_spinner.Min, 250);
+    EXPECT_EQ(ed.pulse_upper_spinner.Max, 1250);
+    EXPECT_EQ(range(ed.uncontrolled_time_spinner), (Range{4, 65, 1}));
+    EXPECT_EQ(range(ed.uncontrolled_pos_spinner), (Range{250, 1250, 1}));
+    EXPECT_EQ(ed.dead_band_label.caption, "死区(0.2-6.5)：");
+    EXPECT_EQ(ed.boost_label.caption, "步长(25-1500)：");
+    EXPECT_EQ(ed.uncontrolled_time_label.caption, "失控时间(0.4-6.5)：");
+    EXPECT_EQ(ed.uncontrolled_time.text, "2") << "seconds are not converted";
+    EXPECT_FALSE(ed.pulse_upper.red);
 
-    click(ed.ServoSel);
-    EXPECT_EQ(ed.ServoKind, 0);
+    click(ed.ordinary_button);
+    EXPECT_EQ(ed.kind_in_force, 0);
     const Visible o = visible(ed);
     EXPECT_EQ(o.db, "6.0");
     EXPECT_EQ(o.bt, "1000");
@@ -83,46 +85,138 @@ TEST(KindSwitch, ToGyroAndBack) {
     EXPECT_EQ(o.neu, "1500");
     EXPECT_EQ(o.unconpos, "500");
     expect_ordinary_ranges(ed);
-    EXPECT_EQ(ed.DBLabel.caption, "死区(0.4-13)：");
+    EXPECT_EQ(ed.dead_band_label.caption, "死区(0.4-13)：");
 }
 
-TEST(KindSwitch, ConvertedTextsPassTheOldKindsSpinners) {
+TEST(KindSwitch, ConvertedValuesTakeTheNewKindsRanges) {
     struct Case {
         bool to_gyro;
         const char* edit;
         const char* before;
         const char* after;
     } cases[] = {
-        {false, "DBEdit", "3.2", "6.0"},  // 6.4 rounded to a whole number
-        {false, "DBEdit", "5.0", "6.5"},  // 10 clamped by the gyro range first
-        {true, "DBEdit", "0.6", "0.4"},   {true, "DBEdit", "6.5", "3.2"},  // 3.25: 32.5 tenths, tie to even
-        {true, "BTEdit", "75", "38"},                                      // 37.5, tie to even
-        {true, "unconposEdit", "x", "1"}, {false, "unconposEdit", "x", "4"},
+        {false, "DBEdit", "3.2", "6.4"},  // twice the gyro's, in tenths
+        {false, "DBEdit", "5.0", "10.0"},
+        {false, "DBEdit", "6.4", "12.8"},
+        {true, "DBEdit", "12.8", "6.4"},
+        {true, "DBEdit", "0.6", "0.3"},
+        {true, "DBEdit", "1.2", "0.6"},
+        {true, "DBEdit", "6.5", "3.2"},  // 3.25: 32.5 tenths, tie to even
+        {true, "BTEdit", "75", "38"},    // 37.5, tie to even
+        {false, "BTEdit", "44", "88"},
+        {true, "unconposEdit", "x", "250"},  // no number: the spinner's last position
+        {false, "unconposEdit", "x", "500"},
+        {true, "uncontimeEdit", "9.8", "6.5"},  // seconds stay seconds, inside the gyro's range
+        {true, "uncontimeEdit", "3", "3"},      // and keep their text where they fit
+        {true, "NeuEdit", "1640", "820"},
+        {false, "SRUEdit", "1250", "2500"},
     };
     for (const Case& c : cases) {
         Editor ed;
-        if (!c.to_gyro) click(ed.GyroSel);
+        if (!c.to_gyro) click(ed.gyro_button);
         Edit& e = *find_edit(ed, c.edit);
         e.text = c.before;  // as it stands before the click
-        click(c.to_gyro ? ed.GyroSel : ed.ServoSel);
+        click(c.to_gyro ? ed.gyro_button : ed.ordinary_button);
         EXPECT_EQ(e.text, c.after) << c.edit << " " << c.before;
     }
 }
 
-TEST(KindSwitch, TheUnconvertedDeadBandTextIsTheRoundedHalf) {
-    // Before DBEditChange rewrites it, the halved text is written in general
-    // form: seen from a handler that records every text DBEdit receives.
+TEST(KindSwitch, TheDeadBandIsWrittenOnceInItsNewForm) {
+    // No text of the old kind's form or range passes on the way: the dead
+    // band receives its converted value only, seen from a handler that
+    // records every text it receives.
     Editor ed;
-    ed.DBEdit.text = "6.5";
+    ed.dead_band.text = "6.5";
     std::vector<std::string> seen;
-    auto handler = ed.DBEdit.on_change;
-    ed.DBEdit.on_change = [&] {
-        seen.push_back(ed.DBEdit.text);
+    auto handler = ed.dead_band.on_change;
+    ed.dead_band.on_change = [&] {
+        seen.push_back(ed.dead_band.text);
         handler();
     };
-    click(ed.GyroSel);
-    ASSERT_FALSE(seen.empty());
-    EXPECT_EQ(seen.front(), "3.25");
+    click(ed.gyro_button);
+    EXPECT_EQ(seen, std::vector<std::string>{"3.2"});
+}
+
+// Every value that lies in both kinds' ranges comes back unchanged after a
+// switch and a switch back: each gyro value, which is half an ordinary one,
+// and each ordinary value with a half in the gyro's steps.
+TEST(KindSwitch, EveryValueInBothRangesComesBack) {
+    struct Field {
+        const char* edit;
+        bool tenths;
+    } fields[] = {{"DBEdit", true},   {"BTEdit", false},       {"NeuEdit", false},     {"SRUEdit", false},
+                  {"SRLEdit", false}, {"unconposEdit", false}, {"uncontimeEdit", true}};
+    auto text_of = [](long long units, bool tenths) {
+        return tenths ? fixed_text(float(units * 0.1L), '.') : int_text(units);
+    };
+    for (bool from_gyro : {true, false}) {
+        for (const Field& f : fields) {
+            Editor probe;
+            if (from_gyro) click(probe.gyro_button);
+            Spinner& range = *value_spinner(probe, *find_edit(probe, f.edit));
+            int checked = 0;
+            for (long long v = range.Min; v <= range.Max; ++v) {
+                // An ordinary value needs a half the gyro holds; the seconds
+                // are the same in both kinds and need to fit both ranges.
+                const bool seconds = std::string(f.edit) == "uncontimeEdit";
+                if (!from_gyro && !seconds && v % 2 != 0) continue;
+                if (seconds && v > 65) continue;
+                Editor ed;
+                if (from_gyro) click(ed.gyro_button);
+                Edit& e = *find_edit(ed, f.edit);
+                set_text(e, text_of(v, f.tenths));
+                const std::string shown = e.text;
+                click(from_gyro ? ed.ordinary_button : ed.gyro_button);
+                click(from_gyro ? ed.gyro_button : ed.ordinary_button);
+                EXPECT_EQ(e.text, shown) << f.edit << (from_gyro ? " gyro " : " ordinary ") << v;
+                ++checked;
+            }
+            EXPECT_GT(checked, 10) << f.edit;
+        }
+    }
+}
+
+// After any switch every field holds a value inside the range its label
+// shows, and what is shown is what is stored: the block decodes to the same
+// texts.
+TEST(KindSwitch, EveryFieldEndsInsideTheRangeItsLabelShows) {
+    for (bool to_gyro : {true, false}) {
+        for (bool at_top : {true, false}) {
+            Editor ed;
+            if (!to_gyro) click(ed.gyro_button);
+            for (Edit* e : ed.edits) {
+                Spinner* s = value_spinner(ed, *e);
+                if (s == nullptr || e == &ed.pulse_lower || e == &ed.pulse_upper) continue;
+                bool tenths = false;
+                value_spinner(ed, *e, &tenths);
+                const long long v = at_top ? s->Max : s->Min;
+                set_text(*e, tenths ? fixed_text(float(v * 0.1L), '.') : int_text(v));
+            }
+            click(to_gyro ? ed.gyro_button : ed.ordinary_button);
+            for (Edit* e : ed.edits) {
+                bool tenths = false;
+                Spinner* s = value_spinner(ed, *e, &tenths);
+                if (s == nullptr) continue;
+                const std::optional<long long> units = field_units(ed, *e, e->text);
+                ASSERT_TRUE(units.has_value()) << e->name << " " << e->text;
+                EXPECT_GE(*units, s->Min) << e->name << " " << e->text;
+                EXPECT_LE(*units, s->Max) << e->name << " " << e->text;
+            }
+            ConfigBlock stored{};
+            EncodeBlock(ed, stored);
+            Editor opened;
+            DecodeBlock(opened, stored);
+            for (size_t i = 0; i < ed.edits.size(); ++i) {
+                if (value_spinner(ed, *ed.edits[i]) == nullptr) continue;
+                const bool prot = std::string(ed.edits[i]->name).starts_with("prot");
+                if (prot) continue;  // the designed "0" of the protection times is no range value
+                EXPECT_EQ(field_units(opened, *opened.edits[i], opened.edits[i]->text),
+                          field_units(ed, *ed.edits[i], ed.edits[i]->text))
+                    << ed.edits[i]->name << (to_gyro ? " to gyro" : " to ordinary")
+                    << (at_top ? " top" : " bottom");
+            }
+        }
+    }
 }
 
 TEST(DecodeBlock, GyroBlockWhileOrdinaryIsShown) {
@@ -137,41 +231,42 @@ TEST(DecodeBlock, GyroBlockWhileOrdinaryIsShown) {
     set_field(b, field::uncontrolled_pos, 1250);  // 500 us
     set_field(b, field::uncontrolled_time, 50);   // 2.5 s
     int switches = 0;
-    auto handler = ed.GyroSel.on_click;
-    ed.GyroSel.on_click = [&] {
+    auto handler = ed.gyro_button.on_click;
+    ed.gyro_button.on_click = [&] {
         ++switches;
         // The ranges are halved before any field is written.
-        EXPECT_EQ(ed.DBUpDown.Max, 65);
-        EXPECT_EQ(ed.BTEdit.text, "1000");
+        EXPECT_EQ(ed.dead_band_spinner.Max, 65);
+        EXPECT_EQ(ed.boost.text, "1000");
         handler();
     };
     DecodeBlock(ed, b);
     EXPECT_EQ(switches, 1);
-    EXPECT_EQ(ed.ServoKind, 1);
-    EXPECT_TRUE(ed.GyroSel.checked);
-    EXPECT_FALSE(ed.ServoSel.checked);
-    EXPECT_EQ(ed.DBEdit.text, "3.0");
-    EXPECT_EQ(ed.BTEdit.text, "500");
-    EXPECT_EQ(ed.SRLEdit.text, "1000");
-    EXPECT_EQ(ed.NeuEdit.text, "750");
-    EXPECT_EQ(ed.unconposEdit.text, "500");
-    EXPECT_EQ(ed.uncontimeEdit.text, "2.5");
-    EXPECT_EQ(ed.Edit2.text, "25");
-    EXPECT_EQ(ed.DBLabel.caption, "死区(0.2-6.5)：");
+    EXPECT_EQ(ed.kind_in_force, 1);
+    EXPECT_TRUE(ed.gyro_button.checked);
+    EXPECT_FALSE(ed.ordinary_button.checked);
+    EXPECT_EQ(ed.dead_band.text, "3.0");
+    EXPECT_EQ(ed.boost.text, "500");
+    EXPECT_EQ(ed.pulse_lower.text, "1000");
+    EXPECT_EQ(ed.neutral.text, "750");
+    EXPECT_EQ(ed.uncontrolled_pos.text, "500");
+    EXPECT_EQ(ed.uncontrolled_time.text, "2.5");
+    EXPECT_EQ(ed.uncontrolled_time_tenths.text, "25");
+    EXPECT_EQ(ed.dead_band_label.caption, "死区(0.2-6.5)：");
 }
 
 TEST(DecodeBlock, OrdinaryBlockWhileGyroIsShown) {
     Editor ed;
-    click(ed.GyroSel);
+    click(ed.gyro_button);
     DecodeBlock(ed, ReferenceBlock);
-    EXPECT_EQ(ed.ServoKind, 0);
-    EXPECT_TRUE(ed.ServoSel.checked);
-    EXPECT_FALSE(ed.GyroSel.checked);
-    EXPECT_EQ(ed.DBEdit.text, "6.0");
-    EXPECT_EQ(ed.BTEdit.text, "1000");
-    EXPECT_EQ(ed.NeuEdit.text, "1500");
-    // The seconds come back in their normal form, whatever Edit2 held.
-    EXPECT_EQ(ed.uncontimeEdit.text, "2.0");
+    EXPECT_EQ(ed.kind_in_force, 0);
+    EXPECT_TRUE(ed.ordinary_button.checked);
+    EXPECT_FALSE(ed.gyro_button.checked);
+    EXPECT_EQ(ed.dead_band.text, "6.0");
+    EXPECT_EQ(ed.boost.text, "1000");
+    EXPECT_EQ(ed.neutral.text, "1500");
+    // The seconds come back in their normal form, whatever the tenths edit
+    // held.
+    EXPECT_EQ(ed.uncontrolled_time.text, "2.0");
     expect_ordinary_ranges(ed);
 }
 
@@ -184,16 +279,16 @@ TEST(DecodeBlock, KindCodesTwoAndThreeReadAsOrdinary) {
     for (const Case& c : cases) {
         Editor ed;
         if (c.start_gyro)
-            click(ed.GyroSel);
+            click(ed.gyro_button);
         else
-            click(ed.GyroSel), click(ed.ServoSel);  // ServoKind 0
+            click(ed.gyro_button), click(ed.ordinary_button);  // kind_in_force 0
         DecodeBlock(ed, [&] {
             ConfigBlock b = ReferenceBlock;
             set_field(b, field::servo_kind, c.code);
             return b;
         }());
-        EXPECT_EQ(ed.ServoKind, c.start_gyro ? c.servo_kind_after : 0) << c.code;
-        EXPECT_TRUE(ed.ServoSel.checked);
+        EXPECT_EQ(ed.kind_in_force, c.start_gyro ? c.servo_kind_after : 0) << c.code;
+        EXPECT_TRUE(ed.ordinary_button.checked);
         ConfigBlock out;
         EncodeBlock(ed, out);
         EXPECT_EQ(get_field(out, field::servo_kind), 0u);
@@ -239,16 +334,16 @@ TEST(DecodeBlock, ListIndexes) {
         ListBox Editor::*list;
         int index;
     } cases[] = {
-        {&field::prot_pot_err, 0x1FFF, &Editor::prot_pot_errBox, 0},
-        {&field::prot_pot_err, 0x0FFF, &Editor::prot_pot_errBox, 12},
-        {&field::prot_pot_err, 0b101, &Editor::prot_pot_errBox, 1},
-        {&field::prot_pwm_err, 0xFF, &Editor::prot_pwm_errBox, 8},
-        {&field::prot_pwm_err, 0x00, &Editor::prot_pwm_errBox, 0},
-        {&field::prot_pwm_err, 0x07, &Editor::prot_pwm_errBox, 3},
-        {&field::stretch, 5, &Editor::STBox, 5},
-        {&field::stretch, 6, &Editor::STBox, -1},
-        {&field::stretch, 7, &Editor::STBox, -1},
-        {&field::lock, 1, &Editor::RSTBox, 1},
+        {&field::prot_pot_err, 0x1FFF, &Editor::prot_pot_err, 0},
+        {&field::prot_pot_err, 0x0FFF, &Editor::prot_pot_err, 12},
+        {&field::prot_pot_err, 0b101, &Editor::prot_pot_err, 1},
+        {&field::prot_pwm_err, 0xFF, &Editor::prot_pwm_err, 8},
+        {&field::prot_pwm_err, 0x00, &Editor::prot_pwm_err, 0},
+        {&field::prot_pwm_err, 0x07, &Editor::prot_pwm_err, 3},
+        {&field::stretch, 5, &Editor::stretch, 5},
+        {&field::stretch, 6, &Editor::stretch, -1},
+        {&field::stretch, 7, &Editor::stretch, -1},
+        {&field::lock, 1, &Editor::lock, 1},
     };
     for (const Case& c : cases) {
         Editor ed;
@@ -272,20 +367,20 @@ TEST(Codec, EveryByteOfAnEncodedBlockSurvivesDecodeAndEncodeForBothKinds) {
     // block.
     for (bool gyro : {false, true}) {
         Editor ed;
-        if (gyro) click(ed.GyroSel);
-        paste_text(ed, ed.BTEdit, gyro ? "600" : "1200", true);
-        paste_text(ed, ed.DBEdit, gyro ? "2.5" : "3.0", true);
-        paste_text(ed, ed.NeuEdit, gyro ? "760" : "1520", true);
-        paste_text(ed, ed.SRLEdit, gyro ? "400" : "800", true);
-        paste_text(ed, ed.SRUEdit, gyro ? "1100" : "2200", true);
-        paste_text(ed, ed.unconposEdit, gyro ? "300" : "600", true);
-        paste_text(ed, ed.uncontimeEdit, "3.5", true);
-        paste_text(ed, ed.spdEdit, "42", true);
-        paste_text(ed, ed.MDEdit, "60", true);
-        paste_text(ed, ed.poslEdit, "17", true);
-        ed.eedirCheck.checked = ed.k20_selCheck.checked = true;
-        ed.STBox.index = 4;
-        ed.RSTBox.index = 1;
+        if (gyro) click(ed.gyro_button);
+        paste_text(ed, ed.boost, gyro ? "600" : "1200", true);
+        paste_text(ed, ed.dead_band, gyro ? "2.5" : "3.0", true);
+        paste_text(ed, ed.neutral, gyro ? "760" : "1520", true);
+        paste_text(ed, ed.pulse_lower, gyro ? "400" : "800", true);
+        paste_text(ed, ed.pulse_upper, gyro ? "1100" : "2200", true);
+        paste_text(ed, ed.uncontrolled_pos, gyro ? "300" : "600", true);
+        paste_text(ed, ed.uncontrolled_time, "3.5", true);
+        paste_text(ed, ed.spd, "42", true);
+        paste_text(ed, ed.max_duty, "60", true);
+        paste_text(ed, ed.left_angle, "17", true);
+        ed.reversion.checked = ed.k20_sel.checked = true;
+        ed.stretch.index = 4;
+        ed.lock.index = 1;
         ConfigBlock first;
         EncodeBlock(ed, first);
         Editor back;
@@ -293,8 +388,8 @@ TEST(Codec, EveryByteOfAnEncodedBlockSurvivesDecodeAndEncodeForBothKinds) {
         ConfigBlock second;
         EncodeBlock(back, second);
         EXPECT_EQ(first, second) << (gyro ? "gyro" : "ordinary");
-        EXPECT_EQ(back.BTEdit.text, gyro ? "600" : "1200");
-        EXPECT_EQ(back.spdEdit.text, "42");
+        EXPECT_EQ(back.boost.text, gyro ? "600" : "1200");
+        EXPECT_EQ(back.spd.text, "42");
     }
 }
 

@@ -69,11 +69,11 @@ TEST(RandomInputs, AnyTypingClickingAndSteppingThenEncodingKeepsTheInvariants) {
     std::uniform_int_distribution<int> action(0, 9);
     for (int round = 0; round < 5000; ++round) {
         switch (action(rng)) {
-            case 0: click(ed.GyroSel); break;
-            case 1: click(ed.ServoSel); break;
+            case 0: click(ed.gyro_button); break;
+            case 1: click(ed.ordinary_button); break;
             case 2: user_step(*ed.spinners[spinner(rng)], action(rng) < 5 ? 1 : -1); break;
             case 3: {
-                int key = action(rng) < 5 ? KeyUp : KeyDown;
+                EditKey key = action(rng) < 5 ? EditKey::Up : EditKey::Down;
                 key_down(*ed.edits[edit(rng)], key);
                 break;
             }

@@ -1,4 +1,5 @@
 #include "files/values_file.h"
+#include "texts/values_texts.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -11,6 +12,7 @@
 #include "editor/codec.h"
 #include "editor/editor.h"
 #include "editor/field_values.h"
+#include "editor/numtext.h"
 #include "tests/support/window_shows.h"
 
 namespace kelvo {
@@ -29,11 +31,11 @@ std::string listing(const Editor& ed) {
 ConfigBlock encode_values(const std::string& content) {
     Editor ed;
     const ValuesRead read = parse_values(content);
-    EXPECT_TRUE(read.ok) << read.reason;
+    EXPECT_TRUE(read.ok) << values_fault_text(read);
     std::vector<FieldAssignment> list;
     for (const ValueEntry& e : read.entries) {
         AssignmentCheck check = check_assignment(ed, e.text);
-        EXPECT_TRUE(check.ok) << e.where << ": " << check.reason;
+        EXPECT_TRUE(check.ok) << e.where << ": " << assignment_fault_text(check, ed);
         check.assignment.listed = true;
         list.push_back(check.assignment);
     }
@@ -130,7 +132,7 @@ TEST(ValuesFile, LinesCommentsAndJsonBecomeAssignments) {
     };
     for (const Case& c : cases) {
         const ValuesRead r = parse_values(c.content);
-        ASSERT_TRUE(r.ok) << c.content << ": " << r.reason;
+        ASSERT_TRUE(r.ok) << c.content << ": " << values_fault_text(r);
         std::vector<std::string> texts, where;
         for (const ValueEntry& e : r.entries) {
             texts.push_back(e.text);
@@ -158,7 +160,8 @@ TEST(ValuesFile, JsonNoControlTakesIsRefused) {
     for (const Case& c : cases) {
         const ValuesRead r = parse_values(c.content);
         EXPECT_FALSE(r.ok) << c.content;
-        EXPECT_NE(r.reason.find(c.reason_part), std::string::npos) << c.content << ": " << r.reason;
+        EXPECT_NE(values_fault_text(r).find(c.reason_part), std::string::npos)
+            << c.content << ": " << values_fault_text(r);
     }
 }
 
@@ -199,6 +202,35 @@ TEST(ValuesRoundTrip, EveryBlockTheWindowShowsAsItIsComesBack) {
     }
     EXPECT_GT(zero_times, 1000);
     EXPECT_GT(gyro, 800);
+}
+
+// Every boost code of either kind within the boost's range, off the editor's
+// 10 µs (5 µs) step or on it, comes back through show and encode --values,
+// and through the window: Open, leave the field, Save.
+TEST(ValuesRoundTrip, EveryBoostCodeOfEachKindComesBack) {
+    for (bool gyro : {false, true}) {
+        int codes = 0;
+        for (uint32_t code = 0;; ++code) {
+            ConfigBlock block = ReferenceBlock;
+            set_field(block, field::servo_kind, gyro ? 1 : 0);
+            set_field(block, field::boost, code);
+            Editor ed;
+            DecodeBlock(ed, block);
+            // The top of the boost's range (3000 or 1500 µs) is the last code.
+            if (int_or(ed.boost.text, 0) > ed.boost_spinner.Max) break;
+            const std::string what =
+                std::to_string(code) + (gyro ? " gyro" : "") + " shown as " + ed.boost.text;
+            EXPECT_EQ(get_field(encode_values(listing(ed)), field::boost), code) << what;
+            EXPECT_EQ(get_field(encode_values(values_json(ed, block)), field::boost), code) << what;
+            enter(ed, ed.boost);
+            leave(ed, ed.boost);
+            ConfigBlock saved{};
+            EncodeBlock(ed, saved);
+            EXPECT_EQ(get_field(saved, field::boost), code) << what;
+            ++codes;
+        }
+        EXPECT_EQ(codes, 237) << (gyro ? "gyro" : "ordinary");
+    }
 }
 
 // What the values cannot carry is found field by field.

@@ -26,6 +26,7 @@
 #include "editor/field_values.h"
 #include "editor/numtext.h"
 #include "tests/fuzz/fuzz_input.h"
+#include "texts/values_texts.h"
 
 namespace kelvo {
 namespace {
@@ -118,7 +119,8 @@ void check_assignment_line(Editor& ed, std::string_view text) {
     const AssignmentCheck c = check_assignment(ed, text);
     const size_t eq = text.find('=');
     if (!c.ok) {
-        KELVO_FUZZ_CHECK(!c.reason.empty());
+        KELVO_FUZZ_CHECK(c.fault != AssignmentFault::None);
+        KELVO_FUZZ_CHECK(!assignment_fault_text(c, ed).empty());
         return;
     }
     KELVO_FUZZ_CHECK(eq != std::string_view::npos);

@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             case 2: leave(ed, *ed.edits[in.pick(ed.edits.size())]); break;
             case 3: {
                 Edit& e = *ed.edits[in.pick(ed.edits.size())];
-                int key = (in.byte() & 1) ? KeyUp : KeyDown;
+                EditKey key = (in.byte() & 1) ? EditKey::Up : EditKey::Down;
                 if (then_leave)
                     key_up(e, key);
                 else
@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 break;
             }
             case 4: user_step(*ed.spinners[in.pick(ed.spinners.size())], then_leave ? 1 : -1); break;
-            case 5: click(then_leave ? ed.GyroSel : ed.ServoSel); break;
+            case 5: click(then_leave ? ed.gyro_button : ed.ordinary_button); break;
             case 6: {
                 UnitLabel& u = *ed.unit_labels[in.pick(ed.unit_labels.size())];
                 if (u.on_click) u.on_click();

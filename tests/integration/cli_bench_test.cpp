@@ -148,7 +148,7 @@ TEST(CliValues, TheValuesFileFirstThenTheArguments) {
     r = run_cli(dir, {"encode", "--from", dir / "b.svo", "--values", dir / "more.json", "-o", dir / "c.svo"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err,
-              "kelvo-cli: boost=1234 is stored as 1230\n"
+              "kelvo-cli: boost=1234 is stored as 1225\n"
               "kelvo-cli: dead_band=20 is outside 0.4-13; 13.0 is stored\n");
     r = run_cli(dir, {"show", dir / "c.svo"});
     EXPECT_EQ(listed(r.out, "neutral"), "1600");

@@ -175,6 +175,11 @@ TEST(CliFiles, EncodeRunsTheWindowsHandlers) {
         {{"servo_kind=gyro", "boost=4000"}, 3, 236, "boost", "1500"},
         // The switch halves the texts first; assignments follow in order.
         {{"boost=2000", "servo_kind=gyro"}, 3, 156, "boost", "1000"},
+        // A switch holds each value inside the new kind's range: the gyro's
+        // uncontrolled time ends at 6.5 s, code 130.
+        {{"uncontrolled_time=9.8", "servo_kind=gyro"}, 14, 130, "uncontrolled_time", "6.5"},
+        // and converts the dead band exactly, there and back.
+        {{"dead_band=12.8", "servo_kind=gyro", "servo_kind=servo"}, 5, 1, "dead_band", "12.8"},
         {{"max_duty=120"}, 1, 0xFA, "max_duty", "98"},
         {{"neutral=700"}, 11, 0xC4, "neutral", "1360"},  // 5 x 1360 - 4044 = 2756 = 0x0AC4
         {{"left_angle=abc"}, 16, 128, "left_angle", "128"},
@@ -205,8 +210,37 @@ TEST(CliFiles, EncodeSaysWhichValuesItChanged) {
     EXPECT_EQ(r.err,
               "kelvo-cli: neutral=700 is outside 1360-1640; 1360 is stored\n"
               "kelvo-cli: boost=abc is not a number; it keeps 1000\n"
-              "kelvo-cli: boost=1234 is stored as 1230\n"
+              "kelvo-cli: boost=1234 is stored as 1225\n"
               "kelvo-cli: pulse_upper=9999 is outside 1360-2500; 2500 is stored\n");
+
+    // What is named as stored is what the file then holds, through the
+    // field's step and then the device's.
+    struct Case {
+        std::vector<std::string> assignments;
+        const char* said;
+        const char* field;
+        const char* shown;
+    } cases[] = {
+        {{"boost=1237"}, "kelvo-cli: boost=1237 is stored as 1225\n", "boost", "1225"},
+        {{"servo_kind=gyro", "boost=1235"}, "kelvo-cli: boost=1235 is stored as 1238\n", "boost", "1238"},
+        {{"servo_kind=gyro", "boost=1500"}, "", "boost", "1500"},
+        {{"servo_kind=gyro", "dead_band=20"},
+         "kelvo-cli: dead_band=20 is outside 0.2-6.5; 6.5 is stored\n",
+         "dead_band",
+         "6.5"},
+        // A text that is no number keeps what the field held: the designed 0.
+        {{"prot1_time=abc"}, "kelvo-cli: prot1_time=abc is not a number; it keeps 0\n", "prot1_time", "0"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"encode"};
+        args.insert(args.end(), c.assignments.begin(), c.assignments.end());
+        args.insert(args.end(), {"-o", dir / "d.svo"});
+        const CliRun e = run_cli(dir, args);
+        ASSERT_EQ(e.status, 0) << e.err;
+        EXPECT_EQ(e.err, c.said) << c.assignments.back();
+        EXPECT_EQ(listed(run_cli(dir, {"show", dir / "d.svo"}).out, c.field), c.shown)
+            << c.assignments.back();
+    }
 }
 
 TEST(CliFiles, BadAssignmentsWriteNothing) {

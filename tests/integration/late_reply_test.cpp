@@ -39,8 +39,8 @@ ConfigBlock servo_block() {
 
 // The editor's changes that Write and Initialize send.
 void edit(Editor& ed) {
-    paste_text(ed, ed.BTEdit, "1500", true);
-    paste_text(ed, ed.prot1_timeEdit, "4.2", true);
+    paste_text(ed, ed.boost, "1500", true);
+    paste_text(ed, ed.prot1_time, "4.2", true);
 }
 
 enum class Op { Read, Write, Init };

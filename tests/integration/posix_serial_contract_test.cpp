@@ -2,6 +2,9 @@
 // every serial device keeps (tests/support/serial_contract.h), the same one
 // Win32Serial is held to under Wine.
 
+#include <pty.h>
+#include <unistd.h>
+
 #include <memory>
 
 #include "link/posix_serial.h"
@@ -12,6 +15,7 @@ namespace kelvo {
 namespace {
 
 using testing::SerialContract;
+using testing::StuckPort;
 
 testing::SerialContractTarget posix_target() {
     testing::SerialContractTarget t;
@@ -32,6 +36,34 @@ testing::SerialContractTarget posix_target() {
 
 INSTANTIATE_TEST_SUITE_P(Posix, SerialContract, ::testing::Values(posix_target()),
                          testing::contract_target_name);
+
+// A pseudo-terminal whose other side is held open and never sends or reads.
+testing::StuckPortTarget posix_silent_target() {
+    testing::StuckPortTarget t;
+    t.name = "PosixSilentTerminal";
+    t.make_device = [] { return std::make_unique<PosixSerial>(); };
+    t.port = [](std::string& why_not) -> std::string {
+        struct Terminal {
+            int master = -1, slave = -1;
+            char name[256] = {};
+            Terminal() { (void)::openpty(&master, &slave, name, nullptr, nullptr); }
+            ~Terminal() {
+                if (slave >= 0) ::close(slave);
+                if (master >= 0) ::close(master);
+            }
+        };
+        static Terminal terminal;
+        if (terminal.master < 0) {
+            why_not = "no pseudo-terminal available";
+            return {};
+        }
+        return terminal.name;
+    };
+    return t;
+}
+
+INSTANTIATE_TEST_SUITE_P(Posix, StuckPort, ::testing::Values(posix_silent_target()),
+                         testing::stuck_target_name);
 
 }  // namespace
 }  // namespace kelvo

@@ -50,7 +50,7 @@ TEST_P(StrayByte, ReadWriteAndInitializeGoThrough) {
         test::SimBench bench(board);
         ASSERT_TRUE(bench.start(servo, stray));
         Editor ed;
-        paste_text(ed, ed.BTEdit, "1500", true);
+        paste_text(ed, ed.boost, "1500", true);
         const TransferResult r = WriteConfig(ed, *bench.port);
         EXPECT_EQ(r.kind, ResultSuccess) << english(r);
         EXPECT_EQ(get_field(bench.servo_after(), field::boost), 116u);
@@ -60,7 +60,7 @@ TEST_P(StrayByte, ReadWriteAndInitializeGoThrough) {
         test::SimBench bench(board);
         ASSERT_TRUE(bench.start(servo, stray));
         Editor ed;
-        paste_text(ed, ed.prot1_timeEdit, "4.2", true);
+        paste_text(ed, ed.prot1_time, "4.2", true);
         const TransferResult r = InitConfig(ed, *bench.port);
         EXPECT_EQ(r.kind, ResultSuccess) << english(r);
         EXPECT_EQ(get_field(bench.servo_after(), field::prot1_time), 42u);

@@ -42,9 +42,9 @@ TEST_P(AllBoards, ReadDecodesTheServo) {
     ConfigBlock read{};
     const TransferResult r = ReadConfig(ed, *bench.port, &read);
     ASSERT_EQ(r.kind, ResultSuccess) << english(r);
-    EXPECT_TRUE(ed.GyroSel.checked);
-    EXPECT_EQ(ed.BTEdit.text, "650");
-    EXPECT_EQ(ed.NeuEdit.text, "750");
+    EXPECT_TRUE(ed.gyro_button.checked);
+    EXPECT_EQ(ed.boost.text, "650");
+    EXPECT_EQ(ed.neutral.text, "750");
     ConfigBlock expected = gyro_servo();
     expected[0] = 0;
     EXPECT_EQ(read, expected);
@@ -64,10 +64,10 @@ TEST_P(AllBoards, WriteKeepsTheServosOwnSettingsAndBindsIt) {
     servo[29] = 0x00;
     ASSERT_TRUE(bench.start(servo));
     Editor ed;
-    paste_text(ed, ed.BTEdit, "1500", true);
-    paste_text(ed, ed.prot1_timeEdit, "1", true);
-    paste_text(ed, ed.pot_sam_timesEdit, "99", true);
-    ed.prot2enCheck.checked = true;
+    paste_text(ed, ed.boost, "1500", true);
+    paste_text(ed, ed.prot1_time, "1", true);
+    paste_text(ed, ed.pot_sam_times, "99", true);
+    ed.prot2_enabled.checked = true;
     const TransferResult r = WriteConfig(ed, *bench.port);
     ASSERT_EQ(r.kind, ResultSuccess) << english(r);
     const ConfigBlock after = bench.servo_after();
@@ -90,7 +90,7 @@ TEST_P(AllBoards, InitializeSendsTheWholeBlockExceptOnCan) {
     servo[15] = 0x33;
     ASSERT_TRUE(bench.start(servo));
     Editor ed;
-    paste_text(ed, ed.prot1_timeEdit, "4.2", true);
+    paste_text(ed, ed.prot1_time, "4.2", true);
     const TransferResult r = InitConfig(ed, *bench.port);
     const ConfigBlock after = bench.servo_after();
     if (GetParam() == 2) {
@@ -117,7 +117,7 @@ TEST(Binding, ServoBoundToAnotherAdapter) {
         Bench bench;
         ASSERT_TRUE(bench.start(servo));
         Editor ed;
-        paste_text(ed, ed.BTEdit, "2000", true);
+        paste_text(ed, ed.boost, "2000", true);
         const auto before = texts(ed);
         const TransferResult r = ReadConfig(ed, *bench.port);
         EXPECT_EQ(r.kind, ResultFailure);
@@ -158,7 +158,7 @@ TEST(Faults, EachKindEndsInFailureAndLeavesTheEditor) {
         Bench bench;
         ASSERT_TRUE(bench.start(ReferenceBlock, c.args));
         Editor ed;
-        paste_text(ed, ed.NeuEdit, "1600", true);
+        paste_text(ed, ed.neutral, "1600", true);
         const auto before = texts(ed);
         const TransferResult r = c.which == 0   ? ReadConfig(ed, *bench.port)
                                  : c.which == 1 ? WriteConfig(ed, *bench.port)

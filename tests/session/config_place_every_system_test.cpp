@@ -11,7 +11,9 @@
 #include <string>
 
 #include "files/file_io.h"
+#include "session/backups.h"
 #include "session/config_place.h"
+#include "session/last_folder.h"
 #include "session/paths.h"
 #include "tests/support/temp_dir.h"
 
@@ -104,6 +106,42 @@ TEST(PlacesOnEverySystem, TheExecutablesPathNamesThisProgram) {
     EXPECT_TRUE(fs::is_regular_file(exe)) << path_text(exe);
     EXPECT_EQ(settings_file_path(exe).parent_path(), exe.parent_path());
     EXPECT_EQ(path_text(settings_file_path(exe).filename()), "session_tests.dat");
+}
+
+// The backups and the file dialogs' state go where the system keeps a user's
+// own files on this computer: the XDG data and state folders on Linux,
+// %LOCALAPPDATA%\kelvo on Windows, which has neither those variables nor HOME.
+TEST(UserFoldersOnEverySystem, BackupsAndStateGoWhereTheSystemKeepsAUsersLocalFiles) {
+    testing::TempDir dir("folders");
+#ifdef _WIN32
+    {
+        const ScopedVariable local("LOCALAPPDATA", dir.path.string());
+        EXPECT_EQ(backups_folder(), dir / "kelvo" / "backups");
+        EXPECT_EQ(state_folder(), dir / "kelvo");
+    }
+    for (const std::optional<std::string>& value :
+         {std::optional<std::string>("relative"), std::optional<std::string>()}) {
+        const ScopedVariable local("LOCALAPPDATA", value);
+        EXPECT_EQ(backups_folder(), fs::path()) << value.value_or("(unset)");
+        EXPECT_EQ(state_folder(), fs::path()) << value.value_or("(unset)");
+    }
+#else
+    const ScopedVariable data("XDG_DATA_HOME", (dir / "data").string());
+    const ScopedVariable state("XDG_STATE_HOME", (dir / "state").string());
+    EXPECT_EQ(backups_folder(), dir / "data" / "kelvo" / "backups");
+    EXPECT_EQ(state_folder(), dir / "state" / "kelvo");
+#endif
+}
+
+// The file dialogs' last folder is kept and read back on every system, its
+// state folder made when missing.
+TEST(UserFoldersOnEverySystem, TheLastFolderIsKeptAndReadBack) {
+    testing::TempDir dir("folders");
+    const fs::path bench = dir / "bench";
+    fs::create_directories(bench);
+    const fs::path state_file = dir / "state" / "kelvo" / LastFolderFile;
+    EXPECT_EQ(write_last_folder(state_file, bench), "");
+    EXPECT_EQ(read_last_folder(state_file), bench);
 }
 
 }  // namespace

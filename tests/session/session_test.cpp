@@ -13,6 +13,7 @@
 #include "device/transfer_control.h"
 #include "editor/codec.h"
 #include "link/com_ports.h"
+#include "session/settings_file.h"
 #include "tests/support/fake_adapter.h"
 #include "tests/support/fake_serial.h"
 #include "tests/support/file_words.h"
@@ -38,6 +39,7 @@ protected:
     Session& make(fs::path settings_file) {
         SessionOptions options;
         options.settings_file = std::move(settings_file);
+        options.locale = locale;
         options.ports_parent = dir.path;
         options.backups_folder = backups;
         auto device = std::make_unique<FakeSerial>();
@@ -61,19 +63,20 @@ protected:
 
     testing::TempDir dir{"session"};
     fs::path file = dir / "kelvo.dat";
-    fs::path backups;  // the sessions' backups folder; none when empty
+    fs::path backups;    // the sessions' backups folder; none when empty
+    std::string locale;  // the user's locale the sessions are given
     FakeSerial* fake = nullptr;
     std::unique_ptr<Session> session;
 };
 
 TEST_F(SessionTest, FirstRunWithoutAFileIsEnglishAndWritesOnlyWhatChanged) {
     Session& s = make();
-    s.editor().ServoKind = 0;
+    s.editor().kind_in_force = 0;
     const SessionStart start = s.start();
     EXPECT_FALSE(start.settings_existed);
     EXPECT_FALSE(start.problem.failed());
     EXPECT_EQ(s.settings().LanguageIndex, LanguageEnglish);
-    EXPECT_EQ(s.editor().ServoKind, 2) << "the ordinary servo's ranges from the start";
+    EXPECT_EQ(s.editor().kind_in_force, 2) << "the ordinary servo's ranges from the start";
     EXPECT_EQ(s.node_address_text(), "00");
     EXPECT_FALSE(s.settings().SettingsDirty);
 
@@ -86,6 +89,47 @@ TEST_F(SessionTest, FirstRunWithoutAFileIsEnglishAndWritesOnlyWhatChanged) {
               crlf({"USB servo register file!", "", "", "1", "0", "0", "00", "Do'nt edit the file!"}));
     EXPECT_FALSE(fake->is_open()) << "the port is closed after the save";
     EXPECT_TRUE(s.finished());
+}
+
+// A first start speaks the locale's language and writes it at the end; once
+// a settings file is there, its language line decides whatever the locale.
+TEST_F(SessionTest, AFirstStartSpeaksTheLocalesLanguageAndAFileDecidesAfterwards) {
+    struct Case {
+        const char* locale;
+        int first;
+    };
+    const Case cases[] = {{"zh_CN.UTF-8", LanguageChinese}, {"zh_TW", LanguageChinese},
+                          {"en_US.UTF-8", LanguageEnglish}, {"fr_FR.UTF-8", LanguageEnglish},
+                          {"C.UTF-8", LanguageEnglish},     {"", LanguageEnglish}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        fs::remove(file);
+        locale = c.locale;
+        Session& first = make();
+        EXPECT_FALSE(first.start().settings_existed);
+        EXPECT_EQ(first.settings().LanguageIndex, c.first);
+        EXPECT_TRUE(first.take_node_address_text("00"));  // as the window's first show does
+        EXPECT_FALSE(first.finish().failed());
+        const std::string language_line = c.first == LanguageChinese ? "0" : "1";
+        EXPECT_EQ(read(), crlf({"USB servo register file!", "", "", language_line.c_str(), "0", "0", "00",
+                                "Do'nt edit the file!"}));
+
+        // The next start reads the file, in either locale.
+        for (const char* later : {"zh_CN.UTF-8", "en_US.UTF-8"}) {
+            locale = later;
+            Session& next = make();
+            EXPECT_TRUE(next.start().settings_existed);
+            EXPECT_EQ(next.settings().LanguageIndex, c.first) << later;
+        }
+    }
+    // A file that is there but cannot be read starts in English, as before,
+    // whatever the locale.
+    fs::remove(file);
+    fs::create_directory(file);
+    locale = "zh_CN.UTF-8";
+    Session& unreadable = make();
+    EXPECT_TRUE(unreadable.start().settings_existed);
+    EXPECT_EQ(unreadable.settings().LanguageIndex, LanguageEnglish);
 }
 
 TEST_F(SessionTest, AnUnchangedFileIsLeftByteForByte) {
@@ -250,22 +294,22 @@ TEST_F(SessionTest, ServoFilesGoThroughTheEditor) {
     Session& s = make();
     s.start();
     const fs::path bench = dir / "bench.svo";
-    set_text(s.editor().poslEdit, "201");
+    set_text(s.editor().left_angle, "201");
     ASSERT_TRUE(s.save_servo_file(bench.string()).ok);
     EXPECT_EQ(fs::file_size(bench), 32u);
 
     Session& other = make();
     other.start();
     ASSERT_TRUE(other.open_servo_file(bench.string()).ok);
-    EXPECT_EQ(other.editor().poslEdit.text, "201");
+    EXPECT_EQ(other.editor().left_angle.text, "201");
 
     // A file that cannot be read leaves the editor as it was.
-    set_text(other.editor().poslEdit, "17");
+    set_text(other.editor().left_angle, "17");
     const FileResult missing = other.open_servo_file((dir / "missing.svo").string());
     EXPECT_FALSE(missing.ok);
     EXPECT_NE(testing::said(missing.problem).find("missing.svo"), std::string::npos)
         << testing::said(missing.problem);
-    EXPECT_EQ(other.editor().poslEdit.text, "17");
+    EXPECT_EQ(other.editor().left_angle.text, "17");
 
     const FileResult full = other.save_servo_file("/dev/full");
     EXPECT_FALSE(full.ok);
@@ -278,8 +322,8 @@ TEST_F(SessionTest, OnlyAServoFileOfExactly32BytesReachesTheEditor) {
     s.start();
     // A servo file of other values than the editor's.
     Editor bench;
-    set_text(bench.NeuEdit, "1520");
-    set_text(bench.poslEdit, "201");
+    set_text(bench.neutral, "1520");
+    set_text(bench.left_angle, "201");
     ConfigBlock good_block{};
     EncodeBlock(bench, good_block);
     const fs::path good = dir / "good.svo";
@@ -298,7 +342,7 @@ TEST_F(SessionTest, OnlyAServoFileOfExactly32BytesReachesTheEditor) {
         {"folder.svo", -1, ": Is a directory"},
         {"missing.svo", -2, ": No such file or directory"},
     };
-    set_text(s.editor().poslEdit, "17");
+    set_text(s.editor().left_angle, "17");
     ConfigBlock before{};
     EncodeBlock(s.editor(), before);
     for (const Case& c : cases) {
@@ -317,18 +361,18 @@ TEST_F(SessionTest, OnlyAServoFileOfExactly32BytesReachesTheEditor) {
         ConfigBlock after{};
         EncodeBlock(s.editor(), after);
         EXPECT_EQ(after, before) << c.name;
-        EXPECT_EQ(s.editor().poslEdit.text, "17") << c.name;
+        EXPECT_EQ(s.editor().left_angle.text, "17") << c.name;
     }
 
     ASSERT_TRUE(s.open_servo_file(good.string()).ok);
-    EXPECT_EQ(s.editor().poslEdit.text, "201");
-    EXPECT_EQ(s.editor().NeuEdit.text, "1520");
+    EXPECT_EQ(s.editor().left_angle.text, "201");
+    EXPECT_EQ(s.editor().neutral.text, "1520");
 }
 
 TEST_F(SessionTest, SavingReplacesTheFileAsAWhole) {
     Session& s = make();
     s.start();
-    set_text(s.editor().poslEdit, "201");
+    set_text(s.editor().left_angle, "201");
     ConfigBlock want{};
     EncodeBlock(s.editor(), want);
     const std::string want_bytes(want.begin(), want.end());
@@ -364,7 +408,7 @@ TEST_F(SessionTest, TransfersOnAClosedPortFailWithTheirReason) {
     s.start();
     fake->refuse_open(OpenError::NoSuchDevice, "no adapter");
     EXPECT_FALSE(s.poll_connection().connected);
-    const std::string before = s.editor().NeuEdit.text;
+    const std::string before = s.editor().neutral.text;
     using Transfer = TransferResult (Session::*)();
     for (const Transfer transfer : {Transfer(&Session::read_config), Transfer(&Session::write_config),
                                     Transfer(&Session::init_config)}) {
@@ -373,7 +417,7 @@ TEST_F(SessionTest, TransfersOnAClosedPortFailWithTheirReason) {
         const std::string why = reason_text(r.reason, LanguageEnglish);
         EXPECT_NE(why.find("the port is not open"), std::string::npos) << why;
     }
-    EXPECT_EQ(s.editor().NeuEdit.text, before);
+    EXPECT_EQ(s.editor().neutral.text, before);
     EXPECT_TRUE(fake->writes().empty());
 }
 
@@ -388,17 +432,17 @@ TEST_F(SessionTest, WriteAndInitializeShowWhatTheServoNowHolds) {
     set_field(adapter.servo, field::prot1_time, 25);  // the servo's own protection time
     ASSERT_TRUE(s.poll_connection().connected);
 
-    click(s.editor().GyroSel);
-    paste_text(s.editor(), s.editor().BTEdit, "615", false);  // still being edited
+    click(s.editor().gyro_button);
+    paste_text(s.editor(), s.editor().boost, "615", false);  // still being edited
     ASSERT_EQ(s.write_config().kind, ResultSuccess);
-    EXPECT_EQ(s.editor().BTEdit.text, "612") << "6.25 µs steps from 25 µs";
-    EXPECT_EQ(s.editor().prot1_timeEdit.text, "2.5") << "Write kept the servo's protection time";
+    EXPECT_EQ(s.editor().boost.text, "612") << "6.25 µs steps from 25 µs";
+    EXPECT_EQ(s.editor().prot1_time.text, "2.5") << "Write kept the servo's protection time";
     EXPECT_FALSE(s.unsaved_edits());
 
-    paste_text(s.editor(), s.editor().BTEdit, "1237", true);  // the step makes it 1235
+    paste_text(s.editor(), s.editor().boost, "1237", true);  // the step makes it 1235
     EXPECT_TRUE(s.unsaved_edits());
     ASSERT_EQ(s.init_config().kind, ResultSuccess);
-    EXPECT_EQ(s.editor().BTEdit.text, "1238") << "code 194 is 1237.5 µs";
+    EXPECT_EQ(s.editor().boost.text, "1238") << "code 194 is 1237.5 µs";
     EXPECT_EQ(get_field(adapter.servo, field::adapter_id), 0x05u);
     EXPECT_FALSE(s.unsaved_edits());
 }
@@ -473,7 +517,7 @@ TEST_F(SessionTest, CompareWithServoSeesTheFieldBeingEditedAndChangesNothing) {
     adapter.attach(*fake);
     ASSERT_TRUE(s.poll_connection().connected);
     const ConfigBlock servo = adapter.servo;
-    paste_text(s.editor(), s.editor().NeuEdit, "1520", false);  // still being edited
+    paste_text(s.editor(), s.editor().neutral, "1520", false);  // still being edited
     const Session::ServoComparison c = s.compare_with_servo();
     ASSERT_EQ(c.read.kind, ResultSuccess);
     ASSERT_EQ(c.comparison.changes.size(), 1u);
@@ -483,7 +527,7 @@ TEST_F(SessionTest, CompareWithServoSeesTheFieldBeingEditedAndChangesNothing) {
     EXPECT_TRUE(c.comparison.binds);
     EXPECT_EQ(adapter.servo, servo);
     EXPECT_TRUE(adapter.of(0x21).empty());
-    EXPECT_EQ(s.editor().NeuEdit.text, "1520");
+    EXPECT_EQ(s.editor().neutral.text, "1520");
     EXPECT_TRUE(s.unsaved_edits()) << "a comparison is no Read";
 
     // With the adapter silent the comparison fails as a Read would.
@@ -520,12 +564,12 @@ TEST_F(SessionTest, AWriteThatFailsHalfWayIsUndoneFromItsBackup) {
         return m[1] == 0x21 && m[2] == 14 ? testing::SimulatedAdapter::Answer::Silent
                                           : testing::SimulatedAdapter::Answer::Normal;
     };
-    paste_text(s.editor(), s.editor().NeuEdit, "1600", true);
+    paste_text(s.editor(), s.editor().neutral, "1600", true);
     const TransferResult failed = s.write_config();
     ASSERT_EQ(failed.kind, ResultFailure);
     EXPECT_EQ(failed.reason.write, (WriteProgress{WriteOutcome::Part, 13, 31, 0, 14}));
     EXPECT_NE(adapter.servo, old) << "half written";
-    EXPECT_EQ(s.editor().NeuEdit.text, "1600") << "the editor keeps the edits";
+    EXPECT_EQ(s.editor().neutral.text, "1600") << "the editor keeps the edits";
 
     const BackupResult& backup = s.last_backup();
     ASSERT_TRUE(backup.ok) << testing::said(backup.problem);
@@ -539,12 +583,14 @@ TEST_F(SessionTest, AWriteThatFailsHalfWayIsUndoneFromItsBackup) {
     EXPECT_EQ(adapter.servo, old) << "byte for byte";
     EXPECT_EQ(restored.stored, old);
     EXPECT_EQ(adapter.of(0x21).size(), 31u);
-    EXPECT_EQ(s.editor().BTEdit.text, "1012") << "the editor shows the block restored";
+    EXPECT_EQ(s.editor().boost.text, "1012") << "the editor shows the block restored";
     EXPECT_FALSE(s.unsaved_edits());
     EXPECT_EQ(fs::file_size(backup.file), 32u) << "a restore keeps no backup of its own";
     EXPECT_EQ(std::distance(fs::directory_iterator(backups), fs::directory_iterator()), 1);
 }
 
+// A Write that cannot keep its backup stops before its first byte, unless
+// the user chose to write anyway.
 TEST_F(SessionTest, AWriteKeepsABackupOnlyWhereOneIsAskedFor) {
     struct Case {
         const char* what;
@@ -552,14 +598,17 @@ TEST_F(SessionTest, AWriteKeepsABackupOnlyWhereOneIsAskedFor) {
         bool folder_is_a_file;   // ... with a file in its place
         bool own_before_write;   // the caller's control brings its own
         bool stop_before_start;  // the caller stops the Write before it begins
+        bool anyway;             // write_config_anyway
         bool kept;               // the session's backup was made
         bool attempted;          // ... or at least tried
+        bool written;            // the servo got the editor's block
     } cases[] = {
-        {"no backups folder", false, false, false, false, false, false},
-        {"a backups folder", true, false, false, false, true, true},
-        {"the caller's own before_write", true, false, true, false, false, false},
-        {"a file in the folder's place", true, true, false, false, false, true},
-        {"a Write stopped before it read the servo", true, false, false, true, false, false},
+        {"no backups folder", false, false, false, false, false, false, false, true},
+        {"a backups folder", true, false, false, false, false, true, true, true},
+        {"the caller's own before_write", true, false, true, false, false, false, false, true},
+        {"a file in the folder's place", true, true, false, false, false, false, true, false},
+        {"a file in the folder's place, written anyway", true, true, false, false, true, false, true, true},
+        {"a Write stopped before it read the servo", true, false, false, true, false, false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -574,12 +623,20 @@ TEST_F(SessionTest, AWriteKeepsABackupOnlyWhereOneIsAskedFor) {
         testing::SimulatedAdapter adapter;
         adapter.attach(*fake);
         ASSERT_TRUE(s.poll_connection().connected);
+        paste_text(s.editor(), s.editor().neutral, "1600", true);
         TransferControl control;
         int offered = 0;
         if (c.own_before_write) control.before_write = [&](const ConfigBlock&, uint8_t) { ++offered; };
         if (c.stop_before_start) control.request_cancel();
-        const TransferResult r = s.write_config(&control);
-        EXPECT_EQ(r.kind == ResultSuccess, !c.stop_before_start) << reason_text(r.reason, LanguageEnglish);
+        const TransferResult r = c.anyway ? s.write_config_anyway(&control) : s.write_config(&control);
+        EXPECT_EQ(r.kind == ResultSuccess, c.written) << reason_text(r.reason, LanguageEnglish);
+        EXPECT_EQ(adapter.servo != ReferenceBlock, c.written);
+        const bool held = c.attempted && !c.kept && !c.anyway;
+        EXPECT_EQ(s.write_held_for_backup(), held);
+        if (held) {
+            EXPECT_EQ(r.reason.step, FailedStep::Cancelled);
+            EXPECT_TRUE(adapter.of(0x21).empty()) << "no byte was written";
+        }
         EXPECT_EQ(offered, c.own_before_write ? 1 : 0);
         EXPECT_EQ(bool(control.before_write), c.own_before_write)
             << "the session's hook does not stay behind";
@@ -599,6 +656,48 @@ TEST_F(SessionTest, AWriteKeepsABackupOnlyWhereOneIsAskedFor) {
     }
 }
 
+// Two windows over one settings file: each writes what it changed over the
+// file as the other left it, so neither undoes the other.
+TEST_F(SessionTest, TwoRunsKeepWhatEachChanged) {
+    for (bool file_at_start : {false, true}) {
+        SCOPED_TRACE(file_at_start ? "a file at the start" : "no file at the start");
+        fs::remove(file);
+        if (file_at_start)
+            write(
+                crlf({"USB servo register file!", "kept", "", "0", "4", "2", "25", "Do'nt edit the file!"}));
+        auto run = [&] {
+            SessionOptions options;
+            options.settings_file = file;
+            options.ports_parent = dir.path;
+            options.device = std::make_unique<FakeSerial>();
+            auto s = std::make_unique<Session>(std::move(options));
+            s->start();
+            // As the window's first show does with its node-address field.
+            s->take_node_address_text(s->node_address_text());
+            return s;
+        };
+        auto a = run();
+        auto b = run();
+        auto c = run();
+        a->select_board(1);
+        c->choose_language(a->settings().LanguageIndex == 0 ? 1 : 0);
+        const int32_t language = c->settings().LanguageIndex;
+        EXPECT_FALSE(a->finish().failed());
+        b->select_port(6);
+        EXPECT_FALSE(b->finish().failed());
+        EXPECT_FALSE(c->finish().failed());
+        AppSettings on_disk;
+        ASSERT_TRUE(LoadSettings(on_disk, file).existed);
+        EXPECT_EQ(on_disk.link.BoardIndex, 1) << "a's board";
+        EXPECT_EQ(on_disk.link.PortIndex, 6) << "b's port";
+        EXPECT_EQ(on_disk.LanguageIndex, language) << "c's language";
+        EXPECT_EQ(on_disk.link.NodeAddress, file_at_start ? 0x25 : 0x00);
+        if (file_at_start) {
+            EXPECT_EQ(on_disk.ReservedText1, "kept");
+        }
+    }
+}
+
 TEST_F(SessionTest, ABackupFileThatCannotBeUsedIsRefusedBeforeAnythingIsSent) {
     Session& s = make();
     s.start();
@@ -614,7 +713,7 @@ TEST_F(SessionTest, ABackupFileThatCannotBeUsedIsRefusedBeforeAnythingIsSent) {
         {dir / "short.svo", " holds 5 bytes; a servo file holds exactly 32"},
         {dir.path, ": Is a directory"},
     };
-    set_text(s.editor().poslEdit, "17");
+    set_text(s.editor().left_angle, "17");
     for (const auto& c : cases) {
         const TransferResult r = s.restore_backup(c.file);
         EXPECT_EQ(r.kind, ResultFailure);
@@ -625,7 +724,7 @@ TEST_F(SessionTest, ABackupFileThatCannotBeUsedIsRefusedBeforeAnythingIsSent) {
         EXPECT_NE(why.find(c.file.string() + c.says), std::string::npos) << why;
     }
     EXPECT_TRUE(adapter.requests.empty());
-    EXPECT_EQ(s.editor().poslEdit.text, "17");
+    EXPECT_EQ(s.editor().left_angle.text, "17");
     EXPECT_EQ(adapter.servo, ReferenceBlock);
 }
 

@@ -1,6 +1,8 @@
 #include "tests/support/serial_contract.h"
 
 #include <chrono>
+#include <functional>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -44,6 +46,18 @@ Bytes receive_frame(SerialDevice& dev, std::chrono::milliseconds timeout = std::
 int reply_data(const Bytes& frame) {
     uint8_t data[LinkBufferSize];
     return ParseFrame(Pwm, frame.data(), int(frame.size()), sizeof data, data);
+}
+
+// Runs what on a thread of its own; true when it ended within limit. One that
+// did not is left running, so what it uses must be left alive too.
+bool ends_within(std::chrono::milliseconds limit, std::function<void()> what) {
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> ended = done->get_future();
+    std::thread([done, what = std::move(what)] {
+        what();
+        done->set_value();
+    }).detach();
+    return ended.wait_for(limit) == std::future_status::ready;
 }
 
 }  // namespace
@@ -153,6 +167,51 @@ TEST_P(SerialContract, ASecondOpenerIsRefusedAsBusy) {
     // The first opener is not disturbed.
     ASSERT_TRUE(send_status(*dev_));
     EXPECT_EQ(reply_data(receive_frame(*dev_)), CommandReplyData);
+}
+
+std::string stuck_target_name(const ::testing::TestParamInfo<StuckPortTarget>& info) {
+    return info.param.name;
+}
+
+TEST_P(StuckPort, NothingWaitsForeverAndClosingEndsInTime) {
+    std::string why_not;
+    const std::string port = GetParam().port(why_not);
+    if (port.empty()) GTEST_SKIP() << why_not;
+    // About two seconds of the device's own limits, and room for a loaded machine.
+    constexpr auto Limit = std::chrono::milliseconds(4000);
+    std::unique_ptr<SerialDevice> dev = GetParam().make_device();
+    // Twice: closing must also leave the device fit to open again.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const OpenResult r = dev->open(port);
+        ASSERT_TRUE(r.ok()) << port << ": " << r.message;
+        uint8_t frame[LinkBufferSize];
+        const int n = BuildFrame(Pwm, StatusCommand, sizeof StatusCommand, frame);
+        EXPECT_EQ(dev->write(frame, n), n);
+        SerialDevice& d = *dev;
+        bool drained = true;
+        if (!ends_within(Limit, [&d, &drained] { drained = d.drain(); })) {
+            ADD_FAILURE() << "drain did not return";
+            (void)dev.release();  // still in use by the thread left waiting
+            return;
+        }
+        (void)drained;  // whether the request went out is the driver's affair
+        const auto start = Clock::now();
+        EXPECT_FALSE(dev->wait_for_input(start + std::chrono::milliseconds(100)));
+        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1000));
+        EXPECT_TRUE(receive_frame(*dev, std::chrono::milliseconds(100)).empty());
+        if (!ends_within(Limit, [&d] { d.close(); })) {
+            ADD_FAILURE() << "close did not return within " << Limit.count() << " ms";
+            (void)dev.release();
+            return;
+        }
+        EXPECT_FALSE(dev->is_open());
+        EXPECT_EQ(dev->write(frame, n), 0);
+    }
+    // Destroyed while open, as when the program ends.
+    ASSERT_TRUE(dev->open(port).ok());
+    SerialDevice* left = dev.release();
+    EXPECT_TRUE(ends_within(Limit, [left] { delete left; })) << "the device's end did not return";
 }
 
 }  // namespace kelvo::testing

@@ -37,4 +37,22 @@ protected:
 // For INSTANTIATE_TEST_SUITE_P's name generator.
 std::string contract_target_name(const ::testing::TestParamInfo<SerialContractTarget>& info);
 
+// A port on which the device opens but nothing it waits for ever comes: no
+// byte arrives and, where the target arranges it, the driver completes no
+// read, wait or write, not even once cancelled (Wine's COM1 on a serial line
+// with nothing behind it). Nothing the device does may then hang, closing
+// least of all:
+//
+//   INSTANTIATE_TEST_SUITE_P(Posix, StuckPort, ::testing::Values(target), testing::stuck_target_name);
+struct StuckPortTarget {
+    std::string name;  // letters and digits only
+    std::function<std::unique_ptr<SerialDevice>()> make_device;
+    // "" skips the check, with why_not saying why.
+    std::function<std::string(std::string& why_not)> port;
+};
+
+class StuckPort : public ::testing::TestWithParam<StuckPortTarget> {};
+
+std::string stuck_target_name(const ::testing::TestParamInfo<StuckPortTarget>& info);
+
 }  // namespace kelvo::testing

@@ -154,5 +154,85 @@ TEST(PortTexts, EachPortsLineNamesEveryFieldAndQuotesTheDevicesTexts) {
               "$USER), then log in again\"");
 }
 
+// The udev rule for an adapter: its IDs, its serial number where udev can
+// match it as it stands, ModemManager kept away, and the uaccess tag.
+TEST(PortTexts, TheUdevRuleMatchesTheAdapterByItsIdsAndPlainSerial) {
+    struct Case {
+        const char* vendor;
+        const char* product;
+        const char* serial;
+        const char* rule;  // "" for none
+    };
+    const Case cases[] = {
+        {"10c4", "ea60", "0001",
+         R"(SUBSYSTEM=="tty", ATTRS{idVendor}=="10c4", ATTRS{idProduct}=="ea60", ATTRS{serial}=="0001", )"
+         R"(ENV{ID_MM_DEVICE_IGNORE}="1", TAG+="uaccess")"},
+        {"1a86", "7523", "",
+         R"(SUBSYSTEM=="tty", ATTRS{idVendor}=="1a86", ATTRS{idProduct}=="7523", )"
+         R"(ENV{ID_MM_DEVICE_IGNORE}="1", TAG+="uaccess")"},
+        {"0403", "6001", "A50285BI-x.1_2",
+         R"(SUBSYSTEM=="tty", ATTRS{idVendor}=="0403", ATTRS{idProduct}=="6001", )"
+         R"(ATTRS{serial}=="A50285BI-x.1_2", ENV{ID_MM_DEVICE_IGNORE}="1", TAG+="uaccess")"},
+        // A serial number with quotes, pattern characters or spaces is left
+        // out rather than mismatched.
+        {"067b", "2303", "a\"b",
+         R"(SUBSYSTEM=="tty", ATTRS{idVendor}=="067b", ATTRS{idProduct}=="2303", )"
+         R"(ENV{ID_MM_DEVICE_IGNORE}="1", TAG+="uaccess")"},
+        {"067b", "2303", "12*",
+         R"(SUBSYSTEM=="tty", ATTRS{idVendor}=="067b", ATTRS{idProduct}=="2303", )"
+         R"(ENV{ID_MM_DEVICE_IGNORE}="1", TAG+="uaccess")"},
+        {"067b", "2303", "my adapter",
+         R"(SUBSYSTEM=="tty", ATTRS{idVendor}=="067b", ATTRS{idProduct}=="2303", )"
+         R"(ENV{ID_MM_DEVICE_IGNORE}="1", TAG+="uaccess")"},
+        // IDs that are not four hex digits give no rule.
+        {"10c", "ea60", "", ""},
+        {"10c4", "ea6g", "", ""},
+    };
+    for (const Case& c : cases) {
+        SerialDeviceFacts facts;
+        facts.device = "/dev/ttyUSB0";
+        facts.usb = true;
+        facts.vendor_id = c.vendor;
+        facts.product_id = c.product;
+        facts.serial = c.serial;
+        EXPECT_EQ(udev_rule_line(facts), c.rule) << c.vendor << ":" << c.product << " " << c.serial;
+    }
+    SerialDeviceFacts pty;
+    pty.device = "/dev/pts/3";
+    EXPECT_EQ(udev_rule_line(pty), "");
+}
+
+// The advice goes only with a USB device refused for want of rights.
+TEST(PortTexts, TheUdevAdviceIsForAUsbDeviceThisUserMayNotOpen) {
+    SerialDeviceFacts facts;
+    facts.device = "/dev/ttyUSB1";
+    facts.usb = true;
+    facts.vendor_id = "1a86";
+    facts.product_id = "7523";
+    facts.open_error = EACCES;
+    facts.group = "dialout";
+    const std::string advice = udev_rule_advice(facts);
+    const size_t line = advice.find('\n');
+    ASSERT_NE(line, std::string::npos) << advice;
+    EXPECT_NE(advice.find("/dev/ttyUSB1"), std::string::npos) << advice;
+    EXPECT_NE(advice.find("/etc/udev/rules.d/60-kelvo-adapter.rules"), std::string::npos) << advice;
+    EXPECT_EQ(advice.substr(line + 1), udev_rule_line(facts));
+
+    SerialDeviceFacts eperm = facts;
+    eperm.open_error = EPERM;
+    EXPECT_EQ(udev_rule_advice(eperm), advice);
+    SerialDeviceFacts open = facts;
+    open.can_open = true;
+    open.open_error = 0;
+    EXPECT_EQ(udev_rule_advice(open), "");
+    SerialDeviceFacts gone = facts;
+    gone.open_error = ENOENT;
+    EXPECT_EQ(udev_rule_advice(gone), "");
+    SerialDeviceFacts not_usb;
+    not_usb.device = "/dev/ttyS0";
+    not_usb.open_error = EACCES;
+    EXPECT_EQ(udev_rule_advice(not_usb), "");
+}
+
 }  // namespace
 }  // namespace kelvo

@@ -34,11 +34,11 @@ TEST(LookupText, GivesTheTextOfTheLanguage) {
     };
     const Case cases[] = {
         {"Info", 0, "提示"},
-        {"Info", 1, "Infomation"},
+        {"Info", 1, "Information"},
         {"Succeed", 0, "成功！"},  // full-width exclamation mark
         {"Succeed", 1, "Succeed!"},
         {"Fault", 0, "出错！"},
-        {"OkBtn", 1, "Ok"},
+        {"OkBtn", 1, "OK"},
         {"UsbForm", 0, "Kelvo V1.09X"},
         {"LanguageBtn", 0, "语言/Language"},
         {"pChinese", 1, "Chinese/简体中文"},

@@ -28,8 +28,8 @@ private slots:
         const auto servo = h.folder() / "servo.svo";
         {
             kelvo::Editor bench;
-            kelvo::set_text(bench.poslEdit, "200");
-            kelvo::set_text(bench.NeuEdit, "1520");
+            kelvo::set_text(bench.left_angle, "200");
+            kelvo::set_text(bench.neutral, "1520");
             kelvo::ConfigBlock block{};
             kelvo::EncodeBlock(bench, block);
             QVERIFY(kelvo::replace_servo_file(servo.string(), block).ok);
@@ -55,7 +55,7 @@ private slots:
         QTest::mouseClick(h.find("ReadBtn"), Qt::LeftButton);
         QCOMPARE(h.results.size(), size_t(1));
         QCOMPARE(h.results[0].line, QStringLiteral("Read Config:Succeed!"));
-        QCOMPARE(h.results[0].caption, QStringLiteral("Infomation"));
+        QCOMPARE(h.results[0].caption, QStringLiteral("Information"));
         QCOMPARE(h.results[0].image, 1);
         QCOMPARE(h.results[0].reason, QString());
         QCOMPARE(h.find<QLineEdit>("poslEdit")->text(), QStringLiteral("200"));

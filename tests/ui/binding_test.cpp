@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "editor/fields.h"
 #include "harness.h"
 
 using kelvo::test::Harness;
@@ -31,15 +32,15 @@ class BindingTest : public QObject {
     Q_OBJECT
 
     Harness* h_ = nullptr;
-    kelvo::ui::UsbForm* form_ = nullptr;
+    kelvo::ui::MainWindow* window_ = nullptr;
 
 private slots:
     void init() {
         h_ = new Harness;
-        form_ = &h_->make();
+        window_ = &h_->make();
         h_->find<QTimer>("Timer1")->stop();
-        QApplication::setActiveWindow(form_);
-        QVERIFY(QTest::qWaitForWindowActive(form_));
+        QApplication::setActiveWindow(window_);
+        QVERIFY(QTest::qWaitForWindowActive(window_));
     }
     void cleanup() {
         delete h_;
@@ -51,21 +52,21 @@ private slots:
         // must show: every character is one change, with the handlers'
         // rewrites in between.
         kelvo::Editor reference;
-        kelvo::type_text(reference, reference.DBEdit, "7.5", false);
+        kelvo::type_text(reference, reference.dead_band, "7.5", false);
 
         auto& ed = h_->editor();
         QLineEdit* db = edit(*h_, "DBEdit");
         type_into(db, QStringLiteral("7.5"));
-        QCOMPARE(ed.DBEdit.text, reference.DBEdit.text);
-        QCOMPARE(ed.Edit1.text, reference.Edit1.text);
-        QCOMPARE(db->text(), QString::fromStdString(reference.DBEdit.text));
-        QCOMPARE(edit(*h_, "Edit1")->text(), QString::fromStdString(reference.Edit1.text));
+        QCOMPARE(ed.dead_band.text, reference.dead_band.text);
+        QCOMPARE(ed.dead_band_tenths.text, reference.dead_band_tenths.text);
+        QCOMPARE(db->text(), QString::fromStdString(reference.dead_band.text));
+        QCOMPARE(edit(*h_, "Edit1")->text(), QString::fromStdString(reference.dead_band_tenths.text));
 
         // A field without a change handler keeps exactly what was typed,
         // with the cursor where typing left it.
         QLineEdit* posl = edit(*h_, "poslEdit");
         type_into(posl, QStringLiteral("200"));
-        QCOMPARE(ed.poslEdit.text, std::string("200"));
+        QCOMPARE(ed.left_angle.text, std::string("200"));
         QCOMPARE(posl->cursorPosition(), 3);
     }
 
@@ -75,7 +76,7 @@ private slots:
         const long before = h_->view().widget_writes();
         md->end(false);
         QTest::keyClick(md, Qt::Key_Backspace);  // "82" -> "8": no handler, nothing else changes
-        QCOMPARE(QString::fromStdString(h_->editor().MDEdit.text), QStringLiteral("8"));
+        QCOMPARE(QString::fromStdString(h_->editor().max_duty.text), QStringLiteral("8"));
         QCOMPARE(h_->view().widget_writes(), before);
 
         QLineEdit* time = edit(*h_, "uncontimeEdit");
@@ -97,7 +98,7 @@ private slots:
         QTest::keyClick(md, Qt::Key_Tab);
         QVERIFY(!md->hasFocus());
         QCOMPARE(md->text(), QStringLiteral("98"));
-        QCOMPARE(QString::fromStdString(h_->editor().MDEdit.text), QStringLiteral("98"));
+        QCOMPARE(QString::fromStdString(h_->editor().max_duty.text), QStringLiteral("98"));
         // A text that is no number gives the last valid value back.
         type_into(md, QStringLiteral("abc"));
         QTest::keyClick(md, Qt::Key_Tab);
@@ -119,7 +120,7 @@ private slots:
         type_into(db, QStringLiteral("13"));
         QCOMPARE(db->text(), QStringLiteral("13"));
         QCOMPARE(db->cursorPosition(), 2);
-        QCOMPARE(h_->editor().DBUpDown.Position, 130);  // the spinner follows silently
+        QCOMPARE(h_->editor().dead_band_spinner.Position, 130);  // the spinner follows silently
         QTest::keyClick(db, Qt::Key_Tab);
         QCOMPARE(db->text(), QStringLiteral("13.0"));
 
@@ -149,7 +150,7 @@ private slots:
         db->setFocus(Qt::MouseFocusReason);
         QTest::keyClick(db, Qt::Key_Up);
         QCOMPARE(db->text(), QStringLiteral("6.2"));
-        QCOMPARE(h_->editor().DBUpDown.Position, 62);
+        QCOMPARE(h_->editor().dead_band_spinner.Position, 62);
     }
 
     void spinner_arrows_step_without_taking_the_focus() {
@@ -162,7 +163,7 @@ private slots:
         QTest::mouseClick(arrows, Qt::LeftButton, {}, QPoint(8, 18));
         QCOMPARE(edit(*h_, "BTEdit")->text(), QStringLiteral("990"));
         QVERIFY(md->hasFocus());
-        QCOMPARE(h_->editor().focused, &h_->editor().MDEdit);
+        QCOMPARE(h_->editor().focused, &h_->editor().max_duty);
         // The seconds field steps in tenths.
         QTest::mouseClick(h_->view().widget("uncontimeUpDown"), Qt::LeftButton, {}, QPoint(8, 4));
         QCOMPARE(edit(*h_, "uncontimeEdit")->text(), QStringLiteral("2.2"));
@@ -193,10 +194,10 @@ private slots:
     void red_font_for_a_limit_beyond_neutral() {
         QLineEdit* lower = edit(*h_, "SRLEdit");
         type_into(lower, QStringLiteral("1600"));
-        QVERIFY(h_->editor().SRLEdit.red);
+        QVERIFY(h_->editor().pulse_lower.red);
         QCOMPARE(lower->palette().color(QPalette::Text), QColor(Qt::red));
         type_into(lower, QStringLiteral("1400"));
-        QVERIFY(!h_->editor().SRLEdit.red);
+        QVERIFY(!h_->editor().pulse_lower.red);
         QVERIFY(lower->palette().color(QPalette::Text) != QColor(Qt::red));
     }
 
@@ -218,7 +219,7 @@ private slots:
         auto* gyro = qobject_cast<QRadioButton*>(h_->view().widget("GyroSel"));
         auto* servo = qobject_cast<QRadioButton*>(h_->view().widget("ServoSel"));
         kelvo::Editor reference;
-        kelvo::click(reference.GyroSel);
+        kelvo::click(reference.gyro_button);
         QTest::mouseClick(gyro, Qt::LeftButton, {}, QPoint(8, 11));
         QVERIFY(gyro->isChecked());
         QVERIFY(!servo->isChecked());
@@ -228,10 +229,39 @@ private slots:
         // A click on the checked one leaves it checked.
         QTest::mouseClick(gyro, Qt::LeftButton, {}, QPoint(8, 11));
         QVERIFY(gyro->isChecked());
-        QCOMPARE(h_->editor().ServoKind, 1);
+        QCOMPARE(h_->editor().kind_in_force, 1);
         QTest::mouseClick(servo, Qt::LeftButton, {}, QPoint(8, 11));
         QCOMPARE(edit(*h_, "BTEdit")->text(), QStringLiteral("1000"));
         QVERIFY(!gyro->isChecked());
+    }
+
+    // Every field's controls are widgets on the panel its place names, and
+    // no two fields' widgets cover each other there.
+    void every_field_has_its_widgets_in_a_place_of_their_own() {
+        struct Placed {
+            const char* field;
+            const char* name;
+            QRect box;
+            QWidget* panel;
+        };
+        std::vector<Placed> placed;
+        for (const kelvo::FieldControl& f : kelvo::field_controls()) {
+            QWidget* panel = h_->find(f.place.panel == kelvo::PanelId::Main ? "WorkPanel" : "SuperPanel");
+            for (const char* name : {f.edit_name, f.tenths_name, f.spinner_name, f.label_name, f.unit_name,
+                                     f.list_name, f.check_name, f.ordinary_name, f.gyro_name}) {
+                if (name == nullptr) continue;
+                QWidget* w = h_->view().widget(name);
+                QVERIFY2(w != nullptr, name);
+                QCOMPARE(w->parentWidget(), panel);
+                placed.push_back({f.field, name, w->geometry(), panel});
+            }
+        }
+        for (const Placed& a : placed)
+            for (const Placed& b : placed) {
+                if (a.panel != b.panel || std::string_view(a.field) == b.field) continue;
+                const QByteArray what = QByteArray(a.name) + " covers " + b.name;
+                QVERIFY2(!a.box.intersects(b.box), what.constData());
+            }
     }
 
     void lists_and_check_boxes_set_the_model() {
@@ -239,15 +269,15 @@ private slots:
         QCOMPARE(st->currentText(), QStringLiteral("4"));
         st->setFocus(Qt::MouseFocusReason);
         QTest::keyClick(st, Qt::Key_Down);
-        QCOMPARE(h_->editor().STBox.index, 3);
+        QCOMPARE(h_->editor().stretch.index, 3);
         auto* check = qobject_cast<QCheckBox*>(h_->view().widget("eedirCheck"));
         QTest::mouseClick(check, Qt::LeftButton);
-        QVERIFY(h_->editor().eedirCheck.checked);
+        QVERIFY(h_->editor().reversion.checked);
         QTest::mouseClick(check, Qt::LeftButton);
-        QVERIFY(!h_->editor().eedirCheck.checked);
+        QVERIFY(!h_->editor().reversion.checked);
         // The model changed from code: the widgets follow on refresh.
-        h_->editor().RSTBox.index = 1;
-        h_->editor().k20_selCheck.checked = true;
+        h_->editor().lock.index = 1;
+        h_->editor().k20_sel.checked = true;
         h_->view().refresh();
         QCOMPARE(qobject_cast<QComboBox*>(h_->view().widget("RSTBox"))->currentText(), QStringLiteral("Y"));
         QVERIFY(qobject_cast<QCheckBox*>(h_->view().widget("k20_selCheck"))->isChecked());

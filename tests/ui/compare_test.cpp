@@ -51,7 +51,7 @@ private slots:
         QCOMPARE(shown.heading, QStringLiteral("A Write would change these settings on the servo:"));
         QCOMPARE(shown.lines, QStringList({QStringLiteral("Neutral: 1500 -> 1520"),
                                            QStringLiteral("Adapter binding: unbound (00) -> 05"), Kept}));
-        QCOMPARE(shown.button, QStringLiteral("Ok"));
+        QCOMPARE(shown.button, QStringLiteral("OK"));
         QVERIFY2(adapter.servo == servo, "nothing was written");
         QVERIFY(adapter.of(0x21).empty());
         QCOMPARE(h.find<QLineEdit>("NeuEdit")->text(), QStringLiteral("1520"));
@@ -91,7 +91,7 @@ private slots:
         auto* check = qobject_cast<QCheckBox*>(h.view().widget("eedirCheck"));
         // On the box itself: the short caption leaves the middle empty.
         QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(8, check->height() / 2));
-        QVERIFY(h.editor().eedirCheck.checked);
+        QVERIFY(h.editor().reversion.checked);
         QTest::mouseClick(compare, Qt::LeftButton);
         QCOMPARE(h.comparisons.size(), size_t(1));
         QCOMPARE(h.comparisons[0].caption, QStringLiteral("与舵机比较"));

@@ -38,9 +38,9 @@ class ConnectionTest : public QObject {
 private slots:
     void the_labels_and_buttons_follow_the_poll() {
         Harness h;
-        auto& form = h.make(false);
+        auto& window = h.make(false);
         h.fake().refuse_open(OpenError::NoSuchDevice, "no adapter");
-        form.show();
+        window.show();
         // Not connected: no command can reach the adapter.
         check_shown(h, false, false);
         QCOMPARE(h.find("UnConnLabel")->toolTip(), QString::fromStdString(h.session().open_failure_help()));
@@ -155,17 +155,18 @@ private slots:
         QVERIFY(h.fake().is_open());
         QCOMPARE(h.session().settings().link.BoardIndex, 2);
         QVERIFY(node->isEnabled());
-        QVERIFY(!node->isVisible());
+        QVERIFY(node->isVisible());  // beside the board box, for the CAN board
         board->setCurrentIndex(1);
         QVERIFY(!node->isEnabled());
+        QVERIFY(!node->isVisible());
         QCOMPARE(h.fake().open_count(), 1);
     }
 
     void a_refused_permission_is_explained_on_the_unconnected_label() {
         Harness h;
-        auto& form = h.make(false);
+        auto& window = h.make(false);
         h.fake().refuse_open(OpenError::PermissionDenied, "Permission denied");
-        form.show();
+        window.show();
         const QString why = h.find("UnConnLabel")->toolTip();
         QVERIFY2(why.contains(QStringLiteral("permission denied")), qPrintable(why));
         QVERIFY2(why.contains(QStringLiteral("To fix: ")), qPrintable(why));

@@ -20,7 +20,7 @@
 
 #include "harness.h"
 #include "session/last_folder.h"
-#include "ui/msg_ex_form.h"
+#include "ui/result_dialog.h"
 
 using kelvo::test::Harness;
 namespace fs = std::filesystem;
@@ -63,9 +63,9 @@ class DesktopTest : public QObject {
 private slots:
     void keys_reach_open_save_and_the_language_menu() {
         Harness h;
-        auto& form = h.make();
+        auto& window = h.make();
         h.find<QTimer>("Timer1")->stop();
-        activate(form);
+        activate(window);
         // A field being edited keeps the focus: the keys press the tool
         // buttons as a click would.
         auto* db = h.find<QLineEdit>("DBEdit");
@@ -79,7 +79,7 @@ private slots:
         QCOMPARE(h.dialogs_shown.size(), size_t(1));
         QCOMPARE(h.dialogs_shown[0].name, QStringLiteral("SaveDialog1"));
         QCOMPARE(fs::file_size(saved), std::uintmax_t(32));
-        QCOMPARE(h.editor().DBEdit.text, std::string("7.0"));  // Save committed the field
+        QCOMPARE(h.editor().dead_band.text, std::string("7.0"));  // Save committed the field
 
         QTest::keyClick(db, Qt::Key_O, Qt::ControlModifier);
         QCOMPARE(h.dialogs_shown.size(), size_t(2));
@@ -98,7 +98,7 @@ private slots:
         QTest::keyClick(db, Qt::Key_L, Qt::AltModifier);
         QVERIFY(shown);
         QCOMPARE(h.session().settings().LanguageIndex, 0);
-        QCOMPARE(kelvo::test::text_of(form, "OpenBtn"), QStringLiteral("打开配置"));
+        QCOMPARE(kelvo::test::text_of(window, "OpenBtn"), QStringLiteral("打开配置"));
         // The tooltips name the keys, in the language in use.
         QCOMPARE(h.find("OpenBtn")->toolTip(), QStringLiteral("打开配置 (Ctrl+O)"));
         QCOMPARE(h.find("LanguageBtn")->toolTip(), QStringLiteral("语言/Language (Alt+L)"));
@@ -106,8 +106,8 @@ private slots:
 
     void enter_presses_the_focused_command_button() {
         Harness h;
-        auto& form = h.make();
-        activate(form);
+        auto& window = h.make();
+        activate(window);
         h.answer_as_adapter();
         // Enter in a field commits it and presses nothing.
         auto* md = h.find<QLineEdit>("MDEdit");
@@ -127,9 +127,9 @@ private slots:
 
     void tab_goes_through_the_window_as_it_reads() {
         Harness h;
-        auto& form = h.make();
+        auto& window = h.make();
         h.find<QTimer>("Timer1")->stop();
-        activate(form);
+        activate(window);
         // The top row, the kind buttons above the fields, the left column,
         // the right column, the speed row and the check boxes under them,
         // then the command buttons.
@@ -156,9 +156,9 @@ private slots:
 
     void the_wheel_changes_only_the_list_with_the_focus() {
         Harness h;
-        auto& form = h.make();
+        auto& window = h.make();
         h.find<QTimer>("Timer1")->stop();
-        activate(form);
+        activate(window);
         auto* stretch = h.find<QComboBox>("STBox");
         auto* port = h.find<QComboBox>("PortBox");
         auto* db = h.find<QLineEdit>("DBEdit");
@@ -167,7 +167,7 @@ private slots:
         wheel_down(stretch);
         wheel_down(port);
         QCOMPARE(stretch->currentIndex(), stretch_row);
-        QCOMPARE(h.editor().STBox.index, stretch_row);
+        QCOMPARE(h.editor().stretch.index, stretch_row);
         QCOMPARE(h.session().settings().link.PortIndex, 0);
         QCOMPARE(QApplication::focusWidget(), db);  // the field being edited keeps the focus
 
@@ -175,7 +175,7 @@ private slots:
         stretch->setFocus(Qt::TabFocusReason);
         wheel_down(stretch);
         QCOMPARE(stretch->currentIndex(), stretch_row + 1);
-        QCOMPARE(h.editor().STBox.index, stretch_row + 1);
+        QCOMPARE(h.editor().stretch.index, stretch_row + 1);
         port->setFocus(Qt::TabFocusReason);
         wheel_down(port);
         QCOMPARE(h.session().settings().link.PortIndex, 1);
@@ -183,14 +183,14 @@ private slots:
 
     void the_frames_buttons() {
         Harness h;
-        auto& form = h.make();
+        auto& window = h.make();
         // The fixed-size window has a minimise box and no maximise box.
-        QVERIFY(form.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
-        QVERIFY(!form.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
-        QVERIFY(form.windowFlags().testFlag(Qt::WindowCloseButtonHint));
-        QCOMPARE(form.minimumSize(), form.maximumSize());
+        QVERIFY(window.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+        QVERIFY(!window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+        QVERIFY(window.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+        QCOMPARE(window.minimumSize(), window.maximumSize());
         // The result dialog has neither.
-        auto* dialog = form.findChild<kelvo::ui::MsgExForm*>();
+        auto* dialog = window.findChild<kelvo::ui::ResultDialog*>();
         QVERIFY(dialog != nullptr);
         QVERIFY(!dialog->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
         QVERIFY(!dialog->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
@@ -211,7 +211,7 @@ private slots:
             // Open starts where Save was, with its own initial name.
             QTest::mouseClick(h.find("OpenBtn"), Qt::LeftButton);
             QCOMPARE(h.dialogs_shown[1].folder, qpath(bench));
-            QCOMPARE(h.dialogs_shown[1].FileName, QStringLiteral("ervo.svo"));
+            QCOMPARE(h.dialogs_shown[1].file_name, QString());
             h.close();
             QCOMPARE(kelvo::read_last_folder(state / kelvo::LastFolderFile), bench);
             QVERIFY(h.read_settings().find(bench.string()) == std::string::npos);
@@ -248,7 +248,7 @@ private slots:
     // The real file dialog, in both languages, starting in the folder given.
     void the_file_dialog_speaks_the_windows_language() {
         Harness h;
-        auto& form = h.make();
+        auto& window = h.make();
         h.find<QTimer>("Timer1")->stop();
         const QString english_cancel = standard_cancel();
         const QLocale english_locale;
@@ -259,11 +259,11 @@ private slots:
 
         kelvo::ui::ServoFileDialog open;
         open.name = QStringLiteral("OpenDialog1");
-        open.FileName = QStringLiteral("ervo.svo");
+        open.file_name = QStringLiteral("ervo.svo");
         open.folder = qpath(h.folder());
         const auto look = [&](bool chinese) {
             QString seen;
-            QTimer::singleShot(50, &form, [&] {
+            QTimer::singleShot(50, &window, [&] {
                 auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
                 QVERIFY(d != nullptr);
                 QCOMPARE(QDir(d->directory()).absolutePath(), QDir(open.folder).absolutePath());
@@ -273,7 +273,7 @@ private slots:
                 QCOMPARE(has_chinese(seen), chinese);
                 d->reject();
             });
-            QCOMPARE(kelvo::ui::run_servo_file_dialog(&form, open), QString());
+            QCOMPARE(kelvo::ui::run_servo_file_dialog(&window, open), QString());
             QVERIFY(!seen.isEmpty());
         };
         look(true);
@@ -287,13 +287,13 @@ private slots:
         Harness h;
         QTemporaryDir empty;
         h.qt_translations = empty.path();
-        auto& form = h.make();
+        auto& window = h.make();
         const QString english_cancel = standard_cancel();
         h.find<QAction>("pChinese")->trigger();
-        QCOMPARE(kelvo::test::text_of(form, "ReadBtn"), QStringLiteral("读配置"));
+        QCOMPARE(kelvo::test::text_of(window, "ReadBtn"), QStringLiteral("读配置"));
         QCOMPARE(standard_cancel(), english_cancel);
         h.find<QAction>("pEnglish")->trigger();
-        QCOMPARE(kelvo::test::text_of(form, "ReadBtn"), QStringLiteral("Read Config"));
+        QCOMPARE(kelvo::test::text_of(window, "ReadBtn"), QStringLiteral("Read Config"));
     }
 
     // The error boxes and tooltips beyond the text table follow the
@@ -334,22 +334,22 @@ private slots:
 
     void the_keys_wait_while_a_transfer_runs() {
         Harness h;
-        auto& form = h.make();
-        activate(form);
+        auto& window = h.make();
+        activate(window);
         // An adapter that never answers: Read runs for its attempts.
         h.answer_as_adapter().answer = [](int, const kelvo::testing::Bytes&) {
             return kelvo::testing::FakeAdapter::Answer::Silent;
         };
-        QTimer::singleShot(100, &form, [&] {
-            QTest::keyClick(&form, Qt::Key_O, Qt::ControlModifier);
-            QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier);
+        QTimer::singleShot(100, &window, [&] {
+            QTest::keyClick(&window, Qt::Key_O, Qt::ControlModifier);
+            QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
         });
         QTest::mouseClick(h.find("ReadBtn"), Qt::LeftButton);
         QCOMPARE(h.results.size(), size_t(1));
         QVERIFY(h.dialogs_shown.empty());
         // Afterwards they work again (the progress dialog had the keys last).
-        activate(form);
-        QTest::keyClick(&form, Qt::Key_O, Qt::ControlModifier);
+        activate(window);
+        QTest::keyClick(&window, Qt::Key_O, Qt::ControlModifier);
         QCOMPARE(h.dialogs_shown.size(), size_t(1));
     }
 };

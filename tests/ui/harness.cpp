@@ -10,8 +10,9 @@
 #include <sstream>
 
 #include "link/system_serial.h"
-#include "ui/compare_form.h"
-#include "ui/msg_ex_form.h"
+#include "ui/about_dialog.h"
+#include "ui/compare_dialog.h"
+#include "ui/result_dialog.h"
 
 namespace kelvo::test {
 
@@ -21,13 +22,15 @@ Harness::Harness() {
 }
 
 Harness::~Harness() {
-    form_.reset();
+    window_.reset();
     session_.reset();
 }
 
 std::filesystem::path Harness::folder() const { return dir_.path().toStdString(); }
 
-std::filesystem::path Harness::settings_file() const { return folder() / "kelvo.dat"; }
+std::filesystem::path Harness::settings_file() const {
+    return settings_path.empty() ? folder() / "kelvo.dat" : settings_path;
+}
 
 void Harness::write_settings(const std::string& bytes) const {
     std::ofstream out(settings_file(), std::ios::binary);
@@ -43,7 +46,7 @@ std::string Harness::read_settings() const {
 
 bool Harness::settings_exist() const { return std::filesystem::exists(settings_file()); }
 
-ui::UsbForm& Harness::make(bool show, bool posix_device) {
+ui::MainWindow& Harness::make(bool show, bool posix_device) {
     SessionOptions options;
     options.settings_file = settings_file();
     options.ports_parent = folder();
@@ -60,21 +63,23 @@ ui::UsbForm& Harness::make(bool show, bool posix_device) {
     }
     session_ = std::make_unique<Session>(std::move(options));
 
-    ui::UsbFormDialogs dialogs;
-    dialogs.show_result = [this](ui::MsgExForm& d) {
+    ui::WindowDialogs dialogs;
+    dialogs.show_result = [this](ui::ResultDialog& d) {
         auto* line = d.findChild<QLabel*>(QStringLiteral("MsgLabel"));
         auto* reason = d.findChild<QLabel*>(QStringLiteral("ReasonLabel"));
         auto* ok = d.findChild<QAbstractButton*>(QStringLiteral("OkBtn"));
         auto* restore = d.findChild<QAbstractButton*>(QStringLiteral("RestoreBtn"));
         const bool offered = restore != nullptr && !restore->isHidden();
         results.push_back({d.windowTitle(), line ? line->text() : QString(), ok ? ok->text() : QString(),
-                           reason && !reason->isHidden() ? reason->text() : QString(), d.size(),
-                           d.image_index, offered});
+                           reason && !reason->isHidden() ? reason->text() : QString(), d.size(), d.icon_index,
+                           offered, offered && restore->isEnabled(),
+                           restore ? restore->toolTip() : QString()});
         if (on_result) on_result(results.back());
         if (run_result_dialog) return d.exec();
-        return offered && press_restore ? int(ui::MsgExForm::RestoreChosen) : int(QDialog::Accepted);
+        const bool pressable = offered && restore->isEnabled();
+        return pressable && press_restore ? int(ui::ResultDialog::RestoreChosen) : int(QDialog::Accepted);
     };
-    dialogs.show_comparison = [this](ui::CompareForm& d) {
+    dialogs.show_comparison = [this](ui::CompareDialog& d) {
         auto* heading = d.findChild<QLabel*>(QStringLiteral("HeadingLabel"));
         auto* changes = d.findChild<QLabel*>(QStringLiteral("ChangesLabel"));
         auto* ok = d.findChild<QAbstractButton*>(QStringLiteral("OkBtn"));
@@ -86,9 +91,10 @@ ui::UsbForm& Harness::make(bool show, bool posix_device) {
     dialogs.report_error = [this](const QString& title, const QString& text) {
         errors.push_back({title, text});
     };
-    dialogs.confirm = [this](const QString&, const QString& question, const QString&, const QString&) {
+    dialogs.confirm = [this](const QString& title, const QString& question, const QString&, const QString&) {
         questions.push_back(question);
-        return answer;
+        question_titles.push_back(title);
+        return on_question ? on_question(question) : answer;
     };
     dialogs.choose_file = [this](QWidget*, const ui::ServoFileDialog& dialog) {
         dialogs_shown.push_back(dialog);
@@ -97,17 +103,29 @@ ui::UsbForm& Harness::make(bool show, bool posix_device) {
         choices.pop_front();
         return chosen;
     };
+    dialogs.show_about = [this](ui::AboutDialog& d) {
+        ++abouts_shown;
+        d.show();
+        if (!QTest::qWaitForWindowExposed(&d)) qWarning("the About box was not shown");
+        if (on_about) on_about(d);
+        d.hide();
+        return int(QDialog::Accepted);
+    };
+    dialogs.open_folder = [this](const QString& folder) {
+        folders_opened.push_back(folder);
+        return folders_open;
+    };
     dialogs.qt_translations = qt_translations;
-    form_ = std::make_unique<ui::UsbForm>(*session_, std::move(dialogs));
+    window_ = std::make_unique<ui::MainWindow>(*session_, std::move(dialogs));
     if (show) {
-        form_->show();
+        window_->show();
         QCoreApplication::processEvents();
     }
-    return *form_;
+    return *window_;
 }
 
 ui::EditorView& Harness::view() {
-    auto* v = form_->findChild<ui::EditorView*>();
+    auto* v = window_->findChild<ui::EditorView*>();
     // Every window has its view; without one no test can go on.
     if (v == nullptr) qFatal("the window has no EditorView");
     return *v;
@@ -126,7 +144,7 @@ void Harness::tick() {
 }
 
 void Harness::close() {
-    form_->close();
+    window_->close();
     QCoreApplication::processEvents();
 }
 
@@ -134,8 +152,8 @@ void Harness::missing(const char* name) {
     QFAIL(qPrintable(QStringLiteral("no control named %1").arg(name)));
 }
 
-QString text_of(ui::UsbForm& form, const char* name) {
-    QObject* obj = form.findChild<QObject*>(QString::fromLatin1(name));
+QString text_of(ui::MainWindow& window, const char* name) {
+    QObject* obj = window.findChild<QObject*>(QString::fromLatin1(name));
     if (auto* b = qobject_cast<QAbstractButton*>(obj)) return b->text();
     if (auto* l = qobject_cast<QLabel*>(obj)) return l->text();
     if (auto* a = qobject_cast<QAction*>(obj)) return a->text();

@@ -18,7 +18,7 @@
 #include "tests/support/fake_adapter.h"
 #include "tests/support/fake_serial.h"
 #include "ui/editor_view.h"
-#include "ui/usb_form.h"
+#include "ui/main_window.h"
 
 namespace kelvo::test {
 
@@ -29,7 +29,9 @@ struct ShownResult {
     QString reason;  // the reason under the line, "" when none is shown
     QSize size;      // the dialog's client size
     int image = -1;
-    bool restore_offered = false;  // RestoreBtn was shown
+    bool restore_offered = false;  // the Restore button was shown
+    bool restore_enabled = false;  // ... and could be pressed
+    QString restore_tooltip;
 };
 
 struct ShownComparison {
@@ -50,7 +52,10 @@ public:
     ~Harness();  // the window goes first, then the session
 
     std::filesystem::path folder() const;
+    // folder()/kelvo.dat, or settings_path when a test sets it before make()
+    // (two windows over one settings file).
     std::filesystem::path settings_file() const;
+    std::filesystem::path settings_path;
     void write_settings(const std::string& bytes) const;
     std::string read_settings() const;
     bool settings_exist() const;
@@ -66,8 +71,8 @@ public:
     // Builds the session (with a fake device, or the POSIX device when
     // posix_device) and the window over it, with the dialogs replaced; shows
     // the window unless told not to.
-    ui::UsbForm& make(bool show = true, bool posix_device = false);
-    ui::UsbForm& form() { return *form_; }
+    ui::MainWindow& make(bool show = true, bool posix_device = false);
+    ui::MainWindow& window() { return *window_; }
     Session& session() { return *session_; }
     Editor& editor() { return session_->editor(); }
     ui::EditorView& view();
@@ -76,7 +81,7 @@ public:
     // The window's control of that name; a test failure when there is none.
     template <class T = QWidget>
     T* find(const char* name) const {
-        T* found = form_->findChild<T*>(QString::fromLatin1(name));
+        T* found = window_->findChild<T*>(QString::fromLatin1(name));
         if (found == nullptr) missing(name);
         return found;
     }
@@ -104,12 +109,23 @@ public:
     bool run_result_dialog = false;
     // Called when a result dialog has been recorded, before it is answered.
     std::function<void(const ShownResult&)> on_result;
-    // Whether the stand-in presses Restore when the dialog offers it.
+    // Whether the stand-in presses Restore when the dialog offers it and the
+    // button can be pressed (after on_result).
     bool press_restore = false;
-    // Every question the window asked, and the answer the stand-in gives
-    // (Yes by default).
+    // Every question the window asked, with its title, and the answer the
+    // stand-in gives (Yes by default); on_question, when set, gives it
+    // instead.
     std::vector<QString> questions;
+    std::vector<QString> question_titles;
     bool answer = true;
+    std::function<bool(const QString& question)> on_question;
+    // The About box: shown (not modally) for on_about to look at and press
+    // its buttons, then hidden. The folders its buttons asked to open, and
+    // whether the stand-in says they opened.
+    std::function<void(ui::AboutDialog&)> on_about;
+    int abouts_shown = 0;
+    std::vector<QString> folders_opened;
+    bool folders_open = true;
 
 private:
     static void missing(const char* name);
@@ -118,10 +134,19 @@ private:
     std::unique_ptr<testing::SimulatedAdapter> adapter_;  // outlives the session that writes to it
     FakeSerial* fake_ = nullptr;
     std::unique_ptr<Session> session_;
-    std::unique_ptr<ui::UsbForm> form_;
+    std::unique_ptr<ui::MainWindow> window_;
 };
 
 // The caption of the window's control of that name (button, label, action).
-QString text_of(ui::UsbForm& form, const char* name);
+QString text_of(ui::MainWindow& window, const char* name);
 
 }  // namespace kelvo::test
+
+// The Windows build links every window test into one program
+// (tests/windows_tests.cmake); there each file's QTEST_MAIN defines a
+// function of its own, which KELVO_GUI_MAIN names. (A macro given on the
+// command line under another name, so that the precompiled Qt headers still
+// apply.)
+#ifdef KELVO_GUI_MAIN
+#define main KELVO_GUI_MAIN
+#endif

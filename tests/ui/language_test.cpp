@@ -5,6 +5,9 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMap>
 #include <QtTest>
@@ -12,6 +15,7 @@
 #include "harness.h"
 #include "texts/text_table.h"
 #include "texts/window_texts.h"
+#include "ui/widgets.h"
 
 using kelvo::test::Harness;
 using kelvo::test::text_of;
@@ -36,9 +40,9 @@ QString without_range(const QString& text) {
 }
 
 // Every named control with a caption, by name.
-QMap<QString, QString> captions(kelvo::ui::UsbForm& form) {
+QMap<QString, QString> captions(kelvo::ui::MainWindow& window) {
     QMap<QString, QString> all;
-    for (QObject* obj : form.findChildren<QObject*>()) {
+    for (QObject* obj : window.findChildren<QObject*>()) {
         const QString caption = caption_of(obj);
         if (!obj->objectName().isEmpty() && !caption.isNull()) all.insert(obj->objectName(), caption);
     }
@@ -50,8 +54,8 @@ QMap<QString, QString> captions(kelvo::ui::UsbForm& form) {
 // control added beside the design whose caption is a window text; the
 // result dialog and every control without either show what they showed at
 // start.
-void check_language(kelvo::ui::UsbForm& form, int language, const QMap<QString, QString>& at_start) {
-    const QMap<QString, QString> now = captions(form);
+void check_language(kelvo::ui::MainWindow& window, int language, const QMap<QString, QString>& at_start) {
+    const QMap<QString, QString> now = captions(window);
     for (auto it = now.cbegin(); it != now.cend(); ++it) {
         QString row = QString::fromStdString(kelvo::LookupText(it.key().toStdString(), language));
         if (row.isEmpty()) row = QString::fromStdString(kelvo::window_text(it.key().toStdString(), language));
@@ -62,9 +66,9 @@ void check_language(kelvo::ui::UsbForm& form, int language, const QMap<QString, 
             QCOMPARE(without_range(it.value()), without_range(row));
         }
     }
-    QCOMPARE(form.windowTitle(), QStringLiteral("Kelvo V1.09X"));
-    QCOMPARE(form.findChild<QAction*>(QStringLiteral("pEnglish"))->isChecked(), language != 0);
-    QCOMPARE(form.findChild<QAction*>(QStringLiteral("pChinese"))->isChecked(), language == 0);
+    QCOMPARE(window.windowTitle(), QStringLiteral("Kelvo V1.09X"));
+    QCOMPARE(window.findChild<QAction*>(QStringLiteral("pEnglish"))->isChecked(), language != 0);
+    QCOMPARE(window.findChild<QAction*>(QStringLiteral("pChinese"))->isChecked(), language == 0);
 }
 
 }  // namespace
@@ -76,27 +80,27 @@ private slots:
     void switch_to_chinese_and_back() {
         Harness h;
         h.write_settings("h\r\n\r\n\r\n1\r\n0\r\n0\r\n25\r\nf\r\n");
-        auto& form = h.make();
-        const QMap<QString, QString> at_start = captions(form);
+        auto& window = h.make();
+        const QMap<QString, QString> at_start = captions(window);
         QVERIFY(!h.session().settings().SettingsDirty);
-        check_language(form, 1, at_start);
+        check_language(window, 1, at_start);
         // What the user reads, once each: a command button, a range label
         // with its range, and a caption without a row.
-        QCOMPARE(text_of(form, "ReadBtn"), QStringLiteral("Read Config"));
-        QCOMPARE(text_of(form, "DBLabel"), QStringLiteral("Dead Band(0.4-13):"));
-        QCOMPARE(text_of(form, "PortLabel"), QStringLiteral("vpcom："));
+        QCOMPARE(text_of(window, "ReadBtn"), QStringLiteral("Read Config"));
+        QCOMPARE(text_of(window, "DBLabel"), QStringLiteral("Dead Band(0.4-13):"));
+        QCOMPARE(text_of(window, "PortLabel"), QStringLiteral("vpcom："));
 
         h.find<QAction>("pChinese")->trigger();
         QCOMPARE(h.session().settings().LanguageIndex, 0);
         QVERIFY(h.session().settings().SettingsDirty);
-        check_language(form, 0, at_start);
-        QCOMPARE(text_of(form, "ReadBtn"), QStringLiteral("读配置"));
-        QCOMPARE(text_of(form, "DBLabel"), QStringLiteral("死区(0.4-13)："));
+        check_language(window, 0, at_start);
+        QCOMPARE(text_of(window, "ReadBtn"), QStringLiteral("读配置"));
+        QCOMPARE(text_of(window, "DBLabel"), QStringLiteral("死区(0.4-13)："));
         QCOMPARE(h.find<QComboBox>("BoardBox")->itemText(2), QStringLiteral("CAN config"));
 
         h.find<QAction>("pEnglish")->trigger();
         QCOMPARE(h.session().settings().LanguageIndex, 1);
-        check_language(form, 1, at_start);
+        check_language(window, 1, at_start);
 
         // The values are the same, but the file is written again.
         h.close();
@@ -117,25 +121,57 @@ private slots:
 
     void ranges_follow_the_kind_across_a_switch() {
         Harness h;
-        auto& form = h.make();
+        auto& window = h.make();
         QTest::mouseClick(h.find("GyroSel"), Qt::LeftButton, {}, QPoint(8, 11));
-        QCOMPARE(h.editor().ServoKind, 1);
-        QCOMPARE(text_of(form, "DBLabel"), QStringLiteral("Dead Band(0.2-6.5):"));
+        QCOMPARE(h.editor().kind_in_force, 1);
+        QCOMPARE(text_of(window, "DBLabel"), QStringLiteral("Dead Band(0.2-6.5):"));
         h.find<QAction>("pChinese")->trigger();
-        QCOMPARE(text_of(form, "DBLabel"), QStringLiteral("死区(0.2-6.5)："));
-        QCOMPARE(text_of(form, "NeuLabel"), QStringLiteral("中点(680-820)："));
-        QCOMPARE(text_of(form, "GyroSel"), QStringLiteral("锁尾舵机"));
+        QCOMPARE(text_of(window, "DBLabel"), QStringLiteral("死区(0.2-6.5)："));
+        QCOMPARE(text_of(window, "NeuLabel"), QStringLiteral("中点(680-820)："));
+        QCOMPARE(text_of(window, "GyroSel"), QStringLiteral("锁尾舵机"));
     }
 
     void an_odd_stored_language_reads_english() {
         Harness h;
         h.write_settings("h\r\n\r\n\r\n3\r\n0\r\n0\r\n25\r\nf\r\n");
-        auto& form = h.make();
-        const QMap<QString, QString> at_start = captions(form);
-        check_language(form, 1, at_start);
+        auto& window = h.make();
+        const QMap<QString, QString> at_start = captions(window);
+        check_language(window, 1, at_start);
         h.find<QAction>("pChinese")->trigger();
-        check_language(form, 0, at_start);
+        check_language(window, 0, at_start);
         QCOMPARE(h.session().settings().LanguageIndex, 0);
+    }
+
+    // Chinese without boxes: the window's font tries the CJK faces that are
+    // installed, the well-known ones first, then any other that writes
+    // Chinese, rather than one fixed family that may be missing.
+    void the_font_falls_back_through_the_installed_cjk_fonts_data() {
+        QTest::addColumn<QStringList>("installed");
+        QTest::addColumn<QStringList>("tried");
+        QTest::newRow("Noto") << QStringList{"Noto Sans CJK JP", "Noto Sans CJK SC", "Noto Serif CJK SC"}
+                              << QStringList{"Noto Sans CJK SC", "Noto Sans CJK JP", "Noto Serif CJK SC"};
+        QTest::newRow("WenQuanYi without Noto") << QStringList{"AR PL UMing CN", "WenQuanYi Micro Hei"}
+                                                << QStringList{"WenQuanYi Micro Hei", "AR PL UMing CN"};
+        QTest::newRow("a face of its own") << QStringList{"Some Han Face"} << QStringList{"Some Han Face"};
+        QTest::newRow("none") << QStringList{} << QStringList{};
+    }
+
+    void the_font_falls_back_through_the_installed_cjk_fonts() {
+        QFETCH(QStringList, installed);
+        QFETCH(QStringList, tried);
+        QCOMPARE(kelvo::ui::chinese_font_families(installed), tried);
+    }
+
+    void every_chinese_caption_has_its_glyphs_in_the_font() {
+        const QFont font = kelvo::ui::kelvo_font(12);
+        const QStringList chinese = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
+        QVERIFY2(chinese.contains(QFontInfo(font).family()), qPrintable(QFontInfo(font).family()));
+        const QFontMetrics metrics(font);
+        for (const kelvo::TextRow& row : kelvo::TextTable) {
+            const QString text = QString::fromUtf8(row.chinese.data(), qsizetype(row.chinese.size()));
+            for (const QChar c : text)
+                if (c.unicode() >= 0x2E80) QVERIFY2(metrics.inFont(c), qPrintable(text));
+        }
     }
 };
 

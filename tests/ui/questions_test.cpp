@@ -33,6 +33,8 @@ private slots:
         QTest::mouseClick(h.find("InitBtn"), Qt::LeftButton);
         QCOMPARE(h.questions.size(), size_t(1));
         QVERIFY2(h.questions[0].contains(QStringLiteral("protection settings")), qPrintable(h.questions[0]));
+        QCOMPARE(h.question_titles[0],
+                 QStringLiteral("Initialize the servo?"));  // what it asks, not "Warning"
         QVERIFY(h.fake().writes().empty());
         QVERIFY(h.results.empty());
 
@@ -47,29 +49,31 @@ private slots:
         h.answer = false;
         QTest::mouseClick(h.find("InitBtn"), Qt::LeftButton);
         QVERIFY2(h.questions.back().contains(QStringLiteral("保护设置")), qPrintable(h.questions.back()));
+        QCOMPARE(h.question_titles.back(), QStringLiteral("初始化舵机？"));
     }
 
     void closing_over_unsaved_edits_asks() {
         Harness h;
-        auto& form = h.make();
+        auto& window = h.make();
         h.close();  // nothing edited: no question
         QVERIFY(h.questions.empty());
-        QVERIFY(!form.isVisible());
+        QVERIFY(!window.isVisible());
 
         Harness edited;
-        auto& window = edited.make();
+        auto& edited_window = edited.make();
         type_into(edited.find<QLineEdit>("NeuEdit"), QStringLiteral("1520"));
         edited.answer = false;
         edited.close();
         QCOMPARE(edited.questions.size(), size_t(1));
-        QVERIFY2(window.isVisible(), "No keeps the window and the edits");
+        QCOMPARE(edited.question_titles[0], QStringLiteral("Discard the changes?"));
+        QVERIFY2(edited_window.isVisible(), "No keeps the window and the edits");
         QCOMPARE(edited.find<QLineEdit>("NeuEdit")->text(), QStringLiteral("1520"));
         QVERIFY(edited.fake().is_open());
 
         edited.answer = true;
         edited.close();
         QCOMPARE(edited.questions.size(), size_t(2));
-        QVERIFY(!window.isVisible());
+        QVERIFY(!edited_window.isVisible());
         QVERIFY(!edited.fake().is_open());
     }
 
@@ -90,11 +94,11 @@ private slots:
 
     void a_signal_closes_without_asking() {
         Harness h;
-        auto& form = h.make();
+        auto& window = h.make();
         type_into(h.find<QLineEdit>("NeuEdit"), QStringLiteral("1520"));
-        form.close_without_asking();
+        window.close_without_asking();
         QVERIFY(h.questions.empty());
-        QVERIFY(!form.isVisible());
+        QVERIFY(!window.isVisible());
         QVERIFY(!h.fake().is_open());
     }
 };

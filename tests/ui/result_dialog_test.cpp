@@ -2,16 +2,19 @@
 // languages, the reason of a failure under its line, its size, and Enter
 // closing it.
 
+#include <QAction>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QPushButton>
 #include <QTimer>
 #include <QtTest>
 
 #include "harness.h"
-#include "ui/msg_ex_form.h"
+#include "ui/result_dialog.h"
 
 using kelvo::OpenError;
 using kelvo::test::Harness;
-using kelvo::ui::MsgExForm;
+using kelvo::ui::ResultDialog;
 using Answer = kelvo::testing::SimulatedAdapter::Answer;
 
 namespace {
@@ -20,31 +23,31 @@ const QSize Designed(298, 98);
 
 // The reason shows in full under the line, and the button under it, all
 // inside the dialog.
-void check_reason_fits(MsgExForm& dialog) {
-    QLabel* reason = dialog.ReasonLabel;
+void check_reason_fits(ResultDialog& dialog) {
+    QLabel* reason = dialog.reason_label;
     QVERIFY(!reason->isHidden());
     QVERIFY(reason->wordWrap());
     const QRect inside = dialog.rect();
-    QVERIFY(inside.contains(dialog.MsgLabel->geometry()));
+    QVERIFY(inside.contains(dialog.line_label->geometry()));
     QVERIFY(inside.contains(reason->geometry()));
-    QVERIFY(inside.contains(dialog.OkBtn->geometry()));
-    QVERIFY(reason->y() >= dialog.MsgLabel->geometry().bottom());
-    QVERIFY(dialog.OkBtn->y() > reason->geometry().bottom());
-    QCOMPARE(reason->x(), dialog.MsgLabel->x());
+    QVERIFY(inside.contains(dialog.ok_button->geometry()));
+    QVERIFY(reason->y() >= dialog.line_label->geometry().bottom());
+    QVERIFY(dialog.ok_button->y() > reason->geometry().bottom());
+    QCOMPARE(reason->x(), dialog.line_label->x());
     // Nothing clipped: the text needs no more room than the label has.
     QVERIFY2(reason->heightForWidth(reason->width()) <= reason->height(),
              qPrintable(QStringLiteral("%1 high for %2").arg(reason->height()).arg(reason->width())));
     QVERIFY(reason->minimumSizeHint().width() <= reason->width());
-    QVERIFY(dialog.width() >= Designed.width() && dialog.width() <= MsgExForm::MaxWidth);
+    QVERIFY(dialog.width() >= Designed.width() && dialog.width() <= ResultDialog::MaxWidth);
     QVERIFY(dialog.height() > Designed.height());
     QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
 }
 
-void check_designed(MsgExForm& dialog) {
+void check_designed(ResultDialog& dialog) {
     QCOMPARE(dialog.size(), Designed);
     QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
-    QVERIFY(dialog.ReasonLabel->isHidden());
-    QCOMPARE(dialog.OkBtn->geometry(), QRect(120, 56, 81, 25));
+    QVERIFY(dialog.reason_label->isHidden());
+    QCOMPARE(dialog.ok_button->geometry(), QRect(120, 56, 81, 25));
 }
 
 }  // namespace
@@ -59,12 +62,30 @@ private slots:
         h.answer_as_adapter();
         QTest::mouseClick(h.find("ReadBtn"), Qt::LeftButton);
         QCOMPARE(h.results.size(), size_t(1));
-        QCOMPARE(h.results[0].caption, QStringLiteral("Infomation"));
+        QCOMPARE(h.results[0].caption, QStringLiteral("Information"));
         QCOMPARE(h.results[0].line, QStringLiteral("Read Config:Succeed!"));
-        QCOMPARE(h.results[0].button, QStringLiteral("Ok"));
+        QCOMPARE(h.results[0].button, QStringLiteral("OK"));
         QCOMPARE(h.results[0].image, 1);
         QCOMPARE(h.results[0].reason, QString());
         QCOMPARE(h.results[0].size, Designed);
+    }
+
+    // Every dialog spells its OK button one way, the way Qt's own boxes do:
+    // the result dialog, the comparison, and the standard boxes, in either
+    // language.
+    void one_spelling_of_ok_in_every_dialog() {
+        Harness h;
+        h.make();
+        h.answer_as_adapter();
+        for (const char* language : {"pEnglish", "pChinese"}) {
+            h.find<QAction>(language)->trigger();
+            const QString standard =
+                QDialogButtonBox(QDialogButtonBox::Ok).button(QDialogButtonBox::Ok)->text();
+            QTest::mouseClick(h.find("ReadBtn"), Qt::LeftButton);
+            QTest::mouseClick(h.find("CompareBtn"), Qt::LeftButton);
+            QCOMPARE(h.results.back().button, standard);
+            QCOMPARE(h.comparisons.back().button, standard);
+        }
     }
 
     void failure_in_chinese_with_its_reason() {
@@ -79,10 +100,10 @@ private slots:
         QCOMPARE(h.results[0].button, QStringLiteral("确定"));
         QCOMPARE(h.results[0].image, 0);
         QCOMPARE(h.results[0].reason, QStringLiteral("适配器无应答：状态查询没有回应；未写入任何内容"));
-        auto* dialog = h.find<MsgExForm>("MsgExForm");
+        auto* dialog = h.find<ResultDialog>("MsgExForm");
         check_reason_fits(*dialog);
         QCOMPARE(dialog->toolTip(), QString());
-        QCOMPARE(dialog->MsgLabel->toolTip(), QString());
+        QCOMPARE(dialog->line_label->toolTip(), QString());
     }
 
     void a_write_stopped_part_way_says_so_and_the_next_success_is_as_designed() {
@@ -99,10 +120,10 @@ private slots:
         const QString reason = h.results[0].reason;
         QVERIFY2(reason.startsWith(QStringLiteral("写入配置失败")), qPrintable(reason));
         QVERIFY2(reason.contains(QStringLiteral("已写入第 1–13 字节（共 31 字节）")), qPrintable(reason));
-        auto* dialog = h.find<MsgExForm>("MsgExForm");
+        auto* dialog = h.find<ResultDialog>("MsgExForm");
         check_reason_fits(*dialog);
         QCOMPARE(h.results[0].size, dialog->size());
-        QVERIFY2(dialog->ReasonLabel->height() > 2 * dialog->ReasonLabel->fontMetrics().height(),
+        QVERIFY2(dialog->reason_label->height() > 2 * dialog->reason_label->fontMetrics().height(),
                  "a reason this long takes more than one line");
 
         // The same dialog shows the next result, a success, as designed.
@@ -126,17 +147,17 @@ private slots:
     }
 
     void design_of_the_dialog() {
-        kelvo::ui::MsgExForm dialog;
+        kelvo::ui::ResultDialog dialog;
         QCOMPARE(dialog.size(), QSize(298, 98));
         QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
         QVERIFY(dialog.isModal());
-        QVERIFY(dialog.OkBtn->isDefault());
-        QCOMPARE(dialog.OkBtn->geometry(), QRect(120, 56, 81, 25));
-        QCOMPARE(dialog.Image1->geometry(), QRect(24, 16, 32, 32));
-        QCOMPARE(dialog.MsgLabel->pos(), QPoint(72, 24));
+        QVERIFY(dialog.ok_button->isDefault());
+        QCOMPARE(dialog.ok_button->geometry(), QRect(120, 56, 81, 25));
+        QCOMPARE(dialog.icon_label->geometry(), QRect(24, 16, 32, 32));
+        QCOMPARE(dialog.line_label->pos(), QPoint(72, 24));
         // The two images differ and have transparent corners.
-        const QImage warning = dialog.ImageList1[0].toImage();
-        const QImage information = dialog.ImageList1[1].toImage();
+        const QImage warning = dialog.icons[0].toImage();
+        const QImage information = dialog.icons[1].toImage();
         QCOMPARE(warning.size(), QSize(32, 32));
         QVERIFY(warning != information);
         QCOMPARE(qAlpha(warning.pixel(0, 0)), 0);
@@ -145,43 +166,43 @@ private slots:
         const QColor middle = warning.pixelColor(16, 26);
         QVERIFY(middle.red() > 200 && middle.green() > 150 && middle.blue() < 100);
         // A long line leaves the size alone.
-        dialog.SetResult(QString(80, QLatin1Char('x')), 1, 0);
+        dialog.set_result(QString(80, QLatin1Char('x')), 1, 0);
         check_designed(dialog);
 
         // A short reason widens the dialog only as far as it needs, on one
         // line; a long one takes the widest dialog and more lines.
         const kelvo::TransferFailure closed{
             kelvo::FailedStep::Probe, {kelvo::FailureCode::PortNotOpen, kelvo::Exchange::Status}, {}};
-        dialog.SetResult(QStringLiteral("Read Config"), 1, 0, closed);
+        dialog.set_result(QStringLiteral("Read Config"), 1, 0, closed);
         check_reason_fits(dialog);
-        const QFontMetrics metrics = dialog.ReasonLabel->fontMetrics();
-        QCOMPARE(dialog.ReasonLabel->height(),
-                 dialog.ReasonLabel->heightForWidth(dialog.ReasonLabel->width()));
-        QVERIFY(dialog.ReasonLabel->height() < 2 * metrics.height());
-        QVERIFY(dialog.width() < MsgExForm::MaxWidth);
+        const QFontMetrics metrics = dialog.reason_label->fontMetrics();
+        QCOMPARE(dialog.reason_label->height(),
+                 dialog.reason_label->heightForWidth(dialog.reason_label->width()));
+        QVERIFY(dialog.reason_label->height() < 2 * metrics.height());
+        QVERIFY(dialog.width() < ResultDialog::MaxWidth);
         const kelvo::TransferFailure half_way{kelvo::FailedStep::WriteBlock,
                                               {kelvo::FailureCode::NoReply, kelvo::Exchange::WriteByte, 14},
                                               {kelvo::WriteOutcome::Part, 13, 31, 0}};
-        dialog.SetResult(QStringLiteral("Write Config"), 1, 0, half_way);
+        dialog.set_result(QStringLiteral("Write Config"), 1, 0, half_way);
         check_reason_fits(dialog);
-        QCOMPARE(dialog.width(), MsgExForm::MaxWidth);
-        QVERIFY(dialog.ReasonLabel->height() >= 2 * metrics.height());
-        QCOMPARE(dialog.OkBtn->size(), QSize(81, 25));
+        QCOMPARE(dialog.width(), ResultDialog::MaxWidth);
+        QVERIFY(dialog.reason_label->height() >= 2 * metrics.height());
+        QCOMPARE(dialog.ok_button->size(), QSize(81, 25));
 
         // A success after it is as designed again.
-        dialog.SetResult(QStringLiteral("Write Config"), 1, 1, half_way);
+        dialog.set_result(QStringLiteral("Write Config"), 1, 1, half_way);
         check_designed(dialog);
     }
 
     void enter_closes_the_dialog() {
         Harness h;
         h.run_result_dialog = true;
-        auto& form = h.make();  // connected, but nothing answers
-        auto* result_dialog = h.find<kelvo::ui::MsgExForm>("MsgExForm");
+        auto& window = h.make();  // connected, but nothing answers
+        auto* result_dialog = h.find<kelvo::ui::ResultDialog>("MsgExForm");
         bool was_visible = false;
         // Once the failed Read's result dialog is up, Enter is pressed in it.
         QTimer press;
-        QObject::connect(&press, &QTimer::timeout, &form, [&] {
+        QObject::connect(&press, &QTimer::timeout, &window, [&] {
             QWidget* dialog = QApplication::activeModalWidget();
             if (dialog != result_dialog || !dialog->isVisible()) return;
             was_visible = true;

@@ -1,6 +1,11 @@
 // Open and Save through the tool bar, with stand-ins for the file dialogs.
 
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 #include <algorithm>
 #include <filesystem>
@@ -49,15 +54,65 @@ private slots:
         QVERIFY(!open.save);
         QCOMPARE(open.filter, QStringLiteral("Servo files(*.svo)"));
         QCOMPARE(open.default_suffix, QStringLiteral("svo"));
-        QCOMPARE(open.FileName, QStringLiteral("ervo.svo"));
+        QCOMPARE(open.file_name, QString());  // no name of a file that is not there
         const auto& save = h.dialogs_shown[1];
         QCOMPARE(save.name, QStringLiteral("SaveDialog1"));
         QVERIFY(save.save);
         QCOMPARE(save.filter, QStringLiteral("Servo files(*.svo)"));
-        QCOMPARE(save.FileName, QStringLiteral("Servo"));
+        QCOMPARE(save.file_name, QStringLiteral("servo.svo"));
         // Cancelled both times: nothing written, nothing shown.
         QVERIFY(h.errors.empty());
         QVERIFY(h.results.empty());
+    }
+
+    // The real file dialogs as the window asks for them: Open starts with an
+    // empty name and its button takes a file once one is picked; Save offers
+    // servo.svo, ready to press.
+    void the_real_dialogs_start_with_their_names() {
+        Harness h;
+        auto& window = h.make();
+        h.find<QTimer>("Timer1")->stop();
+        const std::filesystem::path bench = h.folder() / "bench.svo";
+        std::ofstream(bench, std::ios::binary)
+            .write(reinterpret_cast<const char*>(kelvo::ReferenceBlock.data()), 32);
+        click(h, "OpenBtn");
+        click(h, "SaveBtn");
+        QCOMPARE(h.dialogs_shown.size(), size_t(2));
+        struct Seen {
+            QString name;
+            bool accept_enabled = false;
+            bool accept_enabled_once_picked = false;
+        };
+        for (kelvo::ui::ServoFileDialog dialog : h.dialogs_shown) {
+            dialog.folder = QString::fromStdString(h.folder().string());
+            Seen seen;
+            QTimer::singleShot(100, &window, [&] {
+                auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                QVERIFY(d != nullptr);
+                auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                auto* buttons = d->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+                QVERIFY(name != nullptr && buttons != nullptr);
+                QPushButton* accept =
+                    buttons->button(dialog.save ? QDialogButtonBox::Save : QDialogButtonBox::Open);
+                QVERIFY(accept != nullptr);
+                seen.name = name->text();
+                seen.accept_enabled = accept->isEnabled();
+                name->setFocus();
+                name->selectAll();
+                QTest::keyClicks(name, QStringLiteral("bench.svo"));
+                seen.accept_enabled_once_picked = accept->isEnabled();
+                d->reject();
+            });
+            QCOMPARE(kelvo::ui::run_servo_file_dialog(&window, dialog), QString());
+            if (dialog.save) {
+                QCOMPARE(seen.name, QStringLiteral("servo.svo"));
+                QVERIFY(seen.accept_enabled);
+            } else {
+                QCOMPARE(seen.name, QString());
+                QVERIFY(!seen.accept_enabled);
+                QVERIFY(seen.accept_enabled_once_picked);
+            }
+        }
     }
 
     void save_then_open_for_both_kinds_data() {
@@ -72,10 +127,10 @@ private slots:
         h.make();
         if (gyro) QTest::mouseClick(h.find("GyroSel"), Qt::LeftButton, {}, QPoint(8, 11));
         auto& ed = h.editor();
-        kelvo::set_text(ed.NeuEdit, gyro ? "760" : "1520");
-        kelvo::set_text(ed.poslEdit, "99");
-        ed.STBox.index = 5;
-        ed.Soft_StartCheck.checked = true;
+        kelvo::set_text(ed.neutral, gyro ? "760" : "1520");
+        kelvo::set_text(ed.left_angle, "99");
+        ed.stretch.index = 5;
+        ed.soft_start.checked = true;
         h.view().refresh();
         const std::vector<std::string> saved_texts = texts(ed);
         const QString file = QString::fromStdString((h.folder() / "bench.svo").string());
@@ -90,7 +145,7 @@ private slots:
         QCOMPARE(bytes, std::string(encoded.begin(), encoded.end()));
         // The next showing starts with the name chosen.
         click(h, "SaveBtn");
-        QCOMPARE(h.dialogs_shown.back().FileName, file);
+        QCOMPARE(h.dialogs_shown.back().file_name, file);
 
         // Back to the defaults in a new window, then open the file.
         Harness h2;
@@ -102,15 +157,15 @@ private slots:
         kelvo::ConfigBlock reopened{};
         kelvo::EncodeBlock(h2.editor(), reopened);
         QCOMPARE(std::string(reopened.begin(), reopened.end()), bytes);
-        QCOMPARE(h2.editor().NeuEdit.text, saved_texts[6]);
-        QCOMPARE(h2.editor().GyroSel.checked, gyro);
-        QCOMPARE(h2.editor().STBox.index, 5);
-        QVERIFY(h2.editor().Soft_StartCheck.checked);
+        QCOMPARE(h2.editor().neutral.text, saved_texts[6]);
+        QCOMPARE(h2.editor().gyro_button.checked, gyro);
+        QCOMPARE(h2.editor().stretch.index, 5);
+        QVERIFY(h2.editor().soft_start.checked);
         // The widgets show what the model holds.
         QCOMPARE(text(h2, "NeuEdit"), QString::fromStdString(gyro ? "760" : "1520"));
         QCOMPARE(text(h2, "poslEdit"), QStringLiteral("99"));
         click(h2, "OpenBtn");
-        QCOMPARE(h2.dialogs_shown.back().FileName, file);
+        QCOMPARE(h2.dialogs_shown.back().file_name, file);
     }
 
     void a_forty_byte_file() {
@@ -137,7 +192,7 @@ private slots:
         QCOMPARE(texts(h.editor()), before);
 
         // Saving over it leaves a servo file that opens again.
-        kelvo::set_text(h.editor().poshEdit, "7");
+        kelvo::set_text(h.editor().right_angle, "7");
         h.choices.push_back(name);
         click(h, "SaveBtn");
         QCOMPARE(h.errors.size(), size_t(1));
@@ -176,7 +231,7 @@ private slots:
         } else if (size == -1) {
             std::filesystem::create_directory(path);
         }
-        kelvo::set_text(h.editor().NeuEdit, "1520");
+        kelvo::set_text(h.editor().neutral, "1520");
         h.view().refresh();
         const std::vector<std::string> before = texts(h.editor());
         const QString name = QString::fromStdString(path.string());
@@ -207,13 +262,13 @@ private slots:
         type_into("DBEdit", QStringLiteral("6.1"));
         type_into("SRUEdit", QStringLiteral("1550"));
         type_into("NeuEdit", QStringLiteral("1600"));  // now above the upper limit: shown red
-        QVERIFY(h.editor().SRUEdit.red);
+        QVERIFY(h.editor().pulse_upper.red);
         const QString file = QString::fromStdString((h.folder() / "stored.svo").string());
         h.choices.push_back(file);
         click(h, "SaveBtn");
         QCOMPARE(text(h, "DBEdit"), QStringLiteral("6.0"));
         QCOMPARE(text(h, "SRUEdit"), QStringLiteral("1600"));
-        QVERIFY(!h.editor().SRUEdit.red);
+        QVERIFY(!h.editor().pulse_upper.red);
 
         QTest::mouseClick(h.find("GyroSel"), Qt::LeftButton, {}, QPoint(8, 11));
         type_into("BTEdit", QStringLiteral("615"));

@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -72,8 +74,8 @@ private:
 // A servo with other values than the editor's defaults.
 kelvo::ConfigBlock bench_block() {
     kelvo::Editor bench;
-    kelvo::set_text(bench.poslEdit, "200");
-    kelvo::set_text(bench.NeuEdit, "1520");
+    kelvo::set_text(bench.left_angle, "200");
+    kelvo::set_text(bench.neutral, "1520");
     kelvo::ConfigBlock block{};
     kelvo::EncodeBlock(bench, block);
     return block;
@@ -131,7 +133,7 @@ private slots:
         field->installEventFilter(&counter);
         QTimer sampler;
         QObject::connect(&sampler, &QTimer::timeout, [&] {
-            auto* progress = h.form().findChild<QDialog*>(QStringLiteral("ProgressForm"));
+            auto* progress = h.window().findChild<QDialog*>(QStringLiteral("ProgressForm"));
             if (progress != nullptr && progress->isVisible())
                 samples.texts.push_back(
                     progress->findChild<QLabel*>(QStringLiteral("ProgressLabel"))->text());
@@ -155,7 +157,7 @@ private slots:
             reading = reading || t.startsWith(QStringLiteral("Reading byte"));
         QVERIFY(reading);
         QVERIFY(highest_written(samples.texts) > 5);
-        auto* progress = h.form().findChild<QDialog*>(QStringLiteral("ProgressForm"));
+        auto* progress = h.window().findChild<QDialog*>(QStringLiteral("ProgressForm"));
         QVERIFY(progress == nullptr || !progress->isVisible());
     }
 
@@ -165,7 +167,7 @@ private slots:
         Simulator sim(h, servo);
         QVERIFY(sim.start({QStringLiteral("--fault"), QStringLiteral("late:90")}));
         QVERIFY(connect_window(h));
-        kelvo::set_text(h.editor().poslEdit, "10");  // something a Write would change
+        kelvo::set_text(h.editor().left_angle, "10");  // something a Write would change
         h.view().refresh();
 
         // Cancel as soon as the dialog shows the read that comes before the
@@ -175,7 +177,7 @@ private slots:
         QString clicked_at;
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* progress = h.form().findChild<QDialog*>(QStringLiteral("ProgressForm"));
+            auto* progress = h.window().findChild<QDialog*>(QStringLiteral("ProgressForm"));
             if (progress == nullptr || !progress->isVisible()) return;
             clicked_at = progress->findChild<QLabel*>(QStringLiteral("ProgressLabel"))->text();
             if (!clicked_at.startsWith(QStringLiteral("Reading byte"))) return;
@@ -191,9 +193,13 @@ private slots:
         poll.stop();
         QVERIFY2(clicked, qPrintable(clicked_at));
         QCOMPARE(h.results.size(), size_t(1));
-        QCOMPARE(h.results[0].line, QStringLiteral("Write Config:Fault!"));
-        QCOMPARE(h.results[0].reason, QStringLiteral("Cancelled"));
-        QCOMPARE(h.editor().poslEdit.text, std::string("10"));  // the editor is unchanged
+        // A cancel is no fault: it is told as such, with the information icon.
+        QCOMPARE(h.results[0].line, QStringLiteral("Write Config:Cancelled"));
+        QCOMPARE(h.results[0].caption, QStringLiteral("Information"));
+        QCOMPARE(h.results[0].image, 1);
+        QCOMPARE(h.results[0].reason,
+                 QStringLiteral("Stopped on request before the next message: nothing more was sent."));
+        QCOMPARE(h.editor().left_angle.text, std::string("10"));  // the editor is unchanged
         sim.stop();
         QCOMPARE(sim.servo(), std::string(servo.begin(), servo.end()));
     }
@@ -203,14 +209,14 @@ private slots:
         Simulator sim(h, bench_block());
         QVERIFY(sim.start({QStringLiteral("--fault"), QStringLiteral("late:90")}));
         QVERIFY(connect_window(h));
-        kelvo::set_text(h.editor().poslEdit, "10");
+        kelvo::set_text(h.editor().left_angle, "10");
         h.view().refresh();
 
         QString button_text;
         bool button_enabled = true;
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* progress = h.form().findChild<QDialog*>(QStringLiteral("ProgressForm"));
+            auto* progress = h.window().findChild<QDialog*>(QStringLiteral("ProgressForm"));
             if (progress == nullptr || !progress->isVisible()) return;
             const QString text = progress->findChild<QLabel*>(QStringLiteral("ProgressLabel"))->text();
             if (highest_written({text}) < 3) return;
@@ -232,24 +238,44 @@ private slots:
         QCOMPARE(kelvo::get_field(stored, kelvo::field::left_angle), 10u);
     }
 
+    // The close box once the progress dialog is up: no modal window stands
+    // between it and the main window (the window system drops a close
+    // request to a window a modal one blocks), while the window still takes
+    // no input; closing waits for the transfer, shows its result, then
+    // closes.
     void closing_during_a_transfer_waits_for_it() {
         Harness h;
         Simulator sim(h, bench_block());
         QVERIFY(sim.start({QStringLiteral("--fault"), QStringLiteral("late:90")}));
         QVERIFY(connect_window(h));
         bool visible_after_close = false;
+        bool progress_shown = false;
+        bool blocked_by_a_modal = true;
+        QString neutral_after_typing;
         QTimer later;  // lives in this scope, so it never fires into a later test
         later.setSingleShot(true);
         QObject::connect(&later, &QTimer::timeout, [&] {
-            h.form().close();  // the close box, while the Read runs
-            visible_after_close = h.form().isVisible();
+            auto* progress = h.window().findChild<QDialog*>(QStringLiteral("ProgressForm"));
+            progress_shown = progress != nullptr && progress->isVisible();
+            blocked_by_a_modal =
+                QGuiApplication::modalWindow() != nullptr || QApplication::activeModalWidget() != nullptr;
+            auto* neutral = h.find<QLineEdit>("NeuEdit");
+            QTest::mouseClick(neutral, Qt::LeftButton);
+            QTest::keyClicks(neutral, QStringLiteral("99"));
+            neutral_after_typing = neutral->text();
+            h.window().close();  // the close box, while the Read runs
+            visible_after_close = h.window().isVisible();
         });
         later.start(800);
         QTest::mouseClick(h.find("ReadBtn"), Qt::LeftButton);
+        QVERIFY(progress_shown);
+        QVERIFY2(!blocked_by_a_modal, "the progress dialog keeps the close box from the window");
+        QCOMPARE(neutral_after_typing, QStringLiteral("1500"));  // held back during the transfer
         QVERIFY(visible_after_close);
         QCOMPARE(h.results.size(), size_t(1));
-        QCOMPARE(h.results[0].line, QStringLiteral("Read Config:Succeed!"));
-        QTRY_VERIFY(!h.form().isVisible());
+        QVERIFY2(h.results[0].line == QStringLiteral("Read Config:Succeed!"),
+                 qPrintable(h.results[0].line + QStringLiteral(" ") + h.results[0].reason));
+        QTRY_VERIFY(!h.window().isVisible());
         QVERIFY(h.session().finished());
     }
 
@@ -261,7 +287,7 @@ private slots:
         QTimer later;  // lives in this scope, so it never fires into a later test
         later.setSingleShot(true);
         QObject::connect(&later, &QTimer::timeout, [&] {
-            h.form().close_without_asking();
+            h.window().close_without_asking();
             // The program closing its windows, as it does when it quits,
             // does not cancel the transfer either.
             for (QWidget* w : QApplication::topLevelWidgets())
@@ -270,10 +296,10 @@ private slots:
         later.start(800);
         QTest::mouseClick(h.find("ReadBtn"), Qt::LeftButton);
         QVERIFY(h.results.empty());  // no dialog waits for an answer
-        QTRY_VERIFY(!h.form().isVisible());
+        QTRY_VERIFY(!h.window().isVisible());
         QVERIFY(h.session().finished());
         // The Read ran to its end: the editor shows the servo.
-        QCOMPARE(h.editor().poslEdit.text, std::string("200"));
+        QCOMPARE(h.editor().left_angle.text, std::string("200"));
     }
 
     void a_write_pulled_half_way_is_restored_from_its_backup() {
@@ -282,14 +308,14 @@ private slots:
         Simulator sim(h, servo);
         QVERIFY(sim.start({QStringLiteral("--fault"), QStringLiteral("late:20")}));
         QVERIFY(connect_window(h));
-        kelvo::set_text(h.editor().poslEdit, "10");
-        kelvo::set_text(h.editor().NeuEdit, "1400");
+        kelvo::set_text(h.editor().left_angle, "10");
+        kelvo::set_text(h.editor().neutral, "1400");
         h.view().refresh();
 
         // The adapter is pulled once a few bytes are written...
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* progress = h.form().findChild<QDialog*>(QStringLiteral("ProgressForm"));
+            auto* progress = h.window().findChild<QDialog*>(QStringLiteral("ProgressForm"));
             if (progress == nullptr || !progress->isVisible()) return;
             if (highest_written({progress->findChild<QLabel*>(QStringLiteral("ProgressLabel"))->text()}) < 12)
                 return;
@@ -297,13 +323,19 @@ private slots:
             sim.stop();
         });
         poll.start(20);
-        // ... and plugged in again while the failed Write's dialog shows; then
-        // Restore is pressed.
+        // ... and plugged in again while the failed Write's dialog shows: its
+        // Restore waits for the adapter, and is pressed once it is back.
         std::string half_written;
+        bool restore_enabled_unplugged = true;
+        QString restore_tooltip_unplugged;
         h.on_result = [&](const kelvo::test::ShownResult& shown) {
-            if (!shown.restore_offered) return;
+            if (!shown.restore_offered || !half_written.empty()) return;
             half_written = sim.servo();
+            restore_enabled_unplugged = shown.restore_enabled;
+            restore_tooltip_unplugged = shown.restore_tooltip;
+            QVERIFY(h.find("UnConnLabel")->isVisible());
             QVERIFY(sim.start());
+            QTRY_VERIFY(h.find("ConnLabel")->isVisible());
             h.press_restore = true;
         };
         QTest::mouseClick(h.find("WriteBtn"), Qt::LeftButton);
@@ -311,12 +343,22 @@ private slots:
         QCOMPARE(h.results.size(), size_t(2));
         QCOMPARE(h.results[0].line, QStringLiteral("Write Config:Fault!"));
         QVERIFY(h.results[0].restore_offered);
+        QVERIFY2(!restore_enabled_unplugged, "Restore waits while the adapter is gone");
+        QCOMPARE(restore_tooltip_unplugged,
+                 QStringLiteral("Restore needs the adapter: it is not connected."));
         QVERIFY2(h.results[0].reason.contains(QStringLiteral("were written")),
                  qPrintable(h.results[0].reason));
         const fs::path backup = h.session().last_backup().file;
         QVERIFY2(h.results[0].reason.contains(QString::fromStdString(backup.string())),
                  qPrintable(h.results[0].reason));
-        QCOMPARE(h.results[1].line, QStringLiteral("Write Config:Succeed!"));
+        // The Restore says it is one and names the backup, having asked
+        // before it replaced the window's edits.
+        QCOMPARE(h.results[1].line, QStringLiteral("Restore:Succeed!"));
+        QVERIFY2(h.results[1].reason.contains(QString::fromStdString(backup.string())),
+                 qPrintable(h.results[1].reason));
+        QCOMPARE(h.questions.size(), size_t(1));
+        QVERIFY2(h.questions[0].startsWith(QStringLiteral("Restore puts")), qPrintable(h.questions[0]));
+        QVERIFY(h.find("RestorePanel")->isHidden());                       // the offer is taken up
         QVERIFY(half_written != std::string(servo.begin(), servo.end()));  // the Write did reach it
 
         // The backup is the servo's block from before the Write, and the
@@ -326,7 +368,7 @@ private slots:
         QCOMPARE(kept.substr(1), std::string(servo.begin() + 1, servo.end()));
         sim.stop();
         QCOMPARE(sim.servo().substr(1), std::string(servo.begin() + 1, servo.end()));
-        QCOMPARE(h.editor().NeuEdit.text, std::string("1520"));  // the window shows the restored block
+        QCOMPARE(h.editor().neutral.text, std::string("1520"));  // the window shows the restored block
     }
 };
 

@@ -1,0 +1,140 @@
+#include "files/support_log.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <system_error>
+
+#include "base/text_util.h"
+#include "files/bench_log.h"
+
+namespace fs = std::filesystem;
+
+namespace kelvo {
+
+namespace {
+
+// The pairs every line of a transfer begins with: port, device, board and
+// node.
+std::string link_pairs(const SupportLogEntry& entry) {
+    std::string out;
+    if (!entry.port.empty()) out += " port=" + log_value(entry.port);
+    out += " device=" + log_value(entry.device);
+    out += " board=" + log_value(entry.board);
+    if (entry.node) out += " node=" + hex2(*entry.node);
+    return out;
+}
+
+std::string head(const SupportLogEntry& entry) {
+    return local_time_text(entry.time) + " " + log_value(entry.program) + " " + log_value(entry.transfer) +
+           link_pairs(entry);
+}
+
+// The local time to the microsecond, with its offset:
+// 2026-05-01T12:34:56.001234+02:00.
+std::string precise_time_text(std::chrono::system_clock::time_point time) {
+    using namespace std::chrono;
+    const std::time_t t = system_clock::to_time_t(time);
+    std::tm local{};
+    if (::localtime_r(&t, &local) == nullptr) return {};
+    char seconds[32], offset[8];
+    if (std::strftime(seconds, sizeof seconds, "%Y-%m-%dT%H:%M:%S", &local) == 0 ||
+        std::strftime(offset, sizeof offset, "%z", &local) == 0)
+        return {};
+    // to_time_t may round; the microseconds count from the second it gave.
+    long long micros = duration_cast<microseconds>(time - system_clock::from_time_t(t)).count();
+    if (micros < 0 || micros > 999999) micros = 0;
+    char fraction[8];
+    std::snprintf(fraction, sizeof fraction, ".%06lld", micros);
+    std::string zone = offset;
+    if (zone.size() >= 5) zone.insert(zone.size() - 2, ":");
+    return std::string(seconds) + fraction + zone;
+}
+
+bool plain(std::string_view text) {
+    if (text.empty()) return false;
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u <= 0x20 || u == 0x7F || c == '"' || c == '\\' || c == '=') return false;
+    }
+    return true;
+}
+
+// Makes the folders of path that are missing, each for the user only.
+int make_folders(const fs::path& folder) {
+    std::error_code ec;
+    if (folder.empty() || fs::is_directory(folder, ec)) return 0;
+    fs::path built;
+    for (const fs::path& part : folder) {
+        built /= part;
+        if (fs::exists(fs::symlink_status(built, ec))) continue;
+        if (!fs::create_directory(built, ec) && ec) return ec.value();
+        fs::permissions(built, fs::perms::owner_all, fs::perm_options::replace, ec);
+    }
+    return fs::is_directory(folder, ec) ? 0 : ENOTDIR;
+}
+
+}  // namespace
+
+std::string log_value(std::string_view text) {
+    if (plain(text)) return std::string(text);
+    std::string out = "\"";
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (u < 0x20 || u == 0x7F)
+                    out += "\\x" + hex2(u);
+                else
+                    out += c;
+        }
+    }
+    return out + "\"";
+}
+
+std::string support_log_line(const SupportLogEntry& entry) {
+    std::string line = head(entry);
+    line += " adapter=" + (entry.adapter_id ? hex2(*entry.adapter_id) : std::string("-"));
+    line += " result=" + log_value(entry.result);
+    if (!entry.reason.empty()) line += " reason=" + log_value(entry.reason);
+    return line + "\n";
+}
+
+std::string transfer_begins_line(const SupportLogEntry& entry) { return head(entry) + " begins\n"; }
+
+std::string trace_line(std::chrono::system_clock::time_point time, std::string_view what, const uint8_t* data,
+                       int count, std::string_view note) {
+    std::string line = precise_time_text(time) + " " + std::string(what);
+    for (int i = 0; data != nullptr && i < count; ++i) line += " " + hex2(data[i]);
+    if (!note.empty()) line += " " + std::string(note);
+    return line + "\n";
+}
+
+int append_rotating(const fs::path& file, std::string_view text, uint64_t limit) {
+    if (file.empty()) return ENOENT;
+    if (const int err = make_folders(file.parent_path()); err != 0) return err;
+    std::error_code ec;
+    const uintmax_t size = fs::file_size(file, ec);
+    if (!ec && size >= limit) {
+        fs::path older = file;
+        older += ".1";
+        fs::remove(older, ec);
+        fs::rename(file, older, ec);
+        if (ec) return ec.value();
+    }
+    errno = 0;
+    std::ofstream out(file, std::ios::binary | std::ios::app);
+    if (!out) return errno != 0 ? errno : EIO;
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.close();
+    if (!out) return errno != 0 ? errno : EIO;
+    return 0;
+}
+
+}  // namespace kelvo

@@ -1,0 +1,34 @@
+// Where the window keeps what it remembers besides its settings, on Windows:
+// %LOCALAPPDATA%\kelvo\ (the backups in its backups\ folder, the state file
+// beside them). Windows has neither the XDG variables nor HOME, and these
+// files belong to this computer's user, not to a roaming profile.
+#include <windows.h>
+
+#include <cstdlib>
+
+#include "session/backups.h"
+#include "session/last_folder.h"
+
+namespace kelvo {
+
+namespace {
+
+// %LOCALAPPDATA%\kelvo, or empty when the variable is unset or not absolute.
+std::filesystem::path local_kelvo_folder() {
+    const wchar_t* local = ::_wgetenv(L"LOCALAPPDATA");
+    if (local == nullptr || *local == L'\0') return {};
+    const std::filesystem::path folder(local);
+    if (!folder.is_absolute()) return {};
+    return folder / L"kelvo";
+}
+
+}  // namespace
+
+std::filesystem::path backups_folder() {
+    const std::filesystem::path folder = local_kelvo_folder();
+    return folder.empty() ? folder : folder / L"backups";
+}
+
+std::filesystem::path state_folder() { return local_kelvo_folder(); }
+
+}  // namespace kelvo

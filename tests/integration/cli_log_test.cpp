@@ -1,0 +1,131 @@
+// kelvo-cli's support log and trace against the simulated adapter: a line
+// per transfer in $XDG_STATE_HOME/kelvo/kelvo.log, and with --trace or
+// KELVO_TRACE every frame the simulator saw, in kelvo-trace.log.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/integration/cli_run.h"
+#include "tests/integration/sim_process.h"
+#include "tests/support/temp_dir.h"
+
+namespace kelvo {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace test;
+
+std::vector<std::string> lines_of(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The words after the first (the time).
+std::string untimed(const std::string& line) { return line.substr(line.find(' ') + 1); }
+
+// The hex bytes after the word that starts line (after the time).
+std::string bytes_after(const std::string& line, const std::string& word) {
+    const std::string rest = untimed(line);
+    return rest.compare(0, word.size() + 1, word + " ") == 0 ? rest.substr(word.size() + 1) : std::string();
+}
+
+// The state folder of this test's runs, in place of the user's.
+class CliLogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::setenv("XDG_STATE_HOME", state.path.c_str(), 1);
+        ::unsetenv("KELVO_TRACE");
+    }
+    void TearDown() override { ::unsetenv("KELVO_TRACE"); }
+
+    TempDir dir{"cli-log"};
+    TempDir state{"cli-log-state"};
+    fs::path log = state / "kelvo" / "kelvo.log";
+    fs::path trace = state / "kelvo" / "kelvo-trace.log";
+};
+
+TEST_F(CliLogTest, EachTransferAddsALineToTheSupportLog) {
+    ASSERT_EQ(run_cli(dir, {"encode", "-o", dir / "servo.svo"}).status, 0);
+    ASSERT_EQ(run_cli(dir, {"show", dir / "servo.svo"}).status, 0);
+    EXPECT_FALSE(fs::exists(log)) << "files alone are no transfer";
+    {
+        SimProcess sim;
+        ASSERT_TRUE(sim.start({"--adapter-id", "3C"})) << sim.error;
+        ASSERT_EQ(run_cli(dir, {"read", "--device", sim.slave_path, "-o", dir / "read.svo"}).status, 0);
+        ASSERT_EQ(run_cli(dir, {"write", "--device", sim.slave_path, "--board", "can", "--node", "7",
+                                dir / "servo.svo"})
+                      .status,
+                  0);
+        const std::vector<std::string> lines = lines_of(log);
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(untimed(lines[0]),
+                  "kelvo-cli read device=" + sim.slave_path + " board=pwm adapter=3C result=ok");
+        EXPECT_EQ(untimed(lines[1]),
+                  "kelvo-cli write device=" + sim.slave_path + " board=can node=07 adapter=3C result=ok");
+    }
+    SimProcess silent;
+    ASSERT_TRUE(silent.start({"--fault", "silent"})) << silent.error;
+    const CliRun r = run_cli(dir, {"init", "--device", silent.slave_path, dir / "servo.svo"});
+    EXPECT_EQ(r.status, 1);
+    const std::vector<std::string> lines = lines_of(log);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(untimed(lines[2]),
+              "kelvo-cli init device=" + silent.slave_path +
+                  " board=pwm adapter=- result=failed reason=\"no reply to the identity request\"");
+    EXPECT_NE(r.err.find("no reply to the identity request"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(trace)) << "no trace unless asked for";
+}
+
+TEST_F(CliLogTest, TheTraceHoldsTheFramesTheAdapterSaw) {
+    ASSERT_EQ(run_cli(dir, {"encode", "neutral=1520", "-o", dir / "servo.svo"}).status, 0);
+    for (const bool by_environment : {false, true}) {
+        SCOPED_TRACE(by_environment ? "KELVO_TRACE=1" : "--trace");
+        fs::remove(trace);
+        SimProcess sim;
+        sim.stderr_path = dir / "sim.log";
+        ASSERT_TRUE(sim.start({"--log"})) << sim.error;
+        std::vector<std::string> args = {"write", "--device", sim.slave_path, dir / "servo.svo"};
+        if (by_environment)
+            ::setenv("KELVO_TRACE", "1", 1);
+        else
+            args.insert(args.begin(), "--trace");
+        const CliRun r = run_cli(dir, args);
+        ::unsetenv("KELVO_TRACE");
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "kelvo-cli: every byte sent and received goes to " + trace.string() + "\n");
+        sim.stop();
+
+        // What the simulator received and sent, frame by frame.
+        std::string adapter_got, adapter_sent;
+        for (const std::string& line : lines_of(dir / "sim.log")) {
+            const size_t rx = line.find("] RX "), tx = line.find("] TX ");
+            if (rx != std::string::npos) adapter_got += line.substr(rx + 5) + "\n";
+            if (tx != std::string::npos) adapter_sent += line.substr(tx + 5) + " ";
+        }
+        ASSERT_FALSE(adapter_got.empty());
+        std::string traced_sent, traced_received;
+        const std::vector<std::string> lines = lines_of(trace);
+        ASSERT_GE(lines.size(), 4u);
+        EXPECT_EQ(untimed(lines[0]), "opened " + sim.slave_path);
+        EXPECT_EQ(untimed(lines[1]), "kelvo-cli write device=" + sim.slave_path + " board=pwm begins");
+        for (const std::string& line : lines) {
+            if (const std::string b = bytes_after(line, "sent"); !b.empty()) traced_sent += b + "\n";
+            if (const std::string b = bytes_after(line, "received"); !b.empty()) traced_received += b + " ";
+        }
+        EXPECT_EQ(traced_sent, adapter_got);
+        EXPECT_EQ(traced_received, adapter_sent);
+        EXPECT_EQ(untimed(lines[lines.size() - 2]),
+                  "kelvo-cli write device=" + sim.slave_path + " board=pwm adapter=05 result=ok");
+        EXPECT_EQ(untimed(lines.back()), "closed");
+    }
+}
+
+}  // namespace
+}  // namespace kelvo

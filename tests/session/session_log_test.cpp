@@ -1,0 +1,220 @@
+// The session's support log and trace: one line per transfer of any kind,
+// and with the trace every byte between a transfer's begins line and its
+// result line.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/text_util.h"
+#include "editor/codec.h"
+#include "files/file_io.h"
+#include "files/servo_file.h"
+#include "session/log_place.h"
+#include "session/session.h"
+#include "tests/support/fake_adapter.h"
+#include "tests/support/fake_serial.h"
+#include "tests/support/temp_dir.h"
+
+namespace kelvo {
+namespace {
+
+namespace fs = std::filesystem;
+using Answer = testing::SimulatedAdapter::Answer;
+
+std::vector<std::string> lines_of(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// A line without its time, the first word.
+std::string untimed(const std::string& line) { return line.substr(line.find(' ') + 1); }
+
+class SessionLogTest : public ::testing::Test {
+protected:
+    Session& make(bool traced) {
+        SessionOptions options;
+        options.ports_parent = dir.path;
+        options.log_file = log;
+        if (traced) options.trace = trace;
+        options.program = "kelvo-cli";
+        auto device = std::make_unique<FakeSerial>();
+        fake = device.get();
+        options.device = std::move(device);
+        session = std::make_unique<Session>(std::move(options));
+        session->start();
+        adapter.attach(*fake);
+        EXPECT_TRUE(session->poll_connection().connected);
+        return *session;
+    }
+
+    testing::TempDir dir{"session-log"};
+    fs::path log = dir / "state" / "kelvo.log";
+    fs::path trace = dir / "state" / "kelvo-trace.log";
+    FakeSerial* fake = nullptr;
+    testing::SimulatedAdapter adapter;
+    std::unique_ptr<Session> session;
+};
+
+TEST_F(SessionLogTest, EveryTransferAddsOneLine) {
+    Session& s = make(false);
+    const std::string device = s.port().device_path();
+    const fs::path backup = dir / "backup.svo";
+    ASSERT_TRUE(replace_servo_file(path_text(backup), ReferenceBlock).ok);
+
+    ASSERT_EQ(s.read_config().kind, ResultSuccess);
+    ASSERT_EQ(s.write_config().kind, ResultSuccess);
+    ASSERT_EQ(s.init_config().kind, ResultSuccess);
+    ASSERT_EQ(s.compare_with_servo().read.kind, ResultSuccess);
+    ASSERT_EQ(s.restore_backup(backup).kind, ResultSuccess);
+    // The node address shows on the CAN board only.
+    ASSERT_TRUE(s.take_node_address_text("1A"));
+    s.select_board(2);
+    adapter.adapter_id = 0x3C;
+    ASSERT_EQ(s.read_config().kind, ResultSuccess);
+    // Failures: before the identity (none to name), and after it.
+    s.select_board(1);
+    adapter.answer = [](int, const testing::Bytes&) { return Answer::Silent; };
+    EXPECT_EQ(s.write_config().kind, ResultFailure);
+    adapter.answer = [](int, const testing::Bytes& m) {
+        return m[1] == 0x31 ? Answer::Refuse : Answer::Normal;
+    };
+    EXPECT_EQ(s.init_config().kind, ResultFailure);
+    // A backup that cannot be read never reaches the adapter: no line.
+    EXPECT_EQ(s.restore_backup(dir / "missing.svo").kind, ResultFailure);
+
+    const std::string at = "port=COM1 device=" + device;
+    const std::vector<std::string> expected = {
+        "kelvo-cli read " + at + " board=pwm adapter=05 result=ok",
+        "kelvo-cli write " + at + " board=pwm adapter=05 result=ok",
+        "kelvo-cli init " + at + " board=pwm adapter=05 result=ok",
+        "kelvo-cli compare " + at + " board=pwm adapter=05 result=ok",
+        "kelvo-cli restore " + at + " board=pwm adapter=05 result=ok",
+        "kelvo-cli read " + at + " board=can node=1A adapter=3C result=ok",
+        "kelvo-cli write " + at +
+            " board=rs485 adapter=- result=failed reason=\"the adapter does not answer: no reply to the "
+            "status "
+            "request; nothing was written\"",
+        "kelvo-cli init " + at +
+            " board=rs485 adapter=3C result=failed reason=\"the initialisation failed: the adapter refused "
+            "the "
+            "initialisation message (3 attempts)\"",
+    };
+    const std::vector<std::string> lines = lines_of(log);
+    ASSERT_EQ(lines.size(), expected.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(untimed(lines[i]), expected[i]);
+        EXPECT_EQ(lines[i].compare(0, 2, "20"), 0) << "the time comes first: " << lines[i];
+    }
+    EXPECT_FALSE(fs::exists(trace)) << "no trace unless asked for";
+}
+
+TEST_F(SessionLogTest, TheTraceHoldsEveryFrameOfEachTransfer) {
+    Session& s = make(true);
+    fake->clear_written();
+    ASSERT_EQ(s.read_config().kind, ResultSuccess);
+    const std::vector<std::vector<uint8_t>> frames = fake->writes();
+
+    const std::vector<std::string> lines = lines_of(trace);
+    ASSERT_GE(lines.size(), 3u);
+    const std::string at = "kelvo-cli read port=COM1 device=" + s.port().device_path() + " board=pwm";
+    // The opening of the port, then the transfer.
+    size_t begins = 0;
+    while (begins < lines.size() && untimed(lines[begins]) != at + " begins") ++begins;
+    ASSERT_LT(begins, lines.size()) << "no begins line";
+    EXPECT_EQ(untimed(lines[0]), "opened " + s.port().device_path());
+    std::vector<std::vector<uint8_t>> sent;
+    int received = 0;
+    for (size_t i = begins + 1; i + 1 < lines.size(); ++i) {
+        std::istringstream words(untimed(lines[i]));
+        std::string what;
+        words >> what;
+        std::vector<uint8_t> bytes;
+        for (std::string hex; words >> hex;) {
+            uint32_t value = 0;
+            ASSERT_TRUE(parse_hex(hex, 0xFF, value)) << lines[i];
+            bytes.push_back(uint8_t(value));
+        }
+        if (what == "sent") sent.push_back(bytes);
+        if (what == "received") ++received;
+        EXPECT_TRUE(what == "sent" || what == "received") << lines[i];
+    }
+    EXPECT_EQ(sent, frames) << "exactly the frames that went out";
+    EXPECT_EQ(received, 33) << "a reply to each";
+    EXPECT_EQ(untimed(lines.back()), at + " adapter=05 result=ok");
+    EXPECT_EQ(lines_of(log).size(), 1u);
+}
+
+TEST_F(SessionLogTest, TracingChangesNothingOnTheLine) {
+    std::vector<std::vector<uint8_t>> plain, traced;
+    for (bool with_trace : {false, true}) {
+        make(with_trace);
+        fake->clear_written();
+        paste_text(session->editor(), session->editor().neutral, "1520", true);
+        ASSERT_EQ(session->write_config().kind, ResultSuccess);
+        (with_trace ? traced : plain) = fake->writes();
+        session.reset();
+        adapter.servo = ReferenceBlock;
+    }
+    ASSERT_FALSE(plain.empty());
+    EXPECT_EQ(traced, plain);
+}
+
+// Sets an environment variable for one scope, then puts back what was there.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        set(value);
+    }
+    ~ScopedEnv() { set(old_ ? old_->c_str() : nullptr); }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+    void set(const char* value) const {
+        if (value)
+            ::setenv(name_, value, 1);
+        else
+            ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(LogPlace, TheStateFolderHoldsTheLogAndTheTraceWhenAskedFor) {
+    const ScopedEnv trace("KELVO_TRACE", nullptr), state("XDG_STATE_HOME", "/srv/state"),
+        home("HOME", nullptr);
+    struct Case {
+        const char* value;  // of KELVO_TRACE; nullptr for unset
+        bool traced;
+    };
+    for (const Case c : {Case{nullptr, false}, Case{"", false}, Case{"0", false}, Case{"1", true},
+                         Case{"yes", true}, Case{"00", true}}) {
+        SCOPED_TRACE(c.value ? c.value : "unset");
+        EXPECT_EQ(trace_asked(c.value), c.traced);
+        trace.set(c.value);
+        const LogPlace place = log_place_for_this_run();
+        EXPECT_EQ(place.support_log, fs::path("/srv/state/kelvo/kelvo.log"));
+        EXPECT_EQ(place.trace, c.traced ? fs::path("/srv/state/kelvo/kelvo-trace.log") : fs::path());
+        EXPECT_EQ(log_place_for_this_run(true).trace, fs::path("/srv/state/kelvo/kelvo-trace.log"))
+            << "--trace asks for it whatever the environment says";
+    }
+    trace.set(nullptr);
+    // No state folder to be told: neither.
+    state.set("relative");
+    const LogPlace none = log_place_for_this_run(true);
+    EXPECT_TRUE(none.support_log.empty());
+    EXPECT_TRUE(none.trace.empty());
+}
+
+}  // namespace
+}  // namespace kelvo

@@ -1,0 +1,121 @@
+// The window on the screen it opens on: as designed where the designed
+// window fits, scaled down where it does not (a desktop scale of 1.5 or 2 on
+// a 1280 x 800 screen), larger with a larger desktop font; and every control
+// on the screen, inside its window and panel, with room for its caption.
+// ctest runs the program on the offscreen platform's screen and again on a
+// 1280 x 800 one (screen-1280x800.json) at QT_SCALE_FACTOR 1, 1.5 and 2.
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QtTest>
+
+#include "harness.h"
+#include "ui/window_scale.h"
+
+using kelvo::test::Harness;
+using kelvo::ui::choose_window_scale;
+using kelvo::ui::WindowScale;
+
+class WindowFitTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void the_scale_chosen_data() {
+        QTest::addColumn<int>("desktop_font");
+        QTest::addColumn<QSize>("available");
+        QTest::addColumn<int>("font");
+        QTest::newRow("a large screen") << 12 << QSize(1280, 800) << 12;
+        QTest::newRow("scale 1.5 on 1280 x 800") << 12 << QSize(853, 533) << 12;
+        QTest::newRow("scale 2 on 1280 x 800") << 12 << QSize(640, 400) << 10;
+        QTest::newRow("exactly the designed window") << 12 << QSize(660, 480) << 12;
+        QTest::newRow("a pixel too narrow") << 12 << QSize(659, 480) << 11;
+        QTest::newRow("a pixel too low") << 12 << QSize(800, 479) << 11;
+        QTest::newRow("a larger desktop font") << 15 << QSize(1920, 1080) << 15;
+        QTest::newRow("a larger font than the screen holds") << 15 << QSize(853, 533) << 13;
+        QTest::newRow("a smaller desktop font") << 9 << QSize(1280, 800) << 12;
+        QTest::newRow("a tiny screen") << 12 << QSize(200, 150) << WindowScale::SmallestFontPixels;
+        QTest::newRow("no screen known") << 20 << QSize() << 20;
+    }
+
+    void the_scale_chosen() {
+        QFETCH(int, desktop_font);
+        QFETCH(QSize, available);
+        QFETCH(int, font);
+        const WindowScale scale = choose_window_scale(desktop_font, available, QSize(660, 480));
+        QCOMPARE(scale.font_pixels, font);
+        // Drawn at that scale, the window fits the screen it was chosen for.
+        if (available.isValid() && font > WindowScale::SmallestFontPixels) {
+            QVERIFY(scale(660) <= available.width());
+            QVERIFY(scale(480) <= available.height());
+        }
+    }
+
+    void designed_lengths_scale_edge_to_edge() {
+        const WindowScale designed;
+        QCOMPARE(designed.rect(130, 438, 80, 25), QRect(130, 438, 80, 25));
+        const WindowScale smaller{10};
+        // Two boxes side by side still touch: the edges are scaled.
+        const QRect left = smaller.rect(24, 62, 176, 22);
+        const QRect right = smaller.rect(200, 62, 72, 22);
+        QCOMPARE(left.right() + 1, right.left());
+        QCOMPARE(smaller(660), 550);
+        QCOMPARE(smaller.rect(0, 0, 660, 480), QRect(0, 0, 550, 400));
+    }
+
+    void every_control_is_on_the_screen() {
+        Harness h;
+        auto& window = h.make();
+        QScreen* screen = window.screen();
+        QVERIFY(screen != nullptr);
+        const QRect available = screen->availableGeometry();
+        const bool designed_fits = available.width() >= 660 && available.height() >= 480;
+        QCOMPARE(window.scale().as_designed(), designed_fits);
+        QCOMPARE(window.width(), window.scale()(660));
+        QTRY_COMPARE(window.frameGeometry().height(), window.scale()(480));
+        QVERIFY2(available.contains(window.frameGeometry()),
+                 qPrintable(QStringLiteral("the window %1,%2 %3x%4 on a screen of %5x%6")
+                                .arg(window.x())
+                                .arg(window.y())
+                                .arg(window.frameGeometry().width())
+                                .arg(window.frameGeometry().height())
+                                .arg(available.width())
+                                .arg(available.height())));
+
+        const auto check_every_control = [&](const char* language) {
+            int checked = 0;
+            for (QWidget* w : window.findChildren<QWidget*>()) {
+                if (w->objectName().isEmpty() || w->objectName().startsWith(QLatin1String("qt_")) ||
+                    w->isWindow() || !w->isVisible())
+                    continue;
+                const QByteArray name = w->objectName().toUtf8() + " in " + language;
+                const QRect on_screen(w->mapToGlobal(QPoint(0, 0)), w->size());
+                QVERIFY2(available.contains(on_screen), name.constData());
+                QVERIFY2(window.geometry().contains(on_screen), name.constData());
+                // Inside its panel too; the tool bar lays its buttons out
+                // itself, their frames reaching past its bottom edge as
+                // designed.
+                if (w->parentWidget() != h.find("ToolBar1"))
+                    QVERIFY2(w->parentWidget()->rect().contains(w->geometry()), name.constData());
+                // Its caption has room: what the text draws is no wider than
+                // the control (a full-width colon draws in the left half of
+                // its width).
+                QString caption;
+                if (auto* label = qobject_cast<QLabel*>(w)) caption = label->text();
+                if (auto* button = qobject_cast<QAbstractButton*>(w)) caption = button->text();
+                QVERIFY2(w->fontMetrics().tightBoundingRect(caption).width() <= w->contentsRect().width(),
+                         name.constData());
+                ++checked;
+            }
+            QVERIFY(checked > 60);
+        };
+        check_every_control("English");
+        h.find<QAction>("pChinese")->trigger();
+        check_every_control("Chinese");
+    }
+};
+
+QTEST_MAIN(WindowFitTest)
+#include "window_fit_test.moc"

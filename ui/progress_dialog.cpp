@@ -1,0 +1,125 @@
+#include "ui/progress_dialog.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "texts/window_texts.h"
+#include "ui/widgets.h"
+#include "ui/window_controls.h"
+
+namespace kelvo::ui {
+
+namespace {
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+std::string replaced(std::string text, std::string_view key, const std::string& value) {
+    const std::string braced = "{" + std::string(key) + "}";
+    for (size_t at = text.find(braced); at != std::string::npos; at = text.find(braced, at + value.size()))
+        text.replace(at, braced.size(), value);
+    return text;
+}
+
+std::string_view stage_name(TransferStage stage) {
+    switch (stage) {
+        case TransferStage::Starting: return "Progress.Starting";
+        case TransferStage::Probing: return "Progress.Probing";
+        case TransferStage::ReadingIdentity: return "Progress.ReadingIdentity";
+        case TransferStage::ReadingBlock: return "Progress.ReadingBlock";
+        case TransferStage::Writing: return "Progress.Writing";
+        case TransferStage::Checking: return "Progress.Checking";
+        case TransferStage::Initializing: return "Progress.Initializing";
+    }
+    return "Progress.Starting";
+}
+
+}  // namespace
+
+std::string progress_text(const TransferProgress& p, int language) {
+    std::string text = window_text(stage_name(p.stage), language);
+    text = replaced(text, "index", std::to_string(std::max(p.index, 1)));
+    text = replaced(text, "count", std::to_string(p.count));
+    if (p.attempt > 1) {
+        std::string attempt = window_text("Progress.Attempt", language);
+        attempt = replaced(attempt, "text", text);
+        attempt = replaced(attempt, "attempt", std::to_string(p.attempt));
+        text = replaced(attempt, "attempts", std::to_string(p.attempts));
+    }
+    return text;
+}
+
+ProgressDialog::ProgressDialog(TransferControl& control, int language, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      control_(control),
+      language_(language) {
+    name_control(this, WindowControl::ProgressDialog);
+    // Not modal: the window holds its own input back while a transfer runs,
+    // and a modal dialog would keep the close box of the window from
+    // reaching it.
+    setFont(kelvo_font(12));
+
+    progress_label = new QLabel(this);
+    name_control(progress_label, WindowControl::ProgressText);
+    progress_label->setMinimumWidth(300);
+    progress_bar = new QProgressBar(this);
+    name_control(progress_bar, WindowControl::ProgressBar);
+    progress_bar->setTextVisible(false);
+    cancel_button = new QPushButton(qs(window_text("Cancel", language)), this);
+    name_control(cancel_button, WindowControl::ProgressCancel);
+    cancel_button->setAutoDefault(false);
+    connect(cancel_button, &QPushButton::clicked, this, [this] {
+        control_.request_cancel();
+        refresh();
+    });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 16, 24, 16);
+    layout->setSpacing(10);
+    layout->addWidget(progress_label);
+    layout->addWidget(progress_bar);
+    layout->addWidget(cancel_button, 0, Qt::AlignHCenter);
+    refresh();
+}
+
+void ProgressDialog::refresh() {
+    const TransferProgress p = control_.progress();
+    const QString text = qs(progress_text(p, language_));
+    if (progress_label->text() != text) {
+        progress_label->setText(text);
+        // Assistive technology reads what the transfer is doing, and the
+        // bar is named by it.
+        setAccessibleDescription(text);
+        progress_bar->setAccessibleName(text);
+    }
+    if (p.count > 0) {
+        progress_bar->setRange(0, p.count);
+        progress_bar->setValue(std::clamp(p.index, 0, p.count));
+    } else {
+        progress_bar->setRange(0, 0);  // a step with no count: the bar just moves
+    }
+    if (!control_.cancellable()) {
+        cancel_button->setText(qs(window_text("Finishing", language_)));
+        cancel_button->setEnabled(false);
+    } else if (control_.cancel_requested()) {
+        cancel_button->setEnabled(false);  // asked already: it stops at the next pause
+    }
+}
+
+void ProgressDialog::reject() {
+    if (control_.cancellable()) control_.request_cancel();
+    refresh();
+}
+
+void ProgressDialog::closeEvent(QCloseEvent* event) {
+    // The dialog goes when the transfer has ended. The close box asks to
+    // cancel, as the button does; the program closing its windows (a
+    // signal to end it) waits for the transfer instead.
+    event->ignore();
+    if (event->spontaneous()) reject();
+}
+
+}  // namespace kelvo::ui

@@ -1,0 +1,14 @@
+#include "ui/window_controls.h"
+
+#include <QObject>
+
+namespace kelvo::ui {
+
+QString object_name(WindowControl control) {
+    const std::string_view name = WindowControls[std::size_t(control)].design;
+    return QString::fromLatin1(name.data(), qsizetype(name.size()));
+}
+
+void name_control(QObject* obj, WindowControl control) { obj->setObjectName(object_name(control)); }
+
+}  // namespace kelvo::ui
