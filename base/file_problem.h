@@ -44,4 +44,12 @@ struct FileProblem {
     bool operator==(const FileProblem&) const = default;
 };
 
+struct FileResult {
+    bool ok = false;
+    // On failure: what went wrong, naming the file (texts/file_texts.h says
+    // it); problem.error is the errno value behind it (ENOENT: no such
+    // file), 0 when the file is there but is not what was asked for.
+    FileProblem problem{};
+};
+
 }  // namespace kelvo

@@ -87,50 +87,6 @@ namespace {
 // A values file is a few hundred bytes; anything far beyond is no such file.
 constexpr size_t MaxValuesFile = 1 << 20;
 
-// The values file's content, at most MaxValuesFile + 1 bytes of it; false
-// after saying why it cannot be read. Like every other input, anything but a
-// regular file (a folder, a FIFO with no writer) is refused before it is
-// read, and never waited on.
-bool read_values_content(const std::string& path, std::string& content) {
-    const int fd = open_for_reading(utf8_path(path));
-    if (fd < 0) {
-        print_error("cannot read " + path + ": " + errno_text(errno));
-        return false;
-    }
-    FileFacts facts;
-    if (!file_facts(fd, facts)) {
-        const int err = errno;
-        close_file(fd);
-        print_error("cannot read " + path + ": " + errno_text(err));
-        return false;
-    }
-    if (!facts.regular) {
-        close_file(fd);
-        if (facts.directory)
-            print_error("cannot read " + path + ": Is a directory");
-        else
-            print_error(
-                file_problem_text({FileStep::Read, FileWhy::NotRegular, path, 0, 0}, LanguageEnglish));
-        return false;
-    }
-    content.resize(size_t(MaxValuesFile) + 1);
-    size_t got = 0;
-    while (got < content.size()) {
-        const long long n = read_some(fd, content.data() + got, content.size() - got);
-        if (n < 0) {
-            const int err = errno;
-            close_file(fd);
-            print_error("cannot read " + path + ": " + errno_text(err));
-            return false;
-        }
-        if (n == 0) break;
-        got += size_t(n);
-    }
-    close_file(fd);
-    content.resize(got);
-    return true;
-}
-
 // The assignments of a values file's content, each checked against ed;
 // false after saying which line or key of name is wrong.
 bool take_values(const std::string& name, const std::string& content, const Editor& ed,
@@ -168,7 +124,10 @@ bool read_values_file(const std::string& path, const Editor& ed, std::vector<Fie
         }
         return take_values(input_name(path), content, ed, out);
     }
-    if (!read_values_content(path, content)) return false;
+    if (const FileResult read = read_values_text(path, size_t(MaxValuesFile), content); !read.ok) {
+        print_error(file_problem_text(read.problem, LanguageEnglish));
+        return false;
+    }
     return take_values(path, content, ed, out);
 }
 

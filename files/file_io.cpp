@@ -5,6 +5,36 @@
 
 namespace kelvo {
 
+int open_regular_file(const std::string& path, FileFacts& facts, FileProblem& problem) {
+    const int fd = open_for_reading(utf8_path(path));
+    if (fd < 0) {
+        problem = {FileStep::Open, FileWhy::Errno, path, errno, 0};
+        return -1;
+    }
+    if (!file_facts(fd, facts)) {
+        problem = {FileStep::Read, FileWhy::Errno, path, errno, 0};
+    } else if (facts.directory) {
+        problem = {FileStep::Read, FileWhy::Errno, path, EISDIR, 0};
+    } else if (!facts.regular) {
+        problem = {FileStep::Read, FileWhy::NotRegular, path, 0, 0};
+    } else {
+        return fd;
+    }
+    close_file(fd);
+    return -1;
+}
+
+long long read_full(int fd, void* data, size_t size) {
+    size_t got = 0;
+    while (got < size) {
+        const long long n = read_some(fd, static_cast<char*>(data) + got, size - got);
+        if (n < 0) return -1;
+        if (n == 0) break;
+        got += size_t(n);
+    }
+    return (long long)got;
+}
+
 std::filesystem::path utf8_path(std::string_view text) {
     return std::filesystem::path(std::u8string(text.begin(), text.end()));
 }

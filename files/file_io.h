@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/file_problem.h"
+
 namespace kelvo {
 
 // The path a UTF-8 text names, on every system. (On Windows a plain
@@ -31,9 +33,18 @@ struct FileFacts {
 // False with errno set when the facts cannot be had.
 bool file_facts(int fd, FileFacts& facts);
 
+// Opens a file that is to be read as a whole: a descriptor with its facts,
+// or -1 with problem set (Open with the errno; Read with EISDIR for a folder,
+// NotRegular for anything else that is no regular file, so that a FIFO
+// never hangs the read). path is named in the problem as given.
+int open_regular_file(const std::string& path, FileFacts& facts, FileProblem& problem);
+
 // Reads up to size bytes, retrying interrupted reads: the count read, 0 at
 // the end of the file, -1 with errno set.
 long long read_some(int fd, void* data, size_t size);
+// Reads until size bytes are in or the file ends: the count read, -1 with
+// errno set.
+long long read_full(int fd, void* data, size_t size);
 // Writes up to size bytes, retrying interrupted writes: the count written,
 // -1 with errno set.
 long long write_some(int fd, const void* data, size_t size);

@@ -25,22 +25,10 @@ FileResult wrong_size(const std::string& path, unsigned long long size) {
 FileResult read_servo_file(const std::string& path, ConfigBlock& block) {
     // Non-blocking, so that a FIFO in the file's place cannot hang the open;
     // it is refused below as not a regular file.
-    const int fd = open_for_reading(utf8_path(path));
-    if (fd < 0) return failure(FileStep::Open, path, errno);
     FileFacts facts;
-    if (!file_facts(fd, facts)) {
-        const int err = errno;
-        close_file(fd);
-        return failure(FileStep::Read, path, err);
-    }
-    if (facts.directory) {
-        close_file(fd);
-        return failure(FileStep::Read, path, EISDIR);
-    }
-    if (!facts.regular) {
-        close_file(fd);
-        return failed({FileStep::Read, FileWhy::NotRegular, path, 0, 0});
-    }
+    FileProblem problem;
+    const int fd = open_regular_file(path, facts, problem);
+    if (fd < 0) return failed(problem);
     // The size decides before anything is read, so a large file is never
     // taken into memory.
     if (facts.size != BlockSize) {
@@ -48,21 +36,16 @@ FileResult read_servo_file(const std::string& path, ConfigBlock& block) {
         return wrong_size(path, facts.size);
     }
     ConfigBlock got_block{};
-    size_t got = 0;
-    while (got < got_block.size()) {
-        const long long n = read_some(fd, got_block.data() + got, got_block.size() - got);
-        if (n < 0) {
-            const int err = errno;
-            close_file(fd);
-            return failure(FileStep::Read, path, err);
-        }
-        if (n == 0) break;
-        got += size_t(n);
+    const long long got = read_full(fd, got_block.data(), got_block.size());
+    if (got < 0) {
+        const int err = errno;
+        close_file(fd);
+        return failure(FileStep::Read, path, err);
     }
     // The file may have changed since its size was taken: it must still end
     // after the 32nd byte.
     long long more = 0;
-    if (got == got_block.size()) {
+    if (size_t(got) == got_block.size()) {
         uint8_t next = 0;
         more = read_some(fd, &next, 1);
     }
@@ -78,7 +61,7 @@ FileResult read_servo_file(const std::string& path, ConfigBlock& block) {
         return wrong_size(path, now);
     }
     close_file(fd);
-    if (got < got_block.size()) return wrong_size(path, got);
+    if (size_t(got) < got_block.size()) return wrong_size(path, (unsigned long long)got);
     block = got_block;
     return {true};
 }
@@ -93,18 +76,14 @@ FileResult read_servo_file_prefix(const std::string& path, ConfigBlock& block, S
         close_file(fd);
         return failure(FileStep::Read, path, EISDIR);
     }
-    size_t got = 0;
-    while (got < block.size()) {
-        const long long n = read_some(fd, block.data() + got, block.size() - got);
-        if (n < 0) {
-            const int err = errno;
-            close_file(fd);
-            block.fill(0);
-            return failure(FileStep::Read, path, err);
-        }
-        if (n == 0) break;
-        got += size_t(n);
+    const long long read = read_full(fd, block.data(), block.size());
+    if (read < 0) {
+        const int err = errno;
+        close_file(fd);
+        block.fill(0);
+        return failure(FileStep::Read, path, err);
     }
+    const size_t got = size_t(read);
     if (extent) {
         // One byte more tells whether the file is longer than the block.
         long long n = 0;

@@ -10,14 +10,6 @@
 
 namespace kelvo {
 
-struct FileResult {
-    bool ok = false;
-    // On failure: what went wrong, naming the file (texts/file_texts.h says
-    // it); problem.error is the errno value behind it (ENOENT: no such
-    // file), 0 when the file is there but is no servo file.
-    FileProblem problem{};
-};
-
 // Opens a servo file: a regular file of exactly 32 bytes, read into block.
 // Any other size is refused before anything is read ("bench.svo holds 5
 // bytes; a servo file holds exactly 32"), as are folders and other files

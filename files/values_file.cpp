@@ -10,6 +10,7 @@
 #include "editor/codec.h"
 #include "editor/editor.h"
 #include "editor/field_values.h"
+#include "files/file_io.h"
 
 namespace kelvo {
 
@@ -162,6 +163,27 @@ std::string values_json(const Editor& ed, const ConfigBlock& block) {
     doc["fields"] = std::move(fields);
     doc["bytes"] = block_hex(block);
     return doc.dump(2) + "\n";
+}
+
+FileResult read_values_text(const std::string& path, size_t limit, std::string& content) {
+    FileFacts facts;
+    FileProblem problem;
+    const int fd = open_regular_file(path, facts, problem);
+    if (fd < 0) {
+        // kelvo-cli has always said "cannot read" of a values file.
+        if (problem.step == FileStep::Open) problem.step = FileStep::Read;
+        return {false, problem};
+    }
+    content.resize(limit + 1);
+    const long long got = read_full(fd, content.data(), content.size());
+    const int err = errno;
+    close_file(fd);
+    if (got < 0) {
+        content.clear();
+        return {false, {FileStep::Read, FileWhy::Errno, path, err, 0}};
+    }
+    content.resize(size_t(got));
+    return {true};
 }
 
 ValuesRead parse_values(std::string_view content) {

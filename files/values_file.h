@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/file_problem.h"
 #include "editor/config_block.h"
 
 namespace kelvo {
@@ -30,6 +31,12 @@ struct Editor;
 // The editor's values and the block as the JSON object above, indented by
 // two, ending in a newline.
 std::string values_json(const Editor& ed, const ConfigBlock& block);
+
+// The text of a values file at path, at most limit + 1 bytes of it (so that
+// the caller can tell it was longer). Like every other input, anything but
+// a regular file (a folder, a FIFO with no writer) is refused before it is
+// read, and never waited on. Every problem is one of reading (Read).
+FileResult read_values_text(const std::string& path, size_t limit, std::string& content);
 
 // One FIELD=VALUE of a values file and where it stands: the line of a text
 // file (from 1), or the key of a JSON file ("fields.neutral").

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
+#include <fstream>
 #include <optional>
 #include <random>
 #include <string>
@@ -13,7 +15,12 @@
 #include "editor/editor.h"
 #include "editor/field_values.h"
 #include "editor/numtext.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/window_shows.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace kelvo {
 namespace {
@@ -141,6 +148,39 @@ TEST(ValuesFile, LinesCommentsAndJsonBecomeAssignments) {
         EXPECT_EQ(texts, c.texts) << c.content;
         EXPECT_EQ(where, c.where) << c.content;
     }
+}
+
+// A values file is read whole, up to one byte past the limit so that a
+// longer one can be told; a folder or a FIFO is refused unread, never
+// waited on.
+TEST(ValuesFile, TheTextIsReadWholeAndOnlyFromARegularFile) {
+    testing::TempDir dir{"values"};
+    const std::string text = (dir / "v.txt").string();
+    {
+        std::ofstream out(text, std::ios::binary);
+        out << "neutral=1520\nlock=Y\n";
+    }
+    std::string content = "old";
+    ASSERT_TRUE(read_values_text(text, 1024, content).ok);
+    EXPECT_EQ(content, "neutral=1520\nlock=Y\n");
+    ASSERT_TRUE(read_values_text(text, 5, content).ok);
+    EXPECT_EQ(content, "neutra") << "the limit and one byte more";
+
+    const FileResult missing = read_values_text((dir / "none.txt").string(), 1024, content);
+    EXPECT_FALSE(missing.ok);
+    EXPECT_EQ(missing.problem.step, FileStep::Read);
+    EXPECT_EQ(missing.problem.error, ENOENT);
+
+    const FileResult folder = read_values_text(dir.path.string(), 1024, content);
+    EXPECT_FALSE(folder.ok);
+    EXPECT_EQ(folder.problem.error, EISDIR);
+#ifndef _WIN32
+    const std::string fifo = (dir / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const FileResult piped = read_values_text(fifo, 1024, content);
+    EXPECT_FALSE(piped.ok);
+    EXPECT_EQ(piped.problem.why, FileWhy::NotRegular);
+#endif
 }
 
 TEST(ValuesFile, JsonNoControlTakesIsRefused) {
