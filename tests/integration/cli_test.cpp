@@ -867,8 +867,10 @@ TEST(CliTransfers, RestorePutsTheBackupBackByteForByte) {
         int status;
         bool restored;
         std::string err_starts;
+        std::string input = "/dev/null";  // standard input
     } cases[] = {
         {"a restore", {}, {"restore", dir / "backup.svo"}, 0, true, ""},
+        {"a restore from standard input", {}, {"restore", "-"}, 0, true, "", dir / "backup.svo"},
         {"a servo bound to another adapter",
          {"--bound", "07"},
          {"restore", dir / "backup.svo"},
@@ -898,7 +900,7 @@ TEST(CliTransfers, RestorePutsTheBackupBackByteForByte) {
         ASSERT_TRUE(sim.start(sim_args)) << sim.error;
         std::vector<std::string> args = c.command;
         args.insert(args.begin() + 1, {"--device", sim.slave_path});
-        const CliRun r = run_cli(dir, args);
+        const CliRun r = finish_cli(dir, start_cli(dir, args, c.input));
         EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err.rfind(c.err_starts, 0), 0u) << r.err;
