@@ -19,6 +19,7 @@ import tempfile
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 CONTROL_ROLES = {
     pyatspi.ROLE_PUSH_BUTTON: "push button",
@@ -39,10 +40,15 @@ def check(condition, what):
 
 
 def wait_for(find, timeout=10.0):
-    """Polls find() until it gives something other than None or False."""
+    """Polls find() until it gives something other than None or False. A
+    look that met an object going away meanwhile (a transfer's progress
+    dialog closing as its result comes) is tried again."""
     end = time.monotonic() + timeout
     while True:
-        found = find()
+        try:
+            found = find()
+        except GLib.GError:
+            found = None
         if found or time.monotonic() > end:
             return found
         time.sleep(0.05)
