@@ -11,6 +11,7 @@ qt_source=false
 
 packages=(
   cmake ninja-build g++ make pkg-config clang-format clang-tidy
+  ccache  # a compiler cache: a source compiled before, in any build, is taken from it
   clang libclang-rt-14-dev  # the fuzz build: clang with libFuzzer and the sanitizers
   libgtest-dev libgmock-dev libcli11-dev nlohmann-json3-dev
   qt6-base-dev libgl-dev
