@@ -7,7 +7,7 @@ spinner and reads the dialogs that appear, all through AT-SPI.
 
 Usage: accessibility_test.py KELVO_SCREENSHOT
 Run it on an X display with a session bus, as ctest does:
-  xvfb-run -a dbus-run-session -- /usr/bin/python3 accessibility_test.py build/tools/kelvo-screenshot
+  tests/ui/own_display.sh dbus-run-session -- /usr/bin/python3 accessibility_test.py build/tools/kelvo-screenshot
 The window is kelvo-screenshot's (--stay): a stand-in adapter that is
 connected but never answers, so a Read fails with its reason.
 """
