@@ -364,7 +364,7 @@ complete -F _kelvo_cli kelvo-cli
 
 namespace {
 
-// text for inside the brackets of an _arguments spec.
+// text for inside the brackets of an _arguments word: an option's explanation.
 std::string zsh_explanation(std::string_view text) {
     std::string out;
     for (const char c : text) {
@@ -396,13 +396,13 @@ std::string zsh_action(const Values& v) {
     return " ";
 }
 
-std::string zsh_specs(const Command& c, const std::string& indent) {
+std::string zsh_argument_words(const Command& c, const std::string& indent) {
     std::string out;
     for (const Option& o : c.options)
         for (const std::string& n : o.names) {
-            std::string spec = n + "[" + zsh_explanation(o.help) + "]";
-            if (o.takes_value) spec += ":" + zsh_message(o.values.name) + ":" + zsh_action(o.values);
-            out += " \\\n" + indent + shell_word(spec);
+            std::string word = n + "[" + zsh_explanation(o.help) + "]";
+            if (o.takes_value) word += ":" + zsh_message(o.values.name) + ":" + zsh_action(o.values);
+            out += " \\\n" + indent + shell_word(word);
         }
     if (c.name.empty()) return out;
     for (size_t i = 0; i < c.operands.size(); ++i) {
@@ -471,7 +471,7 @@ std::string zsh_completion(const CLI::App& app) {
         "    local curcontext=$curcontext state state_descr line ret=1\n"
         "    local -A opt_args\n"
         "    _arguments -C" +
-        zsh_specs(commands[0], "        ") +
+        zsh_argument_words(commands[0], "        ") +
         " \\\n"
         "        '1: :->command' \\\n"
         "        '*:: :->argument' && ret=0\n"
@@ -489,7 +489,8 @@ std::string zsh_completion(const CLI::App& app) {
         "            case $words[1] in\n";
     for (size_t i = 1; i < commands.size(); ++i)
         out += "                " + shell_word(commands[i].name) + ")\n                    _arguments" +
-               zsh_specs(commands[i], "                        ") + " && ret=0\n                    ;;\n";
+               zsh_argument_words(commands[i], "                        ") +
+               " && ret=0\n                    ;;\n";
     out +=
         "            esac\n"
         "            ;;\n"

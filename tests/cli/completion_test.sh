@@ -76,8 +76,8 @@ mode=$1 bash_completion=$2 script=$3
 if [ "$mode" = loaded ]; then
   source "$bash_completion"
   __load_completion kelvo-cli || { echo "bash-completion found no completion for kelvo-cli"; exit 1; }
-  spec="$(complete -p kelvo-cli)" || exit 1
-  function="$(sed -n 's/.*-F \([^ ]*\) .*/\1/p' <<< "$spec")"
+  registered="$(complete -p kelvo-cli)" || exit 1
+  function="$(sed -n 's/.*-F \([^ ]*\) .*/\1/p' <<< "$registered")"
 else
   source "$script"
   function=_kelvo_cli
