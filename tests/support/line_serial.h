@@ -24,11 +24,22 @@
 #include "link/port.h"
 #include "tests/support/fake_adapter.h"
 #include "tests/support/fake_serial.h"
+#include "tests/support/forwarding_serial.h"
 
 namespace kelvo {
 
-class LineSerial final : public SerialDevice {
+namespace line_serial_detail {
+// The FakeSerial a LineSerial owns, made before the forwarding base that
+// refers to it.
+struct OwnedFake {
+    FakeSerial fake;
+};
+}  // namespace line_serial_detail
+
+class LineSerial final : private line_serial_detail::OwnedFake, public ForwardingSerial {
 public:
+    LineSerial() : ForwardingSerial(fake) {}
+
     enum class When {
         Now,         // at once: a reply waiting for the link's next look
         AfterTaken,  // right after the link next takes input: no request waits for it
@@ -49,10 +60,6 @@ public:
     // quiet.
     size_t still_to_come() const { return after_taken_.size() + when_waited_.size(); }
 
-    OpenResult open(const std::string& path) override { return inner_.open(path); }
-    void close() override { inner_.close(); }
-    bool is_open() const override { return inner_.is_open(); }
-    int write(const uint8_t* data, int count) override { return inner_.write(data, count); }
     int read(uint8_t* dest, int count) override {
         const int n = inner_.read(dest, count);
         if (n > 0) {
@@ -61,10 +68,6 @@ public:
         }
         return n;
     }
-    int bytes_waiting() const override { return inner_.bytes_waiting(); }
-    void purge_input() override { inner_.purge_input(); }
-    void purge_output() override { inner_.purge_output(); }
-    bool drain() override { return inner_.drain(); }
     bool wait_for_input(std::chrono::steady_clock::time_point deadline) override {
         if (inner_.bytes_waiting() > 0) return true;
         if (!when_waited_.empty()) {
@@ -74,10 +77,8 @@ public:
         }
         return inner_.wait_for_input(deadline);
     }
-    bool gone() const override { return inner_.gone(); }
 
 private:
-    FakeSerial inner_;
     std::deque<std::vector<uint8_t>> after_taken_;
     std::deque<std::vector<uint8_t>> when_waited_;
 };

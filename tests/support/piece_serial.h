@@ -17,10 +17,11 @@
 #include <vector>
 
 #include "tests/support/fake_serial.h"
+#include "tests/support/forwarding_serial.h"
 
 namespace kelvo {
 
-class PieceSerial final : public SerialDevice {
+class PieceSerial final : public ForwardingSerial {
 public:
     struct Read {
         size_t offset = 0;  // where the read's first byte stands in stream()
@@ -28,12 +29,8 @@ public:
     };
 
     PieceSerial(FakeSerial& inner, std::vector<std::vector<uint8_t>> pieces)
-        : inner_(inner), pieces_(std::move(pieces)) {}
+        : ForwardingSerial(inner), pieces_(std::move(pieces)) {}
 
-    OpenResult open(const std::string& path) override { return inner_.open(path); }
-    void close() override { inner_.close(); }
-    bool is_open() const override { return inner_.is_open(); }
-    int write(const uint8_t* data, int count) override { return inner_.write(data, count); }
     int read(uint8_t* dest, int count) override {
         const int n = inner_.read(dest, count);
         if (n > 0) {
@@ -42,14 +39,11 @@ public:
         }
         return n;
     }
-    int bytes_waiting() const override { return inner_.bytes_waiting(); }
     // Purged bytes count as taken, so that offsets stay those of stream().
     void purge_input() override {
         taken_ += size_t(inner_.bytes_waiting());
         inner_.purge_input();
     }
-    void purge_output() override { inner_.purge_output(); }
-    bool drain() override { return inner_.drain(); }
     bool wait_for_input(std::chrono::steady_clock::time_point deadline) override {
         if (inner_.bytes_waiting() > 0) return true;
         while (next_ < pieces_.size()) {
@@ -60,7 +54,6 @@ public:
         }
         return false;
     }
-    bool gone() const override { return inner_.gone(); }
 
     // Puts the next piece in at once (a piece that was there before the
     // first attempt); false when none is left.
@@ -80,7 +73,6 @@ public:
     const std::vector<Read>& reads() const { return reads_; }
 
 private:
-    FakeSerial& inner_;
     std::vector<std::vector<uint8_t>> pieces_;
     size_t next_ = 0;
     size_t taken_ = 0;  // bytes read or purged so far
