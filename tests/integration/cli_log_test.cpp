@@ -20,13 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace test;
 
-std::vector<std::string> lines_of(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
 // The words after the first (the time).
 std::string untimed(const std::string& line) { return line.substr(line.find(' ') + 1); }
 
@@ -63,7 +56,7 @@ TEST_F(CliLogTest, EachTransferAddsALineToTheSupportLog) {
                                 dir / "servo.svo"})
                       .status,
                   0);
-        const std::vector<std::string> lines = lines_of(log);
+        const std::vector<std::string> lines = testing::lines_of_file(log);
         ASSERT_EQ(lines.size(), 2u);
         EXPECT_EQ(untimed(lines[0]),
                   "kelvo-cli read device=" + sim.slave_path + " board=pwm adapter=3C result=ok");
@@ -74,7 +67,7 @@ TEST_F(CliLogTest, EachTransferAddsALineToTheSupportLog) {
     ASSERT_TRUE(silent.start({"--fault", "silent"})) << silent.error;
     const CliRun r = run_cli(dir, {"init", "--device", silent.slave_path, dir / "servo.svo"});
     EXPECT_EQ(r.status, 1);
-    const std::vector<std::string> lines = lines_of(log);
+    const std::vector<std::string> lines = testing::lines_of_file(log);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(untimed(lines[2]),
               "kelvo-cli init device=" + silent.slave_path +
@@ -104,14 +97,14 @@ TEST_F(CliLogTest, TheTraceHoldsTheFramesTheAdapterSaw) {
 
         // What the simulator received and sent, frame by frame.
         std::string adapter_got, adapter_sent;
-        for (const std::string& line : lines_of(dir / "sim.log")) {
+        for (const std::string& line : testing::lines_of_file(dir / "sim.log")) {
             const size_t rx = line.find("] RX "), tx = line.find("] TX ");
             if (rx != std::string::npos) adapter_got += line.substr(rx + 5) + "\n";
             if (tx != std::string::npos) adapter_sent += line.substr(tx + 5) + " ";
         }
         ASSERT_FALSE(adapter_got.empty());
         std::string traced_sent, traced_received;
-        const std::vector<std::string> lines = lines_of(trace);
+        const std::vector<std::string> lines = testing::lines_of_file(trace);
         ASSERT_GE(lines.size(), 4u);
         EXPECT_EQ(untimed(lines[0]), "opened " + sim.slave_path);
         EXPECT_EQ(untimed(lines[1]), "kelvo-cli write device=" + sim.slave_path + " board=pwm begins");

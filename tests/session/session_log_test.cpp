@@ -28,13 +28,6 @@ namespace {
 namespace fs = std::filesystem;
 using Answer = testing::SimulatedAdapter::Answer;
 
-std::vector<std::string> lines_of(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
 // A line without its time, the first word.
 std::string untimed(const std::string& line) { return line.substr(line.find(' ') + 1); }
 
@@ -108,7 +101,7 @@ TEST_F(SessionLogTest, EveryTransferAddsOneLine) {
             "the "
             "initialisation message (3 attempts)\"",
     };
-    const std::vector<std::string> lines = lines_of(log);
+    const std::vector<std::string> lines = testing::lines_of_file(log);
     ASSERT_EQ(lines.size(), expected.size());
     for (size_t i = 0; i < lines.size(); ++i) {
         EXPECT_EQ(untimed(lines[i]), expected[i]);
@@ -123,7 +116,7 @@ TEST_F(SessionLogTest, TheTraceHoldsEveryFrameOfEachTransfer) {
     ASSERT_EQ(s.read_config().kind, ResultSuccess);
     const std::vector<std::vector<uint8_t>> frames = fake->writes();
 
-    const std::vector<std::string> lines = lines_of(trace);
+    const std::vector<std::string> lines = testing::lines_of_file(trace);
     ASSERT_GE(lines.size(), 3u);
     const std::string at = "kelvo-cli read port=COM1 device=" + s.port().device_path() + " board=pwm";
     // The opening of the port, then the transfer.
@@ -150,7 +143,7 @@ TEST_F(SessionLogTest, TheTraceHoldsEveryFrameOfEachTransfer) {
     EXPECT_EQ(sent, frames) << "exactly the frames that went out";
     EXPECT_EQ(received, 33) << "a reply to each";
     EXPECT_EQ(untimed(lines.back()), at + " adapter=05 result=ok");
-    EXPECT_EQ(lines_of(log).size(), 1u);
+    EXPECT_EQ(testing::lines_of_file(log).size(), 1u);
 }
 
 TEST_F(SessionLogTest, TracingChangesNothingOnTheLine) {

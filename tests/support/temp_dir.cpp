@@ -1,5 +1,6 @@
 #include "tests/support/temp_dir.h"
 
+#include <fstream>
 #include <random>
 #include <system_error>
 
@@ -31,6 +32,13 @@ TempDir::TempDir(const std::string& what) {
 TempDir::~TempDir() {
     std::error_code ec;
     std::filesystem::remove_all(path, ec);
+}
+
+std::vector<std::string> lines_of_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
 }
 
 }  // namespace kelvo::testing

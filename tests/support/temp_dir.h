@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace kelvo::testing {
 
@@ -24,5 +25,9 @@ struct TempDir {
 
     std::filesystem::path path;
 };
+
+// The lines of a file, without their line ends; none when it cannot be
+// read.
+std::vector<std::string> lines_of_file(const std::filesystem::path& path);
 
 }  // namespace kelvo::testing
