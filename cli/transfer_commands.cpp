@@ -46,8 +46,8 @@ std::unique_ptr<Session> session_for(const PortArgs& args) {
     if (!logs.trace.empty()) print_error("every byte sent and received goes to " + path_text(logs.trace));
     auto session = std::make_unique<Session>(std::move(options));
     LinkTarget link;
-    link.BoardIndex = args.board_index;
-    if (args.com_number > 0) link.PortIndex = args.com_number - 1;
+    link.board_row = args.board_index;
+    if (args.com_number > 0) link.port_row = args.com_number - 1;
     link.device_path = args.device;
     session->use_link(link);
     // The command line has already checked the text; the window's own

@@ -26,7 +26,7 @@ void send_failure(Port& port, int length, About about, CommandFailure* why) {
     if (!port.port_open()) return set_why(why, FailureCode::PortNotOpen, about);
     if (port.device().gone()) return set_why(why, FailureCode::DeviceGone, about);
     const Board* board = port.board();
-    if (board == nullptr) return set_why(why, FailureCode::UnknownBoard, about, port.target().BoardIndex);
+    if (board == nullptr) return set_why(why, FailureCode::UnknownBoard, about, port.target().board_row);
     if (board->can_envelope && length > board->max_message)
         return set_why(why, FailureCode::TooLongForCan, about, length);
     set_why(why, FailureCode::NotSent, about);

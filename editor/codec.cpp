@@ -163,10 +163,10 @@ void decode_max_duty(Editor& ed, const ConfigBlock& b) {
 uint8_t encode_angle(Edit& edit, Spinner& spinner) {
     sync(edit, spinner, 128);
     int v = whole_or(edit, 128) & 0xFF;
-    if (v < spinner.Min)
-        v = spinner.Min;
-    else if (v > spinner.Max)
-        v = spinner.Max;
+    if (v < spinner.min)
+        v = spinner.min;
+    else if (v > spinner.max)
+        v = spinner.max;
     return uint8_t(v);
 }
 void decode_angle(Edit& edit, uint32_t code) { set_text(edit, int_text(code)); }
@@ -247,7 +247,7 @@ void encode_dead_band(Editor& ed, const KindScale& k, ConfigBlock& b) {
 }
 void decode_dead_band(Editor& ed, const KindScale& k, const ConfigBlock& b) {
     const long long db = get_field(b, field::dead_band);
-    set_text(ed.dead_band, general_text(RoundTo1(k.dead_band_widest - db * k.dead_band_step * k1_63),
+    set_text(ed.dead_band, general_text(round_to_tenth(k.dead_band_widest - db * k.dead_band_step * k1_63),
                                         ed.decimal_separator));
 }
 
@@ -273,10 +273,10 @@ void encode_uncontrolled_pos(Editor& ed, const KindScale& k, ConfigBlock& b) {
     const int a = whole_or(ed.uncontrolled_pos, fallback);
     if (a != query(ed.uncontrolled_pos_spinner))
         set_text(ed.uncontrolled_pos, int_text(query(ed.uncontrolled_pos_spinner)));
-    if (a < ed.uncontrolled_pos_spinner.Min)
-        set_text(ed.uncontrolled_pos, int_text(ed.uncontrolled_pos_spinner.Min));
-    else if (a > ed.uncontrolled_pos_spinner.Max)
-        set_text(ed.uncontrolled_pos, int_text(ed.uncontrolled_pos_spinner.Max));
+    if (a < ed.uncontrolled_pos_spinner.min)
+        set_text(ed.uncontrolled_pos, int_text(ed.uncontrolled_pos_spinner.min));
+    else if (a > ed.uncontrolled_pos_spinner.max)
+        set_text(ed.uncontrolled_pos, int_text(ed.uncontrolled_pos_spinner.max));
     const int p = whole_or(ed.uncontrolled_pos, fallback);
     set_saturated(b, field::uncontrolled_pos, k.pulse_multiple * round_even(p * 10.0L * 0.125L));
 }
@@ -374,13 +374,13 @@ bool boost_held_exactly(const Editor& ed, long long us) {
 }
 
 void DecodeBlock(Editor& ed, const ConfigBlock& b) {
-    static constexpr int kinds[4] = {0, 1, 2, 2};
-    const int kind = kinds[get_field(b, field::servo_kind) & 3];
-    if ((kind & 1) != (ed.kind_in_force & 1)) {
-        ed.kind_in_force = kind;
-        ScaleRanges(ed, kind);
+    // Code 1 is the gyro; 0, 2 and 3 are ordinary servos.
+    const bool gyro = (get_field(b, field::servo_kind) & 3) == 1;
+    const RangesInForce kind = gyro ? RangesInForce::Gyro : RangesInForce::Ordinary;
+    if (kind != ed.ranges_in_force) {
+        ed.ranges_in_force = kind;
+        rescale_ranges(ed, kind);
     }
-    const bool gyro = (kind & 1) == 1;
     const KindScale& k = gyro ? scale::gyro : scale::ordinary;
     set_checked(ed.ordinary_button, !gyro);
     set_checked(ed.gyro_button, gyro);

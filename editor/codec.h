@@ -4,7 +4,7 @@
 // right where it disagrees with its spinner on the way) and never fails:
 // texts that do not parse give fixed defaults. DecodeBlock writes texts,
 // indexes, flags and spinner positions, and the editor's change handlers run
-// as it does so. The kind buttons, not kind_in_force, decide the kind encoded.
+// as it does so. The kind buttons, not ranges_in_force, decide the kind encoded.
 #pragma once
 
 #include "editor/config_block.h"

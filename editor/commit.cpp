@@ -53,16 +53,16 @@ std::optional<long long> whole_units(std::string_view text) {
 std::string normal_text(const Editor& ed, CommitForm form, long long units) {
     switch (form) {
         case CommitForm::Whole: return int_text(units);
-        case CommitForm::Fixed: return fixed_text(float(RoundTo1(units * 0.1L)), ed.decimal_separator);
+        case CommitForm::Fixed: return fixed_text(float(round_to_tenth(units * 0.1L)), ed.decimal_separator);
         case CommitForm::General: return general_text(units * 0.1L, ed.decimal_separator);
     }
     return int_text(units);
 }
 
 std::string range_text(const Editor& ed, const Spinner& s, bool tenths) {
-    if (!tenths) return int_text(s.Min) + "-" + int_text(s.Max);
-    return zero_hash_text(float(s.Min * 0.1L), ed.decimal_separator) + "-" +
-           general_text(float(s.Max * 0.1L), ed.decimal_separator);
+    if (!tenths) return int_text(s.min) + "-" + int_text(s.max);
+    return zero_hash_text(float(s.min * 0.1L), ed.decimal_separator) + "-" +
+           general_text(float(s.max * 0.1L), ed.decimal_separator);
 }
 
 void run_exit_handler(Edit& e) {
@@ -95,7 +95,7 @@ void store_value(Editor& ed, Edit& e, long long units) {
     const FieldControl* f = find_field(ed, e);
     if (f == nullptr) return;
     Spinner& s = ed.*f->spinner;
-    const long long v = std::clamp<long long>(units, s.Min, s.Max);
+    const long long v = std::clamp<long long>(units, s.min, s.max);
     set_text(e, normal_text(ed, f->form, v));
     set_position(s, int(v));
 }
@@ -122,15 +122,15 @@ CommitResult commit_field(Editor& ed, Edit& e, CommitSource source) {
             // The tenths edit and the spinner go back to where they stood
             // with that text, without rewriting it.
             if (f->tenths != nullptr) {
-                const long long v = std::clamp<long long>(*was, s.Min, s.Max);
-                s.Position = int(v);
+                const long long v = std::clamp<long long>(*was, s.min, s.max);
+                s.position = int(v);
                 set_text_detached(ed.*f->tenths, int_text(v));
             }
         } else {
             store_value(ed, e, query(s));
         }
-    } else if (*given < s.Min || *given > s.Max) {
-        r.change = *given < s.Min ? CommitChange::BelowRange : CommitChange::AboveRange;
+    } else if (*given < s.min || *given > s.max) {
+        r.change = *given < s.min ? CommitChange::BelowRange : CommitChange::AboveRange;
         store_value(ed, e, *given);
     } else {
         // The field's own step (the boost's) applies to a value the user

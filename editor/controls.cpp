@@ -51,29 +51,29 @@ void key_up(Edit& e, EditKey& key) {
 
 namespace {
 int clamp_to(const Spinner& s, long long v) {
-    if (v < s.Min) v = s.Min;
-    if (v > s.Max) v = s.Max;
+    if (v < s.min) v = s.min;
+    if (v > s.max) v = s.max;
     return int(v);
 }
 }  // namespace
 
 int query(Spinner& s) {
     if (s.edit) {
-        if (auto v = parse_int(s.edit->text); v && *v >= s.Min && *v <= s.Max) s.Position = *v;
+        if (auto v = parse_int(s.edit->text); v && *v >= s.min && *v <= s.max) s.position = *v;
     }
-    return s.Position;
+    return s.position;
 }
 
 void set_position(Spinner& s, int v) {
     if (v == query(s)) return;
-    s.Position = clamp_to(s, v);
-    if (s.edit) set_text(*s.edit, int_text(s.Position));
+    s.position = clamp_to(s, v);
+    if (s.edit) set_text(*s.edit, int_text(s.position));
 }
 
 void user_step(Spinner& s, int direction) {
     const long long current = query(s);
-    s.Position = clamp_to(s, direction > 0 ? current + s.Increment : current - s.Increment);
-    if (s.edit) set_text(*s.edit, int_text(s.Position));
+    s.position = clamp_to(s, direction > 0 ? current + s.step : current - s.step);
+    if (s.edit) set_text(*s.edit, int_text(s.position));
 }
 
 std::string selected_text(const ListBox& l) {

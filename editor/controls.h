@@ -70,24 +70,24 @@ void key_up(Edit& e, EditKey& key);
 
 struct Spinner {
     const char* name = "";
-    int Min = 0;
-    int Max = 0;
-    int Increment = 1;
-    int Position = 0;
+    int min = 0;
+    int max = 0;
+    int step = 1;  // what one arrow click adds or takes away
+    int position = 0;
     Edit* edit = nullptr;  // the associated edit (not owned)
     bool visible = true;
     PanelId panel = PanelId::Main;
 };
 
-// Parses the associated edit's text; a whole number within [Min, Max]
-// becomes the Position. Returns the Position.
+// Parses the associated edit's text; a whole number within [min, max]
+// becomes the position. Returns the position.
 int query(Spinner& s);
 
-// Nothing when v equals query(s); otherwise Position := v clamped to
-// [Min, Max] and the edit's text := its decimal text.
+// Nothing when v equals query(s); otherwise position := v clamped to
+// [min, max] and the edit's text := its decimal text.
 void set_position(Spinner& s, int v);
 
-// A click on an arrow: query, then Position +- Increment clamped, writing the
+// A click on an arrow: query, then position +- step clamped, writing the
 // edit's text. direction > 0 steps up.
 void user_step(Spinner& s, int direction);
 

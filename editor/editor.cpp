@@ -137,41 +137,41 @@ void set_decimal_separator(Editor& ed, char separator) {
     RefreshRangeLabels(ed);
 }
 
-void ScaleRanges(Editor& ed, int k) {
-    if (k == 1) {
+void rescale_ranges(Editor& ed, RangesInForce to) {
+    if (to == RangesInForce::Gyro) {
         for (Spinner* s : {&ed.dead_band_spinner, &ed.boost_spinner}) {
-            s->Min /= 2;
-            s->Max /= 2;
-            s->Increment /= 2;
+            s->min /= 2;
+            s->max /= 2;
+            s->step /= 2;
         }
-        ed.pulse_lower_spinner.Min /= 2;
-        ed.pulse_lower_spinner.Increment /= 2;
-        ed.neutral_spinner.Min /= 2;
-        ed.neutral_spinner.Max /= 2;
-        ed.neutral_spinner.Increment /= 2;
-        ed.pulse_upper_spinner.Max /= 2;
-        ed.pulse_upper_spinner.Increment /= 2;
-        ed.uncontrolled_time_spinner.Max /= 2;
-        ed.uncontrolled_time_spinner.Increment /= 2;
-        ed.uncontrolled_pos_spinner.Max /= 2;
-        ed.uncontrolled_pos_spinner.Min /= 2;
+        ed.pulse_lower_spinner.min /= 2;
+        ed.pulse_lower_spinner.step /= 2;
+        ed.neutral_spinner.min /= 2;
+        ed.neutral_spinner.max /= 2;
+        ed.neutral_spinner.step /= 2;
+        ed.pulse_upper_spinner.max /= 2;
+        ed.pulse_upper_spinner.step /= 2;
+        ed.uncontrolled_time_spinner.max /= 2;
+        ed.uncontrolled_time_spinner.step /= 2;
+        ed.uncontrolled_pos_spinner.max /= 2;
+        ed.uncontrolled_pos_spinner.min /= 2;
     } else {
         for (Spinner* s : {&ed.dead_band_spinner, &ed.boost_spinner}) {
-            s->Max *= 2;
-            s->Min *= 2;
-            s->Increment *= 2;
+            s->max *= 2;
+            s->min *= 2;
+            s->step *= 2;
         }
-        ed.pulse_upper_spinner.Max *= 2;
-        ed.pulse_upper_spinner.Increment *= 2;
-        ed.neutral_spinner.Max *= 2;
-        ed.neutral_spinner.Min *= 2;
-        ed.neutral_spinner.Increment *= 2;
-        ed.pulse_lower_spinner.Min *= 2;
-        ed.pulse_lower_spinner.Increment *= 2;
-        ed.uncontrolled_time_spinner.Max *= 2;
-        ed.uncontrolled_time_spinner.Increment *= 2;
-        ed.uncontrolled_pos_spinner.Max *= 2;
-        ed.uncontrolled_pos_spinner.Min *= 2;
+        ed.pulse_upper_spinner.max *= 2;
+        ed.pulse_upper_spinner.step *= 2;
+        ed.neutral_spinner.max *= 2;
+        ed.neutral_spinner.min *= 2;
+        ed.neutral_spinner.step *= 2;
+        ed.pulse_lower_spinner.min *= 2;
+        ed.pulse_lower_spinner.step *= 2;
+        ed.uncontrolled_time_spinner.max *= 2;
+        ed.uncontrolled_time_spinner.step *= 2;
+        ed.uncontrolled_pos_spinner.max *= 2;
+        ed.uncontrolled_pos_spinner.min *= 2;
     }
     RefreshRangeLabels(ed);
 }
@@ -190,7 +190,7 @@ void RefreshRangeLabels(Editor& ed) {
     auto tenths = [](int v) { return float(v * 0.1L); };
     auto whole = [](int v) { return float(v); };
     auto show = [&ed](Label& label, const Spinner& s, auto unit) {
-        SetRangeText(ed, label, unit(s.Min), unit(s.Max));
+        SetRangeText(ed, label, unit(s.min), unit(s.max));
     };
     show(ed.dead_band_label, ed.dead_band_spinner, tenths);
     show(ed.boost_label, ed.boost_spinner, whole);

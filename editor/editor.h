@@ -17,6 +17,10 @@
 
 namespace kelvo {
 
+// The spinner ranges of one servo kind: the gyro shows every microsecond
+// value at half the ordinary one.
+enum class RangesInForce { Ordinary, Gyro };
+
 struct Editor {
     // Sets every control's name and panel from the field list, binds each
     // spinner to its edit, each unit mark to its field and the two kind
@@ -29,9 +33,9 @@ struct Editor {
     // ('.' is read as well); set it with set_decimal_separator.
     char decimal_separator = '.';
 
-    // Which spinner ranges are in force: 1 gyro; 0 and 2 ordinary (only
-    // bit 0 is compared). 2 from start-up until the first switch or decode.
-    int kind_in_force = 2;
+    // Which kind's spinner ranges are in force: the ordinary servo's from
+    // start-up until the first switch or decode of a gyro servo.
+    RangesInForce ranges_in_force = RangesInForce::Ordinary;
 
     // The extended panel with the protection settings; the window hides it
     // from start-up on, while its controls keep taking part in every encode
@@ -56,12 +60,12 @@ struct Editor {
 
     // Main panel.
     Edit max_duty{.text = "82"};  // %
-    Spinner max_duty_spinner{.Min = 0, .Max = 98, .Increment = 1, .Position = 82};
+    Spinner max_duty_spinner{.min = 0, .max = 98, .step = 1, .position = 82};
     Label max_duty_label{.caption = "占空比(0-98)："};
     UnitLabel max_duty_unit{.caption = "%"};
 
     Edit boost{.text = "1000"};  // µs
-    Spinner boost_spinner{.Min = 50, .Max = 3000, .Increment = 10, .Position = 1000};
+    Spinner boost_spinner{.min = 50, .max = 3000, .step = 10, .position = 1000};
     Label boost_label{.caption = "步长(10-2500)："};
     UnitLabel boost_unit{.caption = "μs"};
 
@@ -74,7 +78,7 @@ struct Editor {
 
     Edit dead_band{.text = "6.0"};  // µs
     Edit dead_band_tenths{.text = "60", .visible = false};
-    Spinner dead_band_spinner{.Min = 4, .Max = 130, .Increment = 2, .Position = 60};
+    Spinner dead_band_spinner{.min = 4, .max = 130, .step = 2, .position = 60};
     Label dead_band_label{.caption = "死区(0.4-13)："};
     UnitLabel dead_band_unit{.caption = "μs"};
 
@@ -86,43 +90,43 @@ struct Editor {
     // The pulse limits run to and from the neutral: their spinners' inner
     // ends follow it.
     Edit pulse_lower{.text = "1000"};  // µs
-    Spinner pulse_lower_spinner{.Min = 500, .Max = 1500, .Increment = 10, .Position = 1000};
+    Spinner pulse_lower_spinner{.min = 500, .max = 1500, .step = 10, .position = 1000};
     Label pulse_lower_label{.caption = "脉冲下限(中点-500)："};
     UnitLabel pulse_lower_unit{.caption = "μs"};
 
     Edit pulse_upper{.text = "2000"};  // µs
-    Spinner pulse_upper_spinner{.Min = 1500, .Max = 2500, .Increment = 10, .Position = 2000};
+    Spinner pulse_upper_spinner{.min = 1500, .max = 2500, .step = 10, .position = 2000};
     Label pulse_upper_label{.caption = "脉冲上限(2500-中点)："};
     UnitLabel pulse_upper_unit{.caption = "μs"};
 
     Edit neutral{.text = "1500"};  // µs
-    Spinner neutral_spinner{.Min = 1360, .Max = 1640, .Increment = 20, .Position = 1500};
+    Spinner neutral_spinner{.min = 1360, .max = 1640, .step = 20, .position = 1500};
     Label neutral_label{.caption = "中点(1360-1640)："};
     UnitLabel neutral_unit{.caption = "μs"};
 
     CheckBox reversion{.caption = "反转"};
 
     Edit uncontrolled_pos{.text = "500"};  // µs
-    Spinner uncontrolled_pos_spinner{.Min = 500, .Max = 2500, .Increment = 1, .Position = 500};
+    Spinner uncontrolled_pos_spinner{.min = 500, .max = 2500, .step = 1, .position = 500};
     Label uncontrolled_pos_label{.caption = "失控位置(500-2500)："};
     UnitLabel uncontrolled_pos_unit{.caption = "μs"};
 
     Edit uncontrolled_time{.text = "2"};          // s
     Edit uncontrolled_time_tenths{.text = "20"};  // lies under the visible edit
-    Spinner uncontrolled_time_spinner{.Min = 4, .Max = 130, .Increment = 2, .Position = 20};
+    Spinner uncontrolled_time_spinner{.min = 4, .max = 130, .step = 2, .position = 20};
     Label uncontrolled_time_label{.caption = "失控时间(0.4-13)："};
     UnitLabel uncontrolled_time_unit{.caption = "s"};
 
     Edit left_angle{.text = "128"};  // 0-255
-    Spinner left_angle_spinner{.Min = 0, .Max = 255, .Increment = 1, .Position = 128};
+    Spinner left_angle_spinner{.min = 0, .max = 255, .step = 1, .position = 128};
     Label left_angle_label{.caption = "左边角度(0-255)："};
 
     Edit right_angle{.text = "128"};  // 0-255
-    Spinner right_angle_spinner{.Min = 0, .Max = 255, .Increment = 1, .Position = 128};
+    Spinner right_angle_spinner{.min = 0, .max = 255, .step = 1, .position = 128};
     Label right_angle_label{.caption = "右边角度(0-255)："};
 
     Edit spd{.text = "0"};  // %
-    Spinner spd_spinner{.Min = 0, .Max = 100, .Increment = 1, .Position = 0};
+    Spinner spd_spinner{.min = 0, .max = 100, .step = 1, .position = 0};
     Label spd_label{.caption = "SPD(0-100)："};
     UnitLabel spd_unit{.caption = "%"};
 
@@ -135,23 +139,23 @@ struct Editor {
 
     Edit prot1_time{.text = "0"};         // s
     Edit prot1_time_tenths{.text = "1"};  // lies under the visible edit
-    Spinner prot1_time_spinner{.Min = 1, .Max = 1000, .Increment = 1, .Position = 1};
+    Spinner prot1_time_spinner{.min = 1, .max = 1000, .step = 1, .position = 1};
     Label prot1_time_label{.caption = "prot1_time(0.1-100s)："};
     UnitLabel prot1_time_unit{.caption = "s"};
 
     Edit prot2_time{.text = "0", .visible = false};  // s
     Edit prot2_time_tenths{.text = "1", .visible = false};
-    Spinner prot2_time_spinner{.Min = 1, .Max = 1000, .Increment = 1, .Position = 1, .visible = false};
+    Spinner prot2_time_spinner{.min = 1, .max = 1000, .step = 1, .position = 1, .visible = false};
     Label prot2_time_label{.caption = "prot2_time(0.1-100s)：", .visible = false};
     UnitLabel prot2_time_unit{.caption = "s", .visible = false};
 
     Edit prot1_pwm{.text = "0"};  // %
-    Spinner prot1_pwm_spinner{.Min = 0, .Max = 97, .Increment = 1, .Position = 0};
+    Spinner prot1_pwm_spinner{.min = 0, .max = 97, .step = 1, .position = 0};
     Label prot1_pwm_label{.caption = "prot1_pwm(0-97)："};
     UnitLabel prot1_pwm_unit{.caption = "%"};
 
     Edit prot2_pwm{.text = "0", .visible = false};  // %
-    Spinner prot2_pwm_spinner{.Min = 0, .Max = 97, .Increment = 1, .Position = 0, .visible = false};
+    Spinner prot2_pwm_spinner{.min = 0, .max = 97, .step = 1, .position = 0, .visible = false};
     Label prot2_pwm_label{.caption = "prot2_pwm(0-97)：", .visible = false};
     UnitLabel prot2_pwm_unit{.caption = "%", .visible = false};
 
@@ -161,7 +165,7 @@ struct Editor {
     Label prot_pot_err_label{.caption = "prot_pot_err："};
 
     Edit pot_sam_times{.text = "0"};  // 0-255
-    Spinner pot_sam_times_spinner{.Min = 0, .Max = 255, .Increment = 1, .Position = 0};
+    Spinner pot_sam_times_spinner{.min = 0, .max = 255, .step = 1, .position = 0};
     Label pot_sam_times_label{.caption = "pot_sam_times(0-255)："};
 
     ListBox prot_pwm_err{.items = {"0", "1", "2", "3", "4", "5", "6", "7", "8"}, .index = 0};
@@ -213,9 +217,11 @@ void set_decimal_separator(Editor& ed, char separator);
 
 // Range scaling and range labels.
 //
-// ScaleRanges halves the kind-dependent spinner ranges when k is 1 and
-// doubles them for any other k, then runs RefreshRangeLabels.
-void ScaleRanges(Editor& ed, int k);
+// rescale_ranges halves the kind-dependent spinner ranges (minimum, maximum
+// and step) for the gyro kind and doubles them for the ordinary one, then
+// runs RefreshRangeLabels. The caller has just changed ranges_in_force to
+// that kind: the ranges must be the other kind's.
+void rescale_ranges(Editor& ed, RangesInForce to);
 // Replaces the text between the first "(" and the first ")" of the caption
 // with min in "0.#" form, "-", and max in general text.
 void SetRangeText(const Editor& ed, Label& label, float min, float max);

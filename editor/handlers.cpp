@@ -50,7 +50,7 @@ void visible_to_tenths(Editor& ed, Edit& visible, Edit& tenths, long double fall
 // Tenths edit to its visible edit, in fixed one-decimal form.
 void tenths_to_visible(Editor& ed, Edit& tenths, Edit& visible) {
     const int a = int_or(tenths.text, 0);
-    const float x = float(RoundTo1(a * 0.1L));
+    const float x = float(round_to_tenth(a * 0.1L));
     set_text(visible, fixed_text(x, ed.decimal_separator));
 }
 
@@ -82,10 +82,10 @@ void boost_left(Editor& ed) {
 // the step, stay as typed.
 void uncontrolled_pos_left(Editor& ed) {
     const int a = int_or(ed.uncontrolled_pos.text, 0);
-    if (a < ed.uncontrolled_pos_spinner.Min)
-        set_text(ed.uncontrolled_pos, int_text(ed.uncontrolled_pos_spinner.Min));
-    else if (a > ed.uncontrolled_pos_spinner.Max)
-        set_text(ed.uncontrolled_pos, int_text(ed.uncontrolled_pos_spinner.Max));
+    if (a < ed.uncontrolled_pos_spinner.min)
+        set_text(ed.uncontrolled_pos, int_text(ed.uncontrolled_pos_spinner.min));
+    else if (a > ed.uncontrolled_pos_spinner.max)
+        set_text(ed.uncontrolled_pos, int_text(ed.uncontrolled_pos_spinner.max));
 }
 
 // A protection time goes through its spinner and comes back in general form
@@ -112,12 +112,12 @@ void pulses_changed(Editor& ed) {
     ed.pulse_lower.red = n < l;
     ed.pulse_upper.red = u < n;
     const int committed = ed.neutral.edited ? int_or(ed.neutral.before_input, 1500) : n;
-    ed.pulse_lower_spinner.Max = committed;
-    ed.pulse_upper_spinner.Min = committed;
-    SetRangeText(ed, ed.pulse_upper_label, float(ed.pulse_upper_spinner.Min),
-                 float(ed.pulse_upper_spinner.Max));
-    SetRangeText(ed, ed.pulse_lower_label, float(ed.pulse_lower_spinner.Min),
-                 float(ed.pulse_lower_spinner.Max));
+    ed.pulse_lower_spinner.max = committed;
+    ed.pulse_upper_spinner.min = committed;
+    SetRangeText(ed, ed.pulse_upper_label, float(ed.pulse_upper_spinner.min),
+                 float(ed.pulse_upper_spinner.max));
+    SetRangeText(ed, ed.pulse_lower_label, float(ed.pulse_lower_spinner.min),
+                 float(ed.pulse_lower_spinner.max));
 }
 
 // A unit mark focuses the field whose box it sits in, so that the next key
@@ -128,14 +128,14 @@ void focus_field_of_unit(Editor& ed, const UnitLabel& sender) {
 
 }  // namespace
 
-long double RoundTo1(long double x) { return rne(x * 10.0L) * 0.1L; }
+long double round_to_tenth(long double x) { return rne(x * 10.0L) * 0.1L; }
 
 void switch_servo_kind(Editor& ed) {
-    const int g = ed.gyro_button.checked ? 1 : 0;
-    ed.ordinary_button.checked = g == 0;
-    ed.gyro_button.checked = g == 1;
-    if (g == (ed.kind_in_force & 1)) return;
-    ed.kind_in_force = g;
+    const bool gyro = ed.gyro_button.checked;
+    ed.ordinary_button.checked = !gyro;
+    const RangesInForce kind = gyro ? RangesInForce::Gyro : RangesInForce::Ordinary;
+    if (kind == ed.ranges_in_force) return;
+    ed.ranges_in_force = kind;
     // Each value in its spinner's units, as committed (a text that is no
     // number: the spinner's last position), converted exactly: the gyro
     // shows these at half the ordinary values, each kind in its own steps.
@@ -147,16 +147,16 @@ void switch_servo_kind(Editor& ed) {
         Edit& e = *converted[i];
         const std::optional<long long> v = field_units(ed, e, e.edited ? e.before_input : e.text);
         const long long u = v ? *v : query(*value_spinner(ed, e));
-        units[i] = g == 1 ? to_integer(rne(u * 0.5L)) : 2 * u;
+        units[i] = gyro ? to_integer(rne(u * 0.5L)) : 2 * u;
     }
-    ScaleRanges(ed, g);
+    rescale_ranges(ed, kind);
     // Then each is held inside the range the new kind's label shows. The
     // uncontrolled time keeps its seconds, and its text while they fit.
     for (size_t i = 0; i < std::size(converted); ++i) store_value(ed, *converted[i], units[i]);
     Edit& time = ed.uncontrolled_time;
     const Spinner& time_range = ed.uncontrolled_time_spinner;
     const std::optional<long long> t = field_units(ed, time, time.edited ? time.before_input : time.text);
-    if (!t || *t < time_range.Min || *t > time_range.Max)
+    if (!t || *t < time_range.min || *t > time_range.max)
         store_value(ed, time, t ? *t : query(ed.uncontrolled_time_spinner));
 }
 

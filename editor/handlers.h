@@ -26,6 +26,6 @@ void switch_servo_kind(Editor& ed);
 void committed(Editor& ed, const Edit& e);
 
 // Extended-precision helper shared by the handlers and the codec.
-long double RoundTo1(long double x);  // RNE(x * 10) * 0.1
+long double round_to_tenth(long double x);  // RNE(x * 10) * 0.1
 
 }  // namespace kelvo

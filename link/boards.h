@@ -24,7 +24,7 @@ constexpr int CanEnvelopeSize = 12;
 constexpr int CanMaxMessage = 8;
 
 struct Board {
-    int32_t row;               // BoardBox row and BoardIndex of the settings file
+    int32_t row;               // BoardBox row and board_row of the settings file
     std::string_view caption;  // the board box's item, the same in both languages
     std::string_view name;     // kelvo-cli --board
     uint8_t mode;              // the link frame's mode byte

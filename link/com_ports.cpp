@@ -28,7 +28,7 @@ ComPortInfo describe_com_port(const LinkTarget& target, const fs::path& ports_pa
         info.name = target.device_path;
         info.path = target.device_path;
     } else {
-        const long long com = static_cast<long long>(target.PortIndex) + 1;
+        const long long com = static_cast<long long>(target.port_row) + 1;
         info.name = "COM" + std::to_string(com);
         info.path = com_device_path(com, ports_parent);
     }

@@ -36,7 +36,7 @@ Port::~Port() {
 
 std::string Port::device_path() const {
     if (!target_.device_path.empty()) return target_.device_path;
-    return com_device_path(static_cast<long long>(target_.PortIndex) + 1, ports_parent_);
+    return com_device_path(static_cast<long long>(target_.port_row) + 1, ports_parent_);
 }
 
 int Port::OpenPort() {
@@ -79,7 +79,7 @@ bool Port::PollConnection() {
     return port_open_;
 }
 
-int Port::GetLinkMode() const { return link_mode_of_board(target_.BoardIndex); }
+int Port::GetLinkMode() const { return link_mode_of_board(target_.board_row); }
 
 int Port::ModeSend(const uint8_t* data, int length, int& sent) {
     sent = 0;
@@ -90,7 +90,7 @@ int Port::ModeSend(const uint8_t* data, int length, int& sent) {
     bool ok = false;
     if (b->can_envelope) {
         uint8_t envelope[CanEnvelopeSize];
-        const int count = WrapCan(1, target_.NodeAddress, data, length, envelope);
+        const int count = WrapCan(1, target_.node_address, data, length, envelope);
         ok = serial_mod_.SendFrame(b->mode, envelope, count);
     } else {
         ok = serial_mod_.SendFrame(b->mode, data, length);

@@ -30,7 +30,7 @@ constexpr int LinkStatusOk = 0;
 constexpr int LinkStatusNoReply = 13;  // no valid reply in time
 constexpr int LinkStatusNotSent = 14;  // the frame was not sent
 
-// LinkMode of a BoardIndex, from the board table (link/boards.h): 0 -> 1
+// LinkMode of a board_row, from the board table (link/boards.h): 0 -> 1
 // (PWM), 1 -> 3 (RS485), 2 -> 2 (CAN); 0 for any other index, which no frame
 // may carry.
 int link_mode_of_board(int32_t board_index);
@@ -68,7 +68,7 @@ public:
     // LinkMode of the target's board; 0 for none.
     int GetLinkMode() const;
     // The target's board (link/boards.h), or nullptr for a row that is none.
-    const Board* board() const { return board_at(target_.BoardIndex); }
+    const Board* board() const { return board_at(target_.board_row); }
     // Status 0 with sent = length, or 14 when nothing (or not all) was sent.
     int ModeSend(const uint8_t* data, int length, int& sent);
     // Status 0 with received = payload bytes copied (at most capacity), or 13.

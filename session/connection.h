@@ -37,8 +37,8 @@ void select_port(Port& port, AppSettings& settings, int row);
 bool select_board(AppSettings& settings, int row);
 
 // A click on a language menu item whose tag is language: false, changing
-// nothing, when that language is already in use; otherwise LanguageIndex
-// takes it, SettingsDirty is set and true says the language must be applied.
+// nothing, when that language is already in use; otherwise language
+// takes it, changed is set and true says the language must be applied.
 bool choose_language(AppSettings& settings, int language);
 
 // The node-address field's text: hexadecimal digits only, at most FFFFFFFF;

@@ -70,13 +70,13 @@ SupportLogEntry Session::log_entry(const char* transfer) const {
     entry.transfer = transfer;
     const LinkTarget& link = port_.target();
     if (link.device_path.empty())
-        entry.port = "COM" + std::to_string(static_cast<long long>(link.PortIndex) + 1);
+        entry.port = "COM" + std::to_string(static_cast<long long>(link.port_row) + 1);
     entry.device = port_.device_path();
     if (const Board* b = port_.board()) {
         entry.board = std::string(b->name);
-        if (b->can_envelope) entry.node = link.NodeAddress;
+        if (b->can_envelope) entry.node = link.node_address;
     } else {
-        entry.board = std::to_string(link.BoardIndex);
+        entry.board = std::to_string(link.board_row);
     }
     return entry;
 }
@@ -125,7 +125,7 @@ void Session::apply_link_locked() {
     const LinkTarget& wanted = settings_.link;
     // Another port: the one open now is closed, and the next poll opens the
     // new one.
-    if (now.PortIndex != wanted.PortIndex || now.device_path != wanted.device_path) port_.ClosePort();
+    if (now.port_row != wanted.port_row || now.device_path != wanted.device_path) port_.ClosePort();
     port_.set_target(wanted);
     link_pending_ = false;
 }
@@ -140,7 +140,7 @@ void Session::link_changed_locked() {
 SessionStart Session::start() {
     // The ordinary servo's ranges are in force; the editor shows its
     // defaults.
-    editor_.kind_in_force = 2;
+    editor_.ranges_in_force = RangesInForce::Ordinary;
     take_baseline();
     last_folder_.load();
     SessionStart start;
@@ -154,9 +154,9 @@ SessionStart Session::start() {
     // A first start speaks the user's language; an existing file decides,
     // and one that cannot be read starts as before.
     if (!load.existed)
-        settings_.LanguageIndex = language_of_locale(locale_);
+        settings_.language = language_of_locale(locale_);
     else if (!load.ok())
-        settings_.LanguageIndex = LanguageWithoutFile;
+        settings_.language = LanguageWithoutFile;
     started_with_ = settings_;
     const std::lock_guard<std::mutex> lock(link_mutex_);
     apply_link_locked();
@@ -170,7 +170,7 @@ FileProblem Session::finish() {
     if (settings_file_.empty()) {
         // Nothing to save.
     } else if (keep_settings_file_) {
-        if (settings_.SettingsDirty)
+        if (settings_.changed)
             problem = {FileStep::SettingsKept, FileWhy::Errno, path_text(settings_file_), 0, 0};
     } else {
         const SettingsSaveResult saved = SaveSettingsChanges(settings_, started_with_, settings_file_);
@@ -197,8 +197,8 @@ void Session::select_port(int row) {
         kelvo::select_port(port_, settings_, row);
         return;
     }
-    settings_.link.PortIndex = row;
-    settings_.SettingsDirty = true;
+    settings_.link.port_row = row;
+    settings_.changed = true;
     link_pending_ = true;
 }
 
@@ -222,7 +222,7 @@ void Session::use_link(const LinkTarget& link) {
     link_changed_locked();
 }
 
-std::string Session::node_address_text() const { return hex2(settings_.link.NodeAddress); }
+std::string Session::node_address_text() const { return hex2(settings_.link.node_address); }
 
 std::string Session::port_help() const {
     const ComPortInfo info = describe_com_port(settings_.link, port_.ports_parent());
@@ -246,7 +246,7 @@ constexpr int ComRowCount = 8;
 std::string Session::port_box_help(int language) const {
     SerialDeviceFacts facts;
     // A device named directly is not a COM number; its path line says it.
-    const int row = settings_.link.PortIndex;
+    const int row = settings_.link.port_row;
     if (settings_.link.device_path.empty() && row >= 0 && row < ComRowCount)
         facts = com_device_facts(row + 1, port_.ports_parent(), device_roots_);
     return port_box_tip(port_help(), facts, settings_file_, port_.ports_parent(), language);

@@ -123,7 +123,7 @@ public:
     bool take_node_address_text(const std::string& text);
     // The board the settings name (link/boards.h); nullptr for a row that
     // is none.
-    const Board* board() const { return board_at(settings_.link.BoardIndex); }
+    const Board* board() const { return board_at(settings_.link.board_row); }
     // The command line's port, board and node address, all at once: the
     // settings take them, unmarked as changed, and so does the port.
     void use_link(const LinkTarget& link);

@@ -1,6 +1,6 @@
 // The live settings record: one instance for the whole run, owned by the
-// session. The port reads its link target at the moment of every message and
-// every port opening.
+// session, which hands the port a copy of its link target between transfers
+// (link/link_target.h).
 #pragma once
 
 #include <cstdint>
@@ -11,13 +11,13 @@
 namespace kelvo {
 
 struct AppSettings {
-    std::string ReservedText1;  // written back byte for byte
-    std::string ReservedText2;
-    int32_t LanguageIndex = 0;  // 0 Chinese, 1 English; other values are kept
-    // PortIndex, BoardIndex and NodeAddress; the window never sets a device
-    // path, so the port always follows the COM number.
+    std::string kept_line1;  // the file's two reserved lines, written back byte for byte
+    std::string kept_line2;
+    int32_t language = 0;  // 0 Chinese, 1 English; other values are kept
+    // The port row, board row and node address; the window never sets a
+    // device path, so the port always follows the COM number.
     LinkTarget link;
-    bool SettingsDirty = false;  // a setting changed since the file was read
+    bool changed = false;  // a setting changed since the file was read
 };
 
 }  // namespace kelvo

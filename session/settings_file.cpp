@@ -88,32 +88,32 @@ void take_settings_lines(AppSettings& settings, const std::vector<std::string>& 
         const int value = int_or(line, fallback);
         return value >= 0 && value < rows ? value : fallback;
     };
-    settings.LanguageIndex = LanguageWithoutFile;
-    settings.link.PortIndex = PortRowWithoutFile;
-    settings.link.BoardIndex = BoardRowWithoutFile;
+    settings.language = LanguageWithoutFile;
+    settings.link.port_row = PortRowWithoutFile;
+    settings.link.board_row = BoardRowWithoutFile;
     if (lines.size() >= 5) {
-        settings.ReservedText1 = lines[1];
-        settings.ReservedText2 = lines[2];
-        settings.LanguageIndex = int_or(lines[3], LanguageWithoutFile);
+        settings.kept_line1 = lines[1];
+        settings.kept_line2 = lines[2];
+        settings.language = int_or(lines[3], LanguageWithoutFile);
     }
     if (lines.size() >= 8) {
-        settings.link.PortIndex = row(lines[4], PortRows, PortRowWithoutFile);
-        settings.link.BoardIndex = row(lines[5], BoardRows, BoardRowWithoutFile);
+        settings.link.port_row = row(lines[4], PortRows, PortRowWithoutFile);
+        settings.link.board_row = row(lines[5], BoardRows, BoardRowWithoutFile);
         // Hexadecimal digits only, at most a 32-bit value.
         uint32_t node = 0;
-        settings.link.NodeAddress =
+        settings.link.node_address =
             parse_hex(lines[6], 0xFFFFFFFF, node) ? uint8_t(node & 0xFF) : NodeAddressParseDefault;
     }
 }
 
 std::string settings_file_text(const AppSettings& settings) {
-    const std::string node = hex2(settings.link.NodeAddress);
+    const std::string node = hex2(settings.link.node_address);
     const std::string lines[] = {std::string(SettingsHeader),
-                                 settings.ReservedText1,
-                                 settings.ReservedText2,
-                                 std::to_string(settings.LanguageIndex),
-                                 std::to_string(settings.link.PortIndex),
-                                 std::to_string(settings.link.BoardIndex),
+                                 settings.kept_line1,
+                                 settings.kept_line2,
+                                 std::to_string(settings.language),
+                                 std::to_string(settings.link.port_row),
+                                 std::to_string(settings.link.board_row),
                                  node,
                                  std::string(SettingsFooter)};
     std::string text;
@@ -125,7 +125,7 @@ std::string settings_file_text(const AppSettings& settings) {
 }
 
 SettingsLoadResult LoadSettings(AppSettings& settings, const std::filesystem::path& file) {
-    settings.SettingsDirty = false;
+    settings.changed = false;
     SettingsLoadResult result;
     auto fail = [&](FileWhy why, int err, unsigned long long size = 0) {
         result.problem = {FileStep::ReadSettings, why, path_text(file), err, size};
@@ -171,7 +171,7 @@ SettingsLoadResult LoadSettings(AppSettings& settings, const std::filesystem::pa
 
 SettingsSaveResult SaveSettings(const AppSettings& settings, const std::filesystem::path& file) {
     SettingsSaveResult result;
-    if (!settings.SettingsDirty) return result;
+    if (!settings.changed) return result;
 
     const int err = replace_file(file, settings_file_text(settings));
     if (err != 0) {
@@ -184,18 +184,18 @@ SettingsSaveResult SaveSettings(const AppSettings& settings, const std::filesyst
 
 AppSettings merged_settings(const AppSettings& now, const AppSettings& started, const AppSettings& on_disk) {
     AppSettings out = on_disk;
-    if (now.LanguageIndex != started.LanguageIndex) out.LanguageIndex = now.LanguageIndex;
-    if (now.link.PortIndex != started.link.PortIndex) out.link.PortIndex = now.link.PortIndex;
-    if (now.link.BoardIndex != started.link.BoardIndex) out.link.BoardIndex = now.link.BoardIndex;
-    if (now.link.NodeAddress != started.link.NodeAddress) out.link.NodeAddress = now.link.NodeAddress;
+    if (now.language != started.language) out.language = now.language;
+    if (now.link.port_row != started.link.port_row) out.link.port_row = now.link.port_row;
+    if (now.link.board_row != started.link.board_row) out.link.board_row = now.link.board_row;
+    if (now.link.node_address != started.link.node_address) out.link.node_address = now.link.node_address;
     if (now.link.device_path != started.link.device_path) out.link.device_path = now.link.device_path;
-    out.SettingsDirty = now.SettingsDirty;
+    out.changed = now.changed;
     return out;
 }
 
 SettingsSaveResult SaveSettingsChanges(const AppSettings& now, const AppSettings& started,
                                        const std::filesystem::path& file) {
-    if (!now.SettingsDirty) return {};
+    if (!now.changed) return {};
     AppSettings on_disk = started;
     const SettingsLoadResult load = LoadSettings(on_disk, file);
     if (!load.existed || !load.ok()) return SaveSettings(now, file);

@@ -2,12 +2,12 @@
 // language, the port and board rows and the CAN node address.
 //
 //   1 "USB servo register file!"   header, never compared
-//   2 ReservedText1                kept byte for byte
-//   3 ReservedText2                kept byte for byte
-//   4 LanguageIndex                decimal
-//   5 PortIndex                    decimal
-//   6 BoardIndex                   decimal
-//   7 NodeAddress                  two upper-case hex digits
+//   2 kept_line1                kept byte for byte
+//   3 kept_line2                kept byte for byte
+//   4 language                decimal
+//   5 port_row                    decimal
+//   6 board_row                   decimal
+//   7 node_address                  two upper-case hex digits
 //   8 "Do'nt edit the file!"       footer, never compared
 //
 // Written with CR LF after every line and no byte-order mark. Read with CR LF,
@@ -29,7 +29,7 @@ namespace kelvo {
 
 inline constexpr std::string_view SettingsHeader = "USB servo register file!";
 inline constexpr std::string_view SettingsFooter = "Do'nt edit the file!";
-// NodeAddress when line 7 is not a hexadecimal number.
+// node_address when line 7 is not a hexadecimal number.
 constexpr uint8_t NodeAddressParseDefault = 0x25;
 // What a run without a settings file starts from. A language, port or board
 // line that is missing or does not parse, and a row that PortBox or BoardBox
@@ -54,7 +54,7 @@ std::vector<std::string> settings_lines(std::string_view bytes);
 // board row outside 0-2, gives the value without a file (English, COM1, "PWM
 // config"); any other language number is kept. A node address that does not
 // parse gives 0x25; with fewer than 8 lines it, and with fewer than 5 the
-// reserved lines, keep what the record holds. Leaves SettingsDirty alone: the
+// reserved lines, keep what the record holds. Leaves changed alone: the
 // corrected values reach the file only when it is written for another reason.
 void take_settings_lines(AppSettings& settings, const std::vector<std::string>& lines);
 
@@ -67,7 +67,7 @@ struct SettingsLoadResult {
     bool ok() const { return !problem.failed(); }
 };
 
-// Clears SettingsDirty, then reads the file when it exists. A missing file
+// Clears changed, then reads the file when it exists. A missing file
 // and an unreadable one leave the other fields as they were.
 SettingsLoadResult LoadSettings(AppSettings& settings, const std::filesystem::path& file);
 
@@ -84,13 +84,13 @@ struct SettingsSaveResult {
 AppSettings merged_settings(const AppSettings& now, const AppSettings& started, const AppSettings& on_disk);
 
 // As SaveSettings, but over the file as it is on disk when it is written:
-// when SettingsDirty is set, the file is read again and merged_settings of
+// when changed is set, the file is read again and merged_settings of
 // it is written; without a file, or with one that cannot be read, now is.
 // So two windows that close one after the other keep what each changed.
 SettingsSaveResult SaveSettingsChanges(const AppSettings& now, const AppSettings& started,
                                        const std::filesystem::path& file);
 
-// Writes the file when SettingsDirty is set, else does nothing. The file is
+// Writes the file when changed is set, else does nothing. The file is
 // replaced as a whole: a temporary file in the same folder is written,
 // flushed and renamed over it, so a failure never leaves it half written. A
 // symbolic link is followed, so the file it points at is the one replaced.

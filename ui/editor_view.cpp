@@ -391,7 +391,7 @@ void EditorView::refresh_accessible(FieldWidgets& row) {
         // the field shows them.
         const Spinner& s = editor_.*f.spinner;
         const double unit = f.counts_tenths() ? 10.0 : 1.0;
-        row.spinner->set_reading({s.Position / unit, s.Min / unit, s.Max / unit, s.Increment / unit});
+        row.spinner->set_reading({s.position / unit, s.min / unit, s.max / unit, s.step / unit});
     }
 }
 

@@ -180,7 +180,7 @@ void MainWindow::on_first_show() {
     const SessionStart start = session_.start();
     if (start.problem.failed())
         QTimer::singleShot(0, this, [this, problem = start.problem] {
-            const int language = session_.settings().LanguageIndex;
+            const int language = session_.settings().language;
             report_error(QStringLiteral("Kelvo"), qs(file_problem_text(problem, language) + "\n\n" +
                                                      window_text("SettingsKept", language)));
         });
@@ -191,15 +191,15 @@ void MainWindow::on_first_show() {
     view_->refresh();
     setFixedSize(scale_(WindowWidth), scale_(ShownOuterHeight));
 
-    apply_language(session_.settings().LanguageIndex);
+    apply_language(session_.settings().language);
 
     // The stored rows; rows out of range show no row. Choosing them from code
     // runs no change handler.
     {
         const QSignalBlocker port_block(port_box_);
         const QSignalBlocker board_block(board_box_);
-        const int port_row = session_.settings().link.PortIndex;
-        const int board_row = session_.settings().link.BoardIndex;
+        const int port_row = session_.settings().link.port_row;
+        const int board_row = session_.settings().link.board_row;
         port_box_->setCurrentIndex(port_row >= 0 && port_row < port_box_->count() ? port_row : -1);
         board_box_->setCurrentIndex(board_row >= 0 && board_row < board_box_->count() ? board_row : -1);
     }
@@ -254,7 +254,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 bool MainWindow::ask(std::string_view question, std::string_view key, const std::string& value) {
-    const int language = session_.settings().LanguageIndex;
+    const int language = session_.settings().language;
     std::string text = window_text(question, language);
     if (!key.empty()) text = replaced(text, key, value);
     return dialogs_.confirm(qs(window_text(std::string(question) + ".Title", language)), qs(text),
@@ -319,7 +319,7 @@ void MainWindow::on_language_chosen(QAction* item) {
         apply_language(language);
     } else {
         // The item does not move the mark by itself.
-        const bool english = english_checked(session_.settings().LanguageIndex);
+        const bool english = english_checked(session_.settings().language);
         english_item_->setChecked(english);
         chinese_item_->setChecked(!english);
     }
@@ -351,7 +351,7 @@ bool MainWindow::open_chosen_file(const QString& name) {
         view_->refresh();
         return true;
     }
-    const int language = session_.settings().LanguageIndex;
+    const int language = session_.settings().language;
     report_error(qs(LookupText("Warn", language)),
                  qs(replaced(window_text("OpenFailed", language), "{file}", name.toStdString()) + "\n\n" +
                     file_problem_text(read.problem, language)));
@@ -360,7 +360,7 @@ bool MainWindow::open_chosen_file(const QString& name) {
 
 bool MainWindow::open_servo_file(const QString& name) {
     if (transfer_running_ || closed_) return false;
-    const int language = session_.settings().LanguageIndex;
+    const int language = session_.settings().language;
     if (session_.unsaved_edits()) {
         view_->refresh();
         const std::string question =
@@ -377,7 +377,7 @@ bool MainWindow::open_servo_file(const QString& name) {
 }
 
 void MainWindow::on_about_chosen() {
-    const int language = session_.settings().LanguageIndex;
+    const int language = session_.settings().language;
     const auto place = [](const std::filesystem::path& path, const std::filesystem::path& folder) {
         return path.empty() ? AboutPlace{} : AboutPlace{from_local_path(path), from_local_path(folder)};
     };
@@ -387,7 +387,7 @@ void MainWindow::on_about_chosen() {
     facts.log = place(session_.log_file(), session_.log_file().parent_path());
     about_dialog_->open_folder = [this](const QString& folder) {
         if (dialogs_.open_folder(folder)) return;
-        const int now = session_.settings().LanguageIndex;
+        const int now = session_.settings().language;
         report_error(qs(LookupText("Warn", now)),
                      qs(replaced(window_text("FolderNotOpened", now), "{folder}", folder.toStdString())));
     };
@@ -404,7 +404,7 @@ void MainWindow::on_save_clicked() {
     if (name.isEmpty()) return;
     const FileResult written = session_.save_servo_file(local_path(name));
     view_->refresh();
-    const int language = session_.settings().LanguageIndex;
+    const int language = session_.settings().language;
     if (!written.ok)
         report_error(qs(LookupText("Warn", language)),
                      qs(replaced(window_text("SaveFailed", language), "{file}", name.toStdString()) + "\n\n" +
@@ -449,7 +449,7 @@ void MainWindow::write_servo(bool without_backup) {
     if (session_.write_held_for_backup()) {
         // Nothing was written: the servo's block could not be kept first.
         if (close_if_asked()) return;
-        const int language = session_.settings().LanguageIndex;
+        const int language = session_.settings().language;
         if (ask("NoBackupConfirm", "{error}", file_problem_text(session_.last_backup().problem, language)))
             write_servo(true);
         return;
@@ -472,8 +472,7 @@ void MainWindow::offer_restore(const std::filesystem::path& backup) {
 }
 
 void MainWindow::show_restore_offer() {
-    restore_notice_->show_backup(restore_offer_, session_.settings().LanguageIndex,
-                                 session_.last_connected());
+    restore_notice_->show_backup(restore_offer_, session_.settings().language, session_.last_connected());
 }
 
 void MainWindow::restore_offered() {
@@ -490,7 +489,7 @@ void MainWindow::restore_offered() {
         // closes a port whose device has gone, the next one opens it anew.
         on_connection_poll();
         if (!session_.port().port_open()) on_connection_poll();
-        const int language = session_.settings().LanguageIndex;
+        const int language = session_.settings().language;
         const QString title = qs(window_text("Restore", language));
         const TransferResult result = run_transfer(title, [this, backup](TransferControl& control) {
             return session_.restore_backup(backup, &control);
@@ -522,7 +521,7 @@ TransferResult MainWindow::run_in_background(const QString& title, const Transfe
     transfer_running_ = true;
     connection_poll_->stop();
 
-    ProgressDialog progress(control, session_.settings().LanguageIndex, this);
+    ProgressDialog progress(control, session_.settings().language, this);
     progress.setWindowTitle(title);
     const InputBlocker blocker(this, &progress);
     QEventLoop loop;
@@ -594,7 +593,7 @@ void MainWindow::on_compare_clicked() {
     // The field being edited was committed, as for a Write.
     view_->refresh();
     if (close_for_signal()) return;
-    const int language = session_.settings().LanguageIndex;
+    const int language = session_.settings().language;
     if (comparison.read.kind != ResultSuccess) {
         show_result(caption, comparison.read.kind, comparison.read.reason);
     } else {
@@ -611,7 +610,7 @@ void MainWindow::on_compare_clicked() {
 
 int MainWindow::show_result(const QString& text, int kind, const TransferFailure& reason,
                             const std::filesystem::path* restorable, const QString& line) {
-    const int language = session_.settings().LanguageIndex;
+    const int language = session_.settings().language;
     result_dialog_->set_result(text, language, kind, reason);
     if (!line.isEmpty()) result_dialog_->add_line(line);
     if (restorable != nullptr) {
@@ -640,7 +639,7 @@ void MainWindow::update_command_buttons() {
     write_button_->setEnabled(connected);
     compare_button_->setEnabled(connected);
     init_button_->setEnabled(connected && !no_init);
-    const int language = session_.settings().LanguageIndex;
+    const int language = session_.settings().language;
     const QString hint = no_init ? qs(window_text("CanInitHint", language)) : QString();
     if (init_button_->toolTip() != hint) init_button_->setToolTip(hint);
     // A Restore, offered in the window and in the result dialog, needs the
@@ -684,7 +683,7 @@ void MainWindow::update_port_help() {
         const QString tip = qs(text);
         if (widget->toolTip() != tip) widget->setToolTip(tip);
     };
-    const int language = session_.settings().LanguageIndex;
+    const int language = session_.settings().language;
     set_tip(port_box_, session_.port_box_help(language));
     std::vector<QString> marks;
     for (int row = 0; row < port_box_->count(); ++row) marks.push_back(qs(session_.port_box_item(row)));

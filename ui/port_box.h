@@ -1,6 +1,6 @@
 // The port box's open list marks the COM numbers with a device behind them
 // ("COM3 — CP2102 USB to UART Bridge Controller"), while each row's own text
-// stays "COMn": the closed box, the row order and the stored PortIndex are
+// stays "COMn": the closed box, the row order and the stored port_row are
 // those of the plain COM1 to COM8 list.
 #pragma once
 

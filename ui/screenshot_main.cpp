@@ -77,11 +77,11 @@ int main(int argc, char** argv) {
     const std::filesystem::path config = about ? home / ".config" / "kelvo" : folder;
     std::filesystem::create_directories(config);
     kelvo::AppSettings stored;
-    stored.LanguageIndex = std::strcmp(argv[2], "zh") == 0 ? 0 : 1;
-    stored.link.NodeAddress = 0x25;
-    if (usb_adapter) stored.link.PortIndex = 2;
-    if (can) stored.link.BoardIndex = 2;
-    stored.SettingsDirty = true;
+    stored.language = std::strcmp(argv[2], "zh") == 0 ? 0 : 1;
+    stored.link.node_address = 0x25;
+    if (usb_adapter) stored.link.port_row = 2;
+    if (can) stored.link.board_row = 2;
+    stored.changed = true;
     const auto saved = kelvo::SaveSettings(stored, config / "kelvo.dat");
     if (!saved.ok()) {
         std::fprintf(stderr, "kelvo-screenshot: %s\n",

@@ -193,7 +193,7 @@ TEST(Commands, InitMessageCarriesTheBlockAndItsCrcLowByteFirst) {
 
 TEST(Commands, InitMessageIsNotSentInCanMode) {
     FakeAdapter a;
-    a.target.BoardIndex = 2;
+    a.target.board_row = 2;
     ASSERT_TRUE(a.open());
     uint8_t data[33] = {};
     CommandFailure why;

@@ -28,8 +28,8 @@ Bytes frame_of(int mode, const Bytes& data) {
 TEST(FakeAdapter, CanRepliesEchoTheRequestsIdentifierWord) {
     for (uint8_t node : {0x25, 0x7F}) {
         FakeAdapter a;
-        a.target.BoardIndex = 2;
-        a.target.NodeAddress = node;
+        a.target.board_row = 2;
+        a.target.node_address = node;
         ASSERT_TRUE(a.open());
         const Bytes read1 = {0x22, 0x20, 0x01, 0x00};
         ASSERT_TRUE(a.port->LinkSend(read1.data(), 4));

@@ -423,8 +423,8 @@ TEST(Transfers, ClosedPortFailsAtOnce) {
 
 TEST(Transfers, CanModeReadsAndWritesButCannotInitialize) {
     FakeAdapter a;
-    a.target.BoardIndex = 2;
-    a.target.NodeAddress = 0x25;
+    a.target.board_row = 2;
+    a.target.node_address = 0x25;
     ASSERT_TRUE(a.open());
     Editor ed;
     EXPECT_EQ(ReadConfig(ed, *a.port).kind, ResultSuccess);

@@ -60,7 +60,7 @@ TEST(Commit, EveryNumericFieldInBothKinds) {
             // Inside the range, at each side outside it, and not a number.
             struct Case {
                 const char* what;
-                int offset_from;  // 0 below Min, 1 in range, 2 above Max
+                int offset_from;  // 0 below min, 1 in range, 2 above max
                 CommitChange change;
             } cases[] = {
                 {"in range", 1, CommitChange::None},
@@ -74,11 +74,11 @@ TEST(Commit, EveryNumericFieldInBothKinds) {
                 const Spinner& s = *f.spinner;
                 // A value the field's own exit handler keeps (the boost's is a
                 // multiple of its step).
-                const long long inside = s.Min + (s.Max - s.Min) / (2 * s.Increment) * s.Increment;
-                const long long value = c.offset_from == 0   ? s.Min - s.Increment
+                const long long inside = s.min + (s.max - s.min) / (2 * s.step) * s.step;
+                const long long value = c.offset_from == 0   ? s.min - s.step
                                         : c.offset_from == 1 ? inside
-                                                             : s.Max + s.Increment;
-                const long long expected = c.offset_from == 0 ? s.Min : c.offset_from == 1 ? inside : s.Max;
+                                                             : s.max + s.step;
+                const long long expected = c.offset_from == 0 ? s.min : c.offset_from == 1 ? inside : s.max;
                 const std::string text = typed(value, f.tenths);
                 const CommitResult r = paste_text(ed, *f.edit, text, true);
                 const std::string where = std::string(f.edit->name) + "=" + text + (gyro ? " gyro" : "");
@@ -97,7 +97,7 @@ TEST(Commit, EveryNumericFieldInBothKinds) {
                 kind(ed, gyro);
                 Numeric f = numeric_fields(ed)[i];
                 const Spinner& s = *f.spinner;
-                const long long inside = s.Min + (s.Max - s.Min) / (2 * s.Increment) * s.Increment;
+                const long long inside = s.min + (s.max - s.min) / (2 * s.step) * s.step;
                 if (!f.tenths || inside % 10 == 0) continue;  // no decimal point to write
                 const std::string point = typed(inside, true, '.');
                 const std::string comma = typed(inside, true, ',');

@@ -69,7 +69,7 @@ TEST(FieldValues, EachFieldReachesTheBlockThroughItsOwnControl) {
             // A value inside the edit's own range, so that the handlers
             // keep it and no neighbouring field is moved to make room.
             const Spinner* range = f.kind == FieldControlKind::Edit ? (fresh.*f.edit).spinner : nullptr;
-            if (range != nullptr && (std::stoi(value) < range->Min || std::stoi(value) > range->Max))
+            if (range != nullptr && (std::stoi(value) < range->min || std::stoi(value) > range->max))
                 continue;
             Editor ed;
             const AssignmentCheck check = check_assignment(ed, std::string(f.field) + "=" + value);
@@ -307,14 +307,14 @@ TEST(FieldAssignments, ApplyAsAUserWouldInTheWindow) {
 TEST(FieldAssignments, KindClickRunsTheSwitchOnlyWhenItChanges) {
     Editor ed;
     apply_all(ed, {"servo_kind=gyro"});
-    EXPECT_EQ(ed.kind_in_force, 1);
+    EXPECT_EQ(ed.ranges_in_force, kelvo::RangesInForce::Gyro);
     EXPECT_EQ(value_of(ed, "servo_kind"), "gyro");
-    EXPECT_EQ(ed.dead_band_spinner.Max, 65);
+    EXPECT_EQ(ed.dead_band_spinner.max, 65);
     apply_all(ed, {"servo_kind=gyro"});
-    EXPECT_EQ(ed.dead_band_spinner.Max, 65);  // a click on the checked button changes nothing
+    EXPECT_EQ(ed.dead_band_spinner.max, 65);  // a click on the checked button changes nothing
     apply_all(ed, {"servo_kind=servo"});
-    EXPECT_EQ(ed.kind_in_force, 0);
-    EXPECT_EQ(ed.dead_band_spinner.Max, 130);
+    EXPECT_EQ(ed.ranges_in_force, kelvo::RangesInForce::Ordinary);
+    EXPECT_EQ(ed.dead_band_spinner.max, 130);
 }
 
 }  // namespace

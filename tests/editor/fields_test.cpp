@@ -148,10 +148,10 @@ TEST(FieldList, EveryEditStepsAndCommitsItsOwnValue) {
         EXPECT_EQ(value_spinner(ed, e, &tenths), &s) << f.field;
         EXPECT_EQ(tenths, f.counts_tenths()) << f.field;
         const std::string before = e.text;
-        const int position = s.Position;
+        const int position = s.position;
         EditKey up = EditKey::Up;
         key_down(e, up);
-        EXPECT_EQ(s.Position, position + s.Increment) << f.field;
+        EXPECT_EQ(s.position, position + s.step) << f.field;
         EXPECT_NE(e.text, before) << f.field << ": the arrow changed another field";
         EXPECT_TRUE(commit_field(ed, e).numeric) << f.field;
 

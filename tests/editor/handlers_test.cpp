@@ -34,7 +34,7 @@ TEST(DeadBand, TextSetByCodeGoesThroughTheSpinnerAndComesBackFixed) {
     for (const Case& c : cases) {
         Editor ed;
         set_text(ed.dead_band, c.typed);
-        EXPECT_EQ(ed.dead_band_spinner.Position, c.position) << c.typed;
+        EXPECT_EQ(ed.dead_band_spinner.position, c.position) << c.typed;
         EXPECT_EQ(ed.dead_band_tenths.text, c.tenths) << c.typed;
         EXPECT_EQ(ed.dead_band.text, c.shown) << c.typed;
     }
@@ -43,9 +43,9 @@ TEST(DeadBand, TextSetByCodeGoesThroughTheSpinnerAndComesBackFixed) {
 TEST(DeadBand, BelowTheMinimumStaysWhenTheSpinnerIsAlreadyThere) {
     Editor ed;
     set_text(ed.dead_band, "0.4");
-    ASSERT_EQ(ed.dead_band_spinner.Position, 4);
+    ASSERT_EQ(ed.dead_band_spinner.position, 4);
     set_text(ed.dead_band, "0.1");
-    EXPECT_EQ(ed.dead_band_spinner.Position, 4);
+    EXPECT_EQ(ed.dead_band_spinner.position, 4);
     EXPECT_EQ(ed.dead_band.text, "0.1");
 }
 
@@ -80,9 +80,9 @@ TEST(ProtectionTime, HiddenTenthsEditAndExitHandler) {
     Editor ed;
     paste_text(ed, ed.prot1_time, "150", false);
     EXPECT_EQ(ed.prot1_time_tenths.text, "1500");
-    EXPECT_EQ(ed.prot1_time_spinner.Position, 1);
+    EXPECT_EQ(ed.prot1_time_spinner.position, 1);
     leave(ed, ed.prot1_time);
-    EXPECT_EQ(ed.prot1_time_spinner.Position, 1000);
+    EXPECT_EQ(ed.prot1_time_spinner.position, 1000);
     EXPECT_EQ(ed.prot1_time.text, "100");
 
     struct Case {
@@ -101,7 +101,7 @@ TEST(ProtectionTime, HiddenTenthsEditAndExitHandler) {
     for (const Case& c : cases) {
         Editor e2;
         paste_text(e2, e2.prot1_time, c.typed, true);
-        EXPECT_EQ(e2.prot1_time_spinner.Position, c.position) << c.typed;
+        EXPECT_EQ(e2.prot1_time_spinner.position, c.position) << c.typed;
         EXPECT_EQ(e2.prot1_time.text, c.shown) << c.typed;
     }
 }
@@ -174,11 +174,11 @@ TEST(PulseLimits, RedAndMovingLimitsFollowNeutral) {
     paste_text(ed, ed.neutral, "1600", false);
     EXPECT_TRUE(ed.pulse_upper.red);
     EXPECT_FALSE(ed.pulse_lower.red);
-    EXPECT_EQ(ed.pulse_upper_spinner.Min, 1500) << "the neutral is not committed yet";
+    EXPECT_EQ(ed.pulse_upper_spinner.min, 1500) << "the neutral is not committed yet";
     EXPECT_EQ(ed.pulse_upper_label.caption, "脉冲上限(1500-2500)：");
     leave(ed, ed.neutral);
-    EXPECT_EQ(ed.pulse_upper_spinner.Min, 1600);
-    EXPECT_EQ(ed.pulse_lower_spinner.Max, 1600);
+    EXPECT_EQ(ed.pulse_upper_spinner.min, 1600);
+    EXPECT_EQ(ed.pulse_lower_spinner.max, 1600);
     EXPECT_EQ(ed.pulse_upper_label.caption, "脉冲上限(1600-2500)：");
     EXPECT_EQ(ed.pulse_lower_label.caption, "脉冲下限(500-1600)：");
     paste_text(ed, ed.pulse_lower, "1700", false);
@@ -238,7 +238,7 @@ TEST(Spinner, PositionQueryAndSet) {
     set_position(ed.max_duty_spinner, 82);
     EXPECT_EQ(ed.max_duty.text, "abc");
     set_position(ed.prot1_time_spinner, 0);
-    EXPECT_EQ(ed.prot1_time_spinner.Position, 1);
+    EXPECT_EQ(ed.prot1_time_spinner.position, 1);
     EXPECT_EQ(ed.prot1_time_tenths.text, "1");
 }
 
@@ -254,7 +254,7 @@ TEST(Edit, SameTextRunsNoHandlerAndHandlersNest) {
     // Tenths -> dead band -> spinner -> tenths again, all inside one setter.
     set_text(ed.dead_band_tenths, "33");
     EXPECT_EQ(ed.dead_band.text, "3.3");
-    EXPECT_EQ(ed.dead_band_spinner.Position, 33);  // the nested query took the new text
+    EXPECT_EQ(ed.dead_band_spinner.position, 33);  // the nested query took the new text
     EXPECT_EQ(ed.dead_band_tenths.text, "33");
 }
 

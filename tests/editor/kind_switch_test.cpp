@@ -14,7 +14,7 @@ struct Range {
     int min, max, inc;
 };
 
-Range range(const Spinner& s) { return {s.Min, s.Max, s.Increment}; }
+Range range(const Spinner& s) { return {s.min, s.max, s.step}; }
 bool operator==(Range a, Range b) { return a.min == b.min && a.max == b.max && a.inc == b.inc; }
 std::ostream& operator<<(std::ostream& o, Range r) {
     return o << r.min << ".." << r.max << " step " << r.inc;
@@ -33,10 +33,10 @@ void expect_ordinary_ranges(Editor& ed) {
     EXPECT_EQ(range(ed.dead_band_spinner), (Range{4, 130, 2}));
     EXPECT_EQ(range(ed.boost_spinner), (Range{50, 3000, 10}));
     EXPECT_EQ(range(ed.neutral_spinner), (Range{1360, 1640, 20}));
-    EXPECT_EQ(ed.pulse_lower_spinner.Min, 500);
-    EXPECT_EQ(ed.pulse_lower_spinner.Increment, 10);
-    EXPECT_EQ(ed.pulse_upper_spinner.Max, 2500);
-    EXPECT_EQ(ed.pulse_upper_spinner.Increment, 10);
+    EXPECT_EQ(ed.pulse_lower_spinner.min, 500);
+    EXPECT_EQ(ed.pulse_lower_spinner.step, 10);
+    EXPECT_EQ(ed.pulse_upper_spinner.max, 2500);
+    EXPECT_EQ(ed.pulse_upper_spinner.step, 10);
     EXPECT_EQ(range(ed.uncontrolled_time_spinner), (Range{4, 130, 2}));
     EXPECT_EQ(range(ed.uncontrolled_pos_spinner), (Range{500, 2500, 1}));
 }
@@ -44,7 +44,7 @@ void expect_ordinary_ranges(Editor& ed) {
 TEST(KindSwitch, StartUpClickOnServoChangesNothing) {
     Editor ed;
     click(ed.ordinary_button);
-    EXPECT_EQ(ed.kind_in_force, 2);
+    EXPECT_EQ(ed.ranges_in_force, kelvo::RangesInForce::Ordinary);
     EXPECT_EQ(visible(ed).db, "6.0");
     expect_ordinary_ranges(ed);
 }
@@ -52,7 +52,7 @@ TEST(KindSwitch, StartUpClickOnServoChangesNothing) {
 TEST(KindSwitch, ToGyroAndBack) {
     Editor ed;
     click(ed.gyro_button);
-    EXPECT_EQ(ed.kind_in_force, 1);
+    EXPECT_EQ(ed.ranges_in_force, kelvo::RangesInForce::Gyro);
     EXPECT_TRUE(ed.gyro_button.checked);
     EXPECT_FALSE(ed.ordinary_button.checked);
     const Visible g = visible(ed);
@@ -65,8 +65,8 @@ TEST(KindSwitch, ToGyroAndBack) {
     EXPECT_EQ(range(ed.dead_band_spinner), (Range{2, 65, 1}));
     EXPECT_EQ(range(ed.boost_spinner), (Range{25, 1500, 5}));
     EXPECT_EQ(range(ed.neutral_spinner), (Range{680, 820, 10}));
-    EXPECT_EQ(ed.pulse_lower_spinner.Min, 250);
-    EXPECT_EQ(ed.pulse_upper_spinner.Max, 1250);
+    EXPECT_EQ(ed.pulse_lower_spinner.min, 250);
+    EXPECT_EQ(ed.pulse_upper_spinner.max, 1250);
     EXPECT_EQ(range(ed.uncontrolled_time_spinner), (Range{4, 65, 1}));
     EXPECT_EQ(range(ed.uncontrolled_pos_spinner), (Range{250, 1250, 1}));
     EXPECT_EQ(ed.dead_band_label.caption, "死区(0.2-6.5)：");
@@ -76,7 +76,7 @@ TEST(KindSwitch, ToGyroAndBack) {
     EXPECT_FALSE(ed.pulse_upper.red);
 
     click(ed.ordinary_button);
-    EXPECT_EQ(ed.kind_in_force, 0);
+    EXPECT_EQ(ed.ranges_in_force, kelvo::RangesInForce::Ordinary);
     const Visible o = visible(ed);
     EXPECT_EQ(o.db, "6.0");
     EXPECT_EQ(o.bt, "1000");
@@ -155,7 +155,7 @@ TEST(KindSwitch, EveryValueInBothRangesComesBack) {
             if (from_gyro) click(probe.gyro_button);
             Spinner& range = *value_spinner(probe, *find_edit(probe, f.edit));
             int checked = 0;
-            for (long long v = range.Min; v <= range.Max; ++v) {
+            for (long long v = range.min; v <= range.max; ++v) {
                 // An ordinary value needs a half the gyro holds; the seconds
                 // are the same in both kinds and need to fit both ranges.
                 const bool seconds = std::string(f.edit) == "uncontimeEdit";
@@ -189,7 +189,7 @@ TEST(KindSwitch, EveryFieldEndsInsideTheRangeItsLabelShows) {
                 if (s == nullptr || e == &ed.pulse_lower || e == &ed.pulse_upper) continue;
                 bool tenths = false;
                 value_spinner(ed, *e, &tenths);
-                const long long v = at_top ? s->Max : s->Min;
+                const long long v = at_top ? s->max : s->min;
                 set_text(*e, tenths ? fixed_text(float(v * 0.1L), '.') : int_text(v));
             }
             click(to_gyro ? ed.gyro_button : ed.ordinary_button);
@@ -199,8 +199,8 @@ TEST(KindSwitch, EveryFieldEndsInsideTheRangeItsLabelShows) {
                 if (s == nullptr) continue;
                 const std::optional<long long> units = field_units(ed, *e, e->text);
                 ASSERT_TRUE(units.has_value()) << e->name << " " << e->text;
-                EXPECT_GE(*units, s->Min) << e->name << " " << e->text;
-                EXPECT_LE(*units, s->Max) << e->name << " " << e->text;
+                EXPECT_GE(*units, s->min) << e->name << " " << e->text;
+                EXPECT_LE(*units, s->max) << e->name << " " << e->text;
             }
             ConfigBlock stored{};
             EncodeBlock(ed, stored);
@@ -235,13 +235,13 @@ TEST(DecodeBlock, GyroBlockWhileOrdinaryIsShown) {
     ed.gyro_button.on_click = [&] {
         ++switches;
         // The ranges are halved before any field is written.
-        EXPECT_EQ(ed.dead_band_spinner.Max, 65);
+        EXPECT_EQ(ed.dead_band_spinner.max, 65);
         EXPECT_EQ(ed.boost.text, "1000");
         handler();
     };
     DecodeBlock(ed, b);
     EXPECT_EQ(switches, 1);
-    EXPECT_EQ(ed.kind_in_force, 1);
+    EXPECT_EQ(ed.ranges_in_force, kelvo::RangesInForce::Gyro);
     EXPECT_TRUE(ed.gyro_button.checked);
     EXPECT_FALSE(ed.ordinary_button.checked);
     EXPECT_EQ(ed.dead_band.text, "3.0");
@@ -258,7 +258,7 @@ TEST(DecodeBlock, OrdinaryBlockWhileGyroIsShown) {
     Editor ed;
     click(ed.gyro_button);
     DecodeBlock(ed, ReferenceBlock);
-    EXPECT_EQ(ed.kind_in_force, 0);
+    EXPECT_EQ(ed.ranges_in_force, kelvo::RangesInForce::Ordinary);
     EXPECT_TRUE(ed.ordinary_button.checked);
     EXPECT_FALSE(ed.gyro_button.checked);
     EXPECT_EQ(ed.dead_band.text, "6.0");
@@ -274,20 +274,19 @@ TEST(DecodeBlock, KindCodesTwoAndThreeReadAsOrdinary) {
     struct Case {
         bool start_gyro;
         uint32_t code;
-        int servo_kind_after;
-    } cases[] = {{false, 2, 2}, {false, 3, 2}, {true, 2, 2}, {true, 3, 2}, {true, 0, 0}};
+    } cases[] = {{false, 2}, {false, 3}, {true, 2}, {true, 3}, {true, 0}};
     for (const Case& c : cases) {
         Editor ed;
         if (c.start_gyro)
             click(ed.gyro_button);
         else
-            click(ed.gyro_button), click(ed.ordinary_button);  // kind_in_force 0
+            click(ed.gyro_button), click(ed.ordinary_button);  // switched back
         DecodeBlock(ed, [&] {
             ConfigBlock b = ReferenceBlock;
             set_field(b, field::servo_kind, c.code);
             return b;
         }());
-        EXPECT_EQ(ed.kind_in_force, c.start_gyro ? c.servo_kind_after : 0) << c.code;
+        EXPECT_EQ(ed.ranges_in_force, RangesInForce::Ordinary) << c.code;
         EXPECT_TRUE(ed.ordinary_button.checked);
         ConfigBlock out;
         EncodeBlock(ed, out);

@@ -68,7 +68,7 @@ TEST(FilesOnEverySystem, EverySaveReplacesTheFileBefore) {
     ConfigBlock block = line_end_block();
     const std::string servo = path_text(dir / "bench.svo");
     AppSettings settings;
-    settings.SettingsDirty = true;
+    settings.changed = true;
     const fs::path dat = dir / "kelvo.dat";
     for (int round = 0; round < 3; ++round) {
         block[1] = uint8_t(round);
@@ -76,12 +76,12 @@ TEST(FilesOnEverySystem, EverySaveReplacesTheFileBefore) {
         ASSERT_TRUE(saved.ok) << "save " << round + 1 << ": " << testing::said(saved.problem);
         EXPECT_EQ(bytes_at(servo), std::string(block.begin(), block.end()));
 
-        settings.link.PortIndex = round;
+        settings.link.port_row = round;
         const SettingsSaveResult written = SaveSettings(settings, dat);
         ASSERT_TRUE(written.written) << "save " << round + 1 << ": " << testing::said(written.problem);
         AppSettings loaded;
         ASSERT_TRUE(LoadSettings(loaded, dat).existed);
-        EXPECT_EQ(loaded.link.PortIndex, round);
+        EXPECT_EQ(loaded.link.port_row, round);
     }
     // The settings file keeps its CR LF line ends, written as bytes.
     EXPECT_EQ(bytes_at(dat), settings_file_text(settings));
@@ -110,13 +110,13 @@ TEST(FilesOnEverySystem, NamesOutsideAsciiAreKept) {
     EXPECT_EQ(back, block);
 
     AppSettings settings;
-    settings.SettingsDirty = true;
-    settings.link.BoardIndex = 2;
+    settings.changed = true;
+    settings.link.board_row = 2;
     const fs::path dat = utf8_path(path_text(dir.path) + "/舵机.dat");
     ASSERT_TRUE(SaveSettings(settings, dat).written);
     AppSettings loaded;
     ASSERT_TRUE(LoadSettings(loaded, dat).existed);
-    EXPECT_EQ(loaded.link.BoardIndex, 2);
+    EXPECT_EQ(loaded.link.board_row, 2);
 }
 
 }  // namespace

@@ -257,7 +257,7 @@ TEST(ValuesRoundTrip, EveryBoostCodeOfEachKindComesBack) {
             Editor ed;
             DecodeBlock(ed, block);
             // The top of the boost's range (3000 or 1500 µs) is the last code.
-            if (int_or(ed.boost.text, 0) > ed.boost_spinner.Max) break;
+            if (int_or(ed.boost.text, 0) > ed.boost_spinner.max) break;
             const std::string what =
                 std::to_string(code) + (gyro ? " gyro" : "") + " shown as " + ed.boost.text;
             EXPECT_EQ(get_field(encode_values(listing(ed)), field::boost), code) << what;

@@ -18,15 +18,14 @@ namespace kelvo {
 namespace {
 
 bool same_record(const AppSettings& a, const AppSettings& b) {
-    return a.ReservedText1 == b.ReservedText1 && a.ReservedText2 == b.ReservedText2 &&
-           a.LanguageIndex == b.LanguageIndex && a.link.PortIndex == b.link.PortIndex &&
-           a.link.BoardIndex == b.link.BoardIndex && a.link.NodeAddress == b.link.NodeAddress &&
-           a.link.device_path == b.link.device_path;
+    return a.kept_line1 == b.kept_line1 && a.kept_line2 == b.kept_line2 && a.language == b.language &&
+           a.link.port_row == b.link.port_row && a.link.board_row == b.link.board_row &&
+           a.link.node_address == b.link.node_address && a.link.device_path == b.link.device_path;
 }
 
 void check_rows(const AppSettings& s) {
-    KELVO_FUZZ_CHECK(s.link.PortIndex >= 0 && s.link.PortIndex < PortRows);
-    KELVO_FUZZ_CHECK(s.link.BoardIndex >= 0 && s.link.BoardIndex < BoardRows);
+    KELVO_FUZZ_CHECK(s.link.port_row >= 0 && s.link.port_row < PortRows);
+    KELVO_FUZZ_CHECK(s.link.board_row >= 0 && s.link.board_row < BoardRows);
 }
 
 }  // namespace
@@ -50,22 +49,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     KELVO_FUZZ_CHECK(line_ends == 8 && text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0);
 
     AppSettings second;
-    second.ReservedText1 = "not read";  // every field must come from the text
-    second.LanguageIndex = -7;
-    second.link.NodeAddress = 0x99;
+    second.kept_line1 = "not read";  // every field must come from the text
+    second.language = -7;
+    second.link.node_address = 0x99;
     take_settings_lines(second, lines);
     KELVO_FUZZ_CHECK(same_record(first, second));
     KELVO_FUZZ_CHECK(settings_file_text(second) == text);
 
     const fuzz::ScratchFolder folder;
     const auto file = folder / "kelvo.dat";
-    first.SettingsDirty = true;
+    first.changed = true;
     const SettingsSaveResult saved = SaveSettings(first, file);
     KELVO_FUZZ_CHECK(saved.ok() && saved.written);
     AppSettings loaded;
     const SettingsLoadResult load = LoadSettings(loaded, file);
     KELVO_FUZZ_CHECK(load.existed && load.ok());
     KELVO_FUZZ_CHECK(same_record(first, loaded));
-    KELVO_FUZZ_CHECK(!loaded.SettingsDirty);
+    KELVO_FUZZ_CHECK(!loaded.changed);
     return 0;
 }

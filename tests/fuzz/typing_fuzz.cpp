@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     // Encoding twice need not give the same block here: after a kind switch
-    // a spinner may keep a Position outside its new range, and the first
+    // a spinner may keep a position outside its new range, and the first
     // encode's sync writes it into the edit.
     const ConfigBlock saved = encode_and_check(ed);
     // A typed value outside its field's range is cut to the field's width,

@@ -26,8 +26,8 @@ struct SimBench {
     std::unique_ptr<Port> port;
 
     explicit SimBench(int board = 0) {
-        target.BoardIndex = board;
-        target.NodeAddress = 0x25;
+        target.board_row = board;
+        target.node_address = 0x25;
     }
     ~SimBench() {
         port.reset();

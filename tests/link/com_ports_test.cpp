@@ -57,7 +57,7 @@ TEST(ComPortInfo, DescribesLinksMissingDevicesAndDirectPaths) {
     fs::create_symlink(dir.path / "gone", dir.path / "ports" / "COM4");
 
     LinkTarget target;
-    target.PortIndex = 2;
+    target.port_row = 2;
     ComPortInfo info = describe_com_port(target, dir.path);
     EXPECT_EQ(info.name, "COM3");
     EXPECT_EQ(info.path, (dir.path / "ports" / "COM3").string());
@@ -66,7 +66,7 @@ TEST(ComPortInfo, DescribesLinksMissingDevicesAndDirectPaths) {
     EXPECT_EQ(info.group, device_group(device.string()));
     EXPECT_FALSE(info.group.empty());
 
-    target.PortIndex = 3;  // a link whose device is missing
+    target.port_row = 3;  // a link whose device is missing
     info = describe_com_port(target, dir.path);
     EXPECT_EQ(info.link_target, (dir.path / "gone").string());
     EXPECT_FALSE(info.exists);

@@ -56,7 +56,7 @@ TEST(LinkMode, BoardRowsMapOutOfOrder) {
 }
 
 TEST_F(PortTest, OpenPortUsesPortIndexPlusOneAndKeepsTheReason) {
-    target.PortIndex = 7;
+    target.port_row = 7;
     port->set_target(target);
     EXPECT_EQ(port->OpenPort(), 0);
     EXPECT_TRUE(port->port_open());
@@ -75,12 +75,12 @@ TEST_F(PortTest, OpenPortUsesPortIndexPlusOneAndKeepsTheReason) {
 
 TEST_F(PortTest, OutOfRangePortIndexesNeverCrash) {
     for (int index : {-1, 8, 1000, INT_MAX, INT_MIN}) {
-        target.PortIndex = index;
+        target.port_row = index;
         port->set_target(target);
         EXPECT_NO_FATAL_FAILURE(port->PollConnection());
         port->ClosePort();
     }
-    target.PortIndex = INT_MAX;
+    target.port_row = INT_MAX;
     port->set_target(target);
     port->OpenPort();
     EXPECT_EQ(fake->last_path(), "/dev/ttyUSB2147483647");
@@ -136,7 +136,7 @@ TEST_F(PortTest, LinkOperationsRefuseAClosedPort) {
 
 TEST_F(PortTest, EachMessageUsesTheBoardModeOfThatMoment) {
     open_port();
-    target.NodeAddress = 0x25;
+    target.node_address = 0x25;
     port->set_target(target);
     const std::vector<Bytes> expected = {
         {0xFE, 0xAC, 0x01, 0x04, 0x22, 0x10, 0x00, 0x00, 0x32, 0x0A},
@@ -144,7 +144,7 @@ TEST_F(PortTest, EachMessageUsesTheBoardModeOfThatMoment) {
         {0xFE, 0xAC, 0x02, 0x08, 0x25, 0x00, 0x00, 0x80, 0x22, 0x10, 0x00, 0x00, 0xD7, 0x0A},
     };
     for (int board = 0; board < 3; ++board) {
-        target.BoardIndex = board;
+        target.board_row = board;
         port->set_target(target);
         EXPECT_TRUE(port->LinkSend(kMessage.data(), 4)) << board;
     }
@@ -156,7 +156,7 @@ TEST_F(PortTest, EachMessageUsesTheBoardModeOfThatMoment) {
 
 TEST_F(PortTest, CanSendRefusesMessagesTheEnvelopeCannotHold) {
     open_port();
-    target.BoardIndex = 2;
+    target.board_row = 2;
     port->set_target(target);
     const Bytes init(37, 0x5A);
     int sent = -1;
@@ -170,7 +170,7 @@ TEST_F(PortTest, CanSendRefusesMessagesTheEnvelopeCannotHold) {
     EXPECT_EQ(fake->written().size(), 18u);
 
     // Outside CAN the initialisation message travels as a 43-byte frame.
-    target.BoardIndex = 0;
+    target.board_row = 0;
     port->set_target(target);
     fake->clear_written();
     EXPECT_TRUE(port->LinkSend(init.data(), 37));
@@ -181,7 +181,7 @@ TEST_F(PortTest, BoardIndexWithoutModeSendsNothing) {
     open_port();
     fake->feed(reply(1, kMessage));
     for (int board : {-1, 3, 99}) {
-        target.BoardIndex = board;
+        target.board_row = board;
         port->set_target(target);
         EXPECT_EQ(port->GetLinkMode(), 0);
         EXPECT_FALSE(port->LinkSend(kMessage.data(), 4)) << board;
@@ -204,7 +204,7 @@ TEST_F(PortTest, LinkSendFailsWhenEarlierOutputCannotDrain) {
 
 TEST_F(PortTest, ModeReceiveUnwrapsCanReplies) {
     open_port();
-    target.BoardIndex = 2;
+    target.board_row = 2;
     port->set_target(target);
     struct Case {
         const char* what;
@@ -281,7 +281,7 @@ TEST_F(PortTest, ResponderDrivesARequestReplyExchange) {
         // Echo the request's first data byte back as a one-byte reply.
         dev.feed(reply(request[2], {request[4]}));
     });
-    target.BoardIndex = 1;
+    target.board_row = 1;
     port->set_target(target);
     uint8_t buffer[4] = {};
     ASSERT_TRUE(port->LinkSend(kMessage.data(), 4));

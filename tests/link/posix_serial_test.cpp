@@ -370,7 +370,7 @@ TEST(PosixPort, UnpluggedAdapterClosesThePortAndComesBack) {
     fs::create_symlink(first->path, dir / "ports" / "COM2");
 
     LinkTarget target;
-    target.PortIndex = 1;
+    target.port_row = 1;
     Port port(target, std::make_unique<PosixSerial>(), dir.path);
     ASSERT_TRUE(port.PollConnection()) << port.last_open_message();
     first->close_slave();

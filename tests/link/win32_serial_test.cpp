@@ -166,7 +166,7 @@ TEST(Win32ComPorts, ComNumbersAreTheSystemsOwnNames) {
     // Above 9 only the \\.\ form opens at all.
     EXPECT_EQ(com_device_path(12, "C:\\kelvo"), "\\\\.\\COM12");
     LinkTarget target;
-    target.PortIndex = 2;
+    target.port_row = 2;
     const ComPortInfo info = describe_com_port(target, "C:\\kelvo");
     EXPECT_EQ(info.name, "COM3");
     EXPECT_EQ(info.path, "\\\\.\\COM3");

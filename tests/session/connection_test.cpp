@@ -73,12 +73,12 @@ TEST_F(ConnectionTest, ConnectionPollStates) {
     // Another port while connected: closed at once, reopened by the next tick
     // without a visible change.
     port->confirm_link();
-    settings.SettingsDirty = false;
+    settings.changed = false;
     select_port(*port, settings, 4);
     EXPECT_FALSE(port->port_open());
     EXPECT_FALSE(port->link_confirmed());
-    EXPECT_EQ(settings.link.PortIndex, 4);
-    EXPECT_TRUE(settings.SettingsDirty);
+    EXPECT_EQ(settings.link.port_row, 4);
+    EXPECT_TRUE(settings.changed);
     change = poll_connection(*port, last_connected);
     EXPECT_FALSE(change.changed);
     EXPECT_TRUE(port->port_open());
@@ -116,8 +116,8 @@ TEST_F(ConnectionTest, ConnectionPollStates) {
 
 TEST_F(ConnectionTest, ChoosingAPortWhileClosedOnlyStoresTheRow) {
     select_port(*port, settings, 3);
-    EXPECT_EQ(settings.link.PortIndex, 3);
-    EXPECT_TRUE(settings.SettingsDirty);
+    EXPECT_EQ(settings.link.port_row, 3);
+    EXPECT_TRUE(settings.changed);
     EXPECT_EQ(fake->open_count(), 0);
 }
 
@@ -128,10 +128,10 @@ TEST(BoardChoice, StoresTheRowAndEnablesNodeAddrEditForCan) {
         bool enabled;
     } cases[] = {{0, false}, {1, false}, {2, true}, {3, false}, {-1, false}};
     for (const auto& c : cases) {
-        settings.SettingsDirty = false;
+        settings.changed = false;
         EXPECT_EQ(select_board(settings, c.row), c.enabled) << c.row;
-        EXPECT_EQ(settings.link.BoardIndex, c.row);
-        EXPECT_TRUE(settings.SettingsDirty);
+        EXPECT_EQ(settings.link.board_row, c.row);
+        EXPECT_TRUE(settings.changed);
     }
 }
 
@@ -148,28 +148,28 @@ TEST(NodeAddressText, ReadsTheTextAsHexadecimal) {
     };
     for (const auto& c : cases) {
         AppSettings settings;
-        settings.link.NodeAddress = 0x33;
+        settings.link.node_address = 0x33;
         EXPECT_EQ(take_node_address_text(settings, c.text), c.accepted) << '"' << c.text << '"';
-        EXPECT_EQ(settings.link.NodeAddress, c.address) << '"' << c.text << '"';
-        EXPECT_EQ(settings.SettingsDirty, c.accepted) << '"' << c.text << '"';
+        EXPECT_EQ(settings.link.node_address, c.address) << '"' << c.text << '"';
+        EXPECT_EQ(settings.changed, c.accepted) << '"' << c.text << '"';
     }
 }
 
 TEST(ChooseLanguage, OnlyAnotherLanguageChangesAnything) {
     AppSettings s;
-    s.LanguageIndex = 1;
+    s.language = 1;
     EXPECT_FALSE(choose_language(s, 1));
-    EXPECT_FALSE(s.SettingsDirty);
+    EXPECT_FALSE(s.changed);
     EXPECT_TRUE(choose_language(s, 0));
-    EXPECT_EQ(s.LanguageIndex, 0);
-    EXPECT_TRUE(s.SettingsDirty);
+    EXPECT_EQ(s.language, 0);
+    EXPECT_TRUE(s.changed);
 
     // A stored language out of range counts as another language.
     AppSettings odd;
-    odd.LanguageIndex = 5;
-    EXPECT_TRUE(english_checked(odd.LanguageIndex));
+    odd.language = 5;
+    EXPECT_TRUE(english_checked(odd.language));
     EXPECT_TRUE(choose_language(odd, 1));
-    EXPECT_EQ(odd.LanguageIndex, 1);
+    EXPECT_EQ(odd.language, 1);
 }
 
 }  // namespace

@@ -167,7 +167,7 @@ TEST(LastFolder, SessionReadsItAtStartAndNeverInTheSettingsFile) {
     session.start();
     EXPECT_EQ(session.last_folder().start_folder("Servo"), bench);
     session.last_folder().remember(dir / "x.svo");
-    session.settings().SettingsDirty = true;
+    session.settings().changed = true;
     session.finish();
     EXPECT_EQ(read_last_folder(dir / "state" / LastFolderFile), dir.path);
     EXPECT_EQ(file_text(dir / "kelvo.dat").find(dir.path.string()), std::string::npos);

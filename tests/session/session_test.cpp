@@ -71,14 +71,15 @@ protected:
 
 TEST_F(SessionTest, FirstRunWithoutAFileIsEnglishAndWritesOnlyWhatChanged) {
     Session& s = make();
-    s.editor().kind_in_force = 0;
+    s.editor().ranges_in_force = RangesInForce::Gyro;
     const SessionStart start = s.start();
     EXPECT_FALSE(start.settings_existed);
     EXPECT_FALSE(start.problem.failed());
-    EXPECT_EQ(s.settings().LanguageIndex, LanguageEnglish);
-    EXPECT_EQ(s.editor().kind_in_force, 2) << "the ordinary servo's ranges from the start";
+    EXPECT_EQ(s.settings().language, LanguageEnglish);
+    EXPECT_EQ(s.editor().ranges_in_force, kelvo::RangesInForce::Ordinary)
+        << "the ordinary servo's ranges from the start";
     EXPECT_EQ(s.node_address_text(), "00");
-    EXPECT_FALSE(s.settings().SettingsDirty);
+    EXPECT_FALSE(s.settings().changed);
 
     // The window reads its node-address field back (it differs from the
     // designed "25"), which marks the settings changed.
@@ -107,7 +108,7 @@ TEST_F(SessionTest, AFirstStartSpeaksTheLocalesLanguageAndAFileDecidesAfterwards
         locale = c.locale;
         Session& first = make();
         EXPECT_FALSE(first.start().settings_existed);
-        EXPECT_EQ(first.settings().LanguageIndex, c.first);
+        EXPECT_EQ(first.settings().language, c.first);
         EXPECT_TRUE(first.take_node_address_text("00"));  // as the window's first show does
         EXPECT_FALSE(first.finish().failed());
         const std::string language_line = c.first == LanguageChinese ? "0" : "1";
@@ -119,7 +120,7 @@ TEST_F(SessionTest, AFirstStartSpeaksTheLocalesLanguageAndAFileDecidesAfterwards
             locale = later;
             Session& next = make();
             EXPECT_TRUE(next.start().settings_existed);
-            EXPECT_EQ(next.settings().LanguageIndex, c.first) << later;
+            EXPECT_EQ(next.settings().language, c.first) << later;
         }
     }
     // A file that is there but cannot be read starts in English, as before,
@@ -129,7 +130,7 @@ TEST_F(SessionTest, AFirstStartSpeaksTheLocalesLanguageAndAFileDecidesAfterwards
     locale = "zh_CN.UTF-8";
     Session& unreadable = make();
     EXPECT_TRUE(unreadable.start().settings_existed);
-    EXPECT_EQ(unreadable.settings().LanguageIndex, LanguageEnglish);
+    EXPECT_EQ(unreadable.settings().language, LanguageEnglish);
 }
 
 TEST_F(SessionTest, AnUnchangedFileIsLeftByteForByte) {
@@ -138,8 +139,8 @@ TEST_F(SessionTest, AnUnchangedFileIsLeftByteForByte) {
     Session& s = make();
     const SessionStart start = s.start();
     EXPECT_TRUE(start.settings_existed);
-    EXPECT_EQ(s.settings().link.PortIndex, 3);
-    EXPECT_EQ(s.settings().link.BoardIndex, 2);
+    EXPECT_EQ(s.settings().link.port_row, 3);
+    EXPECT_EQ(s.settings().link.board_row, 2);
     EXPECT_EQ(s.node_address_text(), "25");
     EXPECT_FALSE(s.finish().failed());
     EXPECT_EQ(read(), original);
@@ -150,7 +151,7 @@ TEST_F(SessionTest, AnUnchangedFileIsLeftByteForByte) {
     Session& again = make();
     again.start();
     EXPECT_FALSE(again.choose_language(LanguageEnglish)) << "the language in use changes nothing";
-    EXPECT_FALSE(again.settings().SettingsDirty);
+    EXPECT_FALSE(again.settings().changed);
     EXPECT_TRUE(again.choose_language(LanguageChinese));
     EXPECT_TRUE(again.choose_language(LanguageEnglish));
     EXPECT_FALSE(again.finish().failed());
@@ -163,10 +164,10 @@ TEST_F(SessionTest, BadLinesStartAsWithoutAFileAndAreWrittenCorrectedOnlyAfterAC
     write("garbage");
     Session& s = make();
     EXPECT_TRUE(s.start().settings_existed);
-    EXPECT_EQ(s.settings().LanguageIndex, LanguageEnglish);
-    EXPECT_EQ(s.settings().link.PortIndex, 0);
-    EXPECT_EQ(s.settings().link.BoardIndex, 0);
-    EXPECT_FALSE(s.settings().SettingsDirty);
+    EXPECT_EQ(s.settings().language, LanguageEnglish);
+    EXPECT_EQ(s.settings().link.port_row, 0);
+    EXPECT_EQ(s.settings().link.board_row, 0);
+    EXPECT_FALSE(s.settings().changed);
     EXPECT_FALSE(s.finish().failed());
     EXPECT_EQ(read(), "garbage");
 
@@ -176,7 +177,7 @@ TEST_F(SessionTest, BadLinesStartAsWithoutAFileAndAreWrittenCorrectedOnlyAfterAC
     write(crlf({"h", "r1", "r2", "en", "8", "2", "25", "f"}));
     Session& changed = make();
     changed.start();
-    EXPECT_FALSE(changed.settings().SettingsDirty);
+    EXPECT_FALSE(changed.settings().changed);
     ASSERT_TRUE(changed.poll_connection().connected);
     EXPECT_EQ(fake->last_path(), com_device_path(1, dir.path));
     changed.select_board(1);
@@ -192,7 +193,7 @@ TEST_F(SessionTest, AFileThatCannotBeReadIsReportedAndKept) {
     EXPECT_TRUE(start.settings_existed);
     EXPECT_NE(testing::said(start.problem).find(file.string()), std::string::npos)
         << testing::said(start.problem);
-    EXPECT_EQ(s.settings().LanguageIndex, LanguageEnglish);
+    EXPECT_EQ(s.settings().language, LanguageEnglish);
 
     // Nothing changed: nothing to say at the end.
     EXPECT_FALSE(s.finish().failed());
@@ -224,7 +225,7 @@ TEST_F(SessionTest, WithoutASettingsFileNothingIsReadOrWritten) {
     Session& s = make(fs::path());
     const SessionStart start = s.start();
     EXPECT_FALSE(start.settings_existed);
-    EXPECT_EQ(s.settings().LanguageIndex, 0) << "only a missing settings file means English";
+    EXPECT_EQ(s.settings().language, 0) << "only a missing settings file means English";
     s.select_port(4);
     EXPECT_FALSE(s.finish().failed());
     EXPECT_TRUE(fs::is_empty(dir.path));
@@ -490,17 +491,17 @@ TEST_F(SessionTest, ATransferKeepsTheLinkItStartedWith) {
         EXPECT_EQ(f[2], 2) << "every frame of the transfer on the CAN path";
         EXPECT_EQ(f[4], 0x3C) << "addressed to the node it started with";
     }
-    EXPECT_EQ(s.settings().link.BoardIndex, 1);
-    EXPECT_EQ(s.settings().link.NodeAddress, 0x07);
-    EXPECT_EQ(s.settings().link.PortIndex, 4);
-    EXPECT_EQ(s.port().target().BoardIndex, 2) << "not yet on the port";
+    EXPECT_EQ(s.settings().link.board_row, 1);
+    EXPECT_EQ(s.settings().link.node_address, 0x07);
+    EXPECT_EQ(s.settings().link.port_row, 4);
+    EXPECT_EQ(s.port().target().board_row, 2) << "not yet on the port";
     EXPECT_EQ(fake->open_count(), opens) << "nor was the port closed under the transfer";
 
     // The next poll gives the port the new link: another port, so it opens
     // that one.
     s.poll_connection();
-    EXPECT_EQ(s.port().target().BoardIndex, 1);
-    EXPECT_EQ(s.port().target().PortIndex, 4);
+    EXPECT_EQ(s.port().target().board_row, 1);
+    EXPECT_EQ(s.port().target().port_row, 4);
     EXPECT_EQ(fake->open_count(), opens + 1);
     EXPECT_EQ(fake->last_path(), s.port().device_path()) << "COM5 opened";
     fake->clear_written();
@@ -680,20 +681,20 @@ TEST_F(SessionTest, TwoRunsKeepWhatEachChanged) {
         auto b = run();
         auto c = run();
         a->select_board(1);
-        c->choose_language(a->settings().LanguageIndex == 0 ? 1 : 0);
-        const int32_t language = c->settings().LanguageIndex;
+        c->choose_language(a->settings().language == 0 ? 1 : 0);
+        const int32_t language = c->settings().language;
         EXPECT_FALSE(a->finish().failed());
         b->select_port(6);
         EXPECT_FALSE(b->finish().failed());
         EXPECT_FALSE(c->finish().failed());
         AppSettings on_disk;
         ASSERT_TRUE(LoadSettings(on_disk, file).existed);
-        EXPECT_EQ(on_disk.link.BoardIndex, 1) << "a's board";
-        EXPECT_EQ(on_disk.link.PortIndex, 6) << "b's port";
-        EXPECT_EQ(on_disk.LanguageIndex, language) << "c's language";
-        EXPECT_EQ(on_disk.link.NodeAddress, file_at_start ? 0x25 : 0x00);
+        EXPECT_EQ(on_disk.link.board_row, 1) << "a's board";
+        EXPECT_EQ(on_disk.link.port_row, 6) << "b's port";
+        EXPECT_EQ(on_disk.language, language) << "c's language";
+        EXPECT_EQ(on_disk.link.node_address, file_at_start ? 0x25 : 0x00);
         if (file_at_start) {
-            EXPECT_EQ(on_disk.ReservedText1, "kept");
+            EXPECT_EQ(on_disk.kept_line1, "kept");
         }
     }
 }

@@ -98,15 +98,15 @@ TEST(TakeSettingsLines, HowManyLinesDecideWhatIsTaken) {
     };
     for (const Case& c : cases) {
         AppSettings s;
-        s.SettingsDirty = false;
+        s.changed = false;
         take_settings_lines(s, c.lines);
-        EXPECT_EQ(s.ReservedText1, c.r1) << c.lines.size();
-        EXPECT_EQ(s.ReservedText2, c.r2) << c.lines.size();
-        EXPECT_EQ(s.LanguageIndex, c.language) << c.lines.size();
-        EXPECT_EQ(s.link.PortIndex, c.port) << c.lines.size();
-        EXPECT_EQ(s.link.BoardIndex, c.board) << c.lines.size();
-        EXPECT_EQ(int(s.link.NodeAddress), c.node) << c.lines.size();
-        EXPECT_FALSE(s.SettingsDirty) << c.lines.size();
+        EXPECT_EQ(s.kept_line1, c.r1) << c.lines.size();
+        EXPECT_EQ(s.kept_line2, c.r2) << c.lines.size();
+        EXPECT_EQ(s.language, c.language) << c.lines.size();
+        EXPECT_EQ(s.link.port_row, c.port) << c.lines.size();
+        EXPECT_EQ(s.link.board_row, c.board) << c.lines.size();
+        EXPECT_EQ(int(s.link.node_address), c.node) << c.lines.size();
+        EXPECT_FALSE(s.changed) << c.lines.size();
     }
 }
 
@@ -142,67 +142,67 @@ TEST(TakeSettingsLines, NumbersThatDoNotParseAndValuesOutOfRange) {
     for (const Case& c : cases) {
         AppSettings s;
         take_settings_lines(s, {"h", "", "", c.language, c.port, c.board, c.node, "f"});
-        EXPECT_EQ(s.LanguageIndex, c.want_language) << c.language;
-        EXPECT_EQ(s.link.PortIndex, c.want_port) << c.port;
-        EXPECT_EQ(s.link.BoardIndex, c.want_board) << c.board;
-        EXPECT_EQ(int(s.link.NodeAddress), c.want_node) << c.node;
+        EXPECT_EQ(s.language, c.want_language) << c.language;
+        EXPECT_EQ(s.link.port_row, c.want_port) << c.port;
+        EXPECT_EQ(s.link.board_row, c.want_board) << c.board;
+        EXPECT_EQ(int(s.link.node_address), c.want_node) << c.node;
     }
 }
 
 TEST(SettingsFileText, EightLinesEachEndingInCrLf) {
     AppSettings s;
-    s.LanguageIndex = 1;
-    s.link.NodeAddress = 0;
+    s.language = 1;
+    s.link.node_address = 0;
     EXPECT_EQ(settings_file_text(s),
               crlf({"USB servo register file!", "", "", "1", "0", "0", "00", "Do'nt edit the file!"}));
 
-    s.ReservedText1 = "\xD6\xD0 r1";
-    s.ReservedText2 = "r2";
-    s.LanguageIndex = -3;
-    s.link.PortIndex = 7;
-    s.link.BoardIndex = 2;
-    s.link.NodeAddress = 0xAB;
+    s.kept_line1 = "\xD6\xD0 r1";
+    s.kept_line2 = "r2";
+    s.language = -3;
+    s.link.port_row = 7;
+    s.link.board_row = 2;
+    s.link.node_address = 0xAB;
     EXPECT_EQ(settings_file_text(s), crlf({"USB servo register file!", "\xD6\xD0 r1", "r2", "-3", "7", "2",
                                            "AB", "Do'nt edit the file!"}));
 }
 
 TEST_F(SettingsFileTest, NoFileReadsNothingAndClearsTheDirtyFlag) {
     AppSettings s;
-    s.link.PortIndex = 4;
-    s.SettingsDirty = true;
+    s.link.port_row = 4;
+    s.changed = true;
     const SettingsLoadResult r = LoadSettings(s, file_);
     EXPECT_FALSE(r.existed);
     EXPECT_FALSE(r.problem.failed());
-    EXPECT_FALSE(s.SettingsDirty);
-    EXPECT_EQ(s.link.PortIndex, 4);
+    EXPECT_FALSE(s.changed);
+    EXPECT_EQ(s.link.port_row, 4);
 }
 
 TEST_F(SettingsFileTest, WrittenFileReadsBackTheSame) {
     AppSettings s;
-    s.ReservedText1 = "keep me \xFF\xFE";  // not valid UTF-8: kept byte for byte
-    s.ReservedText2 = "二";
-    s.LanguageIndex = 0;
-    s.link.PortIndex = 6;
-    s.link.BoardIndex = 2;
-    s.link.NodeAddress = 0x7F;
-    s.SettingsDirty = true;
+    s.kept_line1 = "keep me \xFF\xFE";  // not valid UTF-8: kept byte for byte
+    s.kept_line2 = "二";
+    s.language = 0;
+    s.link.port_row = 6;
+    s.link.board_row = 2;
+    s.link.node_address = 0x7F;
+    s.changed = true;
     const SettingsSaveResult saved = SaveSettings(s, file_);
     ASSERT_TRUE(saved.ok()) << testing::said(saved.problem);
     EXPECT_TRUE(saved.written);
     EXPECT_TRUE(leftovers().empty());
 
     AppSettings back;
-    back.SettingsDirty = true;
+    back.changed = true;
     const SettingsLoadResult r = LoadSettings(back, file_);
     EXPECT_TRUE(r.existed);
     EXPECT_FALSE(r.problem.failed());
-    EXPECT_FALSE(back.SettingsDirty);
-    EXPECT_EQ(back.ReservedText1, s.ReservedText1);
-    EXPECT_EQ(back.ReservedText2, s.ReservedText2);
-    EXPECT_EQ(back.LanguageIndex, 0);
-    EXPECT_EQ(back.link.PortIndex, 6);
-    EXPECT_EQ(back.link.BoardIndex, 2);
-    EXPECT_EQ(back.link.NodeAddress, 0x7F);
+    EXPECT_FALSE(back.changed);
+    EXPECT_EQ(back.kept_line1, s.kept_line1);
+    EXPECT_EQ(back.kept_line2, s.kept_line2);
+    EXPECT_EQ(back.language, 0);
+    EXPECT_EQ(back.link.port_row, 6);
+    EXPECT_EQ(back.link.board_row, 2);
+    EXPECT_EQ(back.link.node_address, 0x7F);
 }
 
 TEST_F(SettingsFileTest, NothingIsWrittenUnlessSomethingChanged) {
@@ -218,7 +218,7 @@ TEST_F(SettingsFileTest, ReplacesTheWholeFileAndKeepsItsMode) {
     write(std::string(500, 'x'));
     ASSERT_EQ(::chmod(file_.c_str(), 0640), 0);
     AppSettings s;
-    s.SettingsDirty = true;
+    s.changed = true;
     ASSERT_TRUE(SaveSettings(s, file_).ok());
     EXPECT_EQ(read(), settings_file_text(s));
     struct stat st {};
@@ -235,18 +235,18 @@ TEST_F(SettingsFileTest, ASymbolicLinkIsFollowed) {
     }
     fs::create_symlink(real, file_);
     AppSettings s;
-    s.SettingsDirty = true;
-    s.link.PortIndex = 3;
+    s.changed = true;
+    s.link.port_row = 3;
     ASSERT_TRUE(SaveSettings(s, file_).ok());
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(file_)));
     AppSettings back;
     ASSERT_TRUE(LoadSettings(back, real).ok());
-    EXPECT_EQ(back.link.PortIndex, 3);
+    EXPECT_EQ(back.link.port_row, 3);
 }
 
 TEST_F(SettingsFileTest, AFileThatCannotBeWrittenIsReportedAndLeftAlone) {
     AppSettings s;
-    s.SettingsDirty = true;
+    s.changed = true;
 
     // The folder does not exist.
     const SettingsSaveResult missing = SaveSettings(s, dir_ / "no-such-folder" / "kelvo.dat");
@@ -274,27 +274,27 @@ TEST_F(SettingsFileTest, AnEmptyOrGarbageFileReadsAsNoFileWithoutMarkingAChange)
     for (const std::string& bytes : cases) {
         write(bytes);
         AppSettings s;
-        s.SettingsDirty = true;
+        s.changed = true;
         const SettingsLoadResult r = LoadSettings(s, file_);
         EXPECT_TRUE(r.existed);
         EXPECT_FALSE(r.problem.failed()) << testing::said(r.problem);
-        EXPECT_FALSE(s.SettingsDirty);
-        EXPECT_EQ(s.LanguageIndex, 1) << ::testing::PrintToString(bytes);
-        EXPECT_EQ(s.link.PortIndex, 0) << ::testing::PrintToString(bytes);
-        EXPECT_EQ(s.link.BoardIndex, 0) << ::testing::PrintToString(bytes);
+        EXPECT_FALSE(s.changed);
+        EXPECT_EQ(s.language, 1) << ::testing::PrintToString(bytes);
+        EXPECT_EQ(s.link.port_row, 0) << ::testing::PrintToString(bytes);
+        EXPECT_EQ(s.link.board_row, 0) << ::testing::PrintToString(bytes);
     }
 }
 
 TEST_F(SettingsFileTest, FilesThatExistButCannotBeReadAreReported) {
     fs::create_directory(file_);
     AppSettings s;
-    s.link.PortIndex = 2;
+    s.link.port_row = 2;
     const SettingsLoadResult dir = LoadSettings(s, file_);
     EXPECT_TRUE(dir.existed);
     EXPECT_TRUE(dir.problem.failed());
     EXPECT_NE(testing::said(dir.problem).find(file_.string()), std::string::npos)
         << testing::said(dir.problem);
-    EXPECT_EQ(s.link.PortIndex, 2);
+    EXPECT_EQ(s.link.port_row, 2);
     fs::remove(file_);
 
     // A FIFO in the file's place must not hang the start.
@@ -309,11 +309,11 @@ TEST_F(SettingsFileTest, ReadsFilesOfOtherEditors) {
     write("\xEF\xBB\xBFUSB servo register file!\nr1\nr2\n1\n2\n1\n1FF\nDo'nt edit the file!\n");
     AppSettings s;
     ASSERT_TRUE(LoadSettings(s, file_).ok());
-    EXPECT_EQ(s.ReservedText1, "r1");
-    EXPECT_EQ(s.LanguageIndex, 1);
-    EXPECT_EQ(s.link.PortIndex, 2);
-    EXPECT_EQ(s.link.BoardIndex, 1);
-    EXPECT_EQ(s.link.NodeAddress, 0xFF);
+    EXPECT_EQ(s.kept_line1, "r1");
+    EXPECT_EQ(s.language, 1);
+    EXPECT_EQ(s.link.port_row, 2);
+    EXPECT_EQ(s.link.board_row, 1);
+    EXPECT_EQ(s.link.node_address, 0xFF);
 }
 
 TEST(SettingsFilePath, TheExecutablesPathWithDat) {

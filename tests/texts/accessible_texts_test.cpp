@@ -58,8 +58,8 @@ TEST(AccessibleTexts, TheRangeFollowsTheKindInForce) {
     Editor ed;
     apply_editor_captions(ed, LanguageEnglish);
     EXPECT_EQ(range_description(ed.dead_band_label.caption, LanguageEnglish), "0.4 to 13");
-    ed.kind_in_force = 1;
-    ScaleRanges(ed, 1);
+    ed.ranges_in_force = RangesInForce::Gyro;
+    rescale_ranges(ed, RangesInForce::Gyro);
     EXPECT_EQ(range_description(ed.dead_band_label.caption, LanguageEnglish), "0.2 to 6.5");
     EXPECT_EQ(range_description(ed.boost_label.caption, LanguageEnglish), "25 to 1500");
 }

@@ -53,8 +53,8 @@ TEST(ApplyEditorCaptions, SwitchingBackRestoresEveryChineseCaption) {
 
 TEST(ApplyEditorCaptions, RangesFollowTheSpinnersInForce) {
     Editor ed;
-    ed.kind_in_force = 1;
-    ScaleRanges(ed, 1);
+    ed.ranges_in_force = RangesInForce::Gyro;
+    rescale_ranges(ed, RangesInForce::Gyro);
     apply_editor_captions(ed, 1);
     EXPECT_EQ(ed.dead_band_label.caption, "Dead Band(0.2-6.5):");
     EXPECT_EQ(ed.boost_label.caption, "Boost(25-1500):");

@@ -65,7 +65,7 @@ TEST(PortTexts, ARefusedOpeningSaysWhyAndWhatToDo) {
     std::ofstream(dir.path / "ports" / "COM2");
     const std::string com2 = (dir.path / "ports" / "COM2").string();
     LinkTarget target;
-    target.PortIndex = 1;
+    target.port_row = 1;
     auto device = std::make_unique<FakeSerial>();
     FakeSerial* fake = device.get();
     Port port(target, std::move(device), dir.path);

@@ -120,7 +120,7 @@ private slots:
         type_into(db, QStringLiteral("13"));
         QCOMPARE(db->text(), QStringLiteral("13"));
         QCOMPARE(db->cursorPosition(), 2);
-        QCOMPARE(h_->editor().dead_band_spinner.Position, 130);  // the spinner follows silently
+        QCOMPARE(h_->editor().dead_band_spinner.position, 130);  // the spinner follows silently
         QTest::keyClick(db, Qt::Key_Tab);
         QCOMPARE(db->text(), QStringLiteral("13.0"));
 
@@ -150,7 +150,7 @@ private slots:
         db->setFocus(Qt::MouseFocusReason);
         QTest::keyClick(db, Qt::Key_Up);
         QCOMPARE(db->text(), QStringLiteral("6.2"));
-        QCOMPARE(h_->editor().dead_band_spinner.Position, 62);
+        QCOMPARE(h_->editor().dead_band_spinner.position, 62);
     }
 
     void spinner_arrows_step_without_taking_the_focus() {
@@ -229,7 +229,7 @@ private slots:
         // A click on the checked one leaves it checked.
         QTest::mouseClick(gyro, Qt::LeftButton, {}, QPoint(8, 11));
         QVERIFY(gyro->isChecked());
-        QCOMPARE(h_->editor().kind_in_force, 1);
+        QCOMPARE(h_->editor().ranges_in_force, kelvo::RangesInForce::Gyro);
         QTest::mouseClick(servo, Qt::LeftButton, {}, QPoint(8, 11));
         QCOMPARE(edit(*h_, "BTEdit")->text(), QStringLiteral("1000"));
         QVERIFY(!gyro->isChecked());

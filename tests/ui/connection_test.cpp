@@ -71,8 +71,8 @@ private slots:
         h.find<QComboBox>("PortBox")->setCurrentIndex(2);
         QVERIFY(!h.fake().is_open());
         QVERIFY(!h.session().port().link_confirmed());
-        QCOMPARE(h.session().settings().link.PortIndex, 2);
-        QVERIFY(h.session().settings().SettingsDirty);
+        QCOMPARE(h.session().settings().link.port_row, 2);
+        QVERIFY(h.session().settings().changed);
         check_shown(h, true, true);  // unchanged until the next tick
         QCOMPARE(h.find("PortBox")->toolTip(), QString::fromStdString(h.session().port_box_help()));
         h.tick();
@@ -120,7 +120,7 @@ private slots:
 
         QVERIFY(!box->toolTip().contains(QStringLiteral("10c4")));  // COM1 is chosen
         box->setCurrentIndex(2);
-        QCOMPARE(h.session().settings().link.PortIndex, 2);
+        QCOMPARE(h.session().settings().link.port_row, 2);
         QCOMPARE(box->currentText(), QStringLiteral("COM3"));
         const QString tip = box->toolTip();
         for (const QString& part :
@@ -153,7 +153,7 @@ private slots:
         auto* node = h.find<QLineEdit>("NodeAddrEdit");
         board->setCurrentIndex(2);
         QVERIFY(h.fake().is_open());
-        QCOMPARE(h.session().settings().link.BoardIndex, 2);
+        QCOMPARE(h.session().settings().link.board_row, 2);
         QVERIFY(node->isEnabled());
         QVERIFY(node->isVisible());  // beside the board box, for the CAN board
         board->setCurrentIndex(1);

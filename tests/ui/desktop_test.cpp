@@ -97,7 +97,7 @@ private slots:
         });
         QTest::keyClick(db, Qt::Key_L, Qt::AltModifier);
         QVERIFY(shown);
-        QCOMPARE(h.session().settings().LanguageIndex, 0);
+        QCOMPARE(h.session().settings().language, 0);
         QCOMPARE(kelvo::test::text_of(window, "OpenBtn"), QStringLiteral("打开配置"));
         // The tooltips name the keys, in the language in use.
         QCOMPARE(h.find("OpenBtn")->toolTip(), QStringLiteral("打开配置 (Ctrl+O)"));
@@ -168,7 +168,7 @@ private slots:
         wheel_down(port);
         QCOMPARE(stretch->currentIndex(), stretch_row);
         QCOMPARE(h.editor().stretch.index, stretch_row);
-        QCOMPARE(h.session().settings().link.PortIndex, 0);
+        QCOMPARE(h.session().settings().link.port_row, 0);
         QCOMPARE(QApplication::focusWidget(), db);  // the field being edited keeps the focus
 
         // Gone into by Tab or a click, the list follows the wheel.
@@ -178,7 +178,7 @@ private slots:
         QCOMPARE(h.editor().stretch.index, stretch_row + 1);
         port->setFocus(Qt::TabFocusReason);
         wheel_down(port);
-        QCOMPARE(h.session().settings().link.PortIndex, 1);
+        QCOMPARE(h.session().settings().link.port_row, 1);
     }
 
     void the_frames_buttons() {

@@ -82,7 +82,7 @@ private slots:
         h.write_settings("h\r\n\r\n\r\n1\r\n0\r\n0\r\n25\r\nf\r\n");
         auto& window = h.make();
         const QMap<QString, QString> at_start = captions(window);
-        QVERIFY(!h.session().settings().SettingsDirty);
+        QVERIFY(!h.session().settings().changed);
         check_language(window, 1, at_start);
         // What the user reads, once each: a command button, a range label
         // with its range, and a caption without a row.
@@ -91,15 +91,15 @@ private slots:
         QCOMPARE(text_of(window, "PortLabel"), QStringLiteral("vpcom："));
 
         h.find<QAction>("pChinese")->trigger();
-        QCOMPARE(h.session().settings().LanguageIndex, 0);
-        QVERIFY(h.session().settings().SettingsDirty);
+        QCOMPARE(h.session().settings().language, 0);
+        QVERIFY(h.session().settings().changed);
         check_language(window, 0, at_start);
         QCOMPARE(text_of(window, "ReadBtn"), QStringLiteral("读配置"));
         QCOMPARE(text_of(window, "DBLabel"), QStringLiteral("死区(0.4-13)："));
         QCOMPARE(h.find<QComboBox>("BoardBox")->itemText(2), QStringLiteral("CAN config"));
 
         h.find<QAction>("pEnglish")->trigger();
-        QCOMPARE(h.session().settings().LanguageIndex, 1);
+        QCOMPARE(h.session().settings().language, 1);
         check_language(window, 1, at_start);
 
         // The values are the same, but the file is written again.
@@ -113,7 +113,7 @@ private slots:
         h.write_settings("h\r\n\r\n\r\n1\r\n0\r\n0\r\n25\r\nf\r\n");
         h.make();
         h.find<QAction>("pEnglish")->trigger();
-        QVERIFY(!h.session().settings().SettingsDirty);
+        QVERIFY(!h.session().settings().changed);
         QVERIFY(h.find<QAction>("pEnglish")->isChecked());
         h.close();
         QCOMPARE(h.read_settings(), std::string("h\r\n\r\n\r\n1\r\n0\r\n0\r\n25\r\nf\r\n"));
@@ -123,7 +123,7 @@ private slots:
         Harness h;
         auto& window = h.make();
         QTest::mouseClick(h.find("GyroSel"), Qt::LeftButton, {}, QPoint(8, 11));
-        QCOMPARE(h.editor().kind_in_force, 1);
+        QCOMPARE(h.editor().ranges_in_force, kelvo::RangesInForce::Gyro);
         QCOMPARE(text_of(window, "DBLabel"), QStringLiteral("Dead Band(0.2-6.5):"));
         h.find<QAction>("pChinese")->trigger();
         QCOMPARE(text_of(window, "DBLabel"), QStringLiteral("死区(0.2-6.5)："));
@@ -139,7 +139,7 @@ private slots:
         check_language(window, 1, at_start);
         h.find<QAction>("pChinese")->trigger();
         check_language(window, 0, at_start);
-        QCOMPARE(h.session().settings().LanguageIndex, 0);
+        QCOMPARE(h.session().settings().language, 0);
     }
 
     // Chinese without boxes: the window's font tries the CJK faces that are

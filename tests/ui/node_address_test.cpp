@@ -106,7 +106,7 @@ private slots:
         QApplication::setActiveWindow(&h.window());
         QVERIFY(QTest::qWaitForWindowActive(&h.window()));
         auto* field = h.find<QLineEdit>("NodeAddrEdit");
-        QVERIFY(!h.session().settings().SettingsDirty);
+        QVERIFY(!h.session().settings().changed);
 
         struct Case {
             const char* typed;
@@ -123,12 +123,12 @@ private slots:
             type_over(field, QString::fromLatin1(c.typed));
             if (*c.typed == '\0') QTest::keyClick(field, Qt::Key_Delete);
             QCOMPARE(field->text(), QString::fromLatin1(c.shown));
-            QCOMPARE(int(h.session().settings().link.NodeAddress), c.address);
+            QCOMPARE(int(h.session().settings().link.node_address), c.address);
             QTest::keyClick(field, Qt::Key_Tab);
             QVERIFY(!field->hasFocus());
             QCOMPARE(field->text(), QString::fromLatin1(c.left_with));
         }
-        QVERIFY(h.session().settings().SettingsDirty);
+        QVERIFY(h.session().settings().changed);
 
         QVERIFY2(field->toolTip().contains(QStringLiteral("00 to FF")), qPrintable(field->toolTip()));
         h.find<QAction>("pChinese")->trigger();

@@ -231,12 +231,12 @@ private slots:
         a.close();
         kelvo::AppSettings written;
         QVERIFY(kelvo::LoadSettings(written, a.settings_file()).existed);
-        QCOMPARE(written.link.BoardIndex, 1);
+        QCOMPARE(written.link.board_row, 1);
 
         b.close();
         QVERIFY(kelvo::LoadSettings(written, a.settings_file()).existed);
-        QCOMPARE(written.link.BoardIndex, 1);
-        QCOMPARE(written.LanguageIndex, kelvo::LanguageEnglish);
+        QCOMPARE(written.link.board_row, 1);
+        QCOMPARE(written.language, kelvo::LanguageEnglish);
     }
 };
 

@@ -50,7 +50,7 @@ private slots:
         QCOMPARE(h.find<QLineEdit>("NodeAddrEdit")->text(), QStringLiteral("00"));
         QVERIFY(!h.find<QLineEdit>("NodeAddrEdit")->isEnabled());
         // "00" differs from the designed "25": the settings count as changed.
-        QVERIFY(h.session().settings().SettingsDirty);
+        QVERIFY(h.session().settings().changed);
         QVERIFY(!h.settings_exist());
 
         h.close();
@@ -70,7 +70,7 @@ private slots:
         QVERIFY(window.windowFlags() & Qt::WindowMinimizeButtonHint);
         QVERIFY(h.find("SuperPanel")->isHidden());
         QVERIFY(!h.editor().extended_panel_visible);
-        QCOMPARE(h.editor().kind_in_force, 2);
+        QCOMPARE(h.editor().ranges_in_force, kelvo::RangesInForce::Ordinary);
         auto* timer = h.find<QTimer>("Timer1");
         QCOMPARE(timer->interval(), 300);
         QVERIFY(timer->isActive());
@@ -189,7 +189,7 @@ private slots:
         Harness h;
         h.write_settings(file.toStdString());
         h.make();
-        QCOMPARE(h.session().settings().LanguageIndex, language);
+        QCOMPARE(h.session().settings().language, language);
         QCOMPARE(h.find<QPushButton>("ReadBtn")->text(),
                  QString::fromStdString(kelvo::LookupText("ReadBtn", language)));
         QCOMPARE(h.find<QAction>("pEnglish")->isChecked(), language != 0);
@@ -197,7 +197,7 @@ private slots:
         QCOMPARE(h.find<QComboBox>("BoardBox")->currentIndex(), board);
         QCOMPARE(h.find<QLineEdit>("NodeAddrEdit")->text(), node);
         QCOMPARE(h.find<QLineEdit>("NodeAddrEdit")->isEnabled(), board == 2);
-        QCOMPARE(h.session().settings().SettingsDirty, dirty);
+        QCOMPARE(h.session().settings().changed, dirty);
         // Choosing the rows from code ran no change handler: the port stays
         // the one opened by the first poll, the row's COM number.
         QCOMPARE(h.fake().open_count(), 1);
@@ -227,7 +227,7 @@ private slots:
         QCOMPARE(h.fake().last_path(), kelvo::com_device_path(1, h.folder()));
         for (const char* button : {"ReadBtn", "WriteBtn", "InitBtn"}) QVERIFY(h.find(button)->isEnabled());
         // The correction alone marks nothing changed.
-        QVERIFY(!h.session().settings().SettingsDirty);
+        QVERIFY(!h.session().settings().changed);
         // A board chosen in the window does, so the file is written at close
         // with the corrected port.
         h.find<QComboBox>("BoardBox")->setCurrentIndex(1);
