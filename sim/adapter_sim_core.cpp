@@ -247,7 +247,7 @@ std::vector<uint8_t> junk_bytes(AdapterState& state, int mode, const uint8_t* wo
     std::copy(fake.begin(), fake.end(), payload + length);
     length += CommandReplySize;
     uint8_t frame[LinkBufferSize];
-    const int n = BuildFrame(mode, payload, length, frame);
+    const int n = build_frame(mode, payload, length, frame);
     out.assign(frame, frame + n);
     return out;
 }
@@ -481,7 +481,7 @@ ReplyPlan answer_request(AdapterState& state, const FaultPlan& plan, const Reque
     payload_length += faults.short_reply ? CommandReplySize - 1 : CommandReplySize;
 
     uint8_t frame[LinkBufferSize];
-    const int frame_length = BuildFrame(mode, payload, payload_length, frame);
+    const int frame_length = build_frame(mode, payload, payload_length, frame);
     if (faults.bad_sum) frame[4 + payload_length] = static_cast<uint8_t>(frame[4 + payload_length] ^ 0xFF);
     if (faults.bad_mode) frame[2] = static_cast<uint8_t>(mode % 3 + 1);
 
@@ -544,7 +544,7 @@ bool take_request(StreamAssembler& assembler, Request& out, std::vector<uint8_t>
         const int n = p[3];
         const size_t total = static_cast<size_t>(n) + FrameOverhead;
         if (p.size() < total) return false;
-        if ((FrameSum(p.data() + 4, n) & 0xFF) != p[4 + n]) {
+        if ((frame_sum(p.data() + 4, n) & 0xFF) != p[4 + n]) {
             // Not a frame after all; look again from the next byte.
             drop_front(assembler, 1, discarded);
             continue;

@@ -74,10 +74,10 @@ TEST(Commands, ReplyChecks) {
         auto fake = std::make_unique<FakeSerial>();
         FakeSerial* dev = fake.get();
         Port port(target, std::move(fake), "/nonexistent");
-        ASSERT_TRUE(port.PollConnection());
+        ASSERT_TRUE(port.poll_connection());
         if (!c.reply.empty()) {
             uint8_t frame[64];
-            dev->feed(frame, BuildFrame(1, c.reply.data(), int(c.reply.size()), frame));
+            dev->feed(frame, build_frame(1, c.reply.data(), int(c.reply.size()), frame));
         }
         if (c.confirmed_before)
             port.confirm_link();
