@@ -191,8 +191,8 @@ bool SendInitMessage(Port& port, const uint8_t* data, int length, CommandFailure
     const About about{Exchange::InitMessage};
     report_stage(control, TransferStage::Initializing);
     // 22 31, the data, and the CRC of all but the last data byte.
-    uint8_t message[2 + 64 + 2] = {CmdLead, CmdInitBlock};
-    if (length < 1 || length > 64) {
+    uint8_t message[2 + InitDataLimit + 2] = {CmdLead, CmdInitBlock};
+    if (length < 1 || length > InitDataLimit) {
         set_why(why, FailureCode::BadLength, about, length);
         return false;
     }

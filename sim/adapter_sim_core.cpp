@@ -237,11 +237,11 @@ std::vector<uint8_t> junk_bytes(AdapterState& state, int mode, const uint8_t* wo
         for (int i = 0; i < n; ++i) out.push_back(static_cast<uint8_t>(next_random(state.random)));
         return out;
     }
-    uint8_t payload[4 + CommandReplySize];
+    uint8_t payload[CanIdWordSize + CommandReplySize];
     int length = 0;
     if (word != nullptr) {
-        std::copy(word, word + 4, payload);
-        length = 4;
+        std::copy(word, word + CanIdWordSize, payload);
+        length = CanIdWordSize;
     }
     const CommandReplyBytes fake = make_reply(code, true, static_cast<uint8_t>(next_random(state.random)));
     std::copy(fake.begin(), fake.end(), payload + length);
@@ -430,11 +430,11 @@ ReplyPlan answer_request(AdapterState& state, const FaultPlan& plan, const Reque
     }
 
     const bool can = board->can_envelope;
-    std::array<uint8_t, 4> word{};
+    std::array<uint8_t, CanIdWordSize> word{};
     const uint8_t* message = request.data.data();
     size_t length = request.data.size();
     if (can) {
-        const size_t word_bytes = std::min<size_t>(4, length);
+        const size_t word_bytes = std::min<size_t>(CanIdWordSize, length);
         std::copy(request.data.begin(), request.data.begin() + static_cast<std::ptrdiff_t>(word_bytes),
                   word.begin());
         message += word_bytes;
@@ -471,11 +471,11 @@ ReplyPlan answer_request(AdapterState& state, const FaultPlan& plan, const Reque
     if (can) reply.note = "CAN id word " + hex_bytes(word.data(), word.size()) + ": " + reply.note;
     append_fault_notes(faults, reply.note);
 
-    uint8_t payload[4 + CommandReplySize];
+    uint8_t payload[CanIdWordSize + CommandReplySize];
     int payload_length = 0;
     if (can) {
         std::copy(word.begin(), word.end(), payload);
-        payload_length = 4;
+        payload_length = CanIdWordSize;
     }
     std::copy(bare.begin(), bare.end(), payload + payload_length);
     payload_length += faults.short_reply ? CommandReplySize - 1 : CommandReplySize;
