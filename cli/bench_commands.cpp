@@ -264,7 +264,7 @@ int run_compare(const PortArgs& args, const std::string& file) {
     const std::unique_ptr<Session> session = session_with_file(args, file);
     if (!session) return ExitUsage;
     const Session::ServoComparison r = session->compare_with_servo(&control);
-    session->port().ClosePort();
+    session->port().close();
     if (r.read.kind != ResultSuccess) return report_failure("Read config", r.read);
 
     const WriteComparison& c = r.comparison;

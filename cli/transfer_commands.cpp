@@ -58,7 +58,7 @@ std::unique_ptr<Session> session_for(const PortArgs& args) {
 
 bool open_port(Session& session) {
     Port& port = session.port();
-    if (port.OpenPort() == 0) return true;
+    if (port.open()) return true;
     std::string why = "cannot open " + open_failure_line(port, LanguageEnglish);
     const std::string hint = open_failure_hint(port, LanguageEnglish);
     if (!hint.empty()) why += "; " + hint;
@@ -156,7 +156,7 @@ int run_read(const PortArgs& args, const std::string& out_path) {
     Editor& ed = session->editor();
     ConfigBlock block{};
     const TransferResult result = session->read_config(&control, &block);
-    session->port().ClosePort();
+    session->port().close();
     if (result.kind != ResultSuccess) return report_failure("Read config", result);
 
     const FileResult written = write_servo(out_path, block);
@@ -202,7 +202,7 @@ int run_restore(const PortArgs& args, const std::string& backup) {
     // Bytes 1-31 as they are, not through the editor, so that bits the
     // editor does not show come back too.
     const TransferResult result = session->restore_block(block, &control);
-    session->port().ClosePort();
+    session->port().close();
     if (result.kind != ResultSuccess) return report_failure("Restore", result, interrupt.exit_status());
     return ExitOk;
 }

@@ -14,19 +14,13 @@
 #include "base/text_util.h"
 #include "files/file_io.h"
 #include "files/servo_file.h"
+#include "session/user_folders.h"
 
 namespace kelvo {
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// A variable that names a folder: set, and an absolute path. A relative
-// XDG_DATA_HOME is to be ignored, and a relative HOME would put the backups
-// wherever the program happens to start.
-bool absolute_folder(const char* value) {
-    return value != nullptr && *value != '\0' && fs::path(value).is_absolute();
-}
 
 // "2026-12-18T21-05-33": the time part of a backup's name.
 constexpr size_t TimeLength = 19;
@@ -125,9 +119,7 @@ void prune(const fs::path& folder, const fs::path& written, size_t keep) {
 }  // namespace
 
 fs::path backups_folder(const char* xdg_data_home, const char* home) {
-    if (absolute_folder(xdg_data_home)) return fs::path(xdg_data_home) / "kelvo" / "backups";
-    if (absolute_folder(home)) return fs::path(home) / ".local" / "share" / "kelvo" / "backups";
-    return {};
+    return xdg_folder(xdg_data_home, home, fs::path(".local") / "share", fs::path("kelvo") / "backups");
 }
 
 std::string backup_name(std::chrono::system_clock::time_point when, uint8_t adapter_id) {

@@ -10,6 +10,7 @@
 
 #include "base/text_util.h"
 #include "files/file_io.h"
+#include "session/user_folders.h"
 
 namespace kelvo {
 
@@ -20,10 +21,6 @@ namespace {
 constexpr std::string_view FolderKey = "last_folder=";
 // A state file is a line or two; anything much larger is not ours.
 constexpr size_t StateFileMaxBytes = 64 * 1024;
-
-bool absolute_value(const char* value) {
-    return value != nullptr && *value != '\0' && fs::path(value).is_absolute();
-}
 
 bool is_folder(const fs::path& path) {
     std::error_code ec;
@@ -63,9 +60,7 @@ std::string make_private_folders(const fs::path& folder) {
 }  // namespace
 
 fs::path state_folder(const char* xdg_state_home, const char* home) {
-    if (absolute_value(xdg_state_home)) return fs::path(xdg_state_home) / "kelvo";
-    if (absolute_value(home)) return fs::path(home) / ".local" / "state" / "kelvo";
-    return {};
+    return xdg_folder(xdg_state_home, home, fs::path(".local") / "state", "kelvo");
 }
 
 fs::path read_last_folder(const fs::path& state_file) {

@@ -125,7 +125,7 @@ void Session::apply_link_locked() {
     const LinkTarget& wanted = settings_.link;
     // Another port: the one open now is closed, and the next poll opens the
     // new one.
-    if (now.port_row != wanted.port_row || now.device_path != wanted.device_path) port_.ClosePort();
+    if (now.port_row != wanted.port_row || now.device_path != wanted.device_path) port_.close();
     port_.set_target(wanted);
     link_pending_ = false;
 }
@@ -176,7 +176,7 @@ FileProblem Session::finish() {
         const SettingsSaveResult saved = SaveSettingsChanges(settings_, started_with_, settings_file_);
         if (!saved.ok()) problem = saved.problem;
     }
-    port_.ClosePort();
+    port_.close();
     return problem;
 }
 
@@ -235,7 +235,7 @@ std::string Session::port_help() const {
 std::string Session::open_failure_help(int language) const { return open_failure_text(port_, language); }
 
 std::string Session::open_port_help(int language) const {
-    return port_.port_open() ? open_port_text(port_help(), language) : std::string();
+    return port_.is_open() ? open_port_text(port_help(), language) : std::string();
 }
 
 namespace {

@@ -1,14 +1,9 @@
-// The settings file beside the executable: 8 text lines holding the
-// language, the port and board rows and the CAN node address.
-//
-//   1 "USB servo register file!"   header, never compared
-//   2 kept_line1                kept byte for byte
-//   3 kept_line2                kept byte for byte
-//   4 language                decimal
-//   5 port_row                    decimal
-//   6 board_row                   decimal
-//   7 node_address                  two upper-case hex digits
-//   8 "Do'nt edit the file!"       footer, never compared
+// The settings file beside the executable: 8 text lines holding two
+// reserved lines (kept byte for byte), the language, the port and board rows
+// and the CAN node address, between a header and a footer that are never
+// compared. The lines, their order and their forms are declared once, in
+// the line table of settings_file.cpp, which reading, writing and merging
+// walk.
 //
 // Written with CR LF after every line and no byte-order mark. Read with CR LF,
 // LF or CR line ends, as UTF-8 (or 8-bit text, kept as it is) or, after a

@@ -593,7 +593,7 @@ int run(int argc, char** argv) {
     std::string block_note = "starting from the reference block";
     if (!opts.block_path.empty() && !load_block(opts.block_path, state.block, block_note, error))
         return fail(error);
-    if (opts.bound) state.block[field::adapter_id.pieces[0].byte] = opts.bound_id;
+    if (opts.bound) set_field(state.block, field::adapter_id, opts.bound_id);
 
     Pty pty;
     if (!open_pty(pty, error)) return fail(error);

@@ -488,7 +488,7 @@ void MainWindow::restore_offered() {
         // The adapter may have been unplugged and plugged in again: a poll
         // closes a port whose device has gone, the next one opens it anew.
         on_connection_poll();
-        if (!session_.port().port_open()) on_connection_poll();
+        if (!session_.port().is_open()) on_connection_poll();
         const int language = session_.settings().language;
         const QString title = qs(window_text("Restore", language));
         const TransferResult result = run_transfer(title, [this, backup](TransferControl& control) {

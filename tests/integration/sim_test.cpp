@@ -77,7 +77,7 @@ struct RawPort {
     }
     void send(int mode, const Bytes& message) const {
         uint8_t frame[LinkBufferSize];
-        const int n = BuildFrame(mode, message.data(), static_cast<int>(message.size()), frame);
+        const int n = build_frame(mode, message.data(), static_cast<int>(message.size()), frame);
         ASSERT_GT(n, 0);
         write_bytes(Bytes(frame, frame + n));
     }
@@ -86,7 +86,7 @@ struct RawPort {
 // The data of raw as one reply frame of mode; empty when it is not one.
 Bytes reply_data(const Bytes& raw, int mode) {
     uint8_t data[LinkBufferSize];
-    const int n = ParseFrame(mode, raw.data(), static_cast<int>(raw.size()), LinkBufferSize, data);
+    const int n = parse_frame(mode, raw.data(), static_cast<int>(raw.size()), LinkBufferSize, data).count;
     return n > 0 ? Bytes(data, data + n) : Bytes{};
 }
 

@@ -94,7 +94,7 @@ Refusal open_as_ordinary_user(const fs::path& dir) {
         LinkTarget target;
         Port port(target, make_system_serial(), dir);
         Refusal r;
-        r.refused = port.OpenPort() == 255 && port.last_open_reason() == OpenError::PermissionDenied;
+        r.refused = !port.open() && port.last_open_reason() == OpenError::PermissionDenied;
         r.error = open_failure_line(port, LanguageEnglish);
         r.hint = open_failure_hint(port, LanguageEnglish);
         return r;

@@ -166,6 +166,63 @@ TEST(SettingsFileText, EightLinesEachEndingInCrLf) {
                                            "AB", "Do'nt edit the file!"}));
 }
 
+// Two runs over one file: what this run changed since it read the file wins
+// over what another run wrote meanwhile; everything else, the reserved lines
+// included, is the file's as it is now.
+TEST(MergedSettings, EachValueThisRunChangedWinsAndTheRestIsTheFiles) {
+    AppSettings started;  // as this run read the file
+    started.kept_line1 = "r1";
+    started.kept_line2 = "r2";
+    started.language = 0;
+    started.link.port_row = 1;
+    started.link.board_row = 0;
+    started.link.node_address = 0x25;
+    AppSettings on_disk;  // as another run left it since
+    on_disk.kept_line1 = "other r1";
+    on_disk.kept_line2 = "other r2";
+    on_disk.language = 1;
+    on_disk.link.port_row = 5;
+    on_disk.link.board_row = 2;
+    on_disk.link.node_address = 0x7F;
+    struct Case {
+        const char* what;
+        void (*change)(AppSettings&);
+        bool wins;
+    } cases[] = {
+        {"nothing", [](AppSettings&) {}, true},
+        {"the language", [](AppSettings& s) { s.language = 7; }, true},
+        {"the port", [](AppSettings& s) { s.link.port_row = 3; }, true},
+        {"the board", [](AppSettings& s) { s.link.board_row = 1; }, true},
+        {"the node address", [](AppSettings& s) { s.link.node_address = 0x01; }, true},
+        {"the first reserved line", [](AppSettings& s) { s.kept_line1 = "mine"; }, false},
+        {"the second reserved line", [](AppSettings& s) { s.kept_line2 = "mine"; }, false},
+        {"everything",
+         [](AppSettings& s) {
+             s.language = 7;
+             s.link.port_row = 3;
+             s.link.board_row = 1;
+             s.link.node_address = 0x01;
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AppSettings now = started;
+        c.change(now);
+        now.changed = true;
+        AppSettings expected = on_disk;
+        if (c.wins) c.change(expected);
+        const AppSettings out = merged_settings(now, started, on_disk);
+        EXPECT_EQ(settings_file_text(out), settings_file_text(expected));
+        EXPECT_TRUE(out.changed);
+    }
+    // The command line's device is no line of the file, but this run's too.
+    AppSettings now = started;
+    now.link.device_path = "/dev/ttyACM0";
+    EXPECT_EQ(merged_settings(now, started, on_disk).link.device_path, "/dev/ttyACM0");
+    EXPECT_EQ(merged_settings(started, started, on_disk).link.device_path, on_disk.link.device_path);
+}
+
 TEST_F(SettingsFileTest, NoFileReadsNothingAndClearsTheDirtyFlag) {
     AppSettings s;
     s.link.port_row = 4;

@@ -110,7 +110,7 @@ struct FakeAdapter : SimulatedAdapter {
     // Opens the port for target as it is now.
     bool open() {
         port->set_target(target);
-        return port->PollConnection();
+        return port->poll_connection();
     }
 
     // The port takes it at open(); a test that changes it later gives it

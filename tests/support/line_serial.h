@@ -106,7 +106,7 @@ struct LineBench {
         LinkTarget target;
         target.device_path = "/dev/fake-line";
         port = std::make_unique<Port>(target, std::move(device), "/nonexistent");
-        port->PollConnection();
+        port->poll_connection();
     }
     LineBench(const LineBench&) = delete;
     LineBench& operator=(const LineBench&) = delete;

@@ -87,7 +87,7 @@ TEST(PortTexts, ARefusedOpeningSaysWhyAndWhatToDo) {
     };
     for (const Case& c : cases) {
         fake->refuse_open(c.error, c.message);
-        ASSERT_EQ(port.OpenPort(), 255);
+        ASSERT_FALSE(port.open());
         EXPECT_EQ(open_failure_line(port, LanguageEnglish), c.english);
         EXPECT_EQ(open_failure_line(port, LanguageChinese), c.chinese);
         const std::string hint = open_failure_hint(port, LanguageEnglish);
@@ -98,7 +98,7 @@ TEST(PortTexts, ARefusedOpeningSaysWhyAndWhatToDo) {
         EXPECT_EQ(zh.find("\n解决办法："), c.advice ? c.chinese.size() : std::string::npos) << zh;
     }
     fake->plug_in();
-    ASSERT_EQ(port.OpenPort(), 0);
+    ASSERT_TRUE(port.open());
     EXPECT_EQ(open_failure_text(port, LanguageEnglish), "");
     EXPECT_EQ(open_failure_hint(port, LanguageChinese), "");
 }
