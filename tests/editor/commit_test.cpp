@@ -230,6 +230,58 @@ TEST(Commit, AValueTheFieldHeldKeepsItsCode) {
     }
 }
 
+// A text that is no number gives back what the field held only where that
+// lies inside the range its label shows; a value opened from a block outside
+// it is brought to the nearest end, so that what the field shows after it is
+// left is what the next encode stores.
+TEST(Commit, NoNumberGivesBackOnlyAValueInsideTheRange) {
+    struct Case {
+        bool gyro;
+        const FieldDef* f;
+        uint32_t code;
+        const char* edit;
+        const char* opened;  // as the field shows the block
+        const char* left;    // after a text that is no number
+    } cases[] = {
+        {false, &field::neutral, 0, "NeuEdit", "809", "1360"},
+        {false, &field::neutral, 8191, "NeuEdit", "2447", "1640"},
+        {true, &field::neutral, 0, "NeuEdit", "405", "680"},
+        {false, &field::boost, 255, "BTEdit", "3238", "3000"},
+        {true, &field::boost, 255, "BTEdit", "1619", "1500"},
+        // A pulse limit on the wrong side of the neutral (1500, 750 gyro).
+        {false, &field::pulse_lower, 2000, "SRLEdit", "1600", "1500"},
+        {false, &field::pulse_upper, 1750, "SRUEdit", "1400", "1500"},
+        {true, &field::pulse_lower, 2000, "SRLEdit", "800", "750"},
+        // Inside the range, off the field's step: given back as it was.
+        {false, &field::boost, 3, "BTEdit", "88", "88"},
+        {false, &field::pulse_lower, 1251, "SRLEdit", "1001", "1001"},
+    };
+    for (const Case& c : cases) {
+        for (const char* garbage : {"abc", ""}) {
+            ConfigBlock block = ReferenceBlock;
+            set_field(block, *c.f, c.code);
+            if (c.gyro) set_field(block, field::servo_kind, 1);
+            Editor ed;
+            DecodeBlock(ed, block);
+            Edit& e = *find_edit(ed, c.edit);
+            const std::string where =
+                std::string(c.edit) + " " + c.opened + (c.gyro ? " gyro" : "") + " <- '" + garbage + "'";
+            ASSERT_EQ(e.text, c.opened) << where;
+            const CommitResult r = paste_text(ed, e, garbage, true);
+            EXPECT_EQ(r.change, CommitChange::NotANumber) << where;
+            EXPECT_EQ(r.held, c.opened) << where;
+            EXPECT_EQ(r.stored, c.left) << where;
+            EXPECT_EQ(e.text, c.left) << where;
+            EXPECT_FALSE(e.red) << where << ": no longer on the wrong side";
+            ConfigBlock saved{};
+            EncodeBlock(ed, saved);
+            Editor opened;
+            DecodeBlock(opened, saved);
+            EXPECT_EQ(find_edit(opened, c.edit)->text, c.left) << where << ": what is shown is what is saved";
+        }
+    }
+}
+
 TEST(Commit, TheOtherSeparator) {
     // A comma locale reads "1,5" and "1.5" alike and writes commas.
     Editor comma;
