@@ -57,15 +57,17 @@ TEST(Commit, EveryNumericFieldInBothKinds) {
         const size_t count = numeric_fields(probe).size();
         ASSERT_GE(count, 16u);
         for (size_t i = 0; i < count; ++i) {
-            // Inside the range, at each side outside it, and not a number.
+            // Inside the range, at each of its ends (both inside it), one
+            // step beyond each end, and not a number.
+            enum Where { Inside, AtMin, AtMax, Below, Above };
             struct Case {
                 const char* what;
-                int offset_from;  // 0 below min, 1 in range, 2 above max
+                Where where;
                 CommitChange change;
             } cases[] = {
-                {"in range", 1, CommitChange::None},
-                {"below", 0, CommitChange::BelowRange},
-                {"above", 2, CommitChange::AboveRange},
+                {"in range", Inside, CommitChange::None},      {"at the minimum", AtMin, CommitChange::None},
+                {"at the maximum", AtMax, CommitChange::None}, {"below", Below, CommitChange::BelowRange},
+                {"above", Above, CommitChange::AboveRange},
             };
             for (const Case& c : cases) {
                 Editor ed;
@@ -75,13 +77,18 @@ TEST(Commit, EveryNumericFieldInBothKinds) {
                 // A value the field's own exit handler keeps (the boost's is a
                 // multiple of its step).
                 const long long inside = s.min + (s.max - s.min) / (2 * s.step) * s.step;
-                const long long value = c.offset_from == 0   ? s.min - s.step
-                                        : c.offset_from == 1 ? inside
-                                                             : s.max + s.step;
-                const long long expected = c.offset_from == 0 ? s.min : c.offset_from == 1 ? inside : s.max;
+                long long value = inside, expected = inside;
+                switch (c.where) {
+                    case Inside: break;
+                    case AtMin: value = expected = s.min; break;
+                    case AtMax: value = expected = s.max; break;
+                    case Below: value = s.min - s.step, expected = s.min; break;
+                    case Above: value = s.max + s.step, expected = s.max; break;
+                }
                 const std::string text = typed(value, f.tenths);
                 const CommitResult r = paste_text(ed, *f.edit, text, true);
-                const std::string where = std::string(f.edit->name) + "=" + text + (gyro ? " gyro" : "");
+                const std::string where =
+                    std::string(f.edit->name) + "=" + text + " " + c.what + (gyro ? " gyro" : "");
                 EXPECT_TRUE(r.numeric) << where;
                 EXPECT_EQ(r.change, c.change) << where;
                 EXPECT_EQ(r.given, text) << where;
@@ -168,12 +175,27 @@ TEST(Commit, NormalFormsOfTheSecondsAndMicrosecondFields) {
         {"DBEdit", " 5.5 ", "5.5", CommitChange::None},
         {"DBEdit", "1e400", "13.0", CommitChange::AboveRange},
         {"NeuEdit", "1 450", "1500", CommitChange::NotANumber},
+        // A decimal text is read in single precision before it is rounded to
+        // tenths: 2.15 is then a little above the half, 2.35 a little below
+        // (in double precision it is the other way round).
+        {"uncontimeEdit", "2.15", "2.2", CommitChange::None},
+        {"uncontimeEdit", "2.35", "2.3", CommitChange::None},
+        {"DBEdit", "2.15", "2.2", CommitChange::None},
+        {"prot1_timeEdit", "2.35", "2.3", CommitChange::None},
     };
     for (const Case& c : cases) {
         Editor ed;
         const CommitResult r = paste_text(ed, *find_edit(ed, c.edit), c.given, true);
         EXPECT_EQ(r.stored, c.stored) << c.edit << "=" << c.given;
         EXPECT_EQ(r.change, c.change) << c.edit << "=" << c.given;
+    }
+    // And the uncontrolled time saves those tenths.
+    for (const auto& [given, code] : {std::pair{"2.15", 22u}, std::pair{"2.35", 23u}}) {
+        Editor ed;
+        paste_text(ed, ed.uncontrolled_time, given, true);
+        ConfigBlock saved{};
+        EncodeBlock(ed, saved);
+        EXPECT_EQ(get_field(saved, field::uncontrolled_time), code) << given;
     }
     Editor ed;
     EXPECT_EQ(paste_text(ed, ed.neutral, "700", true).range, "1360-1640");
