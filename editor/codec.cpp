@@ -382,6 +382,9 @@ void DecodeBlock(Editor& ed, const ConfigBlock& b) {
     // Code 1 is the gyro; 0, 2 and 3 are ordinary servos.
     const bool gyro = (get_field(b, field::servo_kind) & 3) == 1;
     const RangesInForce kind = gyro ? RangesInForce::Gyro : RangesInForce::Ordinary;
+    // The block's values replace the editor's: a kind switch from here on
+    // converts them, not what an earlier switch converted.
+    ed.last_switch.clear();
     if (kind != ed.ranges_in_force) {
         ed.ranges_in_force = kind;
         rescale_ranges(ed, kind);

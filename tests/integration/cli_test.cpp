@@ -180,6 +180,28 @@ TEST(CliFiles, EncodeRunsTheWindowsHandlers) {
         {{"uncontrolled_time=9.8", "servo_kind=gyro"}, 14, 130, "uncontrolled_time", "6.5"},
         // and converts the dead band exactly, there and back.
         {{"dead_band=12.8", "servo_kind=gyro", "servo_kind=servo"}, 5, 1, "dead_band", "12.8"},
+        // There and back with no edit in between gives every value back, also
+        // those the gyro shows at its nearest step (388.5, 750.5, 777.5,
+        // 500.5 us): 777 us is code 971 (0x3CB), 5 x 1501 - 4044 = 3461
+        // (0xD85), 5 x 1555 - 4044 = 3731 (0xE93), 1001 us is code 1251
+        // (0x4E3).
+        {{"uncontrolled_pos=777", "servo_kind=gyro", "servo_kind=servo"},
+         12,
+         0xCB,
+         "uncontrolled_pos",
+         "777"},
+        {{"neutral=1501", "servo_kind=gyro", "servo_kind=servo"}, 11, 0x85, "neutral", "1501"},
+        {{"neutral=1555", "servo_kind=gyro", "servo_kind=servo"}, 11, 0x93, "neutral", "1555"},
+        {{"pulse_lower=1001", "servo_kind=gyro", "servo_kind=servo"}, 7, 0xE3, "pulse_lower", "1001"},
+        // Saved in the gyro kind, the file holds the gyro's step: 388 us,
+        // code 2 x 485 = 970 (0x3CA).
+        {{"uncontrolled_pos=777", "servo_kind=gyro"}, 12, 0xCA, "uncontrolled_pos", "388"},
+        // An edit in between is converted: 390 us doubled.
+        {{"uncontrolled_pos=777", "servo_kind=gyro", "uncontrolled_pos=390", "servo_kind=servo"},
+         12,
+         0xCF,
+         "uncontrolled_pos",
+         "780"},
         {{"max_duty=120"}, 1, 0xFA, "max_duty", "98"},
         {{"neutral=700"}, 11, 0xC4, "neutral", "1360"},  // 5 x 1360 - 4044 = 2756 = 0x0AC4
         {{"left_angle=abc"}, 16, 128, "left_angle", "128"},
