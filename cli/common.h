@@ -42,14 +42,6 @@ bool open_into_editor(const std::string& path, Editor& ed, ConfigBlock& block);
 // Every field as FIELD=VALUE, one line each, in the listing order.
 void print_fields(Output& out, const Editor& ed);
 
-// One line on standard error when the value a FIELD=VALUE left is not the
-// number given: brought into its range, not a number at all, or moved by the
-// field's handlers or the device's step; or, for a list given no item, when
-// what it stores reads back as an item ("lock= is stored as Y"). held is the
-// value a file saved then holds (editor/field_values.h), the one named as
-// stored.
-void report_commit(const FieldAssignment& a, const CommitResult& r, const std::string& held);
-
 // A session with no settings file, whose link target is the command line's
 // port, board and CAN node address.
 std::unique_ptr<Session> session_for(const PortArgs& args);

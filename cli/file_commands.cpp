@@ -52,32 +52,6 @@ bool open_into_editor(const std::string& path, Editor& ed, ConfigBlock& block) {
     return true;
 }
 
-void report_commit(const FieldAssignment& a, const CommitResult& r, const std::string& held) {
-    const std::string given = std::string(a.field->field) + "=" + a.value;
-    // An empty choice stores the list's "no item" bits, which may read back
-    // as an item (lock Y, prot_pwm_err 8), as the window stores an empty list.
-    if (a.field->kind == FieldControlKind::List && a.value.empty()) {
-        if (!held.empty()) print_error(given + " is stored as " + held);
-        return;
-    }
-    if (!r.numeric) return;
-    switch (r.change) {
-        case CommitChange::NotANumber: print_error(given + " is not a number; it keeps " + r.stored); return;
-        case CommitChange::BelowRange:
-        case CommitChange::AboveRange:
-            print_error(given + " is outside " + r.range + "; " + held + " is stored");
-            return;
-        case CommitChange::None: break;
-    }
-    // A number inside the range that the field's own handlers or the
-    // device's step moved (the boost's 10 µs, then its 12.5 µs codes; the
-    // tenths of a second); "13" held as "13.0" is the same number and goes
-    // unsaid.
-    const std::optional<long double> before = parse_num(a.value, '.');
-    const std::optional<long double> after = parse_num(held, '.');
-    if (before && after && *before != *after) print_error(given + " is stored as " + held);
-}
-
 void print_fields(Output& out, const Editor& ed) {
     for (const FieldLine& line : field_lines(ed)) out.line(line.field + "=" + line.value);
 }
@@ -157,28 +131,78 @@ int run_show(const std::string& file, bool json) {
 
 namespace {
 
-// The assignments whose field does not hold the value given once the block
-// is opened as the window opens it, each as "FIELD=VALUE would be stored as
-// STORED"; for a field given more than once, the last value counts. An
-// edit's numbers count (13 and 13.0 are one), else the texts.
-std::vector<std::string> stored_otherwise(const std::vector<FieldAssignment>& given,
-                                          const ConfigBlock& block) {
+// One assignment as encode applied it: what committing it did, and the kind
+// in force then.
+struct Applied {
+    const FieldAssignment* assignment = nullptr;
+    CommitResult commit;
+    bool gyro = false;
+};
+
+std::string_view without_spaces(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
+}
+
+// Whether a field that shows stored holds the value given: the same text,
+// or for an edit the same number, with the spaces around it that leaving
+// the field allows ("13" and "13.0", " 1450 " and "1450" are one).
+bool holds(const FieldControl& f, const std::string& given, const std::string& stored) {
+    if (given == stored) return true;
+    if (f.kind != FieldControlKind::Edit) return false;
+    const std::optional<long double> x = parse_num(without_spaces(given), '.');
+    const std::optional<long double> y = parse_num(without_spaces(stored), '.');
+    return x && y && *x == *y;
+}
+
+// Each assignment whose field does not hold the value given once the block
+// is opened as the window opens it, one line each in the order given, naming
+// what the field then shows: what the file holds. A field given more than
+// once counts with its last value. With strict the line says what would be
+// stored; otherwise it says why, as the commit found it (brought into the
+// range, not a number), unless a later kind switch converted the value,
+// when the old kind's range no longer applies.
+std::vector<std::string> stored_otherwise(const std::vector<Applied>& applied, const ConfigBlock& block,
+                                          bool strict) {
     Editor opened;
     DecodeBlock(opened, block);
+    const bool gyro = get_field(block, field::servo_kind) == 1;
     std::vector<std::string> out;
-    for (size_t i = 0; i < given.size(); ++i) {
-        const FieldAssignment& a = given[i];
+    for (size_t i = 0; i < applied.size(); ++i) {
+        if (applied[i].assignment == nullptr) continue;
+        const FieldAssignment& a = *applied[i].assignment;
         bool given_later = false;
-        for (size_t j = i + 1; j < given.size(); ++j) given_later = given_later || given[j].field == a.field;
+        for (size_t j = i + 1; j < applied.size(); ++j)
+            given_later = given_later || (applied[j].assignment && applied[j].assignment->field == a.field);
         if (given_later) continue;
         const std::string stored = field_value(opened, *a.field);
-        bool same = stored == a.value;
-        if (!same && a.field->kind == FieldControlKind::Edit) {
-            const std::optional<long double> x = parse_num(a.value, '.'), y = parse_num(stored, '.');
-            same = x && y && *x == *y;
+        if (holds(*a.field, a.value, stored)) continue;
+        const std::string given = std::string(a.field->field) + "=" + a.value;
+        const CommitResult& r = applied[i].commit;
+        if (strict) {
+            out.push_back(given + " would be stored as " + stored);
+            continue;
         }
-        if (!same)
-            out.push_back(std::string(a.field->field) + "=" + a.value + " would be stored as " + stored);
+        const CommitChange change = r.numeric && applied[i].gyro == gyro ? r.change : CommitChange::None;
+        switch (change) {
+            case CommitChange::NotANumber:
+                out.push_back(
+                    given + " is not a number; " +
+                    (holds(*a.field, r.held, stored) ? "it keeps " + stored : stored + " is stored"));
+                break;
+            case CommitChange::BelowRange:
+            case CommitChange::AboveRange:
+                out.push_back(given + " is outside " + r.range + "; " + stored + " is stored");
+                break;
+            case CommitChange::None:
+                // A number inside the range that the field's own handlers or
+                // the device's step moved (the boost's 10 µs, then its
+                // 12.5 µs codes; the tenths of a second); a list given no
+                // item whose bits read back as one ("lock= is stored as Y").
+                out.push_back(given + " is stored as " + stored);
+                break;
+        }
     }
     return out;
 }
@@ -212,20 +236,21 @@ int run_encode(const std::string* from, const std::string* values,
         ConfigBlock start{};
         if (!open_into_editor(*from, ed, start)) return ExitUsage;
     }
-    // With --strict, what would be stored is said below instead.
-    apply_assignments(ed, resolved, [&ed, strict](const FieldAssignment& a, const CommitResult& r) {
-        if (!strict) report_commit(a, r, held_value(ed, *a.field));
+    // The block depends on the assignments alone: what is said about them
+    // comes from the block once it is encoded, never from encoding on the
+    // way (an encode puts edits back to their spinners).
+    std::vector<Applied> applied(resolved.size());
+    apply_assignments(ed, resolved, [&](const FieldAssignment& a, const CommitResult& r) {
+        applied[size_t(&a - resolved.data())] = {&a, r, ed.gyro_button.checked};
     });
 
     ConfigBlock block{};
     EncodeBlock(ed, block);
-    if (strict) {
-        const std::vector<std::string> otherwise = stored_otherwise(resolved, block);
-        for (const std::string& line : otherwise) print_error(line);
-        if (!otherwise.empty()) {
-            print_error("--strict: nothing written to " + output_name(out_path));
-            return ExitUsage;
-        }
+    const std::vector<std::string> otherwise = stored_otherwise(applied, block, strict);
+    for (const std::string& line : otherwise) print_error(line);
+    if (strict && !otherwise.empty()) {
+        print_error("--strict: nothing written to " + output_name(out_path));
+        return ExitUsage;
     }
     const FileResult written = write_servo(out_path, block);
     if (!written.ok) {

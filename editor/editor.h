@@ -21,6 +21,15 @@ namespace kelvo {
 // value at half the ordinary one.
 enum class RangesInForce { Ordinary, Gyro };
 
+// What the last kind switch did to one value it converted: the value
+// before the switch and the value it left in the field, both in spinner
+// units (tenths for a tenths field).
+struct SwitchedValue {
+    const Edit* edit = nullptr;
+    long long before = 0;
+    long long left = 0;
+};
+
 struct Editor {
     // Sets every control's name and panel from the field list, binds each
     // spinner to its edit, each unit mark to its field and the two kind
@@ -41,6 +50,13 @@ struct Editor {
     // from start-up on, while its controls keep taking part in every encode
     // and decode.
     bool extended_panel_visible = true;
+
+    // The values the last kind switch converted. While a field still holds
+    // what the switch left, the switch back gives back its value from before
+    // (the gyro cannot show half a microsecond, so halving and doubling
+    // alone would move odd values); a commit of another value, and a
+    // decode, forget it.
+    std::vector<SwitchedValue> last_switch;
 
     // The edit that holds the input focus, if any.
     Edit* focused = nullptr;

@@ -160,6 +160,9 @@ TEST(CliStrict, AValueStoredOtherThanGivenWritesNothing) {
          "dead_band=20 would be stored as 13.0\npot_sam_times=300 would be stored as 255\n"},
         {{"uncontrolled_time=2.05"}, "uncontrolled_time=2.05 would be stored as 2.0\n"},
         {{"neutral=abc"}, "neutral=abc would be stored as 1500\n"},
+        // Spaces around a number are allowed, as leaving the field allows them.
+        {{"neutral= 1450 "}, ""},
+        {{"boost= 1237"}, "boost= 1237 would be stored as 1225\n"},
         // The last value given for a field counts.
         {{"neutral=700", "neutral=1500"}, ""},
         {{"neutral=1500", "neutral=700"}, "neutral=700 would be stored as 1360\n"},

@@ -180,6 +180,28 @@ TEST(CliFiles, EncodeRunsTheWindowsHandlers) {
         {{"uncontrolled_time=9.8", "servo_kind=gyro"}, 14, 130, "uncontrolled_time", "6.5"},
         // and converts the dead band exactly, there and back.
         {{"dead_band=12.8", "servo_kind=gyro", "servo_kind=servo"}, 5, 1, "dead_band", "12.8"},
+        // There and back with no edit in between gives every value back, also
+        // those the gyro shows at its nearest step (388.5, 750.5, 777.5,
+        // 500.5 us): 777 us is code 971 (0x3CB), 5 x 1501 - 4044 = 3461
+        // (0xD85), 5 x 1555 - 4044 = 3731 (0xE93), 1001 us is code 1251
+        // (0x4E3).
+        {{"uncontrolled_pos=777", "servo_kind=gyro", "servo_kind=servo"},
+         12,
+         0xCB,
+         "uncontrolled_pos",
+         "777"},
+        {{"neutral=1501", "servo_kind=gyro", "servo_kind=servo"}, 11, 0x85, "neutral", "1501"},
+        {{"neutral=1555", "servo_kind=gyro", "servo_kind=servo"}, 11, 0x93, "neutral", "1555"},
+        {{"pulse_lower=1001", "servo_kind=gyro", "servo_kind=servo"}, 7, 0xE3, "pulse_lower", "1001"},
+        // Saved in the gyro kind, the file holds the gyro's step: 388 us,
+        // code 2 x 485 = 970 (0x3CA).
+        {{"uncontrolled_pos=777", "servo_kind=gyro"}, 12, 0xCA, "uncontrolled_pos", "388"},
+        // An edit in between is converted: 390 us doubled.
+        {{"uncontrolled_pos=777", "servo_kind=gyro", "uncontrolled_pos=390", "servo_kind=servo"},
+         12,
+         0xCF,
+         "uncontrolled_pos",
+         "780"},
         {{"max_duty=120"}, 1, 0xFA, "max_duty", "98"},
         {{"neutral=700"}, 11, 0xC4, "neutral", "1360"},  // 5 x 1360 - 4044 = 2756 = 0x0AC4
         {{"left_angle=abc"}, 16, 128, "left_angle", "128"},
@@ -204,12 +226,12 @@ TEST(CliFiles, EncodeRunsTheWindowsHandlers) {
 // one line each; a value stored as given is not.
 TEST(CliFiles, EncodeSaysWhichValuesItChanged) {
     TempDir dir;
-    const CliRun r = run_cli(dir, {"encode", "neutral=700", "boost=abc", "dead_band=13", "boost=1234",
+    const CliRun r = run_cli(dir, {"encode", "neutral=700", "max_duty=abc", "dead_band=13", "boost=1234",
                                    "pulse_upper=9999", "left_angle=200", "-o", dir / "c.svo"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err,
               "kelvo-cli: neutral=700 is outside 1360-1640; 1360 is stored\n"
-              "kelvo-cli: boost=abc is not a number; it keeps 1000\n"
+              "kelvo-cli: max_duty=abc is not a number; it keeps 82\n"
               "kelvo-cli: boost=1234 is stored as 1225\n"
               "kelvo-cli: pulse_upper=9999 is outside 1360-2500; 2500 is stored\n");
 
@@ -230,6 +252,20 @@ TEST(CliFiles, EncodeSaysWhichValuesItChanged) {
          "6.5"},
         // A text that is no number keeps what the field held: the designed 0.
         {{"prot1_time=abc"}, "kelvo-cli: prot1_time=abc is not a number; it keeps 0\n", "prot1_time", "0"},
+        // Spaces around a number are allowed, and the number is what counts.
+        {{"boost= 1237"}, "kelvo-cli: boost= 1237 is stored as 1225\n", "boost", "1225"},
+        {{"neutral= 1450 "}, "", "neutral", "1450"},
+        {{"dead_band=\t5.4 "}, "", "dead_band", "5.4"},
+        // The last value given for a field is the one stored and named.
+        {{"boost=abc", "boost=1234"}, "kelvo-cli: boost=1234 is stored as 1225\n", "boost", "1225"},
+        {{"neutral=700", "neutral=1500"}, "", "neutral", "1500"},
+        // A kind switch after a value converts it: the file holds the gyro's
+        // nearest step, and the line names it.
+        {{"uncontrolled_pos=777", "servo_kind=gyro"},
+         "kelvo-cli: uncontrolled_pos=777 is stored as 388\n",
+         "uncontrolled_pos",
+         "388"},
+        {{"uncontrolled_pos=777", "servo_kind=gyro", "servo_kind=servo"}, "", "uncontrolled_pos", "777"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"encode"};
@@ -240,6 +276,107 @@ TEST(CliFiles, EncodeSaysWhichValuesItChanged) {
         EXPECT_EQ(e.err, c.said) << c.assignments.back();
         EXPECT_EQ(listed(run_cli(dir, {"show", dir / "d.svo"}).out, c.field), c.shown)
             << c.assignments.back();
+    }
+}
+
+// What encode stores depends on the assignments alone, and what it says
+// about them is what the file then holds: lines that change no value (the
+// kind already shown, a value the field shows) change nothing, and --strict
+// refuses exactly the assignments the plain run names, as stored the same.
+TEST(CliFiles, EncodeSaysWhatTheFileHolds) {
+    TempDir dir;
+    auto block_with = [](std::initializer_list<std::pair<const FieldDef*, uint32_t>> fields) {
+        ConfigBlock b = ReferenceBlock;
+        for (const auto& [f, code] : fields) set_field(b, *f, code);
+        return block_bytes(b);
+    };
+    write_bytes(dir / "md99.svo", block_with({{&field::max_duty_1, 252}, {&field::max_duty_2, 252}}));
+    write_bytes(dir / "md100.svo", block_with({{&field::max_duty_1, 255}, {&field::max_duty_2, 255}}));
+    // A lower pulse limit of 1600 us (code 2000) above the neutral's 1500.
+    write_bytes(dir / "pl1600.svo", block_with({{&field::pulse_lower, 2000}}));
+    // A gyro block at 388 us, as a gyro Save of 777 us stores it.
+    write_bytes(dir / "gyro388.svo", block_with({{&field::servo_kind, 1}, {&field::uncontrolled_pos, 970}}));
+    struct Case {
+        const char* from;
+        const char* values;  // a values file's lines, nullptr for none
+        std::vector<std::string> assignments;
+        const char* said;  // without "kelvo-cli: "
+        const char* field;
+        const char* shown;  // as show then prints the file
+    } cases[] = {
+        {"md100.svo", nullptr, {}, "", "max_duty", "98"},
+        {"md100.svo", "max_duty=98\n", {}, "", "max_duty", "98"},
+        {"md99.svo", "max_duty=99\n", {}, "max_duty=99 is outside 0-98; 98 is stored\n", "max_duty", "98"},
+        {"md99.svo",
+         nullptr,
+         {"max_duty=99"},
+         "max_duty=99 is outside 0-98; 98 is stored\n",
+         "max_duty",
+         "98"},
+        {"md99.svo", nullptr, {"max_duty=50"}, "", "max_duty", "50"},
+        {"pl1600.svo",
+         nullptr,
+         {"pulse_lower=abc"},
+         "pulse_lower=abc is not a number; 1500 is stored\n",
+         "pulse_lower",
+         "1500"},
+        {"pl1600.svo", nullptr, {"pulse_lower=1400"}, "", "pulse_lower", "1400"},
+        // A file saved in the gyro kind holds the gyro's steps: the switch
+        // converts what it holds.
+        {"gyro388.svo", nullptr, {"servo_kind=servo"}, "", "uncontrolled_pos", "776"},
+    };
+    for (const Case& c : cases) {
+        const std::string where = std::string(c.from) +
+                                  (c.values ? " --values " + std::string(c.values) : "") +
+                                  (c.assignments.empty() ? "" : " " + c.assignments.front());
+        // The same run, then with lines before it that change no value.
+        std::vector<std::string> runs = {c.values ? c.values : ""};
+        runs.push_back(
+            std::string(c.from == std::string("gyro388.svo") ? "servo_kind=gyro\n" : "servo_kind=servo\n") +
+            "stretch=4\nlock=N\n" + runs.front());
+        Bytes first;
+        for (size_t run = 0; run < runs.size(); ++run) {
+            const bool with_values = c.values != nullptr || run > 0;
+            write_bytes(dir / "v.txt", Bytes(runs[run].begin(), runs[run].end()));
+            for (bool strict : {false, true}) {
+                const std::string out = dir / "o.svo";
+                fs::remove(out);
+                std::vector<std::string> args = {"encode", "--from", dir / c.from};
+                if (strict) args.emplace_back("--strict");
+                if (with_values) args.insert(args.end(), {"--values", dir / "v.txt"});
+                args.insert(args.end(), c.assignments.begin(), c.assignments.end());
+                args.insert(args.end(), {"-o", out});
+                const CliRun r = run_cli(dir, args);
+                const std::string how = where + (run > 0 ? " (with lines that change nothing)" : "") +
+                                        (strict ? " --strict" : "");
+                std::string said;
+                for (size_t at = 0, end; (end = std::string(c.said).find('\n', at)) != std::string::npos;
+                     at = end + 1)
+                    said += "kelvo-cli: " + std::string(c.said).substr(at, end + 1 - at);
+                if (!strict) {
+                    ASSERT_EQ(r.status, 0) << how << r.err;
+                    EXPECT_EQ(r.err, said) << how;
+                    EXPECT_EQ(listed(run_cli(dir, {"show", out}).out, c.field), c.shown) << how;
+                    if (run == 0) first = file_bytes(out);
+                    EXPECT_EQ(file_bytes(out), first) << how;
+                    continue;
+                }
+                if (said.empty()) {
+                    EXPECT_EQ(r.status, 0) << how << r.err;
+                    EXPECT_EQ(r.err, "") << how;
+                    EXPECT_EQ(file_bytes(out), first) << how;
+                    continue;
+                }
+                // The lines the plain run says, as --strict words them.
+                const std::string line(c.said);
+                const std::string given = line.substr(0, line.find(' '));
+                EXPECT_EQ(r.status, 2) << how;
+                EXPECT_EQ(r.err, "kelvo-cli: " + given + " would be stored as " + c.shown +
+                                     "\nkelvo-cli: --strict: nothing written to " + out + "\n")
+                    << how;
+                EXPECT_FALSE(fs::exists(out)) << how;
+            }
+        }
     }
 }
 
