@@ -88,7 +88,8 @@ format-check: deps
 	./scripts/format.sh --check
 	./scripts/check-layers.sh
 
-# The checks of .clang-tidy over every source file of the normal build.
+# The checks of .clang-tidy over every source file of every room, the fuzz
+# targets' and the Windows files' included (scripts/tidy.sh).
 tidy: build
 	./scripts/tidy.sh $(BUILD)
 
