@@ -19,7 +19,7 @@ constexpr int ExitCancelled = 130;  // a transfer stopped by Ctrl+C (SIGINT), as
 void print_error(const std::string& message);
 
 // show [--json] FILE: the fields of the file as the window shows them after
-// Open, one FIELD=VALUE a line or as JSON (app/values_file.h). What encode
+// Open, one FIELD=VALUE a line or as JSON (files/values_file.h). What encode
 // --values would not give back from them is named on standard error.
 int run_show(const std::string& file, bool json);
 

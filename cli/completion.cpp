@@ -271,7 +271,7 @@ std::string bash_command_arm(const Command& c) {
         std::string pattern;
         for (const std::string& n : o.names) pattern += (pattern.empty() ? "" : " | ") + shell_word(n);
         const std::string call = o.values.kind == Kind::Typed ? "" : bash_call(o.values) + "; ";
-        values += "                " + pattern + ") " + call + "return ;;\n";
+        values.append("                ").append(pattern).append(") ").append(call).append("return ;;\n");
     }
     if (!values.empty()) arm += "            case $prev in\n" + values + "            esac\n";
     arm += "            options=(" + shell_words(names) + ")\n";

@@ -459,6 +459,7 @@ int main(int argc, char** argv) {
     try {
         std::vector<std::string> args = kelvo::cli::utf8_arguments(argc, argv);
         std::vector<char*> pointers;
+        pointers.reserve(args.size() + 1);
         for (std::string& arg : args) pointers.push_back(arg.data());
         pointers.push_back(nullptr);
         return kelvo::cli::run(static_cast<int>(args.size()), pointers.data());

@@ -34,7 +34,7 @@ namespace kelvo::cli {
 
 std::unique_ptr<Session> session_for(const PortArgs& args) {
     SessionOptions options;
-    // ports/ is looked up where the window keeps it (app/config_place.h).
+    // ports/ is looked up where the window keeps it (session/config_place.h).
     options.ports_parent = config_place_for_this_run().ports_parent;
     options.device = make_system_serial();
     // A line per transfer in the support log, as the window keeps it; the

@@ -190,8 +190,8 @@ CLI::Validator one_of(const std::vector<std::string>& words) {
 CLI::Validator whole_number(long long lowest, long long highest) {
     return CLI::Validator(
         [lowest, highest](std::string& value) {
-            const std::string why = "takes a whole number from " + std::to_string(lowest) + " to " +
-                                    std::to_string(highest) + ", not '" + value + "'";
+            std::string why = "takes a whole number from " + std::to_string(lowest) + " to " +
+                              std::to_string(highest) + ", not '" + value + "'";
             if (value.empty() || value.size() > 18) return why;
             long long n = 0;
             for (const char c : value) {

@@ -1,6 +1,6 @@
 // The adapter's command set as bytes: the codes and sizes that the tool's
 // commands (device/commands.h) send and check, and that the simulated
-// adapter (tools/) answers. Constants only.
+// adapter (sim/) answers. Constants only.
 #pragma once
 
 #include <cstdint>

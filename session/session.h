@@ -44,11 +44,11 @@ struct SessionOptions {
     std::filesystem::path ports_parent;    // the folder holding ports/COMn
     std::unique_ptr<SerialDevice> device;  // required
     char decimal_separator = '.';          // the user's, for every decimal text
-    // Where Write keeps the servo's block before it writes (app/backups.h);
+    // Where Write keeps the servo's block before it writes (session/backups.h);
     // empty: no backups (the command line).
     std::filesystem::path backups_folder;
     // The user's state folder, where the file dialogs keep the folder they
-    // used last (app/last_folder.h); empty: they keep none between runs.
+    // used last (session/last_folder.h); empty: they keep none between runs.
     std::filesystem::path state_folder;
     // The support log (files/support_log.h), which gets one line per
     // transfer and which the About box names; empty: none (the tests).
@@ -142,7 +142,7 @@ public:
     // otherwise.
     std::string open_port_help(int language = LanguageEnglish) const;
     // The port box's tooltip: port_help(), then the device facts of the
-    // chosen COM number and where the settings are kept (app/port_box_texts.h).
+    // chosen COM number and where the settings are kept (texts/port_box_texts.h).
     std::string port_box_help(int language = LanguageEnglish) const;
     // The text of row row of the port box: "COM<row+1>", marked with the
     // device behind it now.

@@ -182,10 +182,11 @@ TEST(CliStrict, AValueStoredOtherThanGivenWritesNothing) {
             continue;
         }
         EXPECT_EQ(r.status, 2) << joined;
-        std::string says;
+        std::string expected;
         for (size_t at = 0, end; (end = c.says.find('\n', at)) != std::string::npos; at = end + 1)
-            says += "kelvo-cli: " + c.says.substr(at, end + 1 - at);
-        EXPECT_EQ(r.err, says + "kelvo-cli: --strict: nothing written to " + out + "\n") << joined;
+            expected.append("kelvo-cli: ").append(c.says, at, end + 1 - at);
+        expected.append("kelvo-cli: --strict: nothing written to ").append(out).append("\n");
+        EXPECT_EQ(r.err, expected) << joined;
         EXPECT_FALSE(fs::exists(out)) << joined;
     }
 

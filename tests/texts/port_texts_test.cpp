@@ -62,7 +62,7 @@ TEST(PortTexts, PermissionHintNamesTheOwningGroupButNeverAdvisesJoiningRoot) {
 TEST(PortTexts, ARefusedOpeningSaysWhyAndWhatToDo) {
     const testing::TempDir dir("port-texts");
     fs::create_directories(dir.path / "ports");
-    std::ofstream(dir.path / "ports" / "COM2");
+    std::ofstream(dir.path / "ports" / "COM2").close();
     const std::string com2 = (dir.path / "ports" / "COM2").string();
     LinkTarget target;
     target.port_row = 1;
