@@ -25,6 +25,7 @@
 
 #include "device/transfer_control.h"
 #include "session/session.h"
+#include "texts/window_sentences.h"
 #include "ui/window_scale.h"
 
 class QAction;
@@ -54,7 +55,7 @@ class PanelStatusBar;
 struct ServoFileDialog {
     QString name;  // the dialog's objectName: OpenFileDialog's or SaveFileDialog's design name
     bool save = false;
-    QString filter = QStringLiteral("Servo files(*.svo)");
+    QString filter;  // what the dialog lists
     QString default_suffix = QStringLiteral("svo");
     QString file_name;
     // The folder the showing starts in (the last one used); "" for the
@@ -175,9 +176,9 @@ private:
     // restore it (only while connected). Returns the dialog's result.
     int show_result(const QString& text, int kind, const TransferFailure& reason,
                     const std::filesystem::path* restorable = nullptr, const QString& line = {});
-    // Asks the question of that name (its text and title in
-    // texts/window_texts.cpp), with key replaced by value; true for Yes.
-    bool ask(std::string_view question, std::string_view key = {}, const std::string& value = {});
+    // Asks the question, naming file where it names one; true for Yes.
+    bool ask(Question question, std::string_view file = {});
+    bool confirm(const QuestionTexts& texts);
 
     // --- Layout (main_window_layout.cpp) ---
     void build_tool_bar();
@@ -231,7 +232,7 @@ private:
     // Opens the servo file chosen for Open Config into the editor, or reports
     // why it was not opened; true when it was.
     bool open_chosen_file(const QString& name);
-    void report_error(const QString& title, const QString& text);
+    void report_error(const ErrorTexts& error);
 
     Session& session_;
     WindowDialogs dialogs_;

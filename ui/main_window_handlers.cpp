@@ -26,7 +26,9 @@
 #include "texts/comparison_texts.h"
 #include "texts/file_texts.h"
 #include "texts/language.h"
+#include "texts/launch_texts.h"
 #include "texts/text_table.h"
+#include "texts/window_sentences.h"
 #include "texts/window_texts.h"
 #include "ui/about_dialog.h"
 #include "ui/compare_dialog.h"
@@ -62,13 +64,6 @@ bool inside(const QObject* obj, const QObject* ancestor) {
     for (const QObject* o = obj; o != nullptr; o = o->parent())
         if (o == ancestor) return true;
     return false;
-}
-
-// The text with every key replaced by value.
-std::string replaced(std::string text, std::string_view key, const std::string& value) {
-    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size()))
-        text.replace(at, key.size(), value);
-    return text;
 }
 
 // How long a transfer runs before its progress dialog shows.
@@ -156,8 +151,8 @@ QString run_servo_file_dialog(QWidget* parent, const ServoFileDialog& dialog) {
     return chosen.isEmpty() ? QString() : chosen.front();
 }
 
-void MainWindow::report_error(const QString& title, const QString& text) {
-    dialogs_.report_error(title, text);
+void MainWindow::report_error(const ErrorTexts& error) {
+    dialogs_.report_error(qs(error.title), qs(error.text));
 }
 
 void MainWindow::on_first_show() {
@@ -180,9 +175,7 @@ void MainWindow::on_first_show() {
     const SessionStart start = session_.start();
     if (start.problem.failed())
         QTimer::singleShot(0, this, [this, problem = start.problem] {
-            const int language = session_.settings().language;
-            report_error(QStringLiteral("Kelvo"), qs(file_problem_text(problem, language) + "\n\n" +
-                                                     window_text("SettingsKept", language)));
+            report_error(settings_kept_error(problem, session_.settings().language));
         });
 
     // The work panel without the hidden panel, at the shown height.
@@ -226,7 +219,8 @@ void MainWindow::on_close() {
     connection_poll_->stop();
     const FileProblem problem = session_.finish();
     if (problem.failed())
-        std::fprintf(stderr, "kelvo: %s\n", file_problem_text(problem, LanguageEnglish).c_str());
+        std::fprintf(stderr, "%s\n",
+                     window_problem_line(file_problem_text(problem, LanguageEnglish)).c_str());
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -238,13 +232,13 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     if (!closed_ && ask_before_closing_ && !restore_offer_.empty() &&
-        !ask("CloseUnrestoredConfirm", "{file}", restore_offer_.string())) {
+        !ask(Question::CloseUnrestored, restore_offer_.string())) {
         event->ignore();
         return;
     }
     if (!closed_ && ask_before_closing_ && session_.unsaved_edits()) {
         view_->refresh();
-        if (!ask("DiscardConfirm")) {
+        if (!ask(Question::Discard)) {
             event->ignore();
             return;
         }
@@ -253,12 +247,12 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-bool MainWindow::ask(std::string_view question, std::string_view key, const std::string& value) {
-    const int language = session_.settings().language;
-    std::string text = window_text(question, language);
-    if (!key.empty()) text = replaced(text, key, value);
-    return dialogs_.confirm(qs(window_text(std::string(question) + ".Title", language)), qs(text),
-                            qs(window_text("Yes", language)), qs(window_text("No", language)));
+bool MainWindow::ask(Question question, std::string_view file) {
+    return confirm(question_texts(question, session_.settings().language, file));
+}
+
+bool MainWindow::confirm(const QuestionTexts& texts) {
+    return dialogs_.confirm(qs(texts.title), qs(texts.question), qs(texts.yes), qs(texts.no));
 }
 
 void MainWindow::close_without_asking() {
@@ -272,7 +266,7 @@ void MainWindow::apply_language(int language) {
     english_item_->setChecked(english);
     chinese_item_->setChecked(!english);
 
-    setWindowTitle(qs(LookupText("UsbForm", language)));
+    setWindowTitle(qs(text_in(TextTable, "UsbForm", language)));
     follow_qt_texts(language);
 
     // Every component of the window with a row gets its text; the editor's
@@ -284,24 +278,24 @@ void MainWindow::apply_language(int language) {
             continue;
         const QString name = obj->objectName();
         if (name.isEmpty()) continue;
-        const std::string text = LookupText(name.toStdString(), language);
+        const std::string text = text_in(TextTable, name.toStdString(), language);
         if (!text.empty()) set_caption(obj, qs(text));
     }
     for (QLabel* label : {disconnected_label_, connected_label_, maker_label_})
         label->resize(label->sizeHint().width(), label->height());
-    compare_button_->setText(qs(window_text("CompareBtn", language)));
-    node_address_edit_->setToolTip(qs(window_text("NodeAddrTip", language)));
+    compare_button_->setText(qs(text_in(WindowTexts, "CompareBtn", language)));
+    node_address_edit_->setToolTip(qs(text_in(WindowTexts, "NodeAddrTip", language)));
     // The lists and the node address are named after their captions.
     for (auto [label, named] : {std::pair<QLabel*, QWidget*>{port_label_, port_box_},
                                 {board_label_, board_box_},
                                 {node_address_label_, node_address_edit_}})
         named->setAccessibleName(qs(caption_name(label->text().toStdString())));
-    help_button_->setText(qs(window_text("HelpBtn", language)));
-    about_item_->setText(qs(window_text("pAbout", language)));
+    help_button_->setText(qs(text_in(WindowTexts, "HelpBtn", language)));
+    about_item_->setText(qs(text_in(WindowTexts, "pAbout", language)));
     // The tool buttons' tooltips name the keys that press them.
     for (const auto& [button, keys] : tool_keys_)
-        button->setToolTip(
-            QStringLiteral("%1 (%2)").arg(button->text(), keys.toString(QKeySequence::NativeText)));
+        button->setToolTip(qs(key_tip_text(button->text().toStdString(),
+                                           keys.toString(QKeySequence::NativeText).toStdString())));
     update_port_help();
 
     show_restore_offer();
@@ -351,23 +345,16 @@ bool MainWindow::open_chosen_file(const QString& name) {
         view_->refresh();
         return true;
     }
-    const int language = session_.settings().language;
-    report_error(qs(LookupText("Warn", language)),
-                 qs(replaced(window_text("OpenFailed", language), "{file}", name.toStdString()) + "\n\n" +
-                    file_problem_text(read.problem, language)));
+    report_error(servo_file_error(ServoFileAction::Open, name.toStdString(), read.problem,
+                                  session_.settings().language));
     return false;
 }
 
 bool MainWindow::open_servo_file(const QString& name) {
     if (transfer_running_ || closed_) return false;
-    const int language = session_.settings().language;
     if (session_.unsaved_edits()) {
         view_->refresh();
-        const std::string question =
-            replaced(window_text("OpenDiscardConfirm", language), "{file}", name.toStdString());
-        if (!dialogs_.confirm(qs(LookupText("Warn", language)), qs(question),
-                              qs(window_text("Yes", language)), qs(window_text("No", language))))
-            return false;
+        if (!ask(Question::OpenDiscard, name.toStdString())) return false;
     }
     // As if chosen in the Open dialog: its next showing starts with this
     // file, and its folder is kept for the file dialogs.
@@ -387,9 +374,7 @@ void MainWindow::on_about_chosen() {
     facts.log = place(session_.log_file(), session_.log_file().parent_path());
     about_dialog_->open_folder = [this](const QString& folder) {
         if (dialogs_.open_folder(folder)) return;
-        const int now = session_.settings().language;
-        report_error(qs(LookupText("Warn", now)),
-                     qs(replaced(window_text("FolderNotOpened", now), "{folder}", folder.toStdString())));
+        report_error(folder_not_opened_error(folder.toStdString(), session_.settings().language));
     };
     about_dialog_->set_contents(language, facts);
     dialogs_.show_about(*about_dialog_);
@@ -404,11 +389,9 @@ void MainWindow::on_save_clicked() {
     if (name.isEmpty()) return;
     const FileResult written = session_.save_servo_file(local_path(name));
     view_->refresh();
-    const int language = session_.settings().language;
     if (!written.ok)
-        report_error(qs(LookupText("Warn", language)),
-                     qs(replaced(window_text("SaveFailed", language), "{file}", name.toStdString()) + "\n\n" +
-                        file_problem_text(written.problem, language)));
+        report_error(servo_file_error(ServoFileAction::Save, name.toStdString(), written.problem,
+                                      session_.settings().language));
 }
 
 TransferResult MainWindow::run_transfer(const QString& title, const Transfer& transfer) {
@@ -449,8 +432,7 @@ void MainWindow::write_servo(bool without_backup) {
     if (session_.write_held_for_backup()) {
         // Nothing was written: the servo's block could not be kept first.
         if (close_if_asked()) return;
-        const int language = session_.settings().language;
-        if (ask("NoBackupConfirm", "{error}", file_problem_text(session_.last_backup().problem, language)))
+        if (confirm(no_backup_question(session_.last_backup().problem, session_.settings().language)))
             write_servo(true);
         return;
     }
@@ -483,14 +465,14 @@ void MainWindow::restore_offered() {
         // read or written would be lost.
         if (session_.unsaved_edits()) {
             view_->refresh();
-            if (!ask("RestoreConfirm", "{file}", backup.string())) return;
+            if (!ask(Question::Restore, backup.string())) return;
         }
         // The adapter may have been unplugged and plugged in again: a poll
         // closes a port whose device has gone, the next one opens it anew.
         on_connection_poll();
         if (!session_.port().port_open()) on_connection_poll();
         const int language = session_.settings().language;
-        const QString title = qs(window_text("Restore", language));
+        const QString title = qs(text_in(WindowTexts, "Restore", language));
         const TransferResult result = run_transfer(title, [this, backup](TransferControl& control) {
             return session_.restore_backup(backup, &control);
         });
@@ -498,7 +480,7 @@ void MainWindow::restore_offered() {
         if (result.kind == ResultSuccess) {
             offer_restore({});
             show_result(title, result.kind, result.reason, nullptr,
-                        qs(replaced(window_text("Restored", language), "{file}", backup.string())));
+                        qs(restored_text(backup.string(), language)));
             close_if_asked();
             return;
         }
@@ -511,7 +493,7 @@ void MainWindow::restore_offered() {
 
 void MainWindow::on_dismiss_restore() {
     if (restore_offer_.empty()) return;
-    if (ask("DismissConfirm", "{file}", restore_offer_.string())) offer_restore({});
+    if (ask(Question::Dismiss, restore_offer_.string())) offer_restore({});
 }
 
 TransferResult MainWindow::run_in_background(const QString& title, const Transfer& transfer) {
@@ -571,7 +553,7 @@ void MainWindow::on_write_clicked() { write_servo(false); }
 void MainWindow::on_init_clicked() {
     // The protection settings go to the servo too, though the window does not
     // show them: the user confirms first.
-    if (!ask("InitConfirm")) return;
+    if (!ask(Question::Initialize)) return;
     const QString title = init_button_->text();
     const TransferResult result =
         run_transfer(title, [this](TransferControl& control) { return session_.init_config(&control); });
@@ -600,9 +582,10 @@ void MainWindow::on_compare_clicked() {
         QStringList lines;
         for (const std::string& line : comparison_lines(comparison.comparison, session_.editor(), language))
             lines.push_back(qs(line));
-        compare_dialog_->set_comparison(
-            qs(window_text("Compare.Title", language)), qs(window_text("Compare.Heading", language)), lines,
-            qs(LookupText("OkBtn", language)), !comparison.comparison.changes_nothing());
+        compare_dialog_->set_comparison(qs(text_in(WindowTexts, "Compare.Title", language)),
+                                        qs(text_in(WindowTexts, "Compare.Heading", language)), lines,
+                                        qs(text_in(TextTable, "OkBtn", language)),
+                                        !comparison.comparison.changes_nothing());
         dialogs_.show_comparison(*compare_dialog_);
     }
     close_if_asked();
@@ -614,9 +597,8 @@ int MainWindow::show_result(const QString& text, int kind, const TransferFailure
     result_dialog_->set_result(text, language, kind, reason);
     if (!line.isEmpty()) result_dialog_->add_line(line);
     if (restorable != nullptr) {
-        const std::string kept =
-            replaced(window_text("BackupKept", language), "{file}", restorable->string());
-        result_dialog_->offer_restore(qs(kept), qs(window_text("Restore", language)));
+        result_dialog_->offer_restore(qs(backup_kept_text(restorable->string(), language)),
+                                      qs(text_in(WindowTexts, "Restore", language)));
         update_command_buttons();
     }
     return dialogs_.show_result(*result_dialog_);
@@ -640,12 +622,12 @@ void MainWindow::update_command_buttons() {
     compare_button_->setEnabled(connected);
     init_button_->setEnabled(connected && !no_init);
     const int language = session_.settings().language;
-    const QString hint = no_init ? qs(window_text("CanInitHint", language)) : QString();
+    const QString hint = no_init ? qs(text_in(WindowTexts, "CanInitHint", language)) : QString();
     if (init_button_->toolTip() != hint) init_button_->setToolTip(hint);
     // A Restore, offered in the window and in the result dialog, needs the
     // adapter as well.
-    result_dialog_->enable_restore(connected,
-                                   connected ? QString() : qs(window_text("RestoreNeedsAdapter", language)));
+    result_dialog_->enable_restore(
+        connected, connected ? QString() : qs(text_in(WindowTexts, "RestoreNeedsAdapter", language)));
     show_restore_offer();
 }
 

@@ -17,7 +17,7 @@
 #include <QUrl>
 
 #include "link/boards.h"
-#include "texts/text_table.h"
+#include "texts/designed_captions.h"
 #include "ui/about_dialog.h"
 #include "ui/accessibility.h"
 #include "ui/compare_dialog.h"
@@ -36,11 +36,10 @@ namespace {
 
 constexpr int PortCount = 8;
 
-QToolButton* make_tool_button(QToolBar* bar, WindowControl control, const QString& caption,
-                              const WindowScale& scale) {
+QToolButton* make_tool_button(QToolBar* bar, WindowControl control, const WindowScale& scale) {
     auto* b = new QToolButton(bar);
     name_control(b, control);
-    b->setText(caption);
+    b->setText(designed_text(control));
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
     b->setAutoRaise(true);
     // A tool button leaves the focus where it is, so pressing one runs no
@@ -62,9 +61,8 @@ QWidget* make_separator(QToolBar* bar, WindowControl control, const WindowScale&
     return s;
 }
 
-QPushButton* make_command_button(QWidget* parent, WindowControl control, const QString& caption,
-                                 QRect place) {
-    auto* b = new QPushButton(caption, parent);
+QPushButton* make_command_button(QWidget* parent, WindowControl control, QRect place) {
+    auto* b = new QPushButton(designed_text(control), parent);
     name_control(b, control);
     b->setGeometry(place);
     b->setEnabled(false);
@@ -84,7 +82,7 @@ MainWindow::MainWindow(Session& session, WindowDialogs dialogs, QWidget* parent)
     // account.
     install_accessibility();
     name_control(this, WindowControl::MainWindow);
-    setWindowTitle(QStringLiteral("Kelvo V1.09X"));
+    setWindowTitle(designed_text(WindowControl::MainWindow));
     QScreen* opens_on = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
     if (opens_on != nullptr)
         scale_ = choose_window_scale(desktop_font_pixels(opens_on), opens_on->availableGeometry().size(),
@@ -110,10 +108,12 @@ MainWindow::MainWindow(Session& session, WindowDialogs dialogs, QWidget* parent)
     // Open starts with no name, so that it offers no file that is not
     // there; Save suggests one.
     open_dialog_.file_name = QString();
+    open_dialog_.filter = QString::fromStdString(designed_caption("OpenDialog1.Filter"));
     open_dialog_.sidebar_folder = QString::fromStdString(session_.backups_folder().string());
     save_dialog_.name = object_name(WindowControl::SaveFileDialog);
     save_dialog_.save = true;
-    save_dialog_.file_name = QStringLiteral("servo.svo");
+    save_dialog_.filter = QString::fromStdString(designed_caption("SaveDialog1.Filter"));
+    save_dialog_.file_name = QString::fromStdString(designed_caption("SaveDialog1.FileName"));
 
     if (!dialogs_.choose_file) dialogs_.choose_file = run_servo_file_dialog;
     if (!dialogs_.show_result) dialogs_.show_result = [](ResultDialog& dialog) { return dialog.exec(); };
@@ -176,11 +176,10 @@ void MainWindow::build_tool_bar() {
             .arg(object_name(WindowControl::ToolBar))
             .arg(scale_(4)));
 
-    open_button_ = make_tool_button(tool_bar_, WindowControl::OpenButton, QStringLiteral("打开配置"), scale_);
-    save_button_ = make_tool_button(tool_bar_, WindowControl::SaveButton, QStringLiteral("保存配置"), scale_);
+    open_button_ = make_tool_button(tool_bar_, WindowControl::OpenButton, scale_);
+    save_button_ = make_tool_button(tool_bar_, WindowControl::SaveButton, scale_);
     file_separator_ = make_separator(tool_bar_, WindowControl::FileSeparator, scale_);
-    language_button_ =
-        make_tool_button(tool_bar_, WindowControl::LanguageButton, QStringLiteral("语言/Language"), scale_);
+    language_button_ = make_tool_button(tool_bar_, WindowControl::LanguageButton, scale_);
     language_separator_ = make_separator(tool_bar_, WindowControl::LanguageSeparator, scale_);
     build_help_button();
 
@@ -188,10 +187,10 @@ void MainWindow::build_tool_bar() {
     name_control(language_menu_, WindowControl::LanguageMenu);
     language_group_ = new QActionGroup(this);
     language_group_->setExclusive(true);
-    chinese_item_ = new QAction(QStringLiteral("简体中文"), this);
+    chinese_item_ = new QAction(designed_text(WindowControl::ChineseItem), this);
     name_control(chinese_item_, WindowControl::ChineseItem);
     chinese_item_->setData(LanguageChinese);
-    english_item_ = new QAction(QStringLiteral("ENGLISH"), this);
+    english_item_ = new QAction(designed_text(WindowControl::EnglishItem), this);
     name_control(english_item_, WindowControl::EnglishItem);
     english_item_->setData(LanguageEnglish);
     for (QAction* item : {chinese_item_, english_item_}) {
@@ -214,10 +213,10 @@ void MainWindow::build_tool_bar() {
 void MainWindow::build_help_button() {
     // In the room the tool bar leaves after the language button, and built
     // like it: a drop-down button whose caption drops its menu down too.
-    help_button_ = make_tool_button(tool_bar_, WindowControl::HelpButton, QStringLiteral("帮助"), scale_);
+    help_button_ = make_tool_button(tool_bar_, WindowControl::HelpButton, scale_);
     help_menu_ = new QMenu(this);
     name_control(help_menu_, WindowControl::HelpMenu);
-    about_item_ = new QAction(QStringLiteral("关于 Kelvo"), this);
+    about_item_ = new QAction(designed_text(WindowControl::AboutItem), this);
     name_control(about_item_, WindowControl::AboutItem);
     help_menu_->addAction(about_item_);
     help_button_->setMenu(help_menu_);
@@ -249,7 +248,7 @@ void MainWindow::build_work_panel() {
     work_panel_->setGeometry(scale_.rect(0, ToolBarHeight, WindowWidth, 485));
     work_panel_->installEventFilter(this);
 
-    port_label_ = new QLabel(QStringLiteral("vpcom："), work_panel_);
+    port_label_ = new QLabel(designed_text(WindowControl::PortLabel), work_panel_);
     name_control(port_label_, WindowControl::PortLabel);
     port_label_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     port_label_->setGeometry(scale_.rect(40, 4, 48, 20));
@@ -261,7 +260,7 @@ void MainWindow::build_work_panel() {
     show_marked_port_rows(port_box_);
     port_label_->setBuddy(port_box_);
 
-    board_label_ = new QLabel(QStringLiteral("board："), work_panel_);
+    board_label_ = new QLabel(designed_text(WindowControl::BoardLabel), work_panel_);
     name_control(board_label_, WindowControl::BoardLabel);
     board_label_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     board_label_->setGeometry(scale_.rect(412, 4, 74, 20));
@@ -275,7 +274,7 @@ void MainWindow::build_work_panel() {
 
     // The CAN node address, beside the board box and shown only for the CAN
     // board; made after the board box, so that Tab reaches it next.
-    node_address_label_ = new QLabel(QStringLiteral("node_addr："), work_panel_);
+    node_address_label_ = new QLabel(designed_text(WindowControl::NodeAddressLabel), work_panel_);
     name_control(node_address_label_, WindowControl::NodeAddressLabel);
     node_address_label_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     node_address_label_->setGeometry(scale_.rect(296, 4, 74, 20));
@@ -311,18 +310,16 @@ void MainWindow::build_work_panel() {
     command_divider_ = new BevelLine(work_panel_);
     name_control(command_divider_, WindowControl::CommandDivider);
     command_divider_->setGeometry(scale_.rect(0, 424, 630, 8));
-    read_button_ = make_command_button(work_panel_, WindowControl::ReadButton, QStringLiteral("读配置"),
-                                       scale_.rect(130, 438, 80, 25));
-    write_button_ = make_command_button(work_panel_, WindowControl::WriteButton, QStringLiteral("写配置"),
-                                        scale_.rect(248, 440, 80, 25));
-    init_button_ = make_command_button(work_panel_, WindowControl::InitButton, QStringLiteral("初始化"),
-                                       scale_.rect(366, 438, 80, 25));
+    read_button_ = make_command_button(work_panel_, WindowControl::ReadButton, scale_.rect(130, 438, 80, 25));
+    write_button_ =
+        make_command_button(work_panel_, WindowControl::WriteButton, scale_.rect(248, 440, 80, 25));
+    init_button_ = make_command_button(work_panel_, WindowControl::InitButton, scale_.rect(366, 438, 80, 25));
     connect(read_button_, &QPushButton::clicked, this, &MainWindow::on_read_clicked);
     connect(write_button_, &QPushButton::clicked, this, &MainWindow::on_write_clicked);
     connect(init_button_, &QPushButton::clicked, this, &MainWindow::on_init_clicked);
     // Beside Read, Write and Initialize, which keep their places.
-    compare_button_ = make_command_button(work_panel_, WindowControl::CompareButton,
-                                          QStringLiteral("与舵机比较"), scale_.rect(484, 438, 130, 25));
+    compare_button_ =
+        make_command_button(work_panel_, WindowControl::CompareButton, scale_.rect(484, 438, 130, 25));
     connect(compare_button_, &QPushButton::clicked, this, &MainWindow::on_compare_clicked);
 
     // The offer to restore a Write's backup, in the band the hidden extended
@@ -350,14 +347,14 @@ void MainWindow::build_status_bar() {
 
     // Made on the window itself; the first show moves them onto the status
     // bar.
-    disconnected_label_ = new QLabel(QStringLiteral("设备未连接"), this);
+    disconnected_label_ = new QLabel(designed_text(WindowControl::DisconnectedLabel), this);
     name_control(disconnected_label_, WindowControl::DisconnectedLabel);
     disconnected_label_->setGeometry(scale_.rect(30, 369, 60, 12));
-    connected_label_ = new QLabel(QStringLiteral("设备已连接"), this);
+    connected_label_ = new QLabel(designed_text(WindowControl::ConnectedLabel), this);
     name_control(connected_label_, WindowControl::ConnectedLabel);
     connected_label_->setGeometry(scale_.rect(30, 369, 60, 12));
     connected_label_->hide();
-    maker_label_ = new QLabel(QStringLiteral("Norvat"), this);
+    maker_label_ = new QLabel(designed_text(WindowControl::MakerLabel), this);
     name_control(maker_label_, WindowControl::MakerLabel);
     maker_label_->setGeometry(scale_.rect(130, 369, 108, 12));
 }

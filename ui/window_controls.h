@@ -290,4 +290,8 @@ QString object_name(WindowControl control);
 // Gives obj the control's objectName.
 void name_control(QObject* obj, WindowControl control);
 
+// The caption the control is made with, before a language is applied
+// (texts/designed_captions.h); "" for a control made without one.
+QString designed_text(WindowControl control);
+
 }  // namespace kelvo::ui
