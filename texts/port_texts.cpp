@@ -63,7 +63,7 @@ std::string_view row_name(OpenError error) {
 // The reason, with the device's own words when it gave some.
 std::string open_error_text(OpenError error, const std::string& message, int language) {
     if (error == OpenError::None) return {};
-    const std::string reason = text(row_name(error), language);
+    std::string reason = text(row_name(error), language);
     if (message.empty()) return reason;
     return fill(text(error == OpenError::Other ? "OpenError.OtherSaid" : "OpenError.Said", language),
                 {{"reason", reason}, {"message", message}});
@@ -124,7 +124,7 @@ std::string permission_hint_text(const ComPortInfo& info, int language) {
 std::string why_not_text(const SerialDeviceFacts& facts, int language) {
     if (facts.can_open || facts.open_error == 0) return {};
     const bool rights = facts.open_error == EACCES || facts.open_error == EPERM;
-    const std::string error = errno_text_in(facts.open_error, language);
+    std::string error = errno_text_in(facts.open_error, language);
     if (rights) {
         ComPortInfo info;
         info.path = facts.device;

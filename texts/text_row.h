@@ -1,6 +1,6 @@
 // One text in both languages, how a text is found by its name, and how the
 // values of a sentence are filled into its {key} placeholders. Every table of
-// texts/ is made of these rows; nothing outside texts/ holds words.
+// texts/ is made of these rows, and no other room holds a word of Chinese.
 #pragma once
 
 #include <initializer_list>
