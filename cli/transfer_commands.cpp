@@ -212,7 +212,7 @@ int run_init(const PortArgs& args, const std::string& file) {
     // on such a board.
     const Board* board = board_at(args.board_index);
     if (board != nullptr && !initialize_allowed(*board)) {
-        print_error(window_text("CanInitHint", LanguageEnglish));
+        print_error(text_in(WindowTexts, "CanInitHint", LanguageEnglish));
         return ExitUsage;
     }
     return run_sending(args, file, &Session::init_config, "Initialize");

@@ -113,5 +113,38 @@ if [ -f README.md ]; then
     fail "the README's layout table names the rooms '$in_table', scripts/rooms '${rooms[*]}'"
 fi
 
+
+# --- Words live in texts/ ---
+# Every word a user reads is in texts/, in both languages: no Chinese
+# character, CJK punctuation or full-width form ("：") in the code of any
+# other room. Comments may hold them (an example file name); string and
+# character literals, raw strings included, may not.
+word_rooms=()
+for room in "${rooms[@]}"; do
+  case "$room" in texts | tests) ;; *) word_rooms+=("$room") ;; esac
+done
+words_outside_texts() {
+  find "${word_rooms[@]}" \( -name '*.h' -o -name '*.cpp' \) -print0 |
+    sort -z | xargs -0 perl -CSD -e '
+      for my $file (@ARGV) {
+        open(my $in, "<:encoding(UTF-8)", $file) or die "$file: $!\n";
+        my $code = do { local $/; <$in> };
+        # Comments go, each leaving its line breaks so that line numbers
+        # stay; literals stay as they are.
+        $code =~ s{(R"([^(\s]{0,16})\(.*?\)\2")|("(?:\\.|[^"\\\n])*")|(\x27(?:\\.|[^\x27\\\n])*\x27)|//[^\n]*|/\*(.*?)\*/}
+                  {defined $1 ? $1 : defined $3 ? $3 : defined $4 ? $4 : defined $5 ? ($5 =~ tr/\n//dcr) : ""}gse;
+        my $line = 0;
+        for (split /\n/, $code, -1) {
+          ++$line;
+          print "$file:$line: $_\n"
+            if /[\x{2E80}-\x{9FFF}\x{F900}-\x{FAFF}\x{FE30}-\x{FE4F}\x{FF00}-\x{FFEF}\x{20000}-\x{2FFFF}]/;
+        }
+      }'
+}
+hits=$(words_outside_texts)
+if [ -n "$hits" ]; then
+  fail "Chinese words belong in texts/ (texts/text_row.h), not in the code of other rooms:"
+  echo "$hits" >&2
+fi
 [ "$status" -eq 0 ] && echo "layers: every include is allowed, and the rooms agree"
 exit "$status"

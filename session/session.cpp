@@ -7,6 +7,7 @@
 #include "link/traced_serial.h"
 #include "session/first_language.h"
 #include "session/settings_file.h"
+#include "texts/designed_captions.h"
 #include "texts/language.h"
 #include "texts/port_box_texts.h"
 #include "texts/port_texts.h"
@@ -60,6 +61,9 @@ Session::Session(SessionOptions options)
                                                 : options.state_folder / LastFolderFile),
       trace_(std::move(options.trace)),
       program_(std::move(options.program)) {
+    // The window shows this editor: it starts with the captions the controls
+    // are made with, before the separator writes its ranges into them.
+    give_designed_captions(editor_);
     set_decimal_separator(editor_, options.decimal_separator);
 }
 

@@ -24,12 +24,19 @@
 #include "session/log_place.h"
 #include "session/session.h"
 #include "texts/launch_texts.h"
+#include "texts/window_texts.h"
 #include "ui/close_signals.h"
 #include "ui/main_window.h"
 #include "ui/widgets.h"
 #include "ui/window_arguments.h"
 
 namespace {
+
+// The title of the standard error box, which belongs to no command.
+QString error_title() {
+    return QString::fromStdString(
+        kelvo::text_in(kelvo::WindowTexts, "Program.Title", kelvo::LanguageEnglish));
+}
 
 // An error escaping a handler is shown in the standard error box and the
 // event loop goes on.
@@ -41,9 +48,9 @@ public:
         try {
             return QApplication::notify(receiver, event);
         } catch (const std::exception& e) {
-            QMessageBox::critical(nullptr, QStringLiteral("Kelvo"), QString::fromLocal8Bit(e.what()));
+            QMessageBox::critical(nullptr, error_title(), QString::fromLocal8Bit(e.what()));
         } catch (...) {
-            QMessageBox::critical(nullptr, QStringLiteral("Kelvo"), QString());
+            QMessageBox::critical(nullptr, error_title(), QString());
         }
         return false;
     }
@@ -93,7 +100,7 @@ int main(int argc, char** argv) {
         // Where the settings and ports/ are kept, chosen once for the run.
         const kelvo::ConfigPlace place = kelvo::config_place_for_this_run();
         const std::string problem = kelvo::prepare_config_place(place);
-        if (!problem.empty()) std::fprintf(stderr, "kelvo: %s\n", problem.c_str());
+        if (!problem.empty()) std::fprintf(stderr, "%s\n", kelvo::window_problem_line(problem).c_str());
 
         kelvo::SessionOptions options;
         options.settings_file = place.settings_file;
@@ -126,9 +133,9 @@ int main(int argc, char** argv) {
         }
         app.exec();
     } catch (const std::exception& e) {
-        QMessageBox::critical(nullptr, QStringLiteral("Kelvo"), QString::fromLocal8Bit(e.what()));
+        QMessageBox::critical(nullptr, error_title(), QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        QMessageBox::critical(nullptr, QStringLiteral("Kelvo"), QString());
+        QMessageBox::critical(nullptr, error_title(), QString());
     }
     return 0;
 }

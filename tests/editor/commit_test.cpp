@@ -11,6 +11,7 @@
 #include "editor/codec.h"
 #include "editor/editor.h"
 #include "editor/numtext.h"
+#include "texts/designed_captions.h"
 
 namespace kelvo {
 namespace {
@@ -307,6 +308,7 @@ TEST(Commit, NoNumberGivesBackOnlyAValueInsideTheRange) {
 TEST(Commit, TheOtherSeparator) {
     // A comma locale reads "1,5" and "1.5" alike and writes commas.
     Editor comma;
+    give_designed_captions(comma);
     set_decimal_separator(comma, ',');
     EXPECT_EQ(comma.dead_band.text, "6,0") << "the default texts use the user's separator";
     EXPECT_EQ(paste_text(comma, comma.uncontrolled_time, "1.5", true).stored, "1,5");

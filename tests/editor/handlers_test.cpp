@@ -6,6 +6,7 @@
 
 #include "editor/codec.h"
 #include "editor/editor.h"
+#include "texts/designed_captions.h"
 
 namespace kelvo {
 namespace {
@@ -169,6 +170,8 @@ TEST(WholeNumberEdits, HoldTheirSpinnersRangeWhenCodeSetsThem) {
 // that show them, follow the neutral once it is committed.
 TEST(PulseLimits, RedAndMovingLimitsFollowNeutral) {
     Editor ed;
+    // Its range labels as the window shows them before a language is applied.
+    give_designed_captions(ed);
     paste_text(ed, ed.pulse_upper, "1500", false);
     EXPECT_FALSE(ed.pulse_upper.red);
     paste_text(ed, ed.neutral, "1600", false);
@@ -242,6 +245,7 @@ TEST(PulseLimits, ALimitEqualToTheNeutralIsNoWarning) {
 TEST(PulseLimits, TypingTheNeutralLeavesTheLimitsRangesAlone) {
     for (const char* typed : {"1620", "99999", "-5", "2147483648"}) {
         Editor ed;
+        give_designed_captions(ed);
         std::vector<std::string> upper, lower;
         auto handler = ed.neutral.on_change;
         ed.neutral.on_change = [&] {

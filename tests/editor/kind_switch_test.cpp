@@ -6,6 +6,7 @@
 #include "editor/editor.h"
 #include "editor/handlers.h"
 #include "editor/numtext.h"
+#include "texts/designed_captions.h"
 
 namespace kelvo {
 namespace {
@@ -51,6 +52,8 @@ TEST(KindSwitch, StartUpClickOnServoChangesNothing) {
 
 TEST(KindSwitch, ToGyroAndBack) {
     Editor ed;
+    // Its range labels as the window shows them before a language is applied.
+    give_designed_captions(ed);
     click(ed.gyro_button);
     EXPECT_EQ(ed.ranges_in_force, kelvo::RangesInForce::Gyro);
     EXPECT_TRUE(ed.gyro_button.checked);
@@ -319,6 +322,8 @@ TEST(KindSwitch, EveryFieldEndsInsideTheRangeItsLabelShows) {
 
 TEST(DecodeBlock, GyroBlockWhileOrdinaryIsShown) {
     Editor ed;
+    // Its range labels as the window shows them before a language is applied.
+    give_designed_captions(ed);
     ConfigBlock b = ReferenceBlock;
     set_field(b, field::servo_kind, 1);
     set_field(b, field::dead_band, 35);  // 6.5 - 3.5 = 3.0 us

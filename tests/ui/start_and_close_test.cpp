@@ -191,7 +191,7 @@ private slots:
         h.make();
         QCOMPARE(h.session().settings().language, language);
         QCOMPARE(h.find<QPushButton>("ReadBtn")->text(),
-                 QString::fromStdString(kelvo::LookupText("ReadBtn", language)));
+                 QString::fromStdString(kelvo::text_in(kelvo::TextTable, "ReadBtn", language)));
         QCOMPARE(h.find<QAction>("pEnglish")->isChecked(), language != 0);
         QCOMPARE(h.find<QComboBox>("PortBox")->currentIndex(), port);
         QCOMPARE(h.find<QComboBox>("BoardBox")->currentIndex(), board);

@@ -302,6 +302,29 @@ private slots:
         QCOMPARE(h.editor().left_angle.text, std::string("200"));
     }
 
+    // The close box, then a signal to end the program, during one transfer:
+    // the signal's close is the one that waits, so the window closes as the
+    // transfer ends, with no result dialog and no question.
+    void a_signal_after_the_close_box_closes_without_a_dialog() {
+        Harness h;
+        Simulator sim(h, bench_block());
+        QVERIFY(sim.start({QStringLiteral("--fault"), QStringLiteral("late:90")}));
+        QVERIFY(connect_window(h));
+        QTimer later;  // lives in this scope, so it never fires into a later test
+        later.setSingleShot(true);
+        QObject::connect(&later, &QTimer::timeout, [&] {
+            h.window().close();
+            h.window().close_without_asking();
+        });
+        later.start(800);
+        QTest::mouseClick(h.find("ReadBtn"), Qt::LeftButton);
+        QVERIFY(h.results.empty());
+        QVERIFY(h.questions.empty());
+        QTRY_VERIFY(!h.window().isVisible());
+        QVERIFY(h.session().finished());
+        QCOMPARE(h.editor().left_angle.text, std::string("200"));
+    }
+
     void a_write_pulled_half_way_is_restored_from_its_backup() {
         Harness h;
         const kelvo::ConfigBlock servo = bench_block();
