@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 
@@ -59,7 +58,7 @@ TEST(ConfigPlaceOnEverySystem, AFolderIsWritableOnlyWhenFilesCanBeMadeThere) {
     testing::TempDir dir("place");
     EXPECT_TRUE(folder_writable(dir.path));
     EXPECT_FALSE(folder_writable(dir / "missing"));
-    std::ofstream(dir / "a-file") << "x";
+    testing::put(dir / "a-file", "x");
     EXPECT_FALSE(folder_writable(dir / "a-file"));
     EXPECT_FALSE(folder_writable(fs::path()));
     // Asking leaves nothing behind.

@@ -6,10 +6,9 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
-#include <fstream>
-#include <sstream>
 
 #include "link/system_serial.h"
+#include "tests/support/temp_dir.h"
 #include "ui/about_dialog.h"
 #include "ui/compare_dialog.h"
 #include "ui/result_dialog.h"
@@ -32,17 +31,9 @@ std::filesystem::path Harness::settings_file() const {
     return settings_path.empty() ? folder() / "kelvo.dat" : settings_path;
 }
 
-void Harness::write_settings(const std::string& bytes) const {
-    std::ofstream out(settings_file(), std::ios::binary);
-    out << bytes;
-}
+void Harness::write_settings(const std::string& bytes) const { testing::put(settings_file(), bytes); }
 
-std::string Harness::read_settings() const {
-    std::ifstream in(settings_file(), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string Harness::read_settings() const { return testing::file_text(settings_file()); }
 
 bool Harness::settings_exist() const { return std::filesystem::exists(settings_file()); }
 

@@ -13,10 +13,10 @@
 #include <QTimer>
 #include <QtTest>
 #include <filesystem>
-#include <fstream>
 
 #include "harness.h"
 #include "session/settings_file.h"
+#include "tests/support/temp_dir.h"
 
 using kelvo::test::Harness;
 namespace fs = std::filesystem;
@@ -177,7 +177,7 @@ private slots:
     // being the answer that writes nothing; in both languages.
     void a_write_without_a_backup_asks_first() {
         Harness h;
-        std::ofstream(h.folder() / "backups") << "a file where the backups folder goes";
+        kelvo::testing::put(h.folder() / "backups", "a file where the backups folder goes");
         h.make();
         auto& adapter = h.answer_as_adapter();
         QVERIFY(shows_connected(h, true));

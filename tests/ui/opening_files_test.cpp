@@ -10,12 +10,12 @@
 #include <QUrl>
 #include <QtTest>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 
 #include "editor/codec.h"
 #include "harness.h"
 #include "session/last_folder.h"
+#include "tests/support/temp_dir.h"
 #include "ui/servo_file_drops.h"
 
 using kelvo::test::Harness;
@@ -36,7 +36,7 @@ fs::path gyro_file(Harness& h, const char* name) {
     kelvo::ConfigBlock block{};
     kelvo::EncodeBlock(ed, block);
     const fs::path file = h.folder() / name;
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(block.data()), block.size());
+    kelvo::testing::put(file, block);
     return file;
 }
 
@@ -105,7 +105,7 @@ private slots:
         Harness h;
         h.make();
         const fs::path file = h.folder() / "odd.svo";
-        if (size >= 0) std::ofstream(file, std::ios::binary) << std::string(size_t(size), 'x');
+        if (size >= 0) kelvo::testing::put(file, std::string(size_t(size), 'x'));
         const std::string neutral = h.editor().neutral.text;
         QVERIFY(!h.window().open_servo_file(qpath(file)));
         QCOMPARE(h.editor().neutral.text, neutral);

@@ -10,12 +10,11 @@
 #include <QTimer>
 #include <QtTest>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "editor/config_block.h"
 #include "files/servo_file.h"
 #include "harness.h"
+#include "tests/support/temp_dir.h"
 
 using kelvo::test::Harness;
 namespace fs = std::filesystem;
@@ -47,8 +46,7 @@ kelvo::ConfigBlock save(Harness& h, const char* name) {
     h.choices.push_back(QString::fromStdString(file.string()));
     click(h, "SaveBtn");
     kelvo::ConfigBlock block{};
-    std::ifstream in(file, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string bytes = kelvo::testing::file_text(file);
     if (bytes.size() != block.size()) qFatal("the saved file holds %d bytes", int(bytes.size()));
     std::copy(bytes.begin(), bytes.end(), block.begin());
     return block;
