@@ -23,6 +23,7 @@
 #include "ui/result_dialog.h"
 
 using kelvo::test::Harness;
+using kelvo::test::type_into;
 namespace fs = std::filesystem;
 
 namespace {
@@ -69,9 +70,7 @@ private slots:
         // A field being edited keeps the focus: the keys press the tool
         // buttons as a click would.
         auto* db = h.find<QLineEdit>("DBEdit");
-        db->setFocus(Qt::MouseFocusReason);
-        db->selectAll();
-        QTest::keyClicks(db, QStringLiteral("7"));
+        type_into(db, QStringLiteral("7"));
 
         const fs::path saved = h.folder() / "keys.svo";
         h.choices.push_back(qpath(saved));

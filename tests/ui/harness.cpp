@@ -151,4 +151,15 @@ QString text_of(ui::MainWindow& window, const char* name) {
     return QStringLiteral("<no %1>").arg(QString::fromLatin1(name));
 }
 
+void type_into(QLineEdit* field, const QString& text) {
+    QTest::mouseClick(field, Qt::LeftButton);
+    field->selectAll();
+    QTest::keyClicks(field, text);
+}
+
+void type_and_leave(QLineEdit* field, const QString& text) {
+    type_into(field, text);
+    QTest::keyClick(field, Qt::Key_Tab);
+}
+
 }  // namespace kelvo::test

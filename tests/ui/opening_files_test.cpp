@@ -19,6 +19,7 @@
 #include "ui/servo_file_drops.h"
 
 using kelvo::test::Harness;
+using kelvo::test::type_into;
 namespace fs = std::filesystem;
 
 namespace {
@@ -127,9 +128,7 @@ private slots:
         h.make();
         const fs::path file = gyro_file(h, "bench.svo");
         auto* neutral = h.find<QLineEdit>("NeuEdit");
-        neutral->setFocus(Qt::MouseFocusReason);
-        neutral->selectAll();
-        QTest::keyClicks(neutral, QStringLiteral("1520"));  // still being typed: counts as an edit
+        type_into(neutral, QStringLiteral("1520"));  // still being typed: counts as an edit
 
         h.answer = false;
         QVERIFY(!h.window().open_servo_file(qpath(file)));

@@ -15,6 +15,7 @@
 #include "tests/support/temp_dir.h"
 
 using kelvo::test::Harness;
+using kelvo::test::type_and_leave;
 using kelvo::testing::file_text;
 using kelvo::testing::put;
 
@@ -242,16 +243,10 @@ private slots:
     void a_save_shows_what_was_stored() {
         Harness h;
         h.make();
-        auto type_into = [&](const char* name, const QString& text) {
-            auto* field = h.find<QLineEdit>(name);
-            field->setFocus(Qt::MouseFocusReason);
-            field->selectAll();
-            QTest::keyClicks(field, text);
-            QTest::keyClick(field, Qt::Key_Tab);
-        };
-        type_into("DBEdit", QStringLiteral("6.1"));
-        type_into("SRUEdit", QStringLiteral("1550"));
-        type_into("NeuEdit", QStringLiteral("1600"));  // now above the upper limit: shown red
+        type_and_leave(h.find<QLineEdit>("DBEdit"), QStringLiteral("6.1"));
+        type_and_leave(h.find<QLineEdit>("SRUEdit"), QStringLiteral("1550"));
+        // The neutral, now above the upper limit: shown red.
+        type_and_leave(h.find<QLineEdit>("NeuEdit"), QStringLiteral("1600"));
         QVERIFY(h.editor().pulse_upper.red);
         const QString file = QString::fromStdString((h.folder() / "stored.svo").string());
         h.choices.push_back(file);
@@ -261,7 +256,7 @@ private slots:
         QVERIFY(!h.editor().pulse_upper.red);
 
         QTest::mouseClick(h.find("GyroSel"), Qt::LeftButton, {}, QPoint(8, 11));
-        type_into("BTEdit", QStringLiteral("615"));
+        type_and_leave(h.find<QLineEdit>("BTEdit"), QStringLiteral("615"));
         h.choices.push_back(file);
         click(h, "SaveBtn");
         QCOMPARE(text(h, "BTEdit"), QStringLiteral("612"));
