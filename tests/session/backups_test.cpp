@@ -2,15 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "tests/support/file_words.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
 namespace kelvo {
@@ -24,6 +23,7 @@ const Clock::time_point Noon = Clock::from_time_t(1797595533);
 
 using testing::file_text;
 using testing::put;
+using testing::ScopedEnv;
 
 std::string block_text(const ConfigBlock& b) { return std::string(b.begin(), b.end()); }
 
@@ -33,32 +33,6 @@ std::set<std::string> names_in(const fs::path& folder) {
         out.insert(e.path().filename().string());
     return out;
 }
-
-// Sets an environment variable for one test and puts it back after.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-        ::tzset();
-    }
-    ~ScopedEnv() {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-        ::tzset();
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 TEST(Backups, FolderComesFromAnAbsoluteDataHomeElseHome) {
     struct Case {
