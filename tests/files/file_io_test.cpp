@@ -8,8 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "tests/support/temp_dir.h"
@@ -18,17 +16,9 @@ namespace kelvo {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::file_text;
+using testing::put;
 using testing::TempDir;
-
-std::string file_text(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void put(const fs::path& p, const std::string& text) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-}
 
 TEST(ReplaceFile, RemovesOnlyItsOwnStaleTemporaryFiles) {
     TempDir dir("file-io");

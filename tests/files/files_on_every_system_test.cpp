@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "editor/config_block.h"
@@ -20,11 +18,7 @@ namespace kelvo {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string bytes_at(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using testing::file_text;
 
 // A block whose bytes hold a CR LF pair, a lone CR, a lone LF, a Ctrl+Z
 // (the end of a text file to the C runtime on Windows) and a NUL, with
@@ -48,7 +42,7 @@ TEST(FilesOnEverySystem, ServoFileBytesSurviveSavingAndOpeningUnchanged) {
     const ConfigBlock block = line_end_block();
     const std::string file = path_text(dir / "crlf.svo");
     ASSERT_TRUE(replace_servo_file(file, block).ok);
-    EXPECT_EQ(bytes_at(dir / "crlf.svo"), std::string(block.begin(), block.end()));
+    EXPECT_EQ(file_text(dir / "crlf.svo"), std::string(block.begin(), block.end()));
 
     ConfigBlock whole{};
     ASSERT_TRUE(read_servo_file(file, whole).ok);
@@ -74,7 +68,7 @@ TEST(FilesOnEverySystem, EverySaveReplacesTheFileBefore) {
         block[1] = uint8_t(round);
         const FileResult saved = replace_servo_file(servo, block);
         ASSERT_TRUE(saved.ok) << "save " << round + 1 << ": " << testing::said(saved.problem);
-        EXPECT_EQ(bytes_at(servo), std::string(block.begin(), block.end()));
+        EXPECT_EQ(file_text(servo), std::string(block.begin(), block.end()));
 
         settings.link.port_row = round;
         const SettingsSaveResult written = SaveSettings(settings, dat);
@@ -84,7 +78,7 @@ TEST(FilesOnEverySystem, EverySaveReplacesTheFileBefore) {
         EXPECT_EQ(loaded.link.port_row, round);
     }
     // The settings file keeps its CR LF line ends, written as bytes.
-    EXPECT_EQ(bytes_at(dat), settings_file_text(settings));
+    EXPECT_EQ(file_text(dat), settings_file_text(settings));
     // Nothing is left beside the files.
     int entries = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.path)) ++entries;

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <string>
 
@@ -19,6 +18,7 @@ namespace kelvo {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::file_text;
 using namespace std::chrono_literals;
 
 // 2026-05-01 10:04:05 UTC, shown two hours east of UTC.
@@ -33,11 +33,6 @@ std::chrono::system_clock::time_point may_day() {
     t.tm_min = 4;
     t.tm_sec = 5;
     return std::chrono::system_clock::from_time_t(::timegm(&t));
-}
-
-std::string text_of(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 TEST(SupportLog, ValuesAreQuotedOnlyWhereTheyMustBe) {
@@ -119,25 +114,26 @@ TEST(SupportLog, AppendingMakesTheFolderForTheUserOnlyAndRotatesAtTheLimit) {
     }
     ASSERT_EQ(append_rotating(log, line + "2\n", 100), 0);
     ASSERT_EQ(append_rotating(log, line + "3\n", 100), 0);
-    EXPECT_EQ(text_of(log), line + "1\n" + line + "2\n" + line + "3\n") << "under the limit before each line";
+    EXPECT_EQ(file_text(log), line + "1\n" + line + "2\n" + line + "3\n")
+        << "under the limit before each line";
     EXPECT_FALSE(fs::exists(older));
 
     // 126 bytes have reached the limit: the next line begins a new file.
     ASSERT_EQ(append_rotating(log, line + "4\n", 100), 0);
-    EXPECT_EQ(text_of(log), line + "4\n");
-    EXPECT_EQ(text_of(older), line + "1\n" + line + "2\n" + line + "3\n");
+    EXPECT_EQ(file_text(log), line + "4\n");
+    EXPECT_EQ(file_text(older), line + "1\n" + line + "2\n" + line + "3\n");
 
     // The next rotation replaces the older file: at most two are kept.
     ASSERT_EQ(append_rotating(log, line + "5\n" + line + "6\n" + line + "7\n", 100), 0);
     ASSERT_EQ(append_rotating(log, line + "8\n", 100), 0);
-    EXPECT_EQ(text_of(older), line + "4\n" + line + "5\n" + line + "6\n" + line + "7\n");
-    EXPECT_EQ(text_of(log), line + "8\n");
+    EXPECT_EQ(file_text(older), line + "4\n" + line + "5\n" + line + "6\n" + line + "7\n");
+    EXPECT_EQ(file_text(log), line + "8\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(log.parent_path()), fs::directory_iterator()), 2);
 }
 
 TEST(SupportLog, ALineThatCannotBeWrittenIsAnErrorNumber) {
     testing::TempDir dir("support-log");
-    std::ofstream(dir / "plain") << "a file where a folder should be";
+    testing::put(dir / "plain", "a file where a folder should be");
     EXPECT_EQ(append_rotating(dir / "plain" / "kelvo" / SupportLogFile, "x\n", 100), ENOTDIR);
     EXPECT_NE(append_rotating({}, "x\n", 100), 0);
     fs::create_directory(dir / "kelvo.log");

@@ -5,7 +5,6 @@
 #include <nlohmann/json.hpp>
 
 #include <cerrno>
-#include <fstream>
 #include <optional>
 #include <random>
 #include <string>
@@ -156,10 +155,7 @@ TEST(ValuesFile, LinesCommentsAndJsonBecomeAssignments) {
 TEST(ValuesFile, TheTextIsReadWholeAndOnlyFromARegularFile) {
     testing::TempDir dir{"values"};
     const std::string text = (dir / "v.txt").string();
-    {
-        std::ofstream out(text, std::ios::binary);
-        out << "neutral=1520\nlock=Y\n";
-    }
+    testing::put(text, "neutral=1520\nlock=Y\n");
     std::string content = "old";
     ASSERT_TRUE(read_values_text(text, 1024, content).ok);
     EXPECT_EQ(content, "neutral=1520\nlock=Y\n");

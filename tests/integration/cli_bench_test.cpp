@@ -65,7 +65,7 @@ TEST(CliValues, ShowThenEncodeValuesGivesTheSameBlock) {
         ConfigBlock raw{};
         for (uint8_t& b : raw) b = uint8_t(random());
         const std::string name = "random" + std::to_string(i) + ".svo";
-        write_bytes(dir / name, block_bytes(typeable(raw)));
+        put(dir / name, block_bytes(typeable(raw)));
         files.push_back(name);
     }
     for (const std::string& name : files) {
@@ -74,7 +74,7 @@ TEST(CliValues, ShowThenEncodeValuesGivesTheSameBlock) {
         CliRun r = run_cli(dir, {"show", dir / name});
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "") << "nothing is lost";
-        write_bytes(dir / "values.txt", Bytes(r.out.begin(), r.out.end()));
+        put(dir / "values.txt", r.out);
 
         r = run_cli(dir, {"show", "--json", dir / name});
         ASSERT_EQ(r.status, 0) << r.err;
@@ -82,7 +82,7 @@ TEST(CliValues, ShowThenEncodeValuesGivesTheSameBlock) {
         const Json doc = Json::parse(r.out, nullptr, false);
         ASSERT_FALSE(doc.is_discarded()) << r.out;
         EXPECT_EQ(doc["bytes"], block_hex(as_block(block)));
-        write_bytes(dir / "values.json", Bytes(r.out.begin(), r.out.end()));
+        put(dir / "values.json", r.out);
 
         for (const char* values : {"values.txt", "values.json"}) {
             fs::remove(dir / "again.svo");
@@ -106,7 +106,7 @@ TEST(CliValues, ShowNamesWhatTheValuesLeaveOut) {
     bytes[29] = 0x05;
     bytes[30] = 0x11;
     bytes[10] |= 0x80;  // reserved_10_7
-    write_bytes(dir / "bound.svo", bytes);
+    put(dir / "bound.svo", bytes);
     const std::string lost =
         "kelvo-cli: encode --values gives other bits than " + (dir / "bound.svo").string() +
         " holds in byte 0 (reserved_0_0), byte 10 (reserved_10_7), byte 29 (adapter_id), byte 30 "
@@ -117,7 +117,7 @@ TEST(CliValues, ShowNamesWhatTheValuesLeaveOut) {
         const CliRun r = run_cli(dir, args);
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, lost) << form;
-        write_bytes(dir / "values", Bytes(r.out.begin(), r.out.end()));
+        put(dir / "values", r.out);
         ASSERT_EQ(run_cli(dir, {"encode", "--values", dir / "values", "-o", dir / "back.svo"}).status, 0);
         EXPECT_EQ(file_bytes(dir / "back.svo"), file_bytes(dir / "a.svo")) << form;
     }
@@ -125,14 +125,14 @@ TEST(CliValues, ShowNamesWhatTheValuesLeaveOut) {
 
 TEST(CliValues, TheValuesFileFirstThenTheArguments) {
     TempDir dir;
-    write_bytes(dir / "bench.txt", {});
+    put(dir / "bench.txt", "");
     const std::string text =
         "# bench 3: the neutral a little right\n"
         "\n"
         "pulse_lower=1550\r\n"
         "neutral=1600\n"
         "lock=Y\n";
-    write_bytes(dir / "bench.txt", Bytes(text.begin(), text.end()));
+    put(dir / "bench.txt", text);
     CliRun r = run_cli(dir, {"encode", "--values", dir / "bench.txt", "lock=N", "-o", dir / "b.svo"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "") << "the lower limit waits for the neutral after it";
@@ -144,7 +144,7 @@ TEST(CliValues, TheValuesFileFirstThenTheArguments) {
     // With --from, the file's values go onto the opened block, and what the
     // window would correct is said as for arguments.
     const std::string json = R"({"fields": {"boost": 1234, "dead_band": 20}})";
-    write_bytes(dir / "more.json", Bytes(json.begin(), json.end()));
+    put(dir / "more.json", json);
     r = run_cli(dir, {"encode", "--from", dir / "b.svo", "--values", dir / "more.json", "-o", dir / "c.svo"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err,
@@ -174,7 +174,7 @@ TEST(CliValues, AFaultyValuesFileWritesNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.says);
         fs::remove(file);
-        if (c.content) write_bytes(file, Bytes(c.content, c.content + std::string(c.content).size()));
+        if (c.content) put(file, c.content);
         const CliRun r = run_cli(dir, {"encode", "--values", file, "-o", dir / "out.svo"});
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.err.rfind("kelvo-cli: " + c.says, 0), 0u) << r.err;
@@ -208,7 +208,7 @@ TEST(CliValues, WhatAValuesFileSaysIsReadAndSaid) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.content);
-        write_bytes(file, Bytes(c.content.begin(), c.content.end()));
+        put(file, c.content);
         const CliRun r = run_cli(dir, {"encode", "--values", file, "-o", dir / "out.svo"});
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.err, c.err);
@@ -267,7 +267,7 @@ TEST(CliCompare, SaysWhatAWriteWouldChangeAndWritesNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        write_bytes(dir / "servo.svo", c.servo);
+        put(dir / "servo.svo", c.servo);
         SimProcess sim;
         ASSERT_TRUE(sim.start({"--block", dir / "servo.svo", "--save"})) << sim.error;
         const CliRun r = run_cli(dir, {"compare", "--device", sim.slave_path, dir / "new.svo"});
@@ -362,7 +362,7 @@ TEST(CliRepeat, YesWritesEachServoTheFixturePutsIn) {
         }
         const std::string servo_file = dir / "servo.svo";
         const std::string adapter = dir / "adapter";
-        write_bytes(servo_file, servos[0]);
+        put(servo_file, servos[0]);
         SimProcess sim;
         sim.stderr_path = dir / "sim.log";
         const std::vector<std::string> sim_args = {"--block", servo_file, "--save", "--link", adapter};
@@ -392,7 +392,7 @@ TEST(CliRepeat, YesWritesEachServoTheFixturePutsIn) {
             EXPECT_EQ(file_bytes(servo_file), wanted) << "servo " << next;
             // Out for a moment, as a hand or a fixture takes it.
             std::this_thread::sleep_for(std::chrono::milliseconds(600));
-            write_bytes(servo_file, servos[next]);
+            put(servo_file, servos[next]);
             if (restart)
                 ASSERT_TRUE(sim.start(sim_args)) << sim.error;
             else
@@ -430,7 +430,7 @@ TEST(CliRepeat, AskedRunGoesOnAfterAFailureUntilQ) {
     TempDir dir;
     ASSERT_EQ(run_cli(dir, {"encode", "neutral=1520", "-o", dir / "new.svo"}).status, 0);
     const std::string input = "\n\nq\n";
-    write_bytes(dir / "input", Bytes(input.begin(), input.end()));
+    put(dir / "input", input);
     // The first Write's three attempts get no reply to their first byte.
     SimProcess sim;
     ASSERT_TRUE(sim.start({"--fault", "silent", "--fault-on", "21", "--fault-first", "3"})) << sim.error;
@@ -501,7 +501,7 @@ TEST(CliRepeat, ALogThatLosesALineEndsWithTwoAndTheNextStartsANewLine) {
         // The log has room for a few bytes of the next line only.
         const std::string filler =
             "time,servo,port,adapter,result,reason,before\n" + std::string(Limit - 46 - 20, 'x') + "\n";
-        write_bytes(dir / "bench.csv", Bytes(filler.begin(), filler.end()));
+        put(dir / "bench.csv", filler);
         SimProcess sim;
         ASSERT_TRUE(sim.start({})) << sim.error;
         std::vector<std::string> args = {"write", "--device", sim.slave_path, "--log", dir / "bench.csv"};

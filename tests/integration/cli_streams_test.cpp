@@ -36,7 +36,7 @@ TEST(CliStreams, ServoFilesAndValuesGoThroughStandardInputAndOutput) {
     EXPECT_EQ(to_output.status, 0);
     EXPECT_EQ(to_output.out, as_text(file_bytes(dir / "gyro.svo"))) << "the 32 bytes, and nothing else";
     EXPECT_EQ(to_output.err, to_file.err) << "what was stored otherwise is still said";
-    write_bytes(dir / "piped.svo", Bytes(to_output.out.begin(), to_output.out.end()));
+    put(dir / "piped.svo", to_output.out);
 
     // show -, as show FILE; also as JSON.
     for (const bool json : {false, true}) {
@@ -52,13 +52,13 @@ TEST(CliStreams, ServoFilesAndValuesGoThroughStandardInputAndOutput) {
 
     // encode --values - (what show printed) and --from -.
     const std::string listing = run_cli(dir, {"show", dir / "gyro.svo"}).out;
-    write_bytes(dir / "gyro.txt", Bytes(listing.begin(), listing.end()));
+    put(dir / "gyro.txt", listing);
     CliRun r = run_with_input(dir, {"encode", "--values", "-", "-o", dir / "back.svo"}, dir / "gyro.txt");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(file_bytes(dir / "back.svo"), file_bytes(dir / "gyro.svo"));
     r = run_with_input(dir, {"encode", "--from", "-", "neutral=720", "-o", "-"}, dir / "gyro.svo");
     EXPECT_EQ(r.status, 0) << r.err;
-    write_bytes(dir / "moved.svo", Bytes(r.out.begin(), r.out.end()));
+    put(dir / "moved.svo", r.out);
     EXPECT_EQ(listed(run_cli(dir, {"show", dir / "moved.svo"}).out, "neutral"), "720");
     EXPECT_EQ(listed(run_cli(dir, {"show", dir / "moved.svo"}).out, "boost"), "1238");
 
@@ -82,7 +82,7 @@ TEST(CliStreams, StandardInputIsRefusedAsAServoFileOfAnotherSize) {
         {Bytes(5000, 0), "kelvo-cli: standard input holds 5000 bytes; a servo file holds exactly 32\n"},
     };
     for (const Case& c : cases) {
-        write_bytes(dir / "input", c.input);
+        put(dir / "input", c.input);
         const CliRun r = run_with_input(dir, {"show", "-"}, dir / "input");
         EXPECT_EQ(r.status, 2) << c.input.size();
         EXPECT_EQ(r.err, c.says);
@@ -194,7 +194,7 @@ TEST(CliStrict, AValueStoredOtherThanGivenWritesNothing) {
     ASSERT_EQ(run_cli(dir, {"encode", "servo_kind=gyro", "boost=1235", "lock=Y", "-o", dir / "g.svo"}).status,
               0);
     const std::string listing = run_cli(dir, {"show", dir / "g.svo"}).out;
-    write_bytes(dir / "g.txt", Bytes(listing.begin(), listing.end()));
+    put(dir / "g.txt", listing);
     const CliRun back = run_cli(dir, {"encode", "--strict", "--values", dir / "g.txt", "-o", out});
     EXPECT_EQ(back.status, 0) << back.err;
     EXPECT_EQ(file_bytes(out), file_bytes(dir / "g.svo"));

@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <memory>
 #include <sstream>
@@ -290,12 +289,12 @@ TEST(CliFiles, EncodeSaysWhatTheFileHolds) {
         for (const auto& [f, code] : fields) set_field(b, *f, code);
         return block_bytes(b);
     };
-    write_bytes(dir / "md99.svo", block_with({{&field::max_duty_1, 252}, {&field::max_duty_2, 252}}));
-    write_bytes(dir / "md100.svo", block_with({{&field::max_duty_1, 255}, {&field::max_duty_2, 255}}));
+    put(dir / "md99.svo", block_with({{&field::max_duty_1, 252}, {&field::max_duty_2, 252}}));
+    put(dir / "md100.svo", block_with({{&field::max_duty_1, 255}, {&field::max_duty_2, 255}}));
     // A lower pulse limit of 1600 us (code 2000) above the neutral's 1500.
-    write_bytes(dir / "pl1600.svo", block_with({{&field::pulse_lower, 2000}}));
+    put(dir / "pl1600.svo", block_with({{&field::pulse_lower, 2000}}));
     // A gyro block at 388 us, as a gyro Save of 777 us stores it.
-    write_bytes(dir / "gyro388.svo", block_with({{&field::servo_kind, 1}, {&field::uncontrolled_pos, 970}}));
+    put(dir / "gyro388.svo", block_with({{&field::servo_kind, 1}, {&field::uncontrolled_pos, 970}}));
     struct Case {
         const char* from;
         const char* values;  // a values file's lines, nullptr for none
@@ -337,7 +336,7 @@ TEST(CliFiles, EncodeSaysWhatTheFileHolds) {
         Bytes first;
         for (size_t run = 0; run < runs.size(); ++run) {
             const bool with_values = c.values != nullptr || run > 0;
-            write_bytes(dir / "v.txt", Bytes(runs[run].begin(), runs[run].end()));
+            put(dir / "v.txt", runs[run]);
             for (bool strict : {false, true}) {
                 const std::string out = dir / "o.svo";
                 fs::remove(out);
@@ -394,7 +393,7 @@ TEST(CliFiles, BadAssignmentsWriteNothing) {
         TempDir dir;
         const Bytes before = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
                               21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40};
-        write_bytes(dir / "out.svo", before);
+        put(dir / "out.svo", before);
         std::vector<std::string> args = {"encode"};
         args.insert(args.end(), assignments.begin(), assignments.end());
         args.insert(args.end(), {"-o", dir / "out.svo"});
@@ -411,7 +410,7 @@ TEST(CliFiles, BadAssignmentsWriteNothing) {
 
 TEST(CliFiles, OutputReplacesALongerFileAsAWhole) {
     TempDir dir;
-    write_bytes(dir / "out.svo", Bytes(40, 0xEE));
+    put(dir / "out.svo", Bytes(40, 0xEE));
     const CliRun r = run_cli(dir, {"encode", "-o", dir / "out.svo"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(file_bytes(dir / "out.svo"), block_bytes(ReferenceBlock));
@@ -422,13 +421,13 @@ TEST(CliFiles, OnlyFilesOfExactly32BytesOpen) {
     ASSERT_EQ(run_cli(dir, {"encode", "-o", dir / "good.svo"}).status, 0);
     // Five bytes of the reference block, a text file, and the block with a
     // tail; the large one is sparse.
-    write_bytes(dir / "short.svo", Bytes(ReferenceBlock.begin(), ReferenceBlock.begin() + 5));
-    write_bytes(dir / "text.svo", Bytes{'h', 'e', 'l', 'l', 'o', '\n'});
-    write_bytes(dir / "empty.svo", {});
+    put(dir / "short.svo", Bytes(ReferenceBlock.begin(), ReferenceBlock.begin() + 5));
+    put(dir / "text.svo", Bytes{'h', 'e', 'l', 'l', 'o', '\n'});
+    put(dir / "empty.svo", "");
     Bytes longer = block_bytes(ReferenceBlock);
     longer.push_back(0x55);
-    write_bytes(dir / "long.svo", longer);
-    write_bytes(dir / "huge.svo", block_bytes(ReferenceBlock));
+    put(dir / "long.svo", longer);
+    put(dir / "huge.svo", block_bytes(ReferenceBlock));
     fs::resize_file(dir / "huge.svo", 5u << 20);
 
     struct Case {
@@ -489,7 +488,7 @@ TEST(CliFiles, DiffListsFieldsThenBytes) {
     Bytes c = file_bytes(dir / "a.svo");
     c[0] = 0xAB;
     c[30] = 0x0C;
-    write_bytes(dir / "c.svo", c);
+    put(dir / "c.svo", c);
     r = run_cli(dir, {"diff", dir / "a.svo", dir / "c.svo"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "byte 0: 00 -> AB\nbyte 30: 00 -> 0C\n");
@@ -532,7 +531,7 @@ TEST(CliFiles, NoPathDestroysAnotherFile) {
     const std::string Up = (fs::path(dir.path) / "sub" / ".." / "a.svo").string();
     fs::create_directory(dir / "sub");
     ASSERT_EQ(run_cli(dir, {"encode", "boost=1235", "-o", A}).status, 0);
-    std::ofstream(Values) << "neutral=1520\n";
+    put(Values, "neutral=1520\n");
     fs::create_symlink("a.svo", ToA);
     ASSERT_EQ(run_cli(dir, {"encode", "-o", Locked}).status, 0);
     fs::permissions(Locked, fs::perms(0444));
@@ -660,7 +659,7 @@ TEST(CliTransfers, ReadSavesTheBlockAsReadAndPrintsItsFields) {
         run_cli(dir, {"encode", "servo_kind=gyro", "boost=750", "lock=Y", "-o", dir / "servo.svo"}).status,
         0);
     const Bytes servo = with_byte(file_bytes(dir / "servo.svo"), 0, 0x5A);
-    write_bytes(dir / "servo.svo", servo);
+    put(dir / "servo.svo", servo);
     const CliRun shown = run_cli(dir, {"show", dir / "servo.svo"});
 
     for (const char* board : {"pwm", "rs485", "can"}) {
@@ -725,8 +724,7 @@ TEST(CliTransfers, InitializeOnTheCanBoardIsRefusedBeforeAnythingIsSent) {
         "the CAN envelope.\n");
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(sim.stop(), 0);
-    std::ifstream log(dir / "sim.log");
-    const std::string seen((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    const std::string seen = file_text(dir / "sim.log");
     EXPECT_EQ(seen.find("RX"), std::string::npos) << seen;
 
     // A path that takes the message still initialises.
@@ -828,7 +826,7 @@ TEST(CliTransfers, CtrlCStopsATransferAtTheNextPauseUnlessTheWriteHasBegun) {
     ASSERT_EQ(run_cli(dir, {"encode", "neutral=1520", "-o", dir / "new.svo"}).status, 0);
     const Bytes old = file_bytes(dir / "old.svo");
     const Bytes wanted = with_byte(file_bytes(dir / "new.svo"), 29, 0x05);
-    write_bytes(dir / "restore.svo", wanted);  // what a restore puts back
+    put(dir / "restore.svo", wanted);  // what a restore puts back
     struct Case {
         const char* what;
         std::vector<std::string> faults;  // slow the exchanges down, so there is time to press Ctrl+C
@@ -905,7 +903,7 @@ TEST(CliTransfers, CtrlCStopsATransferAtTheNextPauseUnlessTheWriteHasBegun) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        write_bytes(dir / "servo.svo", old);
+        put(dir / "servo.svo", old);
         SimProcess sim;
         sim.stderr_path = dir / "sim.log";
         std::vector<std::string> sim_args = {"--block", dir / "servo.svo", "--save", "--log"};
@@ -946,7 +944,7 @@ TEST(CliTransfers, WriteKeepsTheServosBlockWhereBackupSays) {
     const Bytes old = file_bytes(dir / "old.svo");
     const Bytes wanted = with_byte(file_bytes(dir / "new.svo"), 29, 0x05);
     // A longer file in the backup's place keeps nothing of its tail.
-    write_bytes(dir / "backup.svo", Bytes(40, 0xEE));
+    put(dir / "backup.svo", Bytes(40, 0xEE));
     struct Case {
         fs::path backup;
         bool saved;
@@ -956,7 +954,7 @@ TEST(CliTransfers, WriteKeepsTheServosBlockWhereBackupSays) {
                  {"/dev/full", false, "Invalid argument"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.backup);
-        write_bytes(dir / "servo.svo", old);
+        put(dir / "servo.svo", old);
         SimProcess sim;
         sim.stderr_path = dir / "sim.log";
         ASSERT_TRUE(sim.start({"--block", dir / "servo.svo", "--save", "--log"})) << sim.error;
@@ -992,7 +990,7 @@ TEST(CliTransfers, RestorePutsTheBackupBackByteForByte) {
     Bytes backup(32);
     for (size_t i = 0; i < backup.size(); ++i) backup[i] = uint8_t(0x9B * (i + 3) + 0x11);
     backup[29] = 0x05;  // bound to this adapter
-    write_bytes(dir / "backup.svo", backup);
+    put(dir / "backup.svo", backup);
     ASSERT_EQ(run_cli(dir, {"encode", "neutral=1520", "-o", dir / "servo-now.svo"}).status, 0);
     const Bytes now = file_bytes(dir / "servo-now.svo");
     const auto tail = [](const Bytes& b) { return Bytes(b.begin() + 1, b.end()); };
@@ -1029,7 +1027,7 @@ TEST(CliTransfers, RestorePutsTheBackupBackByteForByte) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        write_bytes(dir / "servo.svo", now);
+        put(dir / "servo.svo", now);
         SimProcess sim;
         sim.stderr_path = dir / "sim.log";
         std::vector<std::string> sim_args = {"--block", dir / "servo.svo", "--save", "--log"};
@@ -1053,7 +1051,7 @@ TEST(CliTransfers, RestorePutsTheBackupBackByteForByte) {
     }
     // write of the same file goes through the editor, which cannot give
     // those bits back.
-    write_bytes(dir / "servo.svo", now);
+    put(dir / "servo.svo", now);
     SimProcess sim;
     ASSERT_TRUE(sim.start({"--block", dir / "servo.svo", "--save"})) << sim.error;
     ASSERT_EQ(run_cli(dir, {"write", "--device", sim.slave_path, dir / "backup.svo"}).status, 0);

@@ -10,6 +10,7 @@
 #include "link/frame_link.h"
 #include "reply_frame.h"
 #include "tests/support/fake_serial.h"
+#include "tests/support/forwarding_serial.h"
 #include "tests/support/link_results.h"
 #include "tests/support/piece_serial.h"
 
@@ -32,13 +33,9 @@ FrameResult polled(int count) { return count < 0 ? timed_out : taken(count); }
 const Bytes kMessage = {0x22, 0x10, 0x00, 0x00};
 
 // Counts how often the link looks at the device, to catch a busy wait.
-class CountingDevice final : public SerialDevice {
+class CountingDevice final : public ForwardingSerial {
 public:
-    explicit CountingDevice(FakeSerial& inner) : inner_(inner) {}
-    OpenResult open(const std::string& path) override { return inner_.open(path); }
-    void close() override { inner_.close(); }
-    bool is_open() const override { return inner_.is_open(); }
-    int write(const uint8_t* d, int n) override { return inner_.write(d, n); }
+    explicit CountingDevice(FakeSerial& inner) : ForwardingSerial(inner) {}
     int read(uint8_t* d, int n) override {
         ++looks;
         return inner_.read(d, n);
@@ -47,15 +44,7 @@ public:
         ++looks;
         return inner_.bytes_waiting();
     }
-    void purge_input() override { inner_.purge_input(); }
-    void purge_output() override { inner_.purge_output(); }
-    bool drain() override { return inner_.drain(); }
-    bool wait_for_input(Clock::time_point deadline) override { return inner_.wait_for_input(deadline); }
-    bool gone() const override { return inner_.gone(); }
     mutable std::atomic<int> looks{0};
-
-private:
-    FakeSerial& inner_;
 };
 
 class FrameLinkTest : public ::testing::Test {

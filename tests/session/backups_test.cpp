@@ -2,17 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "tests/support/file_words.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
 namespace kelvo {
@@ -24,10 +21,9 @@ using Clock = std::chrono::system_clock;
 // 2026-12-18 12:05:33 UTC.
 const Clock::time_point Noon = Clock::from_time_t(1797595533);
 
-std::string file_text(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing::file_text;
+using testing::put;
+using testing::ScopedEnv;
 
 std::string block_text(const ConfigBlock& b) { return std::string(b.begin(), b.end()); }
 
@@ -37,32 +33,6 @@ std::set<std::string> names_in(const fs::path& folder) {
         out.insert(e.path().filename().string());
     return out;
 }
-
-// Sets an environment variable for one test and puts it back after.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-        ::tzset();
-    }
-    ~ScopedEnv() {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-        ::tzset();
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 TEST(Backups, FolderComesFromAnAbsoluteDataHomeElseHome) {
     struct Case {
@@ -125,10 +95,7 @@ TEST(Backups, AreWrittenWholeAndATakenNameGetsANumber) {
     // The command line's file: replaced as a whole, so nothing of a longer
     // file's tail stays.
     const fs::path mine = dir / "before-write.svo";
-    {
-        std::ofstream out(mine, std::ios::binary);
-        out << std::string(40, '\x77');
-    }
+    put(mine, std::string(40, '\x77'));
     const BackupResult r = write_backup_file(mine, ReferenceBlock);
     ASSERT_TRUE(r.ok) << testing::said(r.problem);
     EXPECT_EQ(r.file, mine);
@@ -141,9 +108,7 @@ TEST(Backups, OnlyTheNewestAreKept) {
     const ScopedEnv tz("TZ", "UTC0");
     testing::TempDir dir("backups");
     const fs::path folder = dir.path;
-    const auto touch = [&](const std::string& name) {
-        std::ofstream(folder / name, std::ios::binary) << "x";
-    };
+    const auto touch = [&](const std::string& name) { put(folder / name, "x"); };
     // The five oldest: two lone seconds, then three of a second whose
     // fourth backup (-11) is among the newest 200. Sorted as plain text,
     // "-10" and "-11" would come before "-2", and "-2" before the plain name.
@@ -233,7 +198,7 @@ TEST(Backups, AreKeptInTheOrderTheyWereWritten) {
 
 TEST(Backups, AFolderOrFileThatCannotBeMadeIsNamed) {
     testing::TempDir dir("backups");
-    std::ofstream(dir / "taken", std::ios::binary) << "a file";
+    put(dir / "taken", "a file");
     fs::create_directory(dir / "folder.svo");
     struct Case {
         const char* what;

@@ -3,11 +3,7 @@
 // result line.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,6 +16,7 @@
 #include "session/session.h"
 #include "tests/support/fake_adapter.h"
 #include "tests/support/fake_serial.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
 namespace kelvo {
@@ -27,6 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Answer = testing::SimulatedAdapter::Answer;
+using testing::ScopedEnv;
 
 // A line without its time, the first word.
 std::string untimed(const std::string& line) { return line.substr(line.find(' ') + 1); }
@@ -160,28 +158,6 @@ TEST_F(SessionLogTest, TracingChangesNothingOnTheLine) {
     ASSERT_FALSE(plain.empty());
     EXPECT_EQ(traced, plain);
 }
-
-// Sets an environment variable for one scope, then puts back what was there.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        set(value);
-    }
-    ~ScopedEnv() { set(old_ ? old_->c_str() : nullptr); }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-    void set(const char* value) const {
-        if (value)
-            ::setenv(name_, value, 1);
-        else
-            ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 TEST(LogPlace, TheStateFolderHoldsTheLogAndTheTraceWhenAskedFor) {
     const ScopedEnv trace("KELVO_TRACE", nullptr), state("XDG_STATE_HOME", "/srv/state"),

@@ -5,8 +5,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "session/paths.h"
 #include "tests/support/file_words.h"
@@ -16,19 +14,12 @@ namespace kelvo {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::crlf;
 
 class SettingsFileTest : public ::testing::Test {
 protected:
-    void write(const std::string& bytes) {
-        std::ofstream out(file_, std::ios::binary);
-        out << bytes;
-    }
-    std::string read() const {
-        std::ifstream in(file_, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    void write(const std::string& bytes) { testing::put(file_, bytes); }
+    std::string read() const { return testing::file_text(file_); }
     std::vector<std::string> leftovers() const {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(dir_.path))
@@ -39,12 +30,6 @@ protected:
     testing::TempDir dir_{"settings"};
     fs::path file_ = dir_ / "kelvo.dat";
 };
-
-std::string crlf(std::initializer_list<const char*> lines) {
-    std::string text;
-    for (const char* line : lines) text += std::string(line) + "\r\n";
-    return text;
-}
 
 TEST(SettingsLines, LineEndsAndMarks) {
     struct Case {
@@ -286,10 +271,7 @@ TEST_F(SettingsFileTest, ReplacesTheWholeFileAndKeepsItsMode) {
 
 TEST_F(SettingsFileTest, ASymbolicLinkIsFollowed) {
     const fs::path real = dir_ / "real.dat";
-    {
-        std::ofstream out(real);
-        out << "old";
-    }
+    testing::put(real, "old");
     fs::create_symlink(real, file_);
     AppSettings s;
     s.changed = true;

@@ -55,10 +55,8 @@ public:
             case When::WhenWaited: when_waited_.push_back(std::move(bytes)); break;
         }
     }
+    // The device inside, which LineBench's adapter answers on.
     FakeSerial& inner() { return inner_; }
-    // Bytes that never arrived: a reply still on its way when the line fell
-    // quiet.
-    size_t still_to_come() const { return after_taken_.size() + when_waited_.size(); }
 
     int read(uint8_t* dest, int count) override {
         const int n = inner_.read(dest, count);

@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "files/servo_file.h"
@@ -73,7 +72,7 @@ TEST(FileProblemText, TheFilesReportTheirProblems) {
               "cannot open " + missing + ": No such file or directory");
 
     const std::string small = (dir / "small.svo").string();
-    std::ofstream(small, std::ios::binary) << "12345";
+    testing::put(small, "12345");
     const FileResult five = read_servo_file(small, block);
     EXPECT_EQ(file_problem_text(five.problem, LanguageChinese), small + " 有 5 字节；舵机文件正好是 32 字节");
     EXPECT_EQ(file_problem_text(five.problem, LanguageEnglish),
@@ -98,7 +97,7 @@ TEST(FileProblemText, TheFilesReportTheirProblems) {
     EXPECT_EQ(file_problem_text(load.problem, LanguageEnglish),
               "cannot read the settings file " + (dir / "kelvo.dat").string() + ": " + not_regular[1]);
 
-    std::ofstream(dir / "blocked") << "x";
+    testing::put(dir / "blocked", "x");
     const BackupResult backup = write_backup(dir / "blocked" / "backups", block, 5, {});
     EXPECT_EQ(backup.problem.step, FileStep::MakeBackups);
     EXPECT_EQ(file_problem_text(backup.problem, LanguageChinese),

@@ -8,11 +8,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "session/last_folder.h"
+#include "tests/support/temp_dir.h"
 #include "tests/ui/harness.h"
 #include "ui/window_arguments.h"
 
@@ -150,7 +150,7 @@ private slots:
         const fs::path bench = root / "bench";
         fs::create_directories(bench);
         // Any 32 bytes make a servo file.
-        std::ofstream(bench / "servo.svo", std::ios::binary) << std::string(32, '\0');
+        kelvo::testing::put(bench / "servo.svo", std::string(32, '\0'));
 
         QProcessEnvironment env = without_display();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));

@@ -17,21 +17,13 @@
 
 #include "harness.h"
 #include "link/com_ports.h"
+#include "tests/support/temp_dir.h"
 #include "texts/text_table.h"
 #include "ui/widgets.h"
 
 using kelvo::test::Harness;
 using kelvo::test::text_of;
-
-namespace {
-
-std::string crlf(std::initializer_list<const char*> lines) {
-    std::string text;
-    for (const char* line : lines) text += std::string(line) + "\r\n";
-    return text;
-}
-
-}  // namespace
+using kelvo::testing::crlf;
 
 class StartAndCloseTest : public QObject {
     Q_OBJECT
