@@ -181,26 +181,36 @@ std::vector<std::string> stored_otherwise(const std::vector<Applied>& applied, c
         const std::string given = std::string(a.field->field) + "=" + a.value;
         const CommitResult& r = applied[i].commit;
         if (strict) {
-            out.push_back(given + " would be stored as " + stored);
+            out.push_back(given);
+            out.back().append(" would be stored as ").append(stored);
             continue;
         }
         const CommitChange change = r.numeric && applied[i].gyro == gyro ? r.change : CommitChange::None;
         switch (change) {
             case CommitChange::NotANumber:
-                out.push_back(
-                    given + " is not a number; " +
-                    (holds(*a.field, r.held, stored) ? "it keeps " + stored : stored + " is stored"));
+                out.push_back(given);
+                if (holds(*a.field, r.held, stored))
+                    out.back().append(" is not a number; it keeps ").append(stored);
+                else
+                    out.back().append(" is not a number; ").append(stored).append(" is stored");
                 break;
             case CommitChange::BelowRange:
             case CommitChange::AboveRange:
-                out.push_back(given + " is outside " + r.range + "; " + stored + " is stored");
+                out.push_back(given);
+                out.back()
+                    .append(" is outside ")
+                    .append(r.range)
+                    .append("; ")
+                    .append(stored)
+                    .append(" is stored");
                 break;
             case CommitChange::None:
                 // A number inside the range that the field's own handlers or
                 // the device's step moved (the boost's 10 µs, then its
                 // 12.5 µs codes; the tenths of a second); a list given no
                 // item whose bits read back as one ("lock= is stored as Y").
-                out.push_back(given + " is stored as " + stored);
+                out.push_back(given);
+                out.back().append(" is stored as ").append(stored);
                 break;
         }
     }

@@ -370,9 +370,10 @@ TEST(CliFiles, EncodeSaysWhatTheFileHolds) {
                 const std::string line(c.said);
                 const std::string given = line.substr(0, line.find(' '));
                 EXPECT_EQ(r.status, 2) << how;
-                EXPECT_EQ(r.err, "kelvo-cli: " + given + " would be stored as " + c.shown +
-                                     "\nkelvo-cli: --strict: nothing written to " + out + "\n")
-                    << how;
+                std::string told = "kelvo-cli: " + given;
+                told.append(" would be stored as ").append(c.shown);
+                told.append("\nkelvo-cli: --strict: nothing written to ").append(out).append("\n");
+                EXPECT_EQ(r.err, told) << how;
                 EXPECT_FALSE(fs::exists(out)) << how;
             }
         }

@@ -36,7 +36,7 @@ fs::path gyro_file(Harness& h, const char* name) {
     kelvo::set_text(ed.neutral, "700");
     kelvo::ConfigBlock block{};
     kelvo::EncodeBlock(ed, block);
-    const fs::path file = h.folder() / name;
+    fs::path file = h.folder() / name;
     kelvo::testing::put(file, block);
     return file;
 }

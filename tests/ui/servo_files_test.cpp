@@ -85,7 +85,8 @@ private slots:
                 QVERIFY(d != nullptr);
                 auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
                 auto* buttons = d->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-                QVERIFY(name != nullptr && buttons != nullptr);
+                QVERIFY(name != nullptr);
+                QVERIFY(buttons != nullptr);
                 QPushButton* accept =
                     buttons->button(dialog.save ? QDialogButtonBox::Save : QDialogButtonBox::Open);
                 QVERIFY(accept != nullptr);
