@@ -31,4 +31,57 @@ bool parse_hex(std::string_view text, uint32_t max, uint32_t& value) {
 
 std::string errno_text(int err) { return std::strerror(err); }
 
+namespace {
+
+// The characters of UTF-8 text: every byte but the continuation bytes.
+size_t columns(std::string_view text) {
+    size_t n = 0;
+    for (const char c : text)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+}  // namespace
+
+std::string help_row(std::string_view left, std::string_view text, size_t column, size_t width) {
+    std::string out(left);
+    size_t used = columns(left);
+    // Where text starts: on left's line when at least two spaces part them.
+    bool line_has_words = false;
+    if (!left.empty() && used + 2 > column) {
+        out += '\n';
+        used = 0;
+    }
+    const auto indent = [&] {
+        out.append(column - used, ' ');
+        used = column;
+    };
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t start = text.find_first_not_of(" \n", at);
+        if (start == std::string_view::npos) break;
+        size_t end = text.find_first_of(" \n", start);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view word = text.substr(start, end - start);
+        const size_t wide = columns(word);
+        if (line_has_words && used + 1 + wide > width) {
+            out += '\n';
+            used = 0;
+            line_has_words = false;
+        }
+        if (line_has_words) {
+            out += ' ';
+            ++used;
+        } else if (used < column) {
+            indent();
+        }
+        out += word;
+        used += wide;
+        line_has_words = true;
+        at = end;
+    }
+    if (!out.empty() && out.back() != '\n') out += '\n';
+    return out;
+}
+
 }  // namespace kelvo

@@ -1,6 +1,8 @@
 // Pieces the commands of kelvo-cli share.
 #pragma once
 
+#include <nlohmann/json.hpp>
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -20,9 +22,13 @@ namespace kelvo::cli {
 
 // Standard output for a command's results. A write that fails (a full disk,
 // a closed pipe) is reported once, by finish, as a failure of the command.
+// A quiet output (-q) prints nothing.
 class Output {
 public:
+    explicit Output(bool quiet = false) : quiet_(quiet) {}
+
     void line(const std::string& text) {
+        if (quiet_) return;
         if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
             std::fputc('\n', stdout) == EOF)
             failed_ = true;
@@ -32,6 +38,7 @@ public:
     int finish();
 
 private:
+    bool quiet_ = false;
     bool failed_ = false;
 };
 
@@ -42,9 +49,41 @@ bool open_into_editor(const std::string& path, Editor& ed, ConfigBlock& block);
 // Every field as FIELD=VALUE, one line each, in the listing order.
 void print_fields(Output& out, const Editor& ed);
 
+// ---- --json ------------------------------------------------------------------
+//
+// Every --json prints one JSON document, indented by two, ending in a line
+// end. show and read print the values object of files/values_file.h. diff
+// and compare print what differs in the same shape: a key that show would
+// hold, holding {"from": ..., "to": ...}, and only where something differs:
+//
+//   { "servo_kind": {"from": "servo", "to": "gyro"},     (when they differ)
+//     "fields": {"boost": {"from": 1000, "to": 1235}, ...},
+//     "bytes": {"4": {"from": "64", "to": "9A"}, ...} }
+//
+// fields holds each field that differs, by name, its values as show --json
+// has them; bytes each byte that differs, by its number from 0, as two hex
+// digits. compare adds "adapter_id" ({"from": "00", "to": "05"}, when the
+// Write binds the servo) and "kept" (the fields a Write keeps from the servo,
+// not compared), and holds in bytes only the bits that no field shows.
+
+using Json = nlohmann::ordered_json;
+
+// A field's value, given as the window shows it (field_value), as show
+// --json has it: an edit's number (its text when that is no plain number),
+// a list's item text or null for none, a check box's true or false, the
+// kind's servo or gyro.
+Json field_json(const FieldControl& f, const std::string& shown);
+
+// {"from": from, "to": to}.
+Json change_json(Json from, Json to);
+
+// doc, indented by two, as one line of out.
+void print_json(Output& out, const Json& doc);
+
 // A session with no settings file, whose link target is the command line's
-// port, board and CAN node address.
-std::unique_ptr<Session> session_for(const PortArgs& args);
+// port, board and CAN node address. Unless quiet, it says where the trace
+// goes when there is one.
+std::unique_ptr<Session> session_for(const PortArgs& args, bool quiet = false);
 
 // Opens the port as the window's connection poll would; false after saying
 // why it could not be opened.
@@ -54,7 +93,7 @@ bool open_port(Session& session);
 // command line's port with FILE opened into its editor as the window opens
 // it, and the port open. nullptr, after saying why, when the file or the
 // port cannot be used.
-std::unique_ptr<Session> session_with_file(const PortArgs& args, const std::string& file);
+std::unique_ptr<Session> session_with_file(const PortArgs& args, const std::string& file, bool quiet = false);
 
 // False, after saying "cannot use <output> as <what>: it is <input_what>",
 // when output is the same file as input (files/file_io.h same_file): no
@@ -64,8 +103,9 @@ bool not_an_input(const std::string& output, const char* what, const std::string
                   const char* input_what);
 
 // Whether a file could be written at path at all, so that a Read is not
-// carried out only to find its result cannot be kept.
-bool output_writable(const std::string& path);
+// carried out only to find its result cannot be kept. For "-", whether
+// standard output may take a servo file: not a terminal, unless force.
+bool output_writable(const std::string& path, bool force = false);
 
 // "<what> failed: <reason>", the reason in English on one line; a stopped
 // transfer says "Cancelled". Returns ExitFailed, or stopped_status for a

@@ -7,6 +7,7 @@
 #include "base/text_util.h"
 #include "cli/commands.h"
 #include "cli/common.h"
+#include "cli/platform.h"
 #include "cli/standard_streams.h"
 #include "editor/codec.h"
 #include "editor/editor.h"
@@ -54,6 +55,32 @@ bool open_into_editor(const std::string& path, Editor& ed, ConfigBlock& block) {
 
 void print_fields(Output& out, const Editor& ed) {
     for (const FieldLine& line : field_lines(ed)) out.line(line.field + "=" + line.value);
+}
+
+Json field_json(const FieldControl& f, const std::string& shown) {
+    switch (f.kind) {
+        case FieldControlKind::ServoKind: return shown;
+        case FieldControlKind::List: return shown.empty() ? Json() : Json(shown);
+        case FieldControlKind::Check: return shown == "1";
+        case FieldControlKind::Edit: break;
+    }
+    // A number only when it writes back as exactly the text shown ("6.0"
+    // and "1500" are numbers; "6.00", "1e3" and " 5" stay texts), as show
+    // --json has it, so that nothing of what the window shows is lost.
+    const Json number = Json::parse(shown, nullptr, false);
+    return number.is_number() && number.dump() == shown ? number : Json(shown);
+}
+
+Json change_json(Json from, Json to) {
+    Json change = Json::object();
+    change["from"] = std::move(from);
+    change["to"] = std::move(to);
+    return change;
+}
+
+void print_json(Output& out, const Json& doc) {
+    // Texts from a file are bytes; any that are not UTF-8 are replaced.
+    out.line(doc.dump(2, ' ', false, Json::error_handler_t::replace));
 }
 
 namespace {
@@ -107,12 +134,14 @@ bool read_values_file(const std::string& path, const Editor& ed, std::vector<Fie
 
 }  // namespace
 
-int run_show(const std::string& file, bool json) {
+int run_show(const std::string& file, const Printing& printing) {
     Editor ed;
     ConfigBlock block{};
     if (!open_into_editor(file, ed, block)) return ExitUsage;
+    // Quiet, the file was opened: that is all it asks.
+    if (printing.quiet) return ExitOk;
     Output out;
-    if (json) {
+    if (printing.json) {
         std::string text = values_json(ed, block);
         text.pop_back();  // line() ends it
         out.line(text);
@@ -220,7 +249,9 @@ std::vector<std::string> stored_otherwise(const std::vector<Applied>& applied, c
 }  // namespace
 
 int run_encode(const std::string* from, const std::string* values,
-               const std::vector<std::string>& assignments, const std::string& out_path, bool strict) {
+               const std::vector<std::string>& assignments, const std::string& out_path,
+               const EncodeOptions& options) {
+    const bool strict = options.strict;
     if (from != nullptr && values != nullptr && is_standard_stream(*from) && is_standard_stream(*values)) {
         print_error("--from and --values cannot both be standard input (-)");
         return ExitUsage;
@@ -228,6 +259,7 @@ int run_encode(const std::string* from, const std::string* values,
     if ((values != nullptr && !not_an_input(out_path, "the output", *values, "the values file")) ||
         (from != nullptr && !not_an_input(out_path, "the output", *from, "the --from file")))
         return ExitUsage;
+    if (is_standard_stream(out_path) && !output_writable(out_path, options.force)) return ExitUsage;
     Editor ed;
     // Every assignment is checked before the first is applied, so a typo in
     // the last one leaves nothing half done.
@@ -257,7 +289,9 @@ int run_encode(const std::string* from, const std::string* values,
     ConfigBlock block{};
     EncodeBlock(ed, block);
     const std::vector<std::string> otherwise = stored_otherwise(applied, block, strict);
-    for (const std::string& line : otherwise) print_error(line);
+    // Quiet, only what keeps the file from being written is said.
+    if (strict || !options.quiet)
+        for (const std::string& line : otherwise) print_error(line);
     if (strict && !otherwise.empty()) {
         print_error("--strict: nothing written to " + output_name(out_path));
         return ExitUsage;
@@ -270,7 +304,7 @@ int run_encode(const std::string* from, const std::string* values,
     return ExitOk;
 }
 
-int run_diff(const std::string& a, const std::string& b) {
+int run_diff(const std::string& a, const std::string& b, const Printing& printing) {
     if (is_standard_stream(a) && is_standard_stream(b)) {
         print_error("A and B cannot both be standard input (-)");
         return ExitUsage;
@@ -280,21 +314,35 @@ int run_diff(const std::string& a, const std::string& b) {
     if (!open_into_editor(a, ed_a, block_a)) return ExitUsage;
     if (!open_into_editor(b, ed_b, block_b)) return ExitUsage;
 
-    Output out;
+    Output out(printing.quiet);
     bool differs = false;
+    Json kind, fields = Json::object(), bytes = Json::object();
     const std::vector<FieldLine> lines_a = field_lines(ed_a);
     const std::vector<FieldLine> lines_b = field_lines(ed_b);
     for (size_t i = 0; i < lines_a.size() && i < lines_b.size(); ++i) {
         if (lines_a[i].value == lines_b[i].value) continue;
         differs = true;
-        out.line(lines_a[i].field + ": " + lines_a[i].value + " -> " + lines_b[i].value);
+        const FieldControl& f = *find_field_control(lines_a[i].field);
+        Json change = change_json(field_json(f, lines_a[i].value), field_json(f, lines_b[i].value));
+        if (f.kind == FieldControlKind::ServoKind)
+            kind = std::move(change);
+        else
+            fields[lines_a[i].field] = std::move(change);
+        if (!printing.json) out.line(lines_a[i].field + ": " + lines_a[i].value + " -> " + lines_b[i].value);
     }
     for (int i = 0; i < BlockSize; ++i) {
         if (block_a[i] == block_b[i]) continue;
         differs = true;
-        char text[32];
-        std::snprintf(text, sizeof text, "byte %d: %02X -> %02X", i, block_a[i], block_b[i]);
-        out.line(text);
+        bytes[std::to_string(i)] = change_json(hex2(block_a[i]), hex2(block_b[i]));
+        if (!printing.json)
+            out.line("byte " + std::to_string(i) + ": " + hex2(block_a[i]) + " -> " + hex2(block_b[i]));
+    }
+    if (printing.json) {
+        Json doc = Json::object();
+        if (!kind.is_null()) doc["servo_kind"] = std::move(kind);
+        doc["fields"] = std::move(fields);
+        doc["bytes"] = std::move(bytes);
+        print_json(out, doc);
     }
     const int status = out.finish();
     if (status != ExitOk) return status;

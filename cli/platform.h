@@ -20,6 +20,10 @@ std::vector<std::string> utf8_arguments(int argc, char** argv);
 // Ends with a space or a line end, before the rest of the help.
 const char* port_mapping_text();
 
+// Whether standard output is a terminal, where the bytes of a servo file
+// are only noise (and may set the terminal awry).
+bool standard_output_is_terminal();
+
 // Why kelvo-cli ports has nothing to list on this system, or nullptr when
 // it can list the serial devices (Linux's sysfs).
 const char* ports_listing_unavailable();

@@ -16,6 +16,8 @@ const char* port_mapping_text() {
            "or a device path. ";
 }
 
+bool standard_output_is_terminal() { return ::isatty(STDOUT_FILENO) == 1; }
+
 const char* ports_listing_unavailable() { return nullptr; }
 
 int read_input_char(std::chrono::milliseconds wait, char& c) {

@@ -43,6 +43,13 @@ const char* port_mapping_text() {
            "\\\\.\\COM12.\n";
 }
 
+bool standard_output_is_terminal() {
+    // A console, not merely a character device: NUL is one too, and takes
+    // anything.
+    DWORD mode = 0;
+    return ::GetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+}
+
 const char* ports_listing_unavailable() {
     return "on Windows the adapters are listed by the Device Manager, under \"Ports (COM & LPT)\", "
            "with the COM number of each; kelvo-cli ports reads Linux's sysfs";

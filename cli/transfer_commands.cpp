@@ -19,6 +19,7 @@
 #include "editor/editor.h"
 #include "files/file_io.h"
 #include "files/servo_file.h"
+#include "files/values_file.h"
 #include "link/system_serial.h"
 #include "session/backups.h"
 #include "session/config_place.h"
@@ -32,7 +33,7 @@
 
 namespace kelvo::cli {
 
-std::unique_ptr<Session> session_for(const PortArgs& args) {
+std::unique_ptr<Session> session_for(const PortArgs& args, bool quiet) {
     SessionOptions options;
     // ports/ is looked up where the window keeps it (session/config_place.h).
     options.ports_parent = config_place_for_this_run().ports_parent;
@@ -43,7 +44,8 @@ std::unique_ptr<Session> session_for(const PortArgs& args) {
     options.log_file = logs.support_log;
     options.trace = logs.trace;
     options.program = "kelvo-cli";
-    if (!logs.trace.empty()) print_error("every byte sent and received goes to " + path_text(logs.trace));
+    if (!logs.trace.empty() && !quiet)
+        print_error("every byte sent and received goes to " + path_text(logs.trace));
     auto session = std::make_unique<Session>(std::move(options));
     LinkTarget link;
     link.board_row = args.board_index;
@@ -66,8 +68,8 @@ bool open_port(Session& session) {
     return false;
 }
 
-std::unique_ptr<Session> session_with_file(const PortArgs& args, const std::string& file) {
-    std::unique_ptr<Session> session = session_for(args);
+std::unique_ptr<Session> session_with_file(const PortArgs& args, const std::string& file, bool quiet) {
+    std::unique_ptr<Session> session = session_for(args, quiet);
     ConfigBlock block{};
     if (!open_into_editor(file, session->editor(), block)) return nullptr;
     if (!open_port(*session)) return nullptr;
@@ -84,7 +86,12 @@ bool not_an_input(const std::string& output, const char* what, const std::string
     return false;
 }
 
-bool output_writable(const std::string& path) {
+bool output_writable(const std::string& path, bool force) {
+    if (is_standard_stream(path)) {
+        if (force || !standard_output_is_terminal()) return true;
+        print_error(NotToTerminal);
+        return false;
+    }
     std::error_code ec;
     if (std::filesystem::is_directory(utf8_path(path), ec)) {
         print_error("cannot write " + path + ": Is a directory");
@@ -117,11 +124,11 @@ namespace {
 // transfer; for write with a backup file, the servo's block is saved there
 // before anything is written.
 int run_sending(const PortArgs& args, const std::string& file,
-                TransferResult (Session::*transfer)(TransferControl*), const char* what,
+                TransferResult (Session::*transfer)(TransferControl*), const char* what, bool quiet,
                 const std::string& backup = {}) {
     TransferControl control;
     const StopOnInterrupt interrupt(&control, StopSignals::AnyEnding);
-    const std::unique_ptr<Session> session = session_with_file(args, file);
+    const std::unique_ptr<Session> session = session_with_file(args, file, quiet);
     if (!session) return ExitUsage;
     std::optional<BackupResult> saved;
     // A backup asked for and not made keeps the Write from starting.
@@ -132,7 +139,7 @@ int run_sending(const PortArgs& args, const std::string& file,
         };
     const TransferResult result = ((*session).*transfer)(&control);
     // Whatever the write did, where its backup went.
-    Output out;
+    Output out(quiet);
     if (saved && saved->ok) out.line("backup of the servo's block: " + path_text(saved->file));
     const int printed = out.finish();
     if (result.kind != ResultSuccess) return report_failure(what, result, interrupt.exit_status());
@@ -141,16 +148,20 @@ int run_sending(const PortArgs& args, const std::string& file,
 
 }  // namespace
 
-int run_read(const PortArgs& args, const std::string& out_path) {
+int run_read(const PortArgs& args, const std::string& out_path, const Printing& printing, bool force) {
     if (out_path.empty()) {
         print_error("no output file given");
         return ExitUsage;
     }
-    if (!is_standard_stream(out_path) && !output_writable(out_path)) return ExitUsage;
+    if (printing.json && is_standard_stream(out_path)) {
+        print_error("--json cannot go with -o -: standard output carries the servo file");
+        return ExitUsage;
+    }
+    if (!output_writable(out_path, force)) return ExitUsage;
 
     TransferControl control;
     const StopOnInterrupt interrupt(&control);
-    const std::unique_ptr<Session> session = session_for(args);
+    const std::unique_ptr<Session> session = session_for(args, printing.quiet);
     if (!open_port(*session)) return ExitUsage;
 
     Editor& ed = session->editor();
@@ -166,8 +177,13 @@ int run_read(const PortArgs& args, const std::string& out_path) {
     }
     // With -o -, standard output carries the block alone.
     if (is_standard_stream(out_path)) return ExitOk;
-    Output out;
-    print_fields(out, ed);
+    Output out(printing.quiet);
+    if (printing.json) {
+        Json doc = Json::parse(values_json(ed, block));
+        print_json(out, doc);
+    } else {
+        print_fields(out, ed);
+    }
     return out.finish();
 }
 
@@ -184,13 +200,13 @@ int run_write(const PortArgs& args, const std::string& file, const WriteOptions&
         return ExitUsage;
     // A log, or servo after servo, goes the bench's way.
     if (options.repeat || !options.log.empty()) return run_write_repeat(args, file, options);
-    return run_sending(args, file, &Session::write_config, "Write config", options.backup);
+    return run_sending(args, file, &Session::write_config, "Write config", options.quiet, options.backup);
 }
 
-int run_restore(const PortArgs& args, const std::string& backup) {
+int run_restore(const PortArgs& args, const std::string& backup, bool quiet) {
     TransferControl control;
     const StopOnInterrupt interrupt(&control, StopSignals::AnyEnding);
-    const std::unique_ptr<Session> session = session_for(args);
+    const std::unique_ptr<Session> session = session_for(args, quiet);
     // The backup is a servo file of exactly 32 bytes, or nothing is sent.
     ConfigBlock block{};
     const FileResult read = read_servo(backup, block);
@@ -207,7 +223,7 @@ int run_restore(const PortArgs& args, const std::string& backup) {
     return ExitOk;
 }
 
-int run_init(const PortArgs& args, const std::string& file) {
+int run_init(const PortArgs& args, const std::string& file, bool quiet) {
     // Refused before anything is opened, as the window offers no Initialize
     // on such a board.
     const Board* board = board_at(args.board_index);
@@ -215,7 +231,7 @@ int run_init(const PortArgs& args, const std::string& file) {
         print_error(text_in(WindowTexts, "CanInitHint", LanguageEnglish));
         return ExitUsage;
     }
-    return run_sending(args, file, &Session::init_config, "Initialize");
+    return run_sending(args, file, &Session::init_config, "Initialize", quiet);
 }
 
 }  // namespace kelvo::cli

@@ -52,5 +52,39 @@ TEST(TextUtil, ErrnoTextIsTheSystemsWords) {
     EXPECT_NE(errno_text(ENOENT), errno_text(EACCES));
 }
 
+// What a help page's rows look like on a terminal of a given width: every
+// word kept, in order, no line wider than the width unless a single word
+// is, and the text's lines starting at its column.
+TEST(TextUtil, HelpRowsWrapTheirTextAtItsColumn) {
+    struct Case {
+        const char* left;
+        const char* text;
+        size_t column, width;
+        const char* lines;
+    } cases[] = {
+        {"  --json", "print JSON", 12, 40, "  --json    print JSON\n"},
+        {"  --json", "print one JSON object instead", 12, 30,
+         "  --json    print one JSON\n"
+         "            object instead\n"},
+        // A left part that leaves less than two spaces: the text goes below.
+        {"  -o, --output OUT.svo", "servo file", 12, 40, "  -o, --output OUT.svo\n            servo file\n"},
+        {"  --node", "a b", 10, 40, "  --node  a b\n"},
+        {"  --board", "a b", 10, 40, "  --board\n          a b\n"},
+        // Exactly the width fits; one column more wraps.
+        {"", "aaaa bbbb", 0, 9, "aaaa bbbb\n"},
+        {"", "aaaa bbbbb", 0, 9, "aaaa\nbbbbb\n"},
+        // A word wider than the line stands alone, and is not cut.
+        {"", "a bbbbbbbbbbbb c", 0, 8, "a\nbbbbbbbbbbbb\nc\n"},
+        // Line ends and runs of spaces are one space.
+        {"", "one\ntwo   three\n", 0, 40, "one two three\n"},
+        // A character of several bytes is one column: "µs µs" is 5 wide.
+        {"", "\u00b5s \u00b5s x", 0, 5, "\u00b5s \u00b5s\nx\n"},
+        {"  x", "", 8, 40, "  x\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(help_row(c.left, c.text, c.column, c.width), c.lines)
+            << '"' << c.left << "\", \"" << c.text << '"';
+}
+
 }  // namespace
 }  // namespace kelvo
