@@ -97,11 +97,11 @@ TEST(CliJson, DiffHoldsWhatShowSaysOfEachSide) {
     // texts beyond their ranges, and bits no field shows.
     Bytes bits = file_bytes(plain);
     for (size_t i = 1; i < bits.size(); ++i) bits[i] = uint8_t(~bits[i]);
-    write_bytes(inverted, bits);
+    testing::put(inverted, bits);
     // Only byte 0, which no field shows.
     bits = file_bytes(plain);
     bits[0] = 0x5A;
-    write_bytes(byte0, bits);
+    testing::put(byte0, bits);
 
     const std::vector<std::pair<std::string, std::string>> pairs = {
         {plain, gyro}, {plain, inverted}, {gyro, inverted}, {inverted, gyro}, {plain, byte0}, {gyro, gyro},
@@ -287,7 +287,7 @@ TEST(CliQuiet, SaysNothingButFailuresAndStillDoesTheWork) {
     // A run of --repeat: neither the questions nor the count, but the log.
     const std::string log = dir / "bench.csv";
     const std::string answers = dir / "answers.txt";
-    write_bytes(answers, {'\n', 'q', '\n'});
+    testing::put(answers, "\nq\n");
     const CliRun bench = finish_cli(
         dir, start_cli(dir, {"write", "-q", "--repeat", "--device", port, "--log", log, gyro}, answers));
     EXPECT_EQ(bench.status, 0) << bench.err;
