@@ -213,6 +213,42 @@ TEST(FilesOnEverySystem, WritersAtOnceLoseNothing) {
     EXPECT_EQ(files.size(), size_t(Writers));
 }
 
+// Windows closing at the same moment each merge their own change into the
+// settings file under its lock: every change is kept.
+TEST(FilesOnEverySystem, SettingsSavedAtOnceKeepEveryChange) {
+    testing::TempDir dir("settings-at-once");
+    const fs::path file = dir / "kelvo.dat";
+    AppSettings started;
+    started.changed = true;
+    void (*const changes[])(AppSettings&) = {
+        [](AppSettings& s) { s.language = 0; },
+        [](AppSettings& s) { s.link.port_row = 5; },
+        [](AppSettings& s) { s.link.board_row = 2; },
+        [](AppSettings& s) { s.link.node_address = 0x3C; },
+    };
+    constexpr int Rounds = 50;
+    int lost = 0;
+    for (int round = 0; round < Rounds; ++round) {
+        ASSERT_TRUE(SaveSettings(started, file).ok());
+        std::atomic<bool> go{false};
+        std::vector<std::thread> windows;
+        for (auto* change : changes)
+            windows.emplace_back([&, change] {
+                AppSettings now = started;
+                change(now);
+                while (!go) std::this_thread::yield();
+                EXPECT_TRUE(SaveSettingsChanges(now, started, file).ok());
+            });
+        go = true;
+        for (std::thread& t : windows) t.join();
+        AppSettings expected = started, on_disk;
+        for (auto* change : changes) change(expected);
+        ASSERT_TRUE(LoadSettings(on_disk, file).ok());
+        if (settings_file_text(on_disk) != settings_file_text(expected)) ++lost;
+    }
+    EXPECT_EQ(lost, 0) << "of " << Rounds << " rounds lost a change";
+}
+
 // A name as long as the system allows (255 bytes; 255 UTF-16 units on
 // Windows) is saved like any other: the temporary file beside it takes a
 // shorter one, cut where a character begins.
