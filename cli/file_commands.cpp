@@ -7,6 +7,7 @@
 #include "base/text_util.h"
 #include "cli/commands.h"
 #include "cli/common.h"
+#include "cli/interrupt.h"
 #include "cli/standard_streams.h"
 #include "editor/codec.h"
 #include "editor/editor.h"
@@ -42,8 +43,14 @@ int Output::finish() {
     return ExitUsage;
 }
 
-bool open_into_editor(const std::string& path, Editor& ed, ConfigBlock& block) {
-    const FileResult read = read_servo(path, block);
+bool open_into_editor(const std::string& path, Editor& ed, ConfigBlock& block,
+                      const StopOnInterrupt* interrupt) {
+    const FileResult read = read_servo(path, block, interrupt);
+    if (!read.ok && interrupt != nullptr && interrupt->interrupted()) {
+        print_error(std::string("stopped by ") + interrupt->what_stopped() + " while waiting for " +
+                    input_name(path));
+        return false;
+    }
     if (!read.ok) {
         print_error(file_problem_text(read.problem, LanguageEnglish));
         return false;

@@ -38,6 +38,12 @@ Words step_words(FileStep step) {
         case FileStep::SettingsKept:
             return {"设置未保存：{path} 在启动时无法读取，保持原样",
                     "the settings were not saved: {path} could not be read at start and is left as it was"};
+        case FileStep::WriteLog:
+            return {"无法写入支持日志 {path}：{why}；本次运行的记录不全",
+                    "cannot write the support log {path}: {why}; lines of this run are missing from it"};
+        case FileStep::WriteTrace:
+            return {"无法写入跟踪记录 {path}：{why}；本次运行收发的字节不全",
+                    "cannot write the trace {path}: {why}; bytes of this run are missing from it"};
     }
     return {};
 }
@@ -115,6 +121,11 @@ std::string file_problem_text(const FileProblem& problem, int language) {
     }
     // The path goes in last, so that braces in a file's name stay as they are.
     std::string text(in(step_words(problem.step), language));
+    // A stream read only as far as it can tell is longer than a servo file.
+    if (problem.step == FileStep::WrongSize && problem.why == FileWhy::TooLarge)
+        text = in({"{path} 超过 {size} 字节；舵机文件正好是 32 字节",
+                   "{path} holds more than {size} bytes; a servo file holds exactly 32"},
+                  language);
     replace_all(text, "{why}", why);
     replace_all(text, "{size}", std::to_string(problem.size));
     replace_all(text, "{bytes}", problem.size == 1 ? "byte" : "bytes");
