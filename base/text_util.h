@@ -19,4 +19,11 @@ bool parse_hex(std::string_view text, uint32_t max, uint32_t& value);
 // The system's text for an errno value ("No such file or directory").
 std::string errno_text(int err);
 
+// text as it may be shown on a terminal or in a window: each byte of a
+// control character (C0, DEL, and C1 as U+0080 to U+009F), and each byte
+// that is no part of UTF-8, as \xHH (a file named "a<ESC>[2Jb.svo" is shown
+// as "a\x1B[2Jb.svo"); everything else as it is. So a file's name cannot
+// clear a terminal, move its cursor or break a message's line.
+std::string shown_text(std::string_view text);
+
 }  // namespace kelvo

@@ -226,7 +226,8 @@ int run_write_repeat(const PortArgs& args, const std::string& file, const WriteO
         log.add(entry);
 
         Output out;
-        if (saved && saved->ok) out.line("backup of the servo's block: " + path_text(saved->file));
+        if (saved && saved->ok)
+            out.line("backup of the servo's block: " + shown_text(path_text(saved->file)));
         if (result.kind == ResultSuccess) {
             ++written;
             if (options.repeat) out.line("servo " + std::to_string(servo) + ": written");

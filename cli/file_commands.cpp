@@ -22,15 +22,18 @@
 namespace kelvo::cli {
 
 void print_error(const std::string& message) {
-    // All of the message, a NUL byte in it (from a value) shown as \0.
-    std::string line = "kelvo-cli: ";
+    // All of the message, a NUL byte in it (from a value) shown as \0, and
+    // any other control character, or byte that is no UTF-8, as \xHH: a
+    // file's name or a value that holds one must not reach the terminal
+    // raw.
+    std::string text;
     for (const char c : message) {
         if (c == '\0')
-            line += "\\0";
+            text += "\\0";
         else
-            line += c;
+            text += c;
     }
-    line += '\n';
+    const std::string line = "kelvo-cli: " + shown_text(text) + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
 }
 

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <thread>
 
+#include "base/text_util.h"
 #include "cli/commands.h"
 #include "cli/common.h"
 #include "cli/interrupt.h"
@@ -145,7 +146,7 @@ int run_sending(const PortArgs& args, const std::string& file,
     const TransferResult result = ((*session).*transfer)(&control);
     // Whatever the write did, where its backup went.
     Output out;
-    if (saved && saved->ok) out.line("backup of the servo's block: " + path_text(saved->file));
+    if (saved && saved->ok) out.line("backup of the servo's block: " + shown_text(path_text(saved->file)));
     const int printed = out.finish();
     const bool stopped = result.reason.step == FailedStep::Cancelled;
     if (result.kind != ResultSuccess)

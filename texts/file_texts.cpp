@@ -104,7 +104,7 @@ std::string file_problem_text(const FileProblem& problem, int language) {
         return std::string(in({"没有给出存放备份的文件夹", "no folder is given for the backups"}, language));
     if (problem.why == FileWhy::ReadOnly) {
         std::string text(in({"{path} 是只读文件", "{path} is read-only"}, language));
-        replace_all(text, "{path}", problem.path);
+        replace_all(text, "{path}", shown_text(problem.path));
         return text;
     }
     std::string why;
@@ -129,7 +129,9 @@ std::string file_problem_text(const FileProblem& problem, int language) {
     replace_all(text, "{why}", why);
     replace_all(text, "{size}", std::to_string(problem.size));
     replace_all(text, "{bytes}", problem.size == 1 ? "byte" : "bytes");
-    replace_all(text, "{path}", problem.path);
+    // A name's control characters as \xHH: they reach a terminal or a
+    // window's line otherwise.
+    replace_all(text, "{path}", shown_text(problem.path));
     return text;
 }
 

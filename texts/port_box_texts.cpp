@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <string_view>
 
+#include "base/text_util.h"
 #include "files/file_io.h"
 #include "texts/file_texts.h"
 #include "texts/port_texts.h"
@@ -52,8 +53,9 @@ std::string port_box_tip(const std::string& port_help, const SerialDeviceFacts& 
                                       : filled(window_text("Port.MayNotOpen", language), "{why}",
                                                why_not_text(facts, language)));
     }
-    std::string place = filled(window_text("Port.Place", language), "{file}", path_text(settings_file));
-    tip += "\n" + filled(place, "{ports}", path_text(ports_parent / "ports") + "/");
+    std::string place =
+        filled(window_text("Port.Place", language), "{file}", shown_text(path_text(settings_file)));
+    tip += "\n" + filled(place, "{ports}", shown_text(path_text(ports_parent / "ports")) + "/");
     return tip;
 }
 
