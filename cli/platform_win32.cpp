@@ -50,9 +50,10 @@ const char* ports_listing_unavailable() {
 
 // A pipe is read only as far as it holds bytes, so that waiting on one
 // (for a writer that sends nothing yet) never blocks: the wait is slept in
-// steps and the caller sees Ctrl+C between them. A console is waited on
-// until it has input; in its line mode the read then returns with a line,
-// or with nothing when Ctrl+C ends it.
+// steps and the caller sees Ctrl+C between them. One that cannot be peeked
+// into (as Wine shows a Unix pipe) is read as it comes, waiting in the
+// read. A console is waited on until it has input; in its line mode the
+// read then returns with a line, or with nothing when Ctrl+C ends it.
 long long read_input(std::chrono::milliseconds wait, char* data, size_t size) {
     HANDLE in = ::GetStdHandle(STD_INPUT_HANDLE);
     if (in == nullptr || in == INVALID_HANDLE_VALUE) return InputEnded;
@@ -62,8 +63,9 @@ long long read_input(std::chrono::milliseconds wait, char* data, size_t size) {
             DWORD available = 0;
             if (!::PeekNamedPipe(in, nullptr, 0, nullptr, &available, nullptr)) {
                 if (::GetLastError() == ERROR_BROKEN_PIPE) return InputEnded;
-                errno = errno_from_win32(::GetLastError());
-                return InputFailed;
+                // A pipe that cannot be peeked into (Wine's view of a Unix
+                // pipe) is read as it comes, waiting in the read.
+                break;
             }
             if (available == 0) {
                 std::this_thread::sleep_for(wait);
