@@ -21,20 +21,37 @@
 
 namespace kelvo::cli {
 
-void print_error(const std::string& message) {
-    // All of the message, a NUL byte in it (from a value) shown as \0, and
-    // any other control character, or byte that is no UTF-8, as \xHH: a
-    // file's name or a value that holds one must not reach the terminal
-    // raw.
-    std::string text;
-    for (const char c : message) {
+namespace {
+
+// The text with a NUL byte (from a value) as \0, and every other control
+// character, or byte that is no UTF-8, as \xHH.
+std::string escaped(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
         if (c == '\0')
-            text += "\\0";
+            out += "\\0";
         else
-            text += c;
+            out += c;
     }
-    const std::string line = "kelvo-cli: " + shown_text(text) + "\n";
+    return shown_text(out);
+}
+
+}  // namespace
+
+void print_error(const std::string& message) {
+    const std::string line = "kelvo-cli: " + escaped(message) + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+void print_error_lines(const std::string& message) {
+    size_t end = message.find('\n');
+    print_error(message.substr(0, end));
+    while (end != std::string::npos) {
+        const size_t start = end + 1;
+        end = message.find('\n', start);
+        const std::string line = escaped(message.substr(start, end - start)) + "\n";
+        std::fwrite(line.data(), 1, line.size(), stderr);
+    }
 }
 
 int Output::finish() {
