@@ -29,5 +29,11 @@ std::string errno_text(int err);
 // (a multi-byte character is one). With left empty and column 0, text as a
 // paragraph wrapped to width.
 std::string help_row(std::string_view left, std::string_view text, size_t column, size_t width);
+// text as it may be shown on a terminal or in a window: each byte of a
+// control character (C0, DEL, and C1 as U+0080 to U+009F), and each byte
+// that is no part of UTF-8, as \xHH (a file named "a<ESC>[2Jb.svo" is shown
+// as "a\x1B[2Jb.svo"); everything else as it is. So a file's name cannot
+// clear a terminal, move its cursor or break a message's line.
+std::string shown_text(std::string_view text);
 
 }  // namespace kelvo

@@ -12,6 +12,7 @@
 #include "cli/common.h"
 #include "cli/interrupt.h"
 #include "cli/platform.h"
+#include "cli/standard_streams.h"
 #include "device/commands.h"
 #include "device/transfer_control.h"
 #include "device/write_comparison.h"
@@ -112,7 +113,9 @@ Answer ask_for_next(const StopOnInterrupt& interrupt, bool quiet) {
         if (interrupt.interrupted()) return Answer::Interrupted;
         char c = 0;
         const int n = read_input_char(std::chrono::milliseconds(50), c);
-        if (n < 0) return Answer::Stop;
+        // An input ended by the signal that ends the run (its writer in the
+        // same pipeline, or the terminal's process group) is the signal's.
+        if (n < 0) return interrupt.interrupted_within(SignalAfterEnd) ? Answer::Interrupted : Answer::Stop;
         if (n == 0) continue;
         if (c != '\n') {
             line += c;
@@ -174,7 +177,7 @@ int run_write_repeat(const PortArgs& args, const std::string& file, const WriteO
     StopOnInterrupt interrupt(nullptr, StopSignals::AnyEnding);
     const std::unique_ptr<Session> session = session_for(args, options.quiet);
     ConfigBlock block{};
-    if (!open_into_editor(file, session->editor(), block)) return ExitUsage;
+    if (!open_into_editor(file, session->editor(), block, &interrupt)) return not_started(interrupt);
     WriteLog log;
     if (!options.log.empty() && !log.open(options.log)) return ExitUsage;
     if (!open_port(*session)) return ExitUsage;
@@ -224,7 +227,8 @@ int run_write_repeat(const PortArgs& args, const std::string& file, const WriteO
         log.add(entry);
 
         Output out(options.quiet);
-        if (saved && saved->ok) out.line("backup of the servo's block: " + path_text(saved->file));
+        if (saved && saved->ok)
+            out.line("backup of the servo's block: " + shown_text(path_text(saved->file)));
         if (result.kind == ResultSuccess) {
             ++written;
             if (options.repeat) out.line("servo " + std::to_string(servo) + ": written");
@@ -235,9 +239,11 @@ int run_write_repeat(const PortArgs& args, const std::string& file, const WriteO
         }
         const int printed = out.finish();
         if (!options.repeat) {
-            const bool logged = log.close();
-            if (result.kind != ResultSuccess)
-                return report_failure("Write config", result, interrupt.exit_status());
+            const bool logged = log.close() && !session->support_log_lost();
+            if (result.kind != ResultSuccess) {
+                const int status = report_failure("Write config", result, interrupt.exit_status());
+                return interrupted || logged ? status : ExitUsage;
+            }
             return logged ? printed : ExitUsage;
         }
         if (result.kind != ResultSuccess && !interrupted)
@@ -251,8 +257,9 @@ int run_write_repeat(const PortArgs& args, const std::string& file, const WriteO
     Output out(options.quiet);
     out.line(std::to_string(written) + " written, " + std::to_string(failed) + " failed");
     const int printed = out.finish();
-    // A log that lost lines is a file that could not be written.
-    const bool logged = log.close();
+    // A log that lost lines is a file that could not be written; so is the
+    // support log.
+    const bool logged = log.close() && !session->support_log_lost();
     if (interrupted) return interrupt.exit_status();
     if (!logged) return ExitUsage;
     if (failed > 0 || stopped_short) return ExitFailed;
@@ -262,11 +269,13 @@ int run_write_repeat(const PortArgs& args, const std::string& file, const WriteO
 int run_compare(const PortArgs& args, const std::string& file, const Printing& printing) {
     TransferControl control;
     const StopOnInterrupt interrupt(&control);
-    const std::unique_ptr<Session> session = session_with_file(args, file, printing.quiet);
-    if (!session) return ExitUsage;
+    const std::unique_ptr<Session> session = session_with_file(args, file, interrupt, printing.quiet);
+    if (!session) return not_started(interrupt);
     const Session::ServoComparison r = session->compare_with_servo(&control);
     session->port().close();
-    if (r.read.kind != ResultSuccess) return report_failure("Read config", r.read);
+    if (r.read.kind != ResultSuccess)
+        return status_with_log(*session, report_failure("Read config", r.read),
+                               r.read.reason.step == FailedStep::Cancelled);
 
     const WriteComparison& c = r.comparison;
     Output out(printing.quiet);
@@ -305,7 +314,7 @@ int run_compare(const PortArgs& args, const std::string& file, const Printing& p
     }
     const int printed = out.finish();
     if (printed != ExitOk) return printed;
-    return c.changes_nothing() ? ExitOk : ExitFailed;
+    return status_with_log(*session, c.changes_nothing() ? ExitOk : ExitFailed, false);
 }
 
 }  // namespace kelvo::cli

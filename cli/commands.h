@@ -14,9 +14,15 @@ constexpr int ExitFailed = 1;       // a transfer failed, or diff found differen
 constexpr int ExitUsage = 2;        // bad arguments, a file or port that cannot be used
 constexpr int ExitCancelled = 130;  // a transfer stopped by Ctrl+C (SIGINT), as a shell reports it
 
-// "kelvo-cli: <message>" on standard error, all of it: a NUL byte in it is
-// shown as \0.
+// "kelvo-cli: <message>" on standard error, all of it, on one line: a NUL
+// byte in it is shown as \0, any other control character (a line break
+// included) or byte that is no UTF-8 as \xHH, so that nothing a file's name
+// or a value holds reaches the terminal raw.
 void print_error(const std::string& message);
+// A message of several lines: the first as print_error prints it, each
+// further one on a line of its own without the program's name (a line to
+// copy), escaped the same way.
+void print_error_lines(const std::string& message);
 
 // How a command prints what it found.
 struct Printing {

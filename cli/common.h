@@ -42,9 +42,15 @@ private:
     bool failed_ = false;
 };
 
-// Open's path: the file's first 32 bytes (missing bytes 0) into block,
-// decoded into ed. False, after printing why, when the file cannot be read.
-bool open_into_editor(const std::string& path, Editor& ed, ConfigBlock& block);
+class StopOnInterrupt;
+
+// Open's path: the servo file (or standard input, for "-") into block,
+// decoded into ed. False, after printing why, when the file cannot be read,
+// or when a signal that interrupt takes ended the wait for standard input
+// ("stopped by Ctrl+C while waiting for standard input"; interrupt then
+// tells the status).
+bool open_into_editor(const std::string& path, Editor& ed, ConfigBlock& block,
+                      const StopOnInterrupt* interrupt = nullptr);
 
 // Every field as FIELD=VALUE, one line each, in the listing order.
 void print_fields(Output& out, const Editor& ed);
@@ -92,8 +98,15 @@ bool open_port(Session& session);
 // What write, init and compare do before their transfer: a session for the
 // command line's port with FILE opened into its editor as the window opens
 // it, and the port open. nullptr, after saying why, when the file or the
-// port cannot be used.
-std::unique_ptr<Session> session_with_file(const PortArgs& args, const std::string& file, bool quiet = false);
+// port cannot be used, or a signal that interrupt takes ended the wait for
+// FILE on standard input (the port is then never opened). quiet: as for
+// session_for.
+std::unique_ptr<Session> session_with_file(const PortArgs& args, const std::string& file,
+                                           const StopOnInterrupt& interrupt, bool quiet = false);
+
+// The status of a command that could not start: the signal's, when one
+// that interrupt takes stopped it, else ExitUsage.
+int not_started(const StopOnInterrupt& interrupt);
 
 // False, after saying "cannot use <output> as <what>: it is <input_what>",
 // when output is the same file as input (files/file_io.h same_file): no
@@ -106,6 +119,12 @@ bool not_an_input(const std::string& output, const char* what, const std::string
 // carried out only to find its result cannot be kept. For "-", whether
 // standard output may take a servo file: not a terminal, unless force.
 bool output_writable(const std::string& path, bool force = false);
+
+// A command's exit status once the support log is accounted for: when a
+// line of it could not be written (said as it happened), 2, as for a file
+// that cannot be written, unless a signal stopped the command, whose status
+// stands. The status as it is otherwise.
+int status_with_log(const Session& session, int status, bool stopped);
 
 // "<what> failed: <reason>", the reason in English on one line; a stopped
 // transfer says "Cancelled". Returns ExitFailed, or stopped_status for a

@@ -7,6 +7,7 @@
 #include "base/text_util.h"
 #include "cli/commands.h"
 #include "cli/common.h"
+#include "cli/interrupt.h"
 #include "cli/platform.h"
 #include "cli/standard_streams.h"
 #include "editor/codec.h"
@@ -21,17 +22,37 @@
 
 namespace kelvo::cli {
 
-void print_error(const std::string& message) {
-    // All of the message, a NUL byte in it (from a value) shown as \0.
-    std::string line = "kelvo-cli: ";
-    for (const char c : message) {
+namespace {
+
+// The text with a NUL byte (from a value) as \0, and every other control
+// character, or byte that is no UTF-8, as \xHH.
+std::string escaped(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
         if (c == '\0')
-            line += "\\0";
+            out += "\\0";
         else
-            line += c;
+            out += c;
     }
-    line += '\n';
+    return shown_text(out);
+}
+
+}  // namespace
+
+void print_error(const std::string& message) {
+    const std::string line = "kelvo-cli: " + escaped(message) + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+void print_error_lines(const std::string& message) {
+    size_t end = message.find('\n');
+    print_error(message.substr(0, end));
+    while (end != std::string::npos) {
+        const size_t start = end + 1;
+        end = message.find('\n', start);
+        const std::string line = escaped(message.substr(start, end - start)) + "\n";
+        std::fwrite(line.data(), 1, line.size(), stderr);
+    }
 }
 
 int Output::finish() {
@@ -43,8 +64,14 @@ int Output::finish() {
     return ExitUsage;
 }
 
-bool open_into_editor(const std::string& path, Editor& ed, ConfigBlock& block) {
-    const FileResult read = read_servo(path, block);
+bool open_into_editor(const std::string& path, Editor& ed, ConfigBlock& block,
+                      const StopOnInterrupt* interrupt) {
+    const FileResult read = read_servo(path, block, interrupt);
+    if (!read.ok && interrupt != nullptr && interrupt->interrupted()) {
+        print_error(std::string("stopped by ") + interrupt->what_stopped() + " while waiting for " +
+                    input_name(path));
+        return false;
+    }
     if (!read.ok) {
         print_error(file_problem_text(read.problem, LanguageEnglish));
         return false;

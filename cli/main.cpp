@@ -224,8 +224,10 @@ const char* PortFooterTail =
     "Windows): the time, port, board, adapter, result and reason, as the window\n"
     "adds them. With --trace, or KELVO_TRACE=1 in the environment, every byte\n"
     "sent and received goes with its time to kelvo-trace.log beside it, for a\n"
-    "bug report. Past 256 KiB (the trace 4 MiB) a file is renamed to *.1 and\n"
-    "begun anew.\n";
+    "bug report. At 256 KiB (the trace 4 MiB) a file is renamed to *.1 and\n"
+    "begun anew. A line that cannot be written to either (a full disk) is said\n"
+    "once; for the support log the exit status is then 2, unless a signal\n"
+    "stopped the command.\n";
 
 const char* BackupFooter =
     "--backup saves the servo's block, as read just before the first byte is\n"

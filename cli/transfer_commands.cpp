@@ -9,6 +9,7 @@
 #include <system_error>
 #include <thread>
 
+#include "base/text_util.h"
 #include "cli/commands.h"
 #include "cli/common.h"
 #include "cli/interrupt.h"
@@ -44,6 +45,9 @@ std::unique_ptr<Session> session_for(const PortArgs& args, bool quiet) {
     options.log_file = logs.support_log;
     options.trace = logs.trace;
     options.program = "kelvo-cli";
+    options.log_lost = [](const FileProblem& problem) {
+        print_error(file_problem_text(problem, LanguageEnglish));
+    };
     if (!logs.trace.empty() && !quiet)
         print_error("every byte sent and received goes to " + path_text(logs.trace));
     auto session = std::make_unique<Session>(std::move(options));
@@ -68,12 +72,17 @@ bool open_port(Session& session) {
     return false;
 }
 
-std::unique_ptr<Session> session_with_file(const PortArgs& args, const std::string& file, bool quiet) {
+std::unique_ptr<Session> session_with_file(const PortArgs& args, const std::string& file,
+                                           const StopOnInterrupt& interrupt, bool quiet) {
     std::unique_ptr<Session> session = session_for(args, quiet);
     ConfigBlock block{};
-    if (!open_into_editor(file, session->editor(), block)) return nullptr;
+    if (!open_into_editor(file, session->editor(), block, &interrupt)) return nullptr;
     if (!open_port(*session)) return nullptr;
     return session;
+}
+
+int not_started(const StopOnInterrupt& interrupt) {
+    return interrupt.interrupted() ? interrupt.exit_status() : ExitUsage;
 }
 
 bool not_an_input(const std::string& output, const char* what, const std::string& input,
@@ -110,6 +119,10 @@ bool output_writable(const std::string& path, bool force) {
     return true;
 }
 
+int status_with_log(const Session& session, int status, bool stopped) {
+    return session.support_log_lost() && !stopped ? ExitUsage : status;
+}
+
 int report_failure(const char* what, const TransferResult& result, int stopped_status) {
     const std::string reason = reason_text(result.reason, LanguageEnglish);
     print_error(std::string(what) + " failed: " + (reason.empty() ? "no reason given" : reason));
@@ -128,8 +141,8 @@ int run_sending(const PortArgs& args, const std::string& file,
                 const std::string& backup = {}) {
     TransferControl control;
     const StopOnInterrupt interrupt(&control, StopSignals::AnyEnding);
-    const std::unique_ptr<Session> session = session_with_file(args, file, quiet);
-    if (!session) return ExitUsage;
+    const std::unique_ptr<Session> session = session_with_file(args, file, interrupt, quiet);
+    if (!session) return not_started(interrupt);
     std::optional<BackupResult> saved;
     // A backup asked for and not made keeps the Write from starting.
     if (!backup.empty())
@@ -140,10 +153,12 @@ int run_sending(const PortArgs& args, const std::string& file,
     const TransferResult result = ((*session).*transfer)(&control);
     // Whatever the write did, where its backup went.
     Output out(quiet);
-    if (saved && saved->ok) out.line("backup of the servo's block: " + path_text(saved->file));
+    if (saved && saved->ok) out.line("backup of the servo's block: " + shown_text(path_text(saved->file)));
     const int printed = out.finish();
-    if (result.kind != ResultSuccess) return report_failure(what, result, interrupt.exit_status());
-    return printed;
+    const bool stopped = result.reason.step == FailedStep::Cancelled;
+    if (result.kind != ResultSuccess)
+        return status_with_log(*session, report_failure(what, result, interrupt.exit_status()), stopped);
+    return status_with_log(*session, printed, false);
 }
 
 }  // namespace
@@ -168,7 +183,9 @@ int run_read(const PortArgs& args, const std::string& out_path, const Printing& 
     ConfigBlock block{};
     const TransferResult result = session->read_config(&control, &block);
     session->port().close();
-    if (result.kind != ResultSuccess) return report_failure("Read config", result);
+    if (result.kind != ResultSuccess)
+        return status_with_log(*session, report_failure("Read config", result),
+                               result.reason.step == FailedStep::Cancelled);
 
     const FileResult written = write_servo(out_path, block);
     if (!written.ok) {
@@ -176,7 +193,7 @@ int run_read(const PortArgs& args, const std::string& out_path, const Printing& 
         return ExitUsage;
     }
     // With -o -, standard output carries the block alone.
-    if (is_standard_stream(out_path)) return ExitOk;
+    if (is_standard_stream(out_path)) return status_with_log(*session, ExitOk, false);
     Output out(printing.quiet);
     if (printing.json) {
         Json doc = Json::parse(values_json(ed, block));
@@ -184,7 +201,7 @@ int run_read(const PortArgs& args, const std::string& out_path, const Printing& 
     } else {
         print_fields(out, ed);
     }
-    return out.finish();
+    return status_with_log(*session, out.finish(), false);
 }
 
 int run_write(const PortArgs& args, const std::string& file, const WriteOptions& options) {
@@ -209,7 +226,12 @@ int run_restore(const PortArgs& args, const std::string& backup, bool quiet) {
     const std::unique_ptr<Session> session = session_for(args, quiet);
     // The backup is a servo file of exactly 32 bytes, or nothing is sent.
     ConfigBlock block{};
-    const FileResult read = read_servo(backup, block);
+    const FileResult read = read_servo(backup, block, &interrupt);
+    if (!read.ok && interrupt.interrupted()) {
+        print_error(std::string("stopped by ") + interrupt.what_stopped() + " while waiting for " +
+                    input_name(backup));
+        return interrupt.exit_status();
+    }
     if (!read.ok) {
         print_error(file_problem_text(read.problem, LanguageEnglish));
         return ExitUsage;
@@ -219,8 +241,10 @@ int run_restore(const PortArgs& args, const std::string& backup, bool quiet) {
     // editor does not show come back too.
     const TransferResult result = session->restore_block(block, &control);
     session->port().close();
-    if (result.kind != ResultSuccess) return report_failure("Restore", result, interrupt.exit_status());
-    return ExitOk;
+    if (result.kind != ResultSuccess)
+        return status_with_log(*session, report_failure("Restore", result, interrupt.exit_status()),
+                               result.reason.step == FailedStep::Cancelled);
+    return status_with_log(*session, ExitOk, false);
 }
 
 int run_init(const PortArgs& args, const std::string& file, bool quiet) {

@@ -260,9 +260,21 @@ AppSettings merged_settings(const AppSettings& now, const AppSettings& started, 
     return out;
 }
 
+std::filesystem::path settings_lock_file(const std::filesystem::path& file) {
+    std::filesystem::path lock = file;
+    lock += ".lock";
+    return lock;
+}
+
 SettingsSaveResult SaveSettingsChanges(const AppSettings& now, const AppSettings& started,
                                        const std::filesystem::path& file) {
     if (!now.changed) return {};
+    // Reading, merging and writing under the lock, so that two windows
+    // closing at once (a logout) do it one after the other and the second
+    // merges into what the first wrote. A lock that cannot be had (a folder
+    // where no lock file can be made, another holding it for all of the
+    // wait) leaves the save as it was without one.
+    const FileLock lock(settings_lock_file(file), SettingsLockWait);
     AppSettings on_disk = started;
     const SettingsLoadResult load = LoadSettings(on_disk, file);
     if (!load.existed || !load.ok()) return SaveSettings(now, file);

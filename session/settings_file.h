@@ -10,6 +10,7 @@
 // UTF-16 byte-order mark, as UTF-16.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -78,10 +79,17 @@ struct SettingsSaveResult {
 // reserved lines stay the file's.
 AppSettings merged_settings(const AppSettings& now, const AppSettings& started, const AppSettings& on_disk);
 
+// How long a save waits for another program's save to end.
+inline constexpr std::chrono::milliseconds SettingsLockWait{2000};
+// The lock file of a settings file: "<file>.lock" beside it.
+std::filesystem::path settings_lock_file(const std::filesystem::path& file);
+
 // As SaveSettings, but over the file as it is on disk when it is written:
 // when changed is set, the file is read again and merged_settings of
 // it is written; without a file, or with one that cannot be read, now is.
-// So two windows that close one after the other keep what each changed.
+// All of that happens under an advisory lock on settings_lock_file (made
+// when missing, and left), so two windows that close one after the other,
+// or at the same moment, keep what each changed.
 SettingsSaveResult SaveSettingsChanges(const AppSettings& now, const AppSettings& started,
                                        const std::filesystem::path& file);
 

@@ -28,6 +28,13 @@ constexpr auto FileTexts = std::to_array<TextRow>({
      "cannot make the backups folder {path}: {why}"},
     {"FileStep.SettingsKept", "设置未保存：{path} 在启动时无法读取，保持原样",
      "the settings were not saved: {path} could not be read at start and is left as it was"},
+    {"FileStep.WriteLog", "无法写入支持日志 {path}：{why}；本次运行的记录不全",
+     "cannot write the support log {path}: {why}; lines of this run are missing from it"},
+    {"FileStep.WriteTrace", "无法写入跟踪记录 {path}：{why}；本次运行收发的字节不全",
+     "cannot write the trace {path}: {why}; bytes of this run are missing from it"},
+    // A stream read only as far as it can tell is longer than a servo file.
+    {"FileStep.WrongSize.More", "{path} 超过 {size} 字节；舵机文件正好是 32 字节",
+     "{path} holds more than {size} bytes; a servo file holds exactly 32"},
     {"FileWhy.NotGiven", "没有给出存放备份的文件夹", "no folder is given for the backups"},
     {"FileWhy.ReadOnly", "{path} 是只读文件", "{path} is read-only"},
     {"FileWhy.NotRegular", "不是普通文件", "not a regular file"},
@@ -47,6 +54,8 @@ std::string_view row_name(FileStep step) {
         case FileStep::WriteSettings: return "FileStep.WriteSettings";
         case FileStep::MakeBackups: return "FileStep.MakeBackups";
         case FileStep::SettingsKept: return "FileStep.SettingsKept";
+        case FileStep::WriteLog: return "FileStep.WriteLog";
+        case FileStep::WriteTrace: return "FileStep.WriteTrace";
     }
     return "";
 }
@@ -100,7 +109,7 @@ std::string file_problem_text(const FileProblem& problem, int language) {
     if (!problem.failed()) return {};
     if (problem.why == FileWhy::NotGiven) return text_in(FileTexts, "FileWhy.NotGiven", language);
     if (problem.why == FileWhy::ReadOnly)
-        return fill(text_in(FileTexts, "FileWhy.ReadOnly", language), {{"path", problem.path}});
+        return fill(text_in(FileTexts, "FileWhy.ReadOnly", language), {{"path", shown_text(problem.path)}});
     const std::string size = std::to_string(problem.size);
     std::string why;
     switch (problem.why) {
@@ -112,11 +121,14 @@ std::string file_problem_text(const FileProblem& problem, int language) {
         case FileWhy::NotGiven:
         case FileWhy::ReadOnly: break;
     }
-    return fill(text_in(FileTexts, row_name(problem.step), language),
+    const bool more = problem.step == FileStep::WrongSize && problem.why == FileWhy::TooLarge;
+    // A name's control characters as \xHH: they reach a terminal or a
+    // window's line otherwise.
+    return fill(text_in(FileTexts, more ? "FileStep.WrongSize.More" : row_name(problem.step), language),
                 {{"why", std::move(why)},
                  {"size", size},
                  {"bytes", text_in(FileTexts, problem.size == 1 ? "Size.Byte" : "Size.Bytes", language)},
-                 {"path", problem.path}});
+                 {"path", shown_text(problem.path)}});
 }
 
 }  // namespace kelvo

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "base/text_util.h"
 #include "files/file_io.h"
 #include "texts/file_texts.h"
 #include "texts/port_texts.h"
@@ -39,8 +40,8 @@ std::string port_box_tip(const std::string& port_help, const SerialDeviceFacts& 
             "\n" + (facts.can_open ? text("Port.MayOpen")
                                    : fill(text("Port.MayNotOpen"), {{"why", why_not_text(facts, language)}}));
     }
-    tip += "\n" + fill(text("Port.Place"), {{"file", path_text(settings_file)},
-                                            {"ports", path_text(ports_parent / "ports") + "/"}});
+    tip += "\n" + fill(text("Port.Place"), {{"file", shown_text(path_text(settings_file))},
+                                            {"ports", shown_text(path_text(ports_parent / "ports")) + "/"}});
     return tip;
 }
 

@@ -141,8 +141,8 @@ std::string ports_line(const SerialDeviceFacts& facts) {
     std::string line;
     for (const int com : facts.com_numbers) line += (line.empty() ? "COM" : ",COM") + std::to_string(com);
     if (line.empty()) line = "-";
-    line += " " + facts.device;
-    line += " by-id=" + (facts.by_id.empty() ? std::string("-") : facts.by_id);
+    line += " " + shown_text(facts.device);
+    line += " by-id=" + (facts.by_id.empty() ? std::string("-") : shown_text(facts.by_id));
     line += " usb=" + (facts.usb ? facts.vendor_id + ":" + facts.product_id : std::string("-"));
     line += " manufacturer=" + quoted(facts.manufacturer);
     line += " product=" + quoted(facts.product);

@@ -23,6 +23,7 @@
 #include "session/last_folder.h"
 #include "session/log_place.h"
 #include "session/session.h"
+#include "texts/file_texts.h"
 #include "texts/launch_texts.h"
 #include "texts/window_texts.h"
 #include "ui/close_signals.h"
@@ -113,6 +114,9 @@ int main(int argc, char** argv) {
         options.log_file = logs.support_log;
         options.trace = logs.trace;
         options.program = "kelvo";
+        options.log_lost = [](const kelvo::FileProblem& p) {
+            std::fprintf(stderr, "kelvo: %s\n", kelvo::file_problem_text(p, kelvo::LanguageEnglish).c_str());
+        };
         options.decimal_separator = kelvo::locale_decimal_separator();
         options.locale = kelvo::user_message_locale();
         // The session outlives the window: everything the window shows is

@@ -47,6 +47,36 @@ TEST(TextUtil, ParseHexTakesDigitsOnlyUpToTheMaximum) {
     }
 }
 
+// What a terminal could take for a command is shown as its bytes; every
+// other character, in any script, as it is.
+TEST(TextUtil, ShownTextEscapesControlCharactersAndStrayBytes) {
+    struct Case {
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        {"bench.svo", "bench.svo"},
+        {"C:\\Users\\ada\\new.svo", "C:\\Users\\ada\\new.svo"},
+        {"伺服 ü €.svo", "伺服 ü €.svo"},
+        {"\xF0\x9F\x94\xA7.svo", "\xF0\x9F\x94\xA7.svo"},  // four bytes, U+1F527
+        {"a\x1B[2Jb.svo", "a\\x1B[2Jb.svo"},               // ESC: clear the screen
+        {"line\nbreak\r\t", "line\\x0Abreak\\x0D\\x09"},
+        {std::string("nul\0.svo", 8), "nul\\x00.svo"},
+        {"del\x7F", "del\\x7F"},
+        {"csi\xC2\x9B"
+         "2J",
+         "csi\\xC2\\x9B2J"},                         // U+009B, the C1 CSI
+        {"nbsp\xC2\xA0", "nbsp\xC2\xA0"},            // U+00A0 is no control
+        {"latin1 \xE9t\xE9", "latin1 \\xE9t\\xE9"},  // no UTF-8
+        {"stray \x9B", "stray \\x9B"},
+        {"cut \xE4\xBC", "cut \\xE4\\xBC"},  // a character cut short
+        {"overlong \xC0\xAF", "overlong \\xC0\\xAF"},
+        {"surrogate \xED\xA0\x80", "surrogate \\xED\\xA0\\x80"},
+        {"too large \xF4\x90\x80\x80", "too large \\xF4\\x90\\x80\\x80"},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(shown_text(c.text), c.shown) << c.shown;
+}
+
 TEST(TextUtil, ErrnoTextIsTheSystemsWords) {
     EXPECT_EQ(errno_text(ENOENT), std::strerror(ENOENT));
     EXPECT_NE(errno_text(ENOENT), errno_text(EACCES));

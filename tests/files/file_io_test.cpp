@@ -71,6 +71,29 @@ TEST(ReplaceFile, RemovesOnlyItsOwnStaleTemporaryFiles) {
     EXPECT_EQ(file_text(dir / "elsewhere"), "kept");
 }
 
+// A name too long for the mark and six letters after it gives its
+// temporary files a shorter beginning, cut where a character begins; the
+// clean-up knows them by that.
+TEST(ReplaceFile, ALongNamesTemporaryFilesBeginWithItsFirstBytes) {
+    const std::string ascii(255, 'x');
+    EXPECT_EQ(save_temp_stem(ascii), ascii.substr(0, 237));
+    EXPECT_EQ(save_temp_stem(ascii.substr(0, 237)), ascii.substr(0, 237)) << "a name that fits is kept";
+    std::string wide;
+    for (int i = 0; i < 85; ++i) wide += "\xE4\xBC\xBA";  // 伺, 255 bytes
+    EXPECT_EQ(save_temp_stem(wide), wide.substr(0, 237)) << "237 is a character's start";
+    const std::string shifted = "ab" + wide.substr(0, 252);
+    EXPECT_EQ(save_temp_stem(shifted), shifted.substr(0, 236)) << "not inside a character";
+
+    TempDir dir("file-io");
+    const fs::path target = dir / ascii;
+    put(target, "old");
+    const std::string stale = ascii.substr(0, 237) + ".kelvo-save-Stale1";
+    put(dir / stale, "stale");
+    ASSERT_EQ(replace_file(target, "new"), 0);
+    EXPECT_EQ(file_text(target), "new");
+    EXPECT_FALSE(fs::exists(dir / stale));
+}
+
 TEST(ReplaceFile, LeavesTheTemporaryFileOfASaveInProgress) {
     TempDir dir("file-io");
     const fs::path target = dir / "kelvo.dat";

@@ -1,7 +1,9 @@
 // kelvo-cli at the bench: settings kept as text and read back, compare
 // against the simulated adapter, and write --repeat for one servo after
 // another, with the simulator standing in for a fixture that swaps them.
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <sys/stat.h>
 
@@ -15,6 +17,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "editor/codec.h"
@@ -560,6 +563,82 @@ TEST(CliRepeat, CtrlCEndsTheWaitForTheNextServo) {
         EXPECT_EQ(r.err, c.err);
         EXPECT_EQ(lines_of(r.out).back(), "1 written, 0 failed");
     }
+}
+
+// Starts kelvo-cli with args in a process group of its own, its standard
+// input a pipe from `sleep 60` in the same group, as a shell starts
+// `sleep 60 | kelvo-cli ...`: a signal to the group ends the writer too,
+// and the input ends with the signal. Its output goes to dir's files, as
+// start_cli's does. The process id (the group's), or -1.
+pid_t start_in_pipeline(const TempDir& dir, const std::vector<std::string>& args) {
+    int p[2];
+    if (::pipe2(p, O_CLOEXEC) != 0) return -1;
+    const auto child_signals = [] {
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP}) ::signal(signal, SIG_DFL);
+    };
+    std::vector<std::string> all = args;
+    all.insert(all.begin(), Cli);
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const std::string out = dir / ".stdout", err = dir / ".stderr";
+    const pid_t cli = ::fork();
+    if (cli == 0) {
+        ::setpgid(0, 0);
+        child_signals();
+        ::dup2(p[0], STDIN_FILENO);
+        ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
+        ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::setpgid(cli, cli);
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        ::setpgid(0, cli);
+        child_signals();
+        ::dup2(p[1], STDOUT_FILENO);
+        ::execl("/bin/sleep", "sleep", "60", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::setpgid(writer, cli);
+    ::close(p[0]);
+    ::close(p[1]);
+    return cli;
+}
+
+// write --repeat with its answers from a pipe: a signal at the "press
+// Enter" prompt ends the run with the signal's status, counting the servos
+// written so far and nothing more, though the same signal ends the pipe's
+// writer and so the input.
+TEST(CliRepeat, ASignalAtThePromptIsNoEndOfInput) {
+    TempDir dir;
+    ASSERT_EQ(run_cli(dir, {"encode", "-o", dir / "new.svo"}).status, 0);
+    SimProcess sim;
+    ASSERT_TRUE(sim.start({})) << sim.error;
+    constexpr int Rounds = 4;
+    for (const auto& [signal, name] :
+         {std::pair{SIGINT, "Ctrl+C"}, std::pair{SIGTERM, "SIGTERM"}, std::pair{SIGHUP, "SIGHUP"}})
+        for (int round = 0; round < Rounds; ++round) {
+            SCOPED_TRACE(std::string(name) + ", round " + std::to_string(round + 1));
+            fs::remove(dir / ".stdout");
+            fs::remove(dir / ".stderr");
+            const pid_t cli =
+                start_in_pipeline(dir, {"write", "--device", sim.slave_path, "--repeat", dir / "new.svo"});
+            ASSERT_GT(cli, 0);
+            ASSERT_TRUE(wait_until(
+                [&] { return file_text(dir / ".stdout").find("press Enter") != std::string::npos; }));
+            ASSERT_EQ(::kill(-cli, signal), 0);
+            const CliRun r = finish_cli(dir, cli);
+            ::waitpid(-cli, nullptr, 0);  // the writer
+            EXPECT_EQ(r.status, 128 + signal);
+            EXPECT_EQ(r.err, std::string("kelvo-cli: stopped by ") + name + "\n");
+            ASSERT_FALSE(lines_of(r.out).empty());
+            EXPECT_EQ(lines_of(r.out).back(), "1 written, 0 failed");
+        }
 }
 
 TEST(CliRepeat, OptionsThatDoNotGoTogetherAreUsageErrors) {

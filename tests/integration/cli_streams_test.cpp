@@ -1,10 +1,20 @@
 // kelvo-cli in a pipe: "-" for standard input where a file is read and for
 // standard output where one is written, and encode --strict, which writes
 // nothing when a value would be stored other than given.
+#include <fcntl.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/integration/cli_run.h"
@@ -79,7 +89,9 @@ TEST(CliStreams, StandardInputIsRefusedAsAServoFileOfAnotherSize) {
     const std::vector<Case> cases = {
         {{}, "kelvo-cli: standard input holds 0 bytes; a servo file holds exactly 32\n"},
         {Bytes(31, 0), "kelvo-cli: standard input holds 31 bytes; a servo file holds exactly 32\n"},
-        {Bytes(5000, 0), "kelvo-cli: standard input holds 5000 bytes; a servo file holds exactly 32\n"},
+        {Bytes(33, 0), "kelvo-cli: standard input holds more than 32 bytes; a servo file holds exactly 32\n"},
+        {Bytes(5000, 0),
+         "kelvo-cli: standard input holds more than 32 bytes; a servo file holds exactly 32\n"},
     };
     for (const Case& c : cases) {
         put(dir / "input", c.input);
@@ -88,6 +100,120 @@ TEST(CliStreams, StandardInputIsRefusedAsAServoFileOfAnotherSize) {
         EXPECT_EQ(r.err, c.says);
         EXPECT_EQ(r.out, "");
     }
+}
+
+// Whether the program pid blocks signal now: it has set up its handling of
+// it (cli/interrupt.h), from /proc/PID/status's SigBlk mask.
+bool blocks(pid_t pid, int signal) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("SigBlk:", 0) == 0)
+            return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
+    return false;
+}
+
+// A servo file on standard input is read only as far as one can go, so an
+// endless stream ends at once; and while kelvo-cli waits for one (a pipe or
+// a FIFO whose writer sends nothing more, a terminal where nothing is
+// typed), a signal ends the wait at once with the signal's status, before
+// anything is sent. compare takes only Ctrl+C; SIGTERM and SIGHUP end it
+// as they end any program.
+TEST(CliStreams, AWaitForStandardInputEndsOnASignal) {
+    TempDir dir;
+    ASSERT_EQ(run_cli(dir, {"encode", "-o", dir / "a.svo"}).status, 0);
+    // The adapter's port: a terminal nobody answers on, so that anything
+    // sent to it stays there to be seen.
+    int adapter = -1, adapter_side = -1;
+    char adapter_name[64];
+    ASSERT_EQ(::openpty(&adapter, &adapter_side, adapter_name, nullptr, nullptr), 0);
+    ::fcntl(adapter, F_SETFL, O_NONBLOCK);
+    const std::string fifo = dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+
+    enum class Input { OpenPipe, Zero, Fifo, Terminal };
+    const struct {
+        Input input;
+        const char* what;
+    } inputs[] = {{Input::OpenPipe, "a pipe that stays open, 5 bytes in it"},
+                  {Input::Zero, "/dev/zero"},
+                  {Input::Fifo, "a FIFO that stays open, 32 bytes in it"},
+                  {Input::Terminal, "a terminal where nothing is typed"}};
+    const struct {
+        const char* command;
+        bool takes_every_signal;
+    } commands[] = {{"write", true}, {"init", true}, {"restore", true}, {"compare", false}};
+    const struct {
+        int signal;
+        const char* name;
+    } signals[] = {{SIGINT, "Ctrl+C"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}};
+
+    for (const auto& in : inputs)
+        for (const auto& command : commands)
+            for (const auto& sig : signals) {
+                SCOPED_TRACE(std::string(command.command) + " - from " + in.what + ", " + sig.name);
+                int writer = -1, terminal = -1;
+                std::string input;
+                switch (in.input) {
+                    case Input::OpenPipe: {
+                        int p[2];
+                        ASSERT_EQ(::pipe2(p, O_CLOEXEC), 0);
+                        ASSERT_EQ(::write(p[1], "12345", 5), 5);
+                        writer = p[1];
+                        terminal = p[0];  // kept open until the run ends, as /dev/fd/N names it
+                        input = "/dev/fd/" + std::to_string(p[0]);
+                        break;
+                    }
+                    case Input::Zero: input = "/dev/zero"; break;
+                    case Input::Fifo:
+                        // Read and write: the open never waits, and the FIFO
+                        // has a writer for as long as the run.
+                        writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+                        ASSERT_GE(writer, 0);
+                        ASSERT_EQ(::write(writer, Bytes(32, 0).data(), 32), 32);
+                        input = fifo;
+                        break;
+                    case Input::Terminal: {
+                        int side = -1;
+                        char name[64];
+                        ASSERT_EQ(::openpty(&writer, &side, name, nullptr, nullptr), 0);
+                        terminal = side;
+                        input = name;
+                        break;
+                    }
+                }
+                const pid_t cli = start_cli(dir, {command.command, "--device", adapter_name, "-"}, input);
+                ASSERT_GT(cli, 0);
+                const auto started = std::chrono::steady_clock::now();
+                // Once it has set up its handling of Ctrl+C (or has ended).
+                while (!blocks(cli, SIGINT) &&
+                       std::chrono::steady_clock::now() - started < std::chrono::seconds(5) &&
+                       fs::exists("/proc/" + std::to_string(cli) + "/status"))
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                const auto sent = std::chrono::steady_clock::now();
+                ::kill(cli, sig.signal);
+                const CliRun r = finish_cli(dir, cli);
+                EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(500));
+                if (in.input == Input::Zero) {
+                    EXPECT_EQ(r.status, 2) << r.err;
+                    EXPECT_EQ(r.err,
+                              "kelvo-cli: standard input holds more than 32 bytes; a servo file holds "
+                              "exactly 32\n");
+                } else {
+                    EXPECT_EQ(r.status, 128 + sig.signal) << r.err;
+                    if (command.takes_every_signal || sig.signal == SIGINT) {
+                        EXPECT_EQ(r.err, std::string("kelvo-cli: stopped by ") + sig.name +
+                                             " while waiting for standard input\n");
+                    }
+                }
+                EXPECT_EQ(r.out, "");
+                char got[64];
+                EXPECT_LT(::read(adapter, got, sizeof got), 0) << "nothing was sent";
+                if (writer >= 0) ::close(writer);
+                if (terminal >= 0) ::close(terminal);
+            }
+    ::close(adapter);
+    ::close(adapter_side);
 }
 
 TEST(CliStreams, WhatCannotBeOneStreamIsRefused) {

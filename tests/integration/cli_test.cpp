@@ -936,6 +936,51 @@ TEST(CliTransfers, CtrlCStopsATransferAtTheNextPauseUnlessTheWriteHasBegun) {
     }
 }
 
+// A file's name reaches the terminal with its control characters (and any
+// byte that is no UTF-8) as \xHH: a name holding an escape sequence cannot
+// clear the screen or forge a line, on standard error or output.
+TEST(CliTransfers, AFileNameNeverReachesTheTerminalRaw) {
+    TempDir dir;
+    ASSERT_EQ(run_cli(dir, {"encode", "-o", dir / "a.svo"}).status, 0);
+    const struct {
+        std::string name, shown;
+    } names[] = {
+        {"clear\x1B[2J.svo", "clear\\x1B[2J.svo"},
+        {"two\nkelvo-cli: forged.svo", "two\\x0Akelvo-cli: forged.svo"},
+        {"csi\xC2\x9B"
+         "2J.svo",
+         "csi\\xC2\\x9B2J.svo"},
+        {"latin1-\xE9.svo", "latin1-\\xE9.svo"},
+    };
+    SimProcess sim;
+    ASSERT_TRUE(sim.start({})) << sim.error;
+    const auto raw = [](const std::string& text) {
+        for (const char c : text)
+            if ((static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == '\x7F' || c == '\xC2' ||
+                c == '\xE9')
+                return true;
+        return false;
+    };
+    for (const auto& n : names) {
+        SCOPED_TRACE(n.shown);
+        const std::string missing = (dir / "no" / n.name).string();
+        const std::string missing_shown = (dir / "no").string() + "/" + n.shown;
+        CliRun r = run_cli(dir, {"show", missing});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, "kelvo-cli: cannot open " + missing_shown + ": No such file or directory\n");
+        r = run_cli(dir, {"encode", "-o", missing});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_FALSE(raw(r.err)) << r.err;
+        EXPECT_NE(r.err.find(missing_shown), std::string::npos) << r.err;
+
+        const std::string backup = (dir / n.name).string();
+        r = run_cli(dir, {"write", "--device", sim.slave_path, "--backup", backup, dir / "a.svo"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "backup of the servo's block: " + (dir.path.string() + "/" + n.shown) + "\n");
+        EXPECT_EQ(file_bytes(backup).size(), 32u) << "the file itself has the name as given";
+    }
+}
+
 // A backup asked for is kept before anything is written, or the Write does
 // not start: status 2, and the servo keeps its block.
 TEST(CliTransfers, WriteKeepsTheServosBlockWhereBackupSays) {

@@ -1,5 +1,9 @@
 #include "session/backups.h"
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -194,6 +198,79 @@ TEST(Backups, AreKeptInTheOrderTheyWereWritten) {
         for (size_t i = 0; i < before.size(); ++i)
             EXPECT_EQ(left.count(before[i]), i < 5 ? 0u : 1u) << before[i];
     }
+}
+
+// Two windows on one PC back up a servo each through adapters of the same
+// identity in the same second: each keeps its own file, and the name each
+// hands back (which its Restore reads) is the file holding its block.
+TEST(Backups, TwoProgramsBackingUpInTheSameSecondKeepTwoFiles) {
+    const ScopedEnv tz("TZ", "UTC0");
+    testing::TempDir dir("backups");
+    constexpr int Trials = 40;
+    int lost = 0;
+    std::string first_loss;
+    for (int trial = 0; trial < Trials; ++trial) {
+        const fs::path folder = dir / ("trial-" + std::to_string(trial));
+        ConfigBlock blocks[2] = {ReferenceBlock, ReferenceBlock};
+        blocks[0][1] = 0x11;
+        blocks[1][1] = 0x22;
+        int go[2], named[2][2];
+        ASSERT_EQ(::pipe(go), 0);
+        pid_t children[2];
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_EQ(::pipe(named[i]), 0);
+            children[i] = ::fork();
+            ASSERT_GE(children[i], 0);
+            if (children[i] == 0) {
+                // Both start when the parent closes its end of go.
+                ::close(go[1]);
+                char c;
+                [[maybe_unused]] const ssize_t n = ::read(go[0], &c, 1);
+                const BackupResult r = write_backup(folder, blocks[i], 0x05, Noon);
+                const std::string name = r.ok ? r.file.string() : "failed: " + testing::said(r.problem);
+                [[maybe_unused]] const ssize_t w = ::write(named[i][1], name.data(), name.size());
+                ::_exit(0);
+            }
+            ::close(named[i][1]);
+        }
+        ::close(go[0]);
+        ::close(go[1]);
+        std::string names[2];
+        for (int i = 0; i < 2; ++i) {
+            char buffer[4096];
+            for (ssize_t n; (n = ::read(named[i][0], buffer, sizeof buffer)) > 0;)
+                names[i].append(buffer, size_t(n));
+            ::close(named[i][0]);
+            int status = 0;
+            ::waitpid(children[i], &status, 0);
+        }
+        const bool kept = names[0] != names[1] && file_text(names[0]) == block_text(blocks[0]) &&
+                          file_text(names[1]) == block_text(blocks[1]) && names_in(folder).size() == 2;
+        if (!kept && lost++ == 0) first_loss = names[0] + " and " + names[1];
+    }
+    EXPECT_EQ(lost, 0) << "of " << Trials << " trials, first: " << first_loss;
+}
+
+// Backups hold a servo's settings: only the user may read them, and the
+// folders made for them are the user's alone, whatever the umask.
+TEST(Backups, AreTheUsersAlone) {
+    testing::TempDir dir("backups");
+    const mode_t old_mask = ::umask(022);
+    const fs::path folder = dir / "data" / "kelvo" / "backups";
+    const BackupResult made = write_backup(folder, ReferenceBlock, 0x05, Noon);
+    // And in a folder that was there before, made by someone else.
+    fs::create_directory(dir / "there");
+    const BackupResult there = write_backup(dir / "there", ReferenceBlock, 0x05, Noon);
+    ::umask(old_mask);
+    ASSERT_TRUE(made.ok) << testing::said(made.problem);
+    ASSERT_TRUE(there.ok) << testing::said(there.problem);
+    const auto mode = [](const fs::path& p) {
+        struct stat st {};
+        return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 07777u;
+    };
+    for (const fs::path& file : {made.file, there.file}) EXPECT_EQ(mode(file), 0600u) << file;
+    for (const fs::path& f : {dir / "data", dir / "data" / "kelvo", folder}) EXPECT_EQ(mode(f), 0700u) << f;
+    EXPECT_EQ(mode(dir / "there"), 0755u) << "a folder that was there is left as it is";
 }
 
 TEST(Backups, AFolderOrFileThatCannotBeMadeIsNamed) {

@@ -672,6 +672,40 @@ TEST_F(SessionTest, TwoRunsKeepWhatEachChanged) {
     }
 }
 
+// A run that leaves the node address as it found it does not write its own
+// copy over the one another run changed, whether the two overlap or one
+// starts after the other has closed.
+TEST_F(SessionTest, ANodeAddressOnlyTheFirstRunChangedIsKept) {
+    auto run = [&] {
+        SessionOptions options;
+        options.settings_file = file;
+        options.ports_parent = dir.path;
+        options.device = std::make_unique<FakeSerial>();
+        auto s = std::make_unique<Session>(std::move(options));
+        s->start();
+        // As the window's first show does with its node-address field.
+        s->take_node_address_text(s->node_address_text());
+        return s;
+    };
+    for (const bool overlapping : {true, false}) {
+        SCOPED_TRACE(overlapping ? "the two runs overlap" : "one after the other");
+        write(crlf({"USB servo register file!", "", "", "0", "4", "2", "25", "Do'nt edit the file!"}));
+        auto first = run();
+        std::unique_ptr<Session> second;
+        if (overlapping) second = run();
+        first->select_board(2);
+        EXPECT_TRUE(first->take_node_address_text("3C"));
+        EXPECT_FALSE(first->finish().failed());
+        if (!overlapping) second = run();
+        second->choose_language(1);
+        EXPECT_FALSE(second->finish().failed());
+        AppSettings on_disk;
+        ASSERT_TRUE(LoadSettings(on_disk, file).existed);
+        EXPECT_EQ(on_disk.link.node_address, 0x3C) << "the first run's";
+        EXPECT_EQ(on_disk.language, 1) << "the second run's";
+    }
+}
+
 TEST_F(SessionTest, ABackupFileThatCannotBeUsedIsRefusedBeforeAnythingIsSent) {
     Session& s = make();
     s.start();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -206,6 +207,46 @@ TEST(MergedSettings, EachValueThisRunChangedWinsAndTheRestIsTheFiles) {
     now.link.device_path = "/dev/ttyACM0";
     EXPECT_EQ(merged_settings(now, started, on_disk).link.device_path, "/dev/ttyACM0");
     EXPECT_EQ(merged_settings(started, started, on_disk).link.device_path, on_disk.link.device_path);
+}
+
+// Two windows closing at the same moment (a logout) each read the file,
+// merge their change into it and write it: under the lock one does so after
+// the other, so both changes are kept.
+TEST_F(SettingsFileTest, TwoProgramsSavingAtOnceKeepBothChanges) {
+    constexpr int Trials = 200;
+    AppSettings started;
+    started.changed = true;
+    int lost = 0;
+    for (int trial = 0; trial < Trials; ++trial) {
+        ASSERT_TRUE(SaveSettings(started, file_).ok());
+        AppSettings changes[2] = {started, started};
+        changes[0].link.port_row = 3;
+        changes[1].link.board_row = 2;
+        int go[2];
+        ASSERT_EQ(::pipe(go), 0);
+        pid_t children[2];
+        for (int i = 0; i < 2; ++i) {
+            children[i] = ::fork();
+            ASSERT_GE(children[i], 0);
+            if (children[i] == 0) {
+                ::close(go[1]);
+                char c;
+                [[maybe_unused]] const ssize_t n = ::read(go[0], &c, 1);
+                ::_exit(SaveSettingsChanges(changes[i], started, file_).ok() ? 0 : 1);
+            }
+        }
+        ::close(go[0]);
+        ::close(go[1]);
+        for (const pid_t child : children) {
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        AppSettings on_disk;
+        ASSERT_TRUE(LoadSettings(on_disk, file_).ok());
+        if (on_disk.link.port_row != 3 || on_disk.link.board_row != 2) ++lost;
+    }
+    EXPECT_EQ(lost, 0) << "of " << Trials << " trials lost a change";
 }
 
 TEST_F(SettingsFileTest, NoFileReadsNothingAndClearsTheDirtyFlag) {

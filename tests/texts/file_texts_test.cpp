@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "files/servo_file.h"
 #include "session/backups.h"
@@ -29,7 +30,11 @@ std::string without(std::string text, const std::string& path) {
 // path and the numbers; a path with braces in it is kept as it is.
 TEST(FileProblemText, EveryStepNamesItsPathInBothLanguages) {
     const std::string path = "/tmp/bench {1}.svo";
-    for (int step = int(FileStep::Open); step <= int(FileStep::MakeBackups); ++step) {
+    std::vector<int> steps;
+    for (int step = int(FileStep::Open); step <= int(FileStep::MakeBackups); ++step) steps.push_back(step);
+    steps.push_back(int(FileStep::WriteLog));
+    steps.push_back(int(FileStep::WriteTrace));
+    for (const int step : steps) {
         for (const FileWhy why : {FileWhy::Errno, FileWhy::NotRegular, FileWhy::TooLarge}) {
             const FileProblem p{FileStep(step), why, path, ENOENT, 4711};
             const std::string chinese = file_problem_text(p, LanguageChinese);
@@ -48,6 +53,19 @@ TEST(FileProblemText, EveryStepNamesItsPathInBothLanguages) {
     }
     EXPECT_EQ(file_problem_text({}, LanguageChinese), "");
     EXPECT_EQ(file_problem_text({}, LanguageEnglish), "");
+}
+
+// A name's control characters are shown as \xHH in either language, the
+// window's and the command line's, whatever the step.
+TEST(FileProblemText, ControlCharactersInANameAreShownAsTheirBytes) {
+    const std::string path = "/tmp/a\x1B[2J\nb.svo";
+    const std::string shown = "/tmp/a\\x1B[2J\\x0Ab.svo";
+    for (const FileWhy why : {FileWhy::Errno, FileWhy::ReadOnly})
+        for (const int language : {LanguageChinese, LanguageEnglish}) {
+            const std::string text = file_problem_text({FileStep::Open, why, path, ENOENT, 0}, language);
+            EXPECT_NE(text.find(shown), std::string::npos) << text;
+            EXPECT_EQ(text.find('\x1B'), std::string::npos) << text;
+        }
 }
 
 TEST(FileProblemText, TheSystemsWordsInChineseWhereKnown) {
