@@ -23,7 +23,7 @@ std::string output_name(const std::string& path);
 
 // A servo file from path, or from standard input, read to its end, for "-";
 // exactly 32 bytes either way ("standard input holds 5 bytes; a servo file
-// holds exactly 32").
+// holds exactly 32 bytes").
 FileResult read_servo(const std::string& path, ConfigBlock& block);
 
 // A servo file replaced as a whole at path, or the 32 bytes written to

@@ -19,7 +19,7 @@ constexpr auto FileTexts = std::to_array<TextRow>({
     {"FileStep.Read", "无法读取 {path}：{why}", "cannot read {path}: {why}"},
     {"FileStep.Write", "无法写入 {path}：{why}", "cannot write {path}: {why}"},
     {"FileStep.WrongSize", "{path} 有 {size} 字节；舵机文件正好是 32 字节",
-     "{path} holds {size} {bytes}; a servo file holds exactly 32"},
+     "{path} holds {size} {bytes}; a servo file holds exactly 32 bytes"},
     {"FileStep.ReadSettings", "无法读取设置文件 {path}：{why}",
      "cannot read the settings file {path}: {why}"},
     {"FileStep.WriteSettings", "无法写入设置文件 {path}：{why}",

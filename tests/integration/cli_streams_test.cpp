@@ -77,9 +77,9 @@ TEST(CliStreams, StandardInputIsRefusedAsAServoFileOfAnotherSize) {
         std::string says;
     };
     const std::vector<Case> cases = {
-        {{}, "kelvo-cli: standard input holds 0 bytes; a servo file holds exactly 32\n"},
-        {Bytes(31, 0), "kelvo-cli: standard input holds 31 bytes; a servo file holds exactly 32\n"},
-        {Bytes(5000, 0), "kelvo-cli: standard input holds 5000 bytes; a servo file holds exactly 32\n"},
+        {{}, "kelvo-cli: standard input holds 0 bytes; a servo file holds exactly 32 bytes\n"},
+        {Bytes(31, 0), "kelvo-cli: standard input holds 31 bytes; a servo file holds exactly 32 bytes\n"},
+        {Bytes(5000, 0), "kelvo-cli: standard input holds 5000 bytes; a servo file holds exactly 32 bytes\n"},
     };
     for (const Case& c : cases) {
         write_bytes(dir / "input", c.input);

@@ -336,10 +336,10 @@ TEST_F(SessionTest, OnlyAServoFileOfExactly32BytesReachesTheEditor) {
         const char* says;
     };
     const Case cases[] = {
-        {"empty.svo", 0, " holds 0 bytes; a servo file holds exactly 32"},
-        {"short.svo", 31, " holds 31 bytes; a servo file holds exactly 32"},
-        {"long.svo", 33, " holds 33 bytes; a servo file holds exactly 32"},
-        {"huge.svo", 5 << 20, " holds 5242880 bytes; a servo file holds exactly 32"},
+        {"empty.svo", 0, " holds 0 bytes; a servo file holds exactly 32 bytes"},
+        {"short.svo", 31, " holds 31 bytes; a servo file holds exactly 32 bytes"},
+        {"long.svo", 33, " holds 33 bytes; a servo file holds exactly 32 bytes"},
+        {"huge.svo", 5 << 20, " holds 5242880 bytes; a servo file holds exactly 32 bytes"},
         {"folder.svo", -1, ": Is a directory"},
         {"missing.svo", -2, ": No such file or directory"},
     };
@@ -711,7 +711,7 @@ TEST_F(SessionTest, ABackupFileThatCannotBeUsedIsRefusedBeforeAnythingIsSent) {
         const char* says;
     } cases[] = {
         {dir / "missing.svo", ": No such file or directory"},
-        {dir / "short.svo", " holds 5 bytes; a servo file holds exactly 32"},
+        {dir / "short.svo", " holds 5 bytes; a servo file holds exactly 32 bytes"},
         {dir.path, ": Is a directory"},
     };
     set_text(s.editor().left_angle, "17");

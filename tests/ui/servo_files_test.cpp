@@ -186,8 +186,8 @@ private slots:
         h.choices.push_back(name);
         click(h, "OpenBtn");
         QCOMPARE(h.errors.size(), size_t(1));
-        QVERIFY2(h.errors[0].text.contains(name +
-                                           QStringLiteral(" holds 40 bytes; a servo file holds exactly 32")),
+        QVERIFY2(h.errors[0].text.contains(
+                     name + QStringLiteral(" holds 40 bytes; a servo file holds exactly 32 bytes")),
                  qPrintable(h.errors[0].text));
         QCOMPARE(texts(h.editor()), before);
 
@@ -208,11 +208,13 @@ private slots:
     void a_file_that_is_no_servo_file_is_reported_and_changes_nothing_data() {
         QTest::addColumn<int>("size");  // -1: a folder, -2: no file
         QTest::addColumn<QString>("says");
-        QTest::newRow("empty") << 0 << QStringLiteral(" holds 0 bytes; a servo file holds exactly 32");
-        QTest::newRow("31 bytes") << 31 << QStringLiteral(" holds 31 bytes; a servo file holds exactly 32");
-        QTest::newRow("33 bytes") << 33 << QStringLiteral(" holds 33 bytes; a servo file holds exactly 32");
+        QTest::newRow("empty") << 0 << QStringLiteral(" holds 0 bytes; a servo file holds exactly 32 bytes");
+        QTest::newRow("31 bytes") << 31
+                                  << QStringLiteral(" holds 31 bytes; a servo file holds exactly 32 bytes");
+        QTest::newRow("33 bytes") << 33
+                                  << QStringLiteral(" holds 33 bytes; a servo file holds exactly 32 bytes");
         QTest::newRow("5 MB") << (5 << 20)
-                              << QStringLiteral(" holds 5242880 bytes; a servo file holds exactly 32");
+                              << QStringLiteral(" holds 5242880 bytes; a servo file holds exactly 32 bytes");
         QTest::newRow("a folder") << -1 << QStringLiteral(": Is a directory");
         QTest::newRow("no file") << -2 << QStringLiteral(": No such file or directory");
     }
