@@ -85,6 +85,12 @@ void ServoCommands::show_language(int language) {
 }
 
 void ServoCommands::on_read_clicked() {
+    // The servo's block replaces the editor's: edits never saved, written
+    // or read are asked about first.
+    if (session_.unsaved_edits()) {
+        emit editor_committed();
+        if (!confirm(dialogs_, question_texts(Question::ReadDiscard, session_.settings().language))) return;
+    }
     const QString title = read_button_->text();
     const TransferResult result =
         transfers_.run(title, [this](TransferControl& control) { return session_.read_config(&control); });

@@ -48,6 +48,9 @@ signals:
     // A failed Write that reached the servo left its backup: offered for a
     // Restore from now on.
     void backup_left(const std::filesystem::path& backup);
+    // Asking before a Read committed the field being edited: the editor
+    // shows it so.
+    void editor_committed();
     // The result dialog's Restore was pressed after a failed Write.
     void restore_chosen();
 

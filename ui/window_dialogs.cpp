@@ -52,8 +52,11 @@ void use_standard_dialogs(WindowDialogs& dialogs, QWidget* parent) {
             return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
         };
     if (!dialogs.report_error)
-        dialogs.report_error = [parent](const QString& title, const QString& text) {
-            QMessageBox::critical(parent, title, text);
+        dialogs.report_error = [parent](const QString& title, const QString& text, BoxKind kind) {
+            if (kind == BoxKind::Warning)
+                QMessageBox::warning(parent, title, text);
+            else
+                QMessageBox::critical(parent, title, text);
         };
     if (!dialogs.confirm)
         dialogs.confirm = [parent](const QString& title, const QString& question, const QString& yes,
@@ -76,7 +79,7 @@ bool confirm(const WindowDialogs& dialogs, const QuestionTexts& question) {
 }
 
 void report_error(const WindowDialogs& dialogs, const ErrorTexts& error) {
-    dialogs.report_error(QString::fromStdString(error.title), QString::fromStdString(error.text));
+    dialogs.report_error(QString::fromStdString(error.title), QString::fromStdString(error.text), error.kind);
 }
 
 }  // namespace kelvo::ui

@@ -88,8 +88,8 @@ ui::MainWindow& Harness::make(bool show, bool posix_device) {
                                ok ? ok->text() : QString()});
         return int(QDialog::Accepted);
     };
-    dialogs.report_error = [this](const QString& title, const QString& text) {
-        errors.push_back({title, text});
+    dialogs.report_error = [this](const QString& title, const QString& text, BoxKind kind) {
+        errors.push_back({title, text, kind});
     };
     dialogs.confirm = [this](const QString& title, const QString& question, const QString&, const QString&) {
         questions.push_back(question);

@@ -44,6 +44,7 @@ struct ShownComparison {
 struct ReportedError {
     QString title;
     QString text;
+    BoxKind kind = BoxKind::Error;  // the box's icon: critical or warning
 };
 
 class Harness {

@@ -189,6 +189,9 @@ private slots:
         QCOMPARE(h.errors.size(), size_t(1));
         QCOMPARE(h.errors[0].text,
                  QStringLiteral("The folder %1 could not be opened.").arg(qpath(h.folder() / "backups")));
+        // Nothing is lost, the box still names the folder: a warning.
+        QCOMPARE(h.errors[0].title, QStringLiteral("Warning"));
+        QCOMPARE(h.errors[0].kind, kelvo::BoxKind::Warning);
     }
 
     // The box itself, with a log that is there: every row, each button

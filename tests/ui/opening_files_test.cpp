@@ -141,6 +141,8 @@ private slots:
                                 "read, opened, saved, written or initialised. Open %1 and "
                                 "discard the changes?")
                      .arg(qpath(file)));
+        // Titled by what it asks, as every question is.
+        QCOMPARE(h.question_titles[0], QStringLiteral("Open and discard the changes?"));
         QCOMPARE(neutral->text(), QStringLiteral("1520"));
         QVERIFY(!h.editor().gyro_button.checked);
         // The edits kept, nothing else changes either.

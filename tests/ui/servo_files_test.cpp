@@ -1,5 +1,6 @@
 // Open and Save through the tool bar, with stand-ins for the file dialogs.
 
+#include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -63,6 +64,14 @@ private slots:
         // Cancelled both times: nothing written, nothing shown.
         QVERIFY(h.errors.empty());
         QVERIFY(h.results.empty());
+
+        // In Chinese both list servo files in Chinese.
+        h.find<QAction>("pChinese")->trigger();
+        click(h, "OpenBtn");
+        click(h, "SaveBtn");
+        QCOMPARE(h.dialogs_shown.size(), size_t(4));
+        for (size_t i : {size_t(2), size_t(3)})
+            QCOMPARE(h.dialogs_shown[i].filter, QStringLiteral("舵机文件(*.svo)"));
     }
 
     // The real file dialogs as the window asks for them: Open starts with an
@@ -242,7 +251,8 @@ private slots:
         QCOMPARE(texts(h.editor()), before);
         QCOMPARE(text(h, "NeuEdit"), QStringLiteral("1520"));
         QCOMPARE(h.errors.size(), size_t(1));
-        QCOMPARE(h.errors[0].title, QStringLiteral("Warning"));
+        QCOMPARE(h.errors[0].title, QStringLiteral("Error"));
+        QCOMPARE(h.errors[0].kind, kelvo::BoxKind::Error);
         QVERIFY2(h.errors[0].text.startsWith(QStringLiteral("The servo file %1 was not opened.").arg(name)),
                  qPrintable(h.errors[0].text));
         QVERIFY2(h.errors[0].text.contains(name + says), qPrintable(h.errors[0].text));
@@ -290,7 +300,8 @@ private slots:
         h.choices.push_back(QStringLiteral("/dev/full"));
         click(h, "SaveBtn");
         QCOMPARE(h.errors.size(), size_t(1));
-        QCOMPARE(h.errors[0].title, QStringLiteral("Warning"));
+        QCOMPARE(h.errors[0].title, QStringLiteral("Error"));
+        QCOMPARE(h.errors[0].kind, kelvo::BoxKind::Error);
         QVERIFY2(h.errors[0].text.contains(QStringLiteral("/dev/full")), qPrintable(h.errors[0].text));
 
         const QString folder = QString::fromStdString((h.folder() / "a-folder.svo").string());
@@ -313,7 +324,8 @@ private slots:
         h.choices.push_back(QString::fromStdString(file.string()));
         click(h, "SaveBtn");
         QCOMPARE(h.errors.size(), size_t(1));
-        QCOMPARE(h.errors[0].title, QStringLiteral("Warning"));
+        QCOMPARE(h.errors[0].title, QStringLiteral("Error"));
+        QCOMPARE(h.errors[0].kind, kelvo::BoxKind::Error);
         QVERIFY2(h.errors[0].text.endsWith(QString::fromStdString(file.string()) + " is read-only"),
                  qPrintable(h.errors[0].text));
         QCOMPARE(read_file(file), std::string(32, '\x11'));
