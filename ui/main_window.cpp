@@ -150,6 +150,7 @@ void MainWindow::connect_parts() {
     });
 
     connect(commands_, &ServoCommands::backup_left, restore_, &RestoreOffer::offer);
+    connect(commands_, &ServoCommands::servo_written, restore_, &RestoreOffer::servo_written);
     connect(commands_, &ServoCommands::editor_committed, this, [this] { view_->refresh(); });
     connect(commands_, &ServoCommands::restore_chosen, restore_, &RestoreOffer::restore);
     connect(restore_, &RestoreOffer::poll_wanted, connection_, &ConnectionBar::poll);

@@ -25,9 +25,14 @@ void RestoreOffer::connect_controls() {
     connect(notice_->dismiss_button, &QPushButton::clicked, this, &RestoreOffer::dismiss);
 }
 
-void RestoreOffer::offer(const std::filesystem::path& backup) {
+void RestoreOffer::offer(const std::filesystem::path& backup, int adapter_id) {
     backup_ = backup;
+    adapter_id_ = backup.empty() ? -1 : adapter_id;
     show();
+}
+
+void RestoreOffer::servo_written(int adapter_id) {
+    if (!backup_.empty() && adapter_id >= 0 && adapter_id == adapter_id_) offer({});
 }
 
 void RestoreOffer::show() {

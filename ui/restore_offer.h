@@ -1,7 +1,8 @@
 // The offer to put back the backup a Write stopped part-way left: named in
 // the window by the restore notice and in the result dialog, until a Restore
-// succeeds or the user dismisses it. The Restore runs through the transfer
-// runner like any transfer.
+// succeeds, a later Write or Initialize through the same adapter leaves the
+// servo whole again, or the user dismisses it. The Restore runs through the
+// transfer runner like any transfer.
 #pragma once
 
 #include <QObject>
@@ -29,8 +30,14 @@ public:
 
     // The backup offered; "" for none.
     const std::filesystem::path& backup() const { return backup_; }
-    // Offers backup from now on; "" ends the offer.
-    void offer(const std::filesystem::path& backup);
+    // Offers backup, left by a Write through the adapter adapter_id (-1:
+    // not known), from now on; "" ends the offer.
+    void offer(const std::filesystem::path& backup, int adapter_id = -1);
+    // A Write or an Initialize succeeded through the adapter adapter_id: the
+    // servo it reaches holds one whole block, so a backup left through that
+    // adapter is no longer offered. One through another adapter, or an
+    // adapter not known, leaves the offer as it is.
+    void servo_written(int adapter_id);
     // The notice as the offer, the language and the connection are now.
     void show();
     // Restores the backup offered, asking first when that replaces edits;
@@ -53,6 +60,7 @@ private:
     WindowDialogs& dialogs_;
     RestoreNotice* notice_ = nullptr;
     std::filesystem::path backup_;
+    int adapter_id_ = -1;  // the adapter the Write that left backup_ went through
 };
 
 }  // namespace kelvo::ui

@@ -1,6 +1,7 @@
 // What the window offers and asks around a Write, as a user meets it with
 // real clicks: the Restore of a Write's backup, which waits for the adapter
-// and stays offered until it succeeds or is dismissed; a Restore that says
+// and stays offered until it succeeds, is dismissed, or a later Write or
+// Initialize through the same adapter succeeds; a Restore that says
 // it is one; a Write that cannot keep its backup, which asks first; the
 // settings file shared by two windows; and the titles of the questions.
 
@@ -12,9 +13,11 @@
 #include <QLineEdit>
 #include <QTimer>
 #include <QtTest>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
+#include "editor/config_block.h"
 #include "harness.h"
 #include "session/settings_file.h"
 
@@ -171,6 +174,57 @@ private slots:
         click(h, "NoticeDismissBtn");
         QVERIFY(notice->isHidden());
         QVERIFY2(fs::exists(h.session().last_backup().file), "the backup file stays");
+    }
+
+    // A later Write or Initialize that succeeds through the same adapter
+    // leaves the servo whole: the notice goes, closing no longer asks about
+    // the backup, and Restore is no longer offered. One through another
+    // adapter (another servo) leaves the offer as it was.
+    void a_later_success_on_the_same_servo_ends_the_offer_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("other_adapter");
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("Write") << QStringLiteral("WriteBtn") << false << true;
+        QTest::newRow("Initialize") << QStringLiteral("InitBtn") << false << true;
+        QTest::newRow("Write through another adapter") << QStringLiteral("WriteBtn") << true << false;
+    }
+
+    void a_later_success_on_the_same_servo_ends_the_offer() {
+        QFETCH(QString, button);
+        QFETCH(bool, other_adapter);
+        QFETCH(bool, ends);
+        Harness h;
+        auto& window = h.make();
+        QApplication::setActiveWindow(&window);
+        auto& adapter = h.answer_as_adapter();
+        QVERIFY(shows_connected(h, true));
+        type_into(h.find<QLineEdit>("NeuEdit"), QStringLiteral("1600"));
+        pull_at_byte_21(h, adapter);
+        click(h, "WriteBtn");
+        QWidget* notice = h.find("RestorePanel");
+        QVERIFY(notice->isVisible());
+
+        adapter.answer = nullptr;
+        if (other_adapter) {
+            // Another adapter with an unbound servo on it.
+            adapter.adapter_id = 0x07;
+            kelvo::set_field(adapter.servo, kelvo::field::adapter_id, 0);
+        }
+        h.fake().plug_in();
+        QVERIFY(shows_connected(h, true));
+        const QByteArray name = button.toLatin1();
+        click(h, name.constData());
+        QVERIFY2(h.results.back().line.endsWith(QStringLiteral("Succeed!")),
+                 qPrintable(h.results.back().line));
+        QVERIFY(!h.results.back().restore_offered);
+        QCOMPARE(notice->isHidden(), ends);
+
+        h.question_titles.clear();
+        h.close();
+        const bool asked = std::count(h.question_titles.begin(), h.question_titles.end(),
+                                      QStringLiteral("Close without restoring?")) > 0;
+        QCOMPARE(asked, !ends);
+        QVERIFY(!window.isVisible());
     }
 
     // A Write that cannot keep the servo's block as a backup asks first, No
