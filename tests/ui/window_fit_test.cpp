@@ -7,22 +7,48 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QFontInfo>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QScreen>
+#include <QToolButton>
 #include <QtTest>
+#include <algorithm>
 
 #include "harness.h"
+#include "ui/widgets.h"
 #include "ui/window_scale.h"
 
 using kelvo::test::Harness;
 using kelvo::ui::choose_window_scale;
 using kelvo::ui::WindowScale;
 
+namespace {
+
+// The lowest row of a rendering, in the widget's own pixels, that holds
+// ink (a pixel as dark as text) between columns left and right; -1 for
+// none.
+double lowest_inked_row(const QImage& image, int left, int right) {
+    const double ratio = image.devicePixelRatio();
+    const int from = std::max(0, int(left * ratio));
+    const int to = std::min(image.width(), int(right * ratio));
+    for (int y = image.height() - 1; y >= 0; --y)
+        for (int x = from; x < to; ++x)
+            if (qGray(image.pixel(x, y)) < 110) return y / ratio;
+    return -1;
+}
+
+}  // namespace
+
 class WindowFitTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // The program's own font, as the window's program sets it.
+    void initTestCase() { QApplication::setFont(kelvo::ui::kelvo_font(12)); }
+
     void the_scale_chosen_data() {
         QTest::addColumn<int>("desktop_font");
         QTest::addColumn<QSize>("available");
@@ -107,6 +133,10 @@ private slots:
                 if (auto* button = qobject_cast<QAbstractButton*>(w)) caption = button->text();
                 QVERIFY2(w->fontMetrics().tightBoundingRect(caption).width() <= w->contentsRect().width(),
                          name.constData());
+                // In the window's font, drawn at its scale like the rest.
+                if (!caption.isEmpty())
+                    QVERIFY2(QFontInfo(w->font()).pixelSize() == window.scale().font_pixels,
+                             name.constData());
                 ++checked;
             }
             QVERIFY(checked > 60);
@@ -114,6 +144,46 @@ private slots:
         check_every_control("English");
         h.find<QAction>("pChinese")->trigger();
         check_every_control("Chinese");
+    }
+
+    // The captions along the edges are drawn whole: a tool button's text
+    // ends inside the tool bar (its descenders may reach the line along
+    // the bar's bottom edge, as designed), and the status bar's text keeps
+    // a row of room above the bottom edge of the panel it sits in (drawn 2
+    // pixels above the bar's own bottom edge).
+    void the_captions_along_the_edges_are_drawn_whole() {
+        Harness h;
+        auto& window = h.make();
+        const auto check = [&](const char* language) {
+            auto* bar = h.find("ToolBar1");
+            for (const char* name : {"OpenBtn", "SaveBtn", "LanguageBtn", "HelpBtn"}) {
+                auto* button = h.find<QToolButton>(name);
+                const double lowest = lowest_inked_row(button->grab().toImage(), 0, button->width());
+                QVERIFY2(lowest >= 0, name);
+                QVERIFY2(button->y() + lowest <= bar->height(),
+                         qPrintable(QStringLiteral("%1 in %2: ink down to row %3 of a bar %4 high")
+                                        .arg(name, language)
+                                        .arg(button->y() + lowest)
+                                        .arg(bar->height())));
+            }
+            auto* status = h.find("StatusBar1");
+            const QImage image = status->grab().toImage();
+            for (const char* name : {"ConnLabel", "UnConnLabel", "ConpLabel"}) {
+                auto* label = h.find<QLabel>(name);
+                if (!label->isVisible()) continue;
+                const double lowest = lowest_inked_row(image, label->x(), label->x() + label->width());
+                QVERIFY2(lowest >= 0, name);
+                QVERIFY2(lowest <= status->height() - 4,
+                         qPrintable(QStringLiteral("%1 in %2: ink down to row %3 of a bar %4 high")
+                                        .arg(name, language)
+                                        .arg(lowest)
+                                        .arg(status->height())));
+            }
+        };
+        QVERIFY(window.isVisible());
+        check("English");
+        h.find<QAction>("pChinese")->trigger();
+        check("Chinese");
     }
 };
 
