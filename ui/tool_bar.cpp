@@ -133,7 +133,13 @@ void ToolBar::connect_controls() {
     for (const auto& [button, keys] : keys_) {
         auto* shortcut = new QShortcut(keys, window_);
         connect(shortcut, &QShortcut::activated, this, [this, button = button] {
-            if (!keys_allowed || keys_allowed()) button->click();
+            if (keys_allowed && !keys_allowed()) return;
+            // F1, the help key, opens About at once; the Help menu stays on
+            // its button for the mouse.
+            if (button == help_button_)
+                about_item_->trigger();
+            else
+                button->click();
         });
     }
 }

@@ -1,5 +1,5 @@
 // The Help menu and its About box: the button and the menu in both
-// languages, F1, and the About box's version, licence and places (the
+// languages, F1 for About, and the About box's version, licence and places (the
 // settings file, the backups and the log), whose buttons open their
 // folders.
 
@@ -78,41 +78,48 @@ private slots:
         QCOMPARE(h.find("HelpBtn")->parentWidget(), h.find("ToolBar1"));
     }
 
-    void f1_drops_the_menu_and_about_shows_the_box() {
+    // F1 opens About at once, with no menu to go through, from a field
+    // being typed in too (which keeps its text and its focus); the mouse
+    // still finds About in the Help button's menu.
+    void f1_shows_the_about_box_and_the_button_drops_the_menu() {
         Harness h;
         auto& window = h.make();
         h.find<QTimer>("Timer1")->stop();
         QApplication::setActiveWindow(&window);
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        auto* menu = h.find<QMenu>("PopupMenu2");
-        // F1 in a field being typed in drops the menu, and the field keeps
-        // its text (the offscreen platform leaves the closed menu active, so
-        // where the focus goes back to is not seen here).
         auto* db = h.find<QLineEdit>("DBEdit");
         db->setFocus(Qt::MouseFocusReason);
-        bool dropped = false;
-        QTimer::singleShot(0, menu, [&] {
-            dropped = QApplication::activePopupWidget() == menu;
-            QTest::keyClick(menu, Qt::Key_Escape);
+        db->selectAll();
+        QTest::keyClicks(db, QStringLiteral("7.5"));
+        bool menu_dropped = false;
+        QStringList titles;
+        h.on_about = [&](kelvo::ui::AboutDialog& d) {
+            menu_dropped = menu_dropped || QApplication::activePopupWidget() != nullptr;
+            titles << d.windowTitle();
+        };
+        // A menu that dropped instead is closed again, so that the test goes on.
+        QTimer::singleShot(300, &window, [&] {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                menu_dropped = true;
+                popup->close();
+            }
         });
         QTest::keyClick(db, Qt::Key_F1);
-        QVERIFY(dropped);
-        QCOMPARE(h.abouts_shown, 0);
-        QCOMPARE(db->text(), QStringLiteral("6.0"));
-        // F1, then Down and Enter: About Kelvo.
-        QApplication::setActiveWindow(&window);
-        dropped = false;
-        QTimer::singleShot(0, menu, [&] {
-            dropped = QApplication::activePopupWidget() == menu;
-            if (menu->activeAction() == nullptr) QTest::keyClick(menu, Qt::Key_Down);
-            QTest::keyClick(menu, Qt::Key_Return);
-        });
-        QTest::keyClick(db, Qt::Key_F1);
-        QVERIFY(dropped);
         QCOMPARE(h.abouts_shown, 1);
-        // A click on the button does the same.
-        choose_about(h);
+        QVERIFY2(!menu_dropped, "F1 goes to About without the menu");
+        QVERIFY(h.find<QMenu>("PopupMenu2")->isHidden());
+        QCOMPARE(db->text(), QStringLiteral("7.5"));
+        // In Chinese too.
+        h.find<QAction>("pChinese")->trigger();
+        QApplication::setActiveWindow(&window);
+        QTest::keyClick(db, Qt::Key_F1);
         QCOMPARE(h.abouts_shown, 2);
+        QVERIFY(!menu_dropped);
+        QCOMPARE(titles, QStringList({QStringLiteral("About Kelvo"), QStringLiteral("关于 Kelvo")}));
+        // A click on the button drops the menu, and its item shows the box.
+        h.on_about = nullptr;
+        choose_about(h);
+        QCOMPARE(h.abouts_shown, 3);
     }
 
     void the_about_box_names_the_version_the_licence_and_the_places() {
