@@ -98,6 +98,9 @@ AboutTexts about_texts(int language, size_t backups_kept) {
     t.backups_how = fill(text("About.BackupsHow", language), {{"count", std::to_string(backups_kept)}});
     t.manual = text("About.Manual", language);
     t.open_folder = text("About.OpenFolder", language);
+    t.open_settings_folder = text("About.OpenSettingsFolder", language);
+    t.open_backups_folder = text("About.OpenBackupsFolder", language);
+    t.open_log_folder = text("About.OpenLogFolder", language);
     t.ok = text_in(TextTable, "OkBtn", language);
     return t;
 }

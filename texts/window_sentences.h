@@ -86,6 +86,11 @@ struct AboutTexts {
     std::string backups_how;
     std::string manual;
     std::string open_folder;  // the places' buttons
+    // What assistive technology calls each place's button: the folder it
+    // opens.
+    std::string open_settings_folder;
+    std::string open_backups_folder;
+    std::string open_log_folder;
     std::string ok;
 };
 AboutTexts about_texts(int language, size_t backups_kept);

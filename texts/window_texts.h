@@ -97,6 +97,9 @@ inline constexpr auto WindowTexts = std::to_array<TextRow>({
     {"About.Manual", "手册：man kelvo；命令行工具：man kelvo-cli。",
      "The manual: man kelvo; for the command line, man kelvo-cli."},
     {"About.OpenFolder", "打开文件夹", "Open Folder"},
+    {"About.OpenSettingsFolder", "打开设置文件所在的文件夹", "Open the settings file's folder"},
+    {"About.OpenBackupsFolder", "打开备份文件夹", "Open the backups folder"},
+    {"About.OpenLogFolder", "打开日志所在的文件夹", "Open the log's folder"},
     {"About.NotYet", "{path}（尚未创建）", "{path} (not made yet)"},
     {"FolderNotOpened", "未能打开文件夹 {folder}。", "The folder {folder} could not be opened."},
     // Open Config, or a servo file given on the command line or dropped on

@@ -3,6 +3,7 @@
 // settings file, the backups and the log), whose buttons open their
 // folders.
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -170,6 +171,45 @@ private slots:
         QVERIFY(backups_button);
         QVERIFY2(how.contains(QStringLiteral("保留最新的 200 个")), qPrintable(how));
         QCOMPARE(ok, QStringLiteral("确定"));
+    }
+
+    // The three buttons read "Open Folder" on the screen; assistive
+    // technology hears each named for the folder it opens, in the window's
+    // language.
+    void each_folder_button_is_named_for_its_folder_data() {
+        QTest::addColumn<bool>("chinese");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("English") << false
+                                 << QStringList{QStringLiteral("Open the settings file's folder"),
+                                                QStringLiteral("Open the backups folder"),
+                                                QStringLiteral("Open the log's folder")};
+        QTest::newRow("Chinese") << true
+                                 << QStringList{QStringLiteral("打开设置文件所在的文件夹"),
+                                                QStringLiteral("打开备份文件夹"),
+                                                QStringLiteral("打开日志所在的文件夹")};
+    }
+
+    void each_folder_button_is_named_for_its_folder() {
+        QFETCH(bool, chinese);
+        QFETCH(QStringList, names);
+        Harness h;
+        h.make();
+        h.find<QTimer>("Timer1")->stop();
+        if (chinese) h.find<QAction>("pChinese")->trigger();
+        QStringList heard, shown_text;
+        h.on_about = [&](kelvo::ui::AboutDialog& d) {
+            for (const char* name : {"SettingsFolderBtn", "BackupsFolderBtn", "LogFolderBtn"}) {
+                QPushButton* b = button(d, name);
+                QAccessibleInterface* access = QAccessible::queryAccessibleInterface(b);
+                heard << (access != nullptr ? access->text(QAccessible::Name) : QString());
+                shown_text << b->text();
+            }
+        };
+        choose_about(h);
+        QCOMPARE(heard, names);
+        QCOMPARE(shown_text.size(), 3);
+        for (const QString& text : shown_text) QCOMPARE(text, shown_text.front());
+        QVERIFY(!shown_text.front().isEmpty());
     }
 
     void the_buttons_open_each_places_folder() {
