@@ -64,7 +64,7 @@ void fill_row(AboutDialog::PlaceRow& row, const std::string& caption, const Abou
 
 }  // namespace
 
-AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
+AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent, FixedDialogFlags) {
     name_control(this, WindowControl::AboutDialog);
     setModal(true);
     setFont(kelvo_font(12));
@@ -108,7 +108,7 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     column->addSpacing(8);
     column->addWidget(manual_label);
     column->addLayout(buttons);
-    setMinimumWidth(480);
+    setMinimumWidth(MinimumWidth);
 }
 
 void AboutDialog::set_contents(int language, const AboutFacts& facts) {
@@ -124,7 +124,7 @@ void AboutDialog::set_contents(int language, const AboutFacts& facts) {
     backups_how_label->setVisible(!facts.backups.path.isEmpty());
     manual_label->setText(qs(texts.manual));
     ok_button->setText(qs(texts.ok));
-    adjustSize();
+    fit_dialog(this, MinimumWidth);
 }
 
 }  // namespace kelvo::ui

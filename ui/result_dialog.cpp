@@ -9,9 +9,7 @@
 
 namespace kelvo::ui {
 
-ResultDialog::ResultDialog(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
+ResultDialog::ResultDialog(QWidget* parent) : QDialog(parent, FixedDialogFlags) {
     name_control(this, WindowControl::ResultDialog);
     setModal(true);
     setFont(kelvo_font(12));

@@ -13,12 +13,17 @@
 #include <QImage>
 #include <QLabel>
 #include <QScreen>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 #include <algorithm>
 
 #include "harness.h"
+#include "ui/about_dialog.h"
+#include "ui/compare_dialog.h"
+#include "ui/progress_dialog.h"
 #include "ui/widgets.h"
+#include "ui/window_dialogs.h"
 #include "ui/window_scale.h"
 
 using kelvo::test::Harness;
@@ -144,6 +149,85 @@ private slots:
         check_every_control("English");
         h.find<QAction>("pChinese")->trigger();
         check_every_control("Chinese");
+    }
+
+    // The window and every dialog it shows keep the size of what they show
+    // and offer no maximise box: the flags ask for none, and a window
+    // manager that offers one to any resizable window finds nothing to
+    // resize.
+    void no_window_offers_to_maximise() {
+        Harness h;
+        auto& window = h.make();
+        QStringList seen;
+        const auto check = [&seen](QWidget* w, const QString& what) {
+            seen << what;
+            QVERIFY2(w->isVisible(), qPrintable(what));
+            QVERIFY2(!w->windowFlags().testFlag(Qt::WindowMaximizeButtonHint), qPrintable(what));
+            QVERIFY2(w->windowFlags().testFlag(Qt::CustomizeWindowHint),
+                     qPrintable(what + " takes the default frame"));
+            QVERIFY2(w->minimumSize() == w->maximumSize(),
+                     qPrintable(QStringLiteral("%1 can be resized from %2x%3 to %4x%5")
+                                    .arg(what)
+                                    .arg(w->minimumWidth())
+                                    .arg(w->minimumHeight())
+                                    .arg(w->maximumWidth())
+                                    .arg(w->maximumHeight())));
+        };
+        check(&window, QStringLiteral("the window"));
+
+        // The result dialog and the Compare with servo dialog, as a Read and
+        // a Compare with a silent adapter leave them.
+        h.run_result_dialog = true;
+        h.on_result = [&](const kelvo::test::ShownResult&) {
+            QTimer::singleShot(0, &window, [&] {
+                QWidget* shown = QApplication::activeModalWidget();
+                QVERIFY(shown != nullptr);
+                check(shown, QStringLiteral("the result dialog"));
+                shown->close();
+            });
+        };
+        QTest::mouseClick(h.find("ReadBtn"), Qt::LeftButton);
+        QCOMPARE(h.results.size(), size_t(1));
+        h.run_result_dialog = false;
+        h.answer_as_adapter();
+        QTest::mouseClick(h.find("CompareBtn"), Qt::LeftButton);
+        QCOMPARE(h.comparisons.size(), size_t(1));
+        auto* compare = window.findChild<kelvo::ui::CompareDialog*>();
+        QVERIFY(compare != nullptr);
+        compare->show();
+        check(compare, QStringLiteral("the Compare dialog"));
+        compare->hide();
+
+        h.on_about = [&](kelvo::ui::AboutDialog& d) { check(&d, QStringLiteral("the About box")); };
+        h.find<QAction>("pAbout")->trigger();
+        QCOMPARE(h.abouts_shown, 1);
+
+        kelvo::TransferControl control;
+        kelvo::ui::ProgressDialog progress(control, kelvo::LanguageChinese, &window);
+        progress.show();
+        check(&progress, QStringLiteral("the progress dialog"));
+        progress.hide();
+
+        // The standard question and error boxes.
+        kelvo::ui::WindowDialogs standard;
+        kelvo::ui::use_standard_dialogs(standard, &window);
+        const auto check_box = [&](const QString& what) {
+            QTimer::singleShot(0, &window, [&, what] {
+                QWidget* shown = QApplication::activeModalWidget();
+                QVERIFY(shown != nullptr);
+                check(shown, what);
+                shown->close();
+            });
+        };
+        check_box(QStringLiteral("a question"));
+        standard.confirm(QStringLiteral("Q?"), QStringLiteral("Question?"), QStringLiteral("Yes"),
+                         QStringLiteral("No"));
+        for (const kelvo::BoxKind kind : {kelvo::BoxKind::Error, kelvo::BoxKind::Warning}) {
+            check_box(kind == kelvo::BoxKind::Error ? QStringLiteral("an error box")
+                                                    : QStringLiteral("a warning"));
+            standard.report_error(QStringLiteral("T"), QStringLiteral("Text."), kind);
+        }
+        QCOMPARE(seen.size(), 8);
     }
 
     // The captions along the edges are drawn whole: a tool button's text
