@@ -125,7 +125,7 @@ void MainWindow::build_work_panel() {
 
     // After the editor, so that Tab reaches them last.
     commands_ = new ServoCommands(session_, work_panel_, scale_, *transfers_, dialogs_);
-    restore_ = new RestoreOffer(session_, work_panel_, *view_, *transfers_, dialogs_);
+    restore_ = new RestoreOffer(session_, work_panel_, scale_, *view_, *transfers_, dialogs_);
 }
 
 void MainWindow::connect_parts() {

@@ -10,6 +10,7 @@
 
 #include "session/session.h"
 #include "ui/window_dialogs.h"
+#include "ui/window_scale.h"
 
 class QWidget;
 
@@ -23,10 +24,11 @@ class RestoreOffer : public QObject {
     Q_OBJECT
 
 public:
-    // Makes the notice on panel (the work panel), in the band the hidden
-    // extended panel leaves free. Everything given must outlive the offer.
-    RestoreOffer(Session& session, QWidget* panel, EditorView& view, TransferRunner& transfers,
-                 WindowDialogs& dialogs);
+    // Makes the notice on panel (the work panel), drawn at scale, in the
+    // band the hidden extended panel leaves free. Everything given must
+    // outlive the offer.
+    RestoreOffer(Session& session, QWidget* panel, const WindowScale& scale, EditorView& view,
+                 TransferRunner& transfers, WindowDialogs& dialogs);
 
     // The backup offered; "" for none.
     const std::filesystem::path& backup() const { return backup_; }
