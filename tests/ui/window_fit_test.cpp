@@ -94,6 +94,23 @@ private slots:
         QCOMPARE(left.right() + 1, right.left());
         QCOMPARE(smaller(660), 550);
         QCOMPARE(smaller.rect(0, 0, 660, 480), QRect(0, 0, 550, 400));
+        // A box's right edge is its own edge scaled, not its left edge plus
+        // its width scaled: at 10 pixels 9 + 9 designed pixels round to 8 +
+        // 7, and the box beside it starts at 15.
+        QCOMPARE(smaller.rect(9, 0, 9, 10).right() + 1, smaller.rect(18, 0, 9, 10).left());
+        // A row of boxes of odd widths, each beside the last, touches
+        // without a gap or an overlap at every font the window takes.
+        for (int font = WindowScale::SmallestFontPixels; font <= 16; ++font) {
+            const WindowScale scale{font};
+            int x = 0;
+            for (int width : {9, 9, 7, 13, 5, 11, 3}) {
+                const QRect box = scale.rect(x, 0, width, 10);
+                const QRect next = scale.rect(x + width, 0, 9, 10);
+                QVERIFY2(box.right() + 1 == next.left(),
+                         qPrintable(QStringLiteral("font %1: %2 wide at %3").arg(font).arg(width).arg(x)));
+                x += width;
+            }
+        }
     }
 
     void every_control_is_on_the_screen() {
