@@ -44,11 +44,17 @@ std::string_view row_name(FailureCode code) {
     return "";
 }
 
-std::string_view row_name(FailedStep step) {
+// A reply that came, refused or spoilt: the adapter is there.
+bool replied(FailureCode code) {
+    return code == FailureCode::Refused || code == FailureCode::ShortReply ||
+           code == FailureCode::MalformedReply;
+}
+
+std::string_view row_name(FailedStep step, const CommandFailure& cause) {
     switch (step) {
         case FailedStep::None: return "";
         case FailedStep::Single: return "FailedStep.Single";
-        case FailedStep::Probe: return "FailedStep.Probe";
+        case FailedStep::Probe: return replied(cause.code) ? "FailedStep.ProbeAnswered" : "FailedStep.Probe";
         case FailedStep::ReadBlock: return "FailedStep.ReadBlock";
         case FailedStep::WriteBlock: return "FailedStep.WriteBlock";
         case FailedStep::InitBlock: return "FailedStep.InitBlock";
@@ -63,7 +69,9 @@ std::string_view row_name(const WriteProgress& w) {
     switch (w.outcome) {
         case WriteOutcome::NotWrite: return "";
         case WriteOutcome::Nothing: return w.maybe > 0 ? "WriteOutcome.NothingMaybe" : "WriteOutcome.Nothing";
-        case WriteOutcome::Part: return w.maybe > 0 ? "WriteOutcome.PartMaybe" : "WriteOutcome.Part";
+        case WriteOutcome::Part:
+            if (w.written == 1) return w.maybe > 0 ? "WriteOutcome.PartFirstMaybe" : "WriteOutcome.PartFirst";
+            return w.maybe > 0 ? "WriteOutcome.PartMaybe" : "WriteOutcome.Part";
         case WriteOutcome::All:
             return w.checked_byte > 0 ? "WriteOutcome.All" : "WriteOutcome.AllUnconfirmed";
     }
@@ -85,7 +93,7 @@ std::string command_text(const CommandFailure& cause, int language) {
 
 std::string reason_text(const TransferFailure& reason, int language) {
     if (!reason.failed()) return {};
-    std::string text = fill(text_in(ReasonTexts, row_name(reason.step), language),
+    std::string text = fill(text_in(ReasonTexts, row_name(reason.step, reason.cause), language),
                             {{"cause", command_text(reason.cause, language)},
                              {"file", file_problem_text(reason.file, language)}});
     if (reason.write.outcome == WriteOutcome::NotWrite) return text;

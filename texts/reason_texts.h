@@ -56,6 +56,9 @@ inline constexpr auto ReasonTexts = std::to_array<TextRow>({
     // The step of the transfer.
     {"FailedStep.Single", "{cause}", "{cause}"},
     {"FailedStep.Probe", "适配器无应答：{cause}", "the adapter does not answer: {cause}"},
+    // The probe met a reply, so the adapter does answer.
+    {"FailedStep.ProbeAnswered", "适配器快速检查失败：{cause}",
+     "the quick check of the adapter failed: {cause}"},
     {"FailedStep.ReadBlock", "读取舵机配置失败：{cause}（共尝试 3 次）",
      "reading the servo's block failed: {cause} (3 attempts)"},
     {"FailedStep.WriteBlock", "写入配置失败：{cause}（共尝试 3 次）",
@@ -70,12 +73,19 @@ inline constexpr auto ReasonTexts = std::to_array<TextRow>({
     {"WriteOutcome.Nothing", "未写入任何内容", "nothing was written"},
     {"WriteOutcome.Part", "已写入第 1–{written} 字节（共 {of} 字节），舵机中新旧设置混杂",
      "bytes 1–{written} of {of} were written; the servo holds a mix of old and new settings"},
+    // The same when only the first byte was written.
+    {"WriteOutcome.PartFirst", "已写入第 1 字节（共 {of} 字节），舵机中新旧设置混杂",
+     "byte 1 of {of} was written; the servo holds a mix of old and new settings"},
     // The same when the write of the next byte went out unacknowledged.
     {"WriteOutcome.PartMaybe",
      "已写入第 1–{written} 字节（共 {of} 字节），第 {maybe} 字节可能也已写入，舵机中新旧设置混杂",
      "bytes 1–{written} of {of} were written and byte {maybe} may have been too; the servo holds a mix of "
      "old "
      "and new settings"},
+    {"WriteOutcome.PartFirstMaybe",
+     "已写入第 1 字节（共 {of} 字节），第 {maybe} 字节可能也已写入，舵机中新旧设置混杂",
+     "byte 1 of {of} was written and byte {maybe} may have been too; the servo holds a mix of old and new "
+     "settings"},
     {"WriteOutcome.NothingMaybe", "没有字节得到确认，但第 {maybe} 字节可能已写入",
      "no byte was acknowledged but byte {maybe} may have been written"},
     {"WriteOutcome.All", "全部 {of} 个字节已写入，但第 {byte} 字节回读校验失败",

@@ -436,11 +436,11 @@ TEST(CliFiles, OnlyFilesOfExactly32BytesOpen) {
         const char* says;
     };
     const Case files[] = {
-        {"short.svo", " holds 5 bytes; a servo file holds exactly 32"},
-        {"text.svo", " holds 6 bytes; a servo file holds exactly 32"},
-        {"empty.svo", " holds 0 bytes; a servo file holds exactly 32"},
-        {"long.svo", " holds 33 bytes; a servo file holds exactly 32"},
-        {"huge.svo", " holds 5242880 bytes; a servo file holds exactly 32"},
+        {"short.svo", " holds 5 bytes; a servo file holds exactly 32 bytes"},
+        {"text.svo", " holds 6 bytes; a servo file holds exactly 32 bytes"},
+        {"empty.svo", " holds 0 bytes; a servo file holds exactly 32 bytes"},
+        {"long.svo", " holds 33 bytes; a servo file holds exactly 32 bytes"},
+        {"huge.svo", " holds 5242880 bytes; a servo file holds exactly 32 bytes"},
     };
     const std::string good = dir / "good.svo";
     for (const Case& f : files) {

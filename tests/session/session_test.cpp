@@ -5,6 +5,9 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -321,10 +324,10 @@ TEST_F(SessionTest, OnlyAServoFileOfExactly32BytesReachesTheEditor) {
         const char* says;
     };
     const Case cases[] = {
-        {"empty.svo", 0, " holds 0 bytes; a servo file holds exactly 32"},
-        {"short.svo", 31, " holds 31 bytes; a servo file holds exactly 32"},
-        {"long.svo", 33, " holds 33 bytes; a servo file holds exactly 32"},
-        {"huge.svo", 5 << 20, " holds 5242880 bytes; a servo file holds exactly 32"},
+        {"empty.svo", 0, " holds 0 bytes; a servo file holds exactly 32 bytes"},
+        {"short.svo", 31, " holds 31 bytes; a servo file holds exactly 32 bytes"},
+        {"long.svo", 33, " holds 33 bytes; a servo file holds exactly 32 bytes"},
+        {"huge.svo", 5 << 20, " holds 5242880 bytes; a servo file holds exactly 32 bytes"},
         {"folder.svo", -1, ": Is a directory"},
         {"missing.svo", -2, ": No such file or directory"},
     };
@@ -424,6 +427,56 @@ TEST_F(SessionTest, WriteAndInitializeShowWhatTheServoNowHolds) {
     EXPECT_EQ(s.editor().boost.text, "1238") << "code 194 is 1237.5 µs";
     EXPECT_EQ(get_field(adapter.servo, field::adapter_id), 0x05u);
     EXPECT_FALSE(s.unsaved_edits());
+}
+
+// Servo -> Gyro, then a Save, a Write or an Initialize, then Gyro -> Servo:
+// what was stored holds the gyro's steps, and the window, which shows the
+// block it stored again, still gives every value from before the switch
+// back: the store was no edit.
+TEST_F(SessionTest, StoringInTheGyroKindIsNoEditForTheSwitchBack) {
+    struct Way {
+        const char* what;
+        std::function<bool(Session&, const fs::path&)> store;
+    } ways[] = {
+        {"save", [](Session& s, const fs::path& f) { return s.save_servo_file(f.string()).ok; }},
+        {"write", [](Session& s, const fs::path&) { return s.write_config().kind == ResultSuccess; }},
+        {"initialize", [](Session& s, const fs::path&) { return s.init_config().kind == ResultSuccess; }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        Session& s = make();
+        s.start();
+        testing::SimulatedAdapter adapter;
+        adapter.attach(*fake);
+        ASSERT_TRUE(s.poll_connection().connected);
+        ASSERT_EQ(s.read_config().kind, ResultSuccess);
+        Editor& ed = s.editor();
+        ed.extended_panel_visible = false;  // as the window shows it
+        paste_text(ed, ed.uncontrolled_pos, "777", true);
+        paste_text(ed, ed.neutral, "1501", true);
+        paste_text(ed, ed.pulse_lower, "1001", true);
+        click(ed.gyro_button);
+        ConfigBlock shown{};
+        EncodeBlock(ed, shown);
+
+        const fs::path saved = dir / "gyro.svo";
+        ASSERT_TRUE(way.store(s, saved));
+        ConfigBlock stored = adapter.servo;
+        if (std::string(way.what) == "save") {
+            std::ifstream in(saved, std::ios::binary);
+            in.read(reinterpret_cast<char*>(stored.data()), 32);
+        }
+        // The gyro's steps are what was stored.
+        EXPECT_EQ(get_field(stored, field::servo_kind), 1u);
+        EXPECT_EQ(get_field(stored, field::uncontrolled_pos), get_field(shown, field::uncontrolled_pos));
+        EXPECT_EQ(get_field(stored, field::neutral), get_field(shown, field::neutral));
+        EXPECT_FALSE(s.unsaved_edits());
+
+        click(ed.ordinary_button);
+        EXPECT_EQ(ed.uncontrolled_pos.text, "777");
+        EXPECT_EQ(ed.neutral.text, "1501");
+        EXPECT_EQ(ed.pulse_lower.text, "1001");
+    }
 }
 
 // A transfer on a worker thread keeps the link it started with: the board,
@@ -718,7 +771,7 @@ TEST_F(SessionTest, ABackupFileThatCannotBeUsedIsRefusedBeforeAnythingIsSent) {
         const char* says;
     } cases[] = {
         {dir / "missing.svo", ": No such file or directory"},
-        {dir / "short.svo", " holds 5 bytes; a servo file holds exactly 32"},
+        {dir / "short.svo", " holds 5 bytes; a servo file holds exactly 32 bytes"},
         {dir.path, ": Is a directory"},
     };
     set_text(s.editor().left_angle, "17");

@@ -165,6 +165,66 @@ TEST(ReasonText, GoldenRows) {
               "备份文件无法使用：无法打开 /b/x.svo：没有那个文件或目录");
 }
 
+// A Write that stopped after its first byte names that one byte, not a run
+// from 1 to 1; from the second byte on it names the run.
+TEST(ReasonText, AWriteStoppedAfterItsFirstByteNamesThatByte) {
+    const CommandFailure cause = sample(FailureCode::NoReply, Exchange::WriteByte);
+    struct Case {
+        WriteProgress write;
+        const char* english;
+        const char* chinese;
+    } cases[] = {
+        {{WriteOutcome::Part, 1, 31, 0},
+         "; byte 1 of 31 was written; the servo holds a mix of old and new settings",
+         "；已写入第 1 字节（共 31 字节），舵机中新旧设置混杂"},
+        {{WriteOutcome::Part, 1, 31, 0, 2},
+         "; byte 1 of 31 was written and byte 2 may have been too; the servo holds a mix of old and new "
+         "settings",
+         "；已写入第 1 字节（共 31 字节），第 2 字节可能也已写入，舵机中新旧设置混杂"},
+        {{WriteOutcome::Part, 2, 31, 0},
+         "; bytes 1–2 of 31 were written; the servo holds a mix of old and new settings",
+         "；已写入第 1–2 字节（共 31 字节），舵机中新旧设置混杂"},
+    };
+    for (const Case& c : cases) {
+        const TransferFailure reason{FailedStep::WriteBlock, cause, c.write};
+        const std::string english = reason_text(reason, LanguageEnglish);
+        const std::string chinese = reason_text(reason, LanguageChinese);
+        EXPECT_TRUE(english.ends_with(c.english)) << english;
+        EXPECT_TRUE(chinese.ends_with(c.chinese)) << chinese;
+        EXPECT_EQ(english.find("1–1"), std::string::npos) << english;
+        EXPECT_EQ(chinese.find("1–1"), std::string::npos) << chinese;
+    }
+}
+
+// The probe before a transfer says the adapter does not answer only when
+// no reply came; a reply that came refused or spoilt says the check failed,
+// and names what came.
+TEST(ReasonText, AProbeThatMetAReplyDoesNotSayTheAdapterIsSilent) {
+    struct Case {
+        FailureCode code;
+        bool silent;
+    } cases[] = {
+        {FailureCode::NoReply, true},  {FailureCode::DeviceGone, true},  {FailureCode::PortNotOpen, true},
+        {FailureCode::Refused, false}, {FailureCode::ShortReply, false}, {FailureCode::MalformedReply, false},
+    };
+    for (const Case& c : cases) {
+        const CommandFailure cause = sample(c.code, Exchange::Status);
+        const TransferFailure probe{FailedStep::Probe, cause, {}};
+        const std::string english = reason_text(probe, LanguageEnglish);
+        const std::string chinese = reason_text(probe, LanguageChinese);
+        SCOPED_TRACE(english);
+        EXPECT_EQ(english.find("does not answer") != std::string::npos, c.silent);
+        EXPECT_EQ(chinese.find("无应答") != std::string::npos, c.silent) << chinese;
+        // The cause follows in both languages.
+        EXPECT_TRUE(english.ends_with(reason_text(single(cause), LanguageEnglish)));
+        EXPECT_TRUE(chinese.ends_with(reason_text(single(cause), LanguageChinese)));
+    }
+    const TransferFailure refused{FailedStep::Probe, {FailureCode::Refused, Exchange::Status}, {}};
+    EXPECT_EQ(reason_text(refused, LanguageEnglish),
+              "the quick check of the adapter failed: the adapter refused the status request");
+    EXPECT_EQ(reason_text(refused, LanguageChinese), "适配器快速检查失败：适配器拒绝了状态查询");
+}
+
 TEST(ReasonText, NoStepNoTextAndAnyLanguageButChineseReadsEnglish) {
     EXPECT_EQ(reason_text({}, LanguageChinese), "");
     EXPECT_EQ(reason_text({}, LanguageEnglish), "");

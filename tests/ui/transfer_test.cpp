@@ -365,13 +365,11 @@ private slots:
         QVERIFY2(h.results[0].reason.contains(QStringLiteral("were written")),
                  qPrintable(h.results[0].reason));
         const fs::path backup = h.session().last_backup().file;
-        QVERIFY2(h.results[0].reason.contains(QString::fromStdString(backup.string())),
-                 qPrintable(h.results[0].reason));
+        QVERIFY2(kelvo::test::names_path(h.results[0], backup), qPrintable(h.results[0].reason));
         // The Restore says it is one and names the backup, having asked
         // before it replaced the window's edits.
         QCOMPARE(h.results[1].line, QStringLiteral("Restore:Succeed!"));
-        QVERIFY2(h.results[1].reason.contains(QString::fromStdString(backup.string())),
-                 qPrintable(h.results[1].reason));
+        QVERIFY2(kelvo::test::names_path(h.results[1], backup), qPrintable(h.results[1].reason));
         QCOMPARE(h.questions.size(), size_t(1));
         QVERIFY2(h.questions[0].startsWith(QStringLiteral("Restore puts")), qPrintable(h.questions[0]));
         QVERIFY(h.find("RestorePanel")->isHidden());                       // the offer is taken up
