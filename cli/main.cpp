@@ -183,13 +183,16 @@ const char* BackupFooter =
 
 const char* RestoreFooter =
     "\n"
-    "Writes bytes 1-31 of BACKUP to the servo exactly as they are, as the\n"
-    "window's Restore does: nothing goes through the editor, so bits it does not\n"
-    "show come back too. First the adapter is probed and its identity read, and\n"
-    "a servo bound to another adapter is refused; every byte is read back. The\n"
-    "exit status is 0 only when the servo holds BACKUP's bytes 1-31, 1 when the\n"
-    "restore failed (the reason says what the servo now holds), 2 for a usage\n"
-    "error, a file that is not a servo file or a port that cannot be opened.\n"
+    "Writes bytes 1-31 of BACKUP to the servo as they are, as the window's\n"
+    "Restore does: nothing goes through the editor, so bits it does not show\n"
+    "come back too. Only byte 29 (adapter_id) binds the servo to this adapter, as\n"
+    "a Write does; a backup made through another adapter says so on standard\n"
+    "output. First the adapter is probed and its identity read, and a servo\n"
+    "bound to another adapter is refused; every byte is read back. The exit\n"
+    "status is 0 only when the servo holds BACKUP's bytes 1-31 so bound, 1 when\n"
+    "the restore failed (the reason says what the servo now holds), 2 for a\n"
+    "usage error, a file that is not a servo file or a port that cannot be\n"
+    "opened.\n"
     "\n"
     "Example:\n"
     "  kelvo-cli restore --port COM3 before.svo\n";

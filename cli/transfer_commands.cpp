@@ -204,7 +204,13 @@ int run_restore(const PortArgs& args, const std::string& backup) {
     const TransferResult result = session->restore_block(block, &control);
     session->port().close();
     if (result.kind != ResultSuccess) return report_failure("Restore", result, interrupt.exit_status());
-    return ExitOk;
+    // A backup made through another adapter: the servo is bound to this one now.
+    const std::string binding =
+        restore_binding_text(result.backup_adapter_id, result.adapter_id, LanguageEnglish);
+    if (binding.empty()) return ExitOk;
+    Output out;
+    out.line(binding);
+    return out.finish();
 }
 
 int run_init(const PortArgs& args, const std::string& file) {

@@ -5,6 +5,7 @@
 #include "base/text_util.h"
 #include "texts/file_texts.h"
 #include "texts/text_table.h"
+#include "texts/window_texts.h"
 
 namespace kelvo {
 
@@ -43,6 +44,7 @@ std::string_view row_name(FailureCode code) {
         case FailureCode::DeviceGone: return "FailureCode.DeviceGone";
         case FailureCode::ReadsDisagree: return "FailureCode.ReadsDisagree";
         case FailureCode::LineConfused: return "FailureCode.LineConfused";
+        case FailureCode::IdentityDisagrees: return "FailureCode.IdentityDisagrees";
     }
     return "";
 }
@@ -69,6 +71,17 @@ std::string_view row_name(const WriteProgress& w) {
         case WriteOutcome::Part: return w.maybe > 0 ? "WriteOutcome.PartMaybe" : "WriteOutcome.Part";
         case WriteOutcome::All:
             return w.checked_byte > 0 ? "WriteOutcome.All" : "WriteOutcome.AllUnconfirmed";
+    }
+    return "";
+}
+
+std::string_view row_name(InitOutcome outcome) {
+    switch (outcome) {
+        case InitOutcome::NotInit: return "";
+        case InitOutcome::NotSent: return "InitOutcome.NotSent";
+        case InitOutcome::Refused: return "InitOutcome.Refused";
+        case InitOutcome::Unanswered: return "InitOutcome.Unanswered";
+        case InitOutcome::ReplySeen: return "InitOutcome.ReplySeen";
     }
     return "";
 }
@@ -126,6 +139,10 @@ std::string reason_text(const TransferFailure& reason, int language) {
     std::string text =
         fill(lookup(row_name(reason.step), language), {{"cause", command_text(reason.cause, language)},
                                                        {"file", file_problem_text(reason.file, language)}});
+    if (reason.init != InitOutcome::NotInit)
+        return fill(
+            lookup("WriteOutcome.Joined", language),
+            {{"reason", std::move(text)}, {"write", std::string(lookup(row_name(reason.init), language))}});
     if (reason.write.outcome == WriteOutcome::NotWrite) return text;
     const WriteProgress& w = reason.write;
     std::string write = fill(lookup(row_name(w), language), {{"written", std::to_string(w.written)},
@@ -134,6 +151,20 @@ std::string reason_text(const TransferFailure& reason, int language) {
                                                              {"maybe", std::to_string(w.maybe)}});
     return fill(lookup("WriteOutcome.Joined", language),
                 {{"reason", std::move(text)}, {"write", std::move(write)}});
+}
+
+std::string restore_binding_text(std::optional<uint8_t> backup_adapter, std::optional<uint8_t> adapter,
+                                 int language) {
+    if (!backup_adapter || !adapter) return {};
+    return fill(lookup("Restore.Rebound", language),
+                {{"got", hex2(*backup_adapter)}, {"wanted", hex2(*adapter)}});
+}
+
+std::string restored_text(const std::string& file, std::optional<uint8_t> backup_adapter,
+                          std::optional<uint8_t> adapter, int language) {
+    const std::string binding = restore_binding_text(backup_adapter, adapter, language);
+    if (binding.empty()) return fill(window_text("Restored", language), {{"file", file}});
+    return fill(window_text("RestoredRebound", language), {{"file", file}, {"binding", binding}});
 }
 
 }  // namespace kelvo

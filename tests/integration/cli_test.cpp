@@ -925,7 +925,9 @@ TEST(CliTransfers, CtrlCStopsATransferAtTheNextPauseUnlessTheWriteHasBegun) {
         EXPECT_EQ(r.out, "");
         const int after = requests_logged(sim.stderr_path);
         if (c.written) {
-            EXPECT_EQ(after, 95) << "the whole Write";
+            // Probe, identity, the block up, identity, the block down; the
+            // writes and the read-backs.
+            EXPECT_EQ(after, 1 + 1 + 31 + 1 + 31 + 31 + 31) << "the whole Write";
         } else {
             EXPECT_LE(after, before + 1) << "at most the request already on its way";
             EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::milliseconds(1000));

@@ -581,8 +581,13 @@ TEST_F(SessionTest, AWriteThatFailsHalfWayIsUndoneFromItsBackup) {
     adapter.requests.clear();
     const TransferResult restored = s.restore_backup(backup.file);
     ASSERT_EQ(restored.kind, ResultSuccess) << reason_text(restored.reason, LanguageEnglish);
-    EXPECT_EQ(adapter.servo, old) << "byte for byte";
-    EXPECT_EQ(restored.stored, old);
+    // Byte for byte, but bound to the adapter in use, as the Write would
+    // have left it.
+    ConfigBlock bound = old;
+    bound[29] = 0x05;
+    EXPECT_EQ(adapter.servo, bound) << "byte for byte";
+    EXPECT_EQ(restored.stored, bound);
+    EXPECT_EQ(restored.backup_adapter_id, std::nullopt);
     EXPECT_EQ(adapter.of(0x21).size(), 31u);
     EXPECT_EQ(s.editor().boost.text, "1012") << "the editor shows the block restored";
     EXPECT_FALSE(s.unsaved_edits());
