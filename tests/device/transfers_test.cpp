@@ -417,6 +417,125 @@ TEST(InitConfig, IsIdentityThenOneMessageWithTheEditorsBlock) {
     EXPECT_EQ(a.requests[1][34], 0x00);
 }
 
+// An Initialize that fails says what the servo may hold: the new block once
+// a message went out and nothing, or nothing readable, came back; its old
+// one when the adapter refused every message or none went out. An
+// acknowledgement is one even with its copy in the same read.
+TEST(InitConfig, SaysWhatTheServoMayHold) {
+    using sim::Fault;
+    using sim::FaultKind;
+    struct Case {
+        const char* what;
+        std::function<Answer(const Bytes&)> answer;
+        std::vector<Fault> faults;  // on the initialisation message
+        bool ok;
+        size_t messages;  // initialisation messages sent
+        InitOutcome outcome;
+    } cases[] = {
+        {"the acknowledgement twice in one read",
+         nullptr,
+         {{FaultKind::Double, 10}},
+         true,
+         1,
+         InitOutcome::NotInit},
+        {"no acknowledgement",
+         [](const Bytes&) { return Answer::Silent; },
+         {},
+         false,
+         3,
+         InitOutcome::Unanswered},
+        {"a short acknowledgement",
+         [](const Bytes&) { return Answer::Short; },
+         {},
+         false,
+         3,
+         InitOutcome::ReplySeen},
+        {"an acknowledgement with another lead byte",
+         [](const Bytes&) { return Answer::BadLead; },
+         {},
+         false,
+         3,
+         InitOutcome::ReplySeen},
+        {"an acknowledgement with junk after it in the same read",
+         nullptr,
+         {{FaultKind::Noise, 0}},
+         false,
+         3,
+         InitOutcome::ReplySeen},
+        {"every message refused",
+         [](const Bytes&) { return Answer::Refuse; },
+         {},
+         false,
+         3,
+         InitOutcome::Refused},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeAdapter a;
+        ASSERT_TRUE(a.open());
+        const ConfigBlock before = a.servo;
+        a.answer = [&](int, const Bytes& m) {
+            return m[1] == 0x31 && c.answer ? c.answer(m) : Answer::Normal;
+        };
+        a.faults = [&](int, const Bytes& m) { return m[1] == 0x31 ? c.faults : std::vector<Fault>{}; };
+        Editor ed;
+        paste_text(ed, ed.neutral, "1600", true);
+        const TransferResult r = InitConfig(ed, *a.port);
+        EXPECT_EQ(r.kind == ResultSuccess, c.ok) << english(r);
+        EXPECT_EQ(a.of(0x31).size(), c.messages);
+        EXPECT_EQ(r.reason.init, c.outcome);
+        if (c.ok) {
+            EXPECT_EQ(a.servo, r.stored);
+        } else if (c.outcome == InitOutcome::Refused) {
+            EXPECT_EQ(a.servo, before) << "a refused message is not taken";
+        }
+    }
+    // Nothing sent, whatever the reason: the identity fails, the port is
+    // closed.
+    FakeAdapter silent;
+    ASSERT_TRUE(silent.open());
+    silent.answer = [](int, const Bytes&) { return Answer::Silent; };
+    Editor ed;
+    EXPECT_EQ(InitConfig(ed, *silent.port).reason.init, InitOutcome::NotSent);
+    silent.port->close();
+    EXPECT_EQ(InitConfig(ed, *silent.port).reason.init, InitOutcome::NotSent);
+    // One message unanswered and the others refused: the servo may hold it.
+    FakeAdapter mixed;
+    ASSERT_TRUE(mixed.open());
+    int messages = 0;
+    mixed.answer = [&](int, const Bytes& m) {
+        if (m[1] != 0x31) return Answer::Normal;
+        return ++messages == 2 ? Answer::Silent : Answer::Refuse;
+    };
+    const TransferResult r = InitConfig(ed, *mixed.port);
+    EXPECT_EQ(r.reason.init, InitOutcome::Unanswered);
+    EXPECT_EQ(r.reason.cause.code, FailureCode::Refused) << "the first attempt's failure is the cause";
+}
+
+// An acknowledgement that comes after the wait for it is a reply seen: the
+// servo may hold the new block.
+TEST(InitConfig, AnAcknowledgementTooLateIsAReplySeen) {
+    FakeAdapter a;
+    ASSERT_TRUE(a.open());
+    a.keep_time();
+    bool first = true;
+    a.faults = [&](int, const Bytes& m) {
+        if (m[1] != 0x31 || !first) return std::vector<sim::Fault>{};
+        first = false;
+        return std::vector<sim::Fault>{{sim::FaultKind::Late, 300}};
+    };
+    a.answer = [&](int, const Bytes& m) { return m[1] == 0x31 && !first ? Answer::Refuse : Answer::Normal; };
+    Editor ed;
+    const TransferResult r = InitConfig(ed, *a.port);
+    a.stop_time();
+    ASSERT_EQ(r.kind, ResultFailure);
+    EXPECT_EQ(r.reason.init, InitOutcome::ReplySeen);
+    EXPECT_EQ(
+        english(r),
+        "the initialisation failed: no reply to the initialisation message (3 attempts); a reply came that "
+        "could not be taken as the acknowledgement, so the servo may hold the new block");
+}
+
 TEST(Transfers, ClosedPortFailsAtOnce) {
     FakeAdapter a;  // never opened
     Editor ed;
