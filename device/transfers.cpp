@@ -296,10 +296,11 @@ bool identity_after_decoy(Port& port, const ServoBlock& s, std::span<const uint8
 // They must agree, and one of them must differ from the confirmed read
 // right before it, so that it cannot be that read's value again. Otherwise
 // the identity is read again, each time after a decoy, until a read agrees
-// with an earlier one (TransferAttempts times). When the line has been
-// confused since since (from before the read that settled it on), the
-// identity is read once more on a clean line, after a decoy, and must agree.
-bool confirm_identity(Port& port, const ServoBlock& s, Preceded first, Preceded second, long since,
+// with an earlier one (TransferAttempts times). When the line has shown a
+// sign of confusion since missed_from (the count of missed replies before
+// the reads that could settle it), the identity is read once more on a
+// clean line, after a decoy, and must agree.
+bool confirm_identity(Port& port, const ServoBlock& s, Preceded first, Preceded second, long missed_from,
                       uint8_t& id, CommandFailure& why, TransferControl* control) {
     bool settled = first.value == second.value && (first.shows_own_value(s) || second.shows_own_value(s));
     id = first.value;
@@ -320,7 +321,7 @@ bool confirm_identity(Port& port, const ServoBlock& s, Preceded first, Preceded 
         why = {FailureCode::IdentityDisagrees, Exchange::Identity, 0, 0, first.value, second.value};
         return false;
     }
-    if (!line_confused(port, since)) return true;
+    if (!line_confused(port, missed_from)) return true;
     for (int read = 1; read <= TransferAttempts; ++read) {
         const long before = port.missed_replies();
         uint8_t clean = 0;
