@@ -5,7 +5,6 @@
 #include "base/text_util.h"
 #include "texts/file_texts.h"
 #include "texts/text_table.h"
-#include "texts/window_texts.h"
 
 namespace kelvo {
 
@@ -158,13 +157,6 @@ std::string restore_binding_text(std::optional<uint8_t> backup_adapter, std::opt
     if (!backup_adapter || !adapter) return {};
     return fill(lookup("Restore.Rebound", language),
                 {{"got", hex2(*backup_adapter)}, {"wanted", hex2(*adapter)}});
-}
-
-std::string restored_text(const std::string& file, std::optional<uint8_t> backup_adapter,
-                          std::optional<uint8_t> adapter, int language) {
-    const std::string binding = restore_binding_text(backup_adapter, adapter, language);
-    if (binding.empty()) return fill(window_text("Restored", language), {{"file", file}});
-    return fill(window_text("RestoredRebound", language), {{"file", file}, {"binding", binding}});
 }
 
 }  // namespace kelvo

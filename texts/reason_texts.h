@@ -119,9 +119,5 @@ std::string reason_text(const TransferFailure& reason, int language);
 // bound to this adapter, 05" in language, or "" when either is missing.
 std::string restore_binding_text(std::optional<uint8_t> backup_adapter, std::optional<uint8_t> adapter,
                                  int language);
-// The window's word for a successful Restore of file: "The servo holds
-// <file> again.", with restore_binding_text in brackets when there is one.
-std::string restored_text(const std::string& file, std::optional<uint8_t> backup_adapter,
-                          std::optional<uint8_t> adapter, int language);
 
 }  // namespace kelvo

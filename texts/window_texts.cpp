@@ -1,5 +1,6 @@
 #include "texts/window_texts.h"
 
+#include "texts/reason_texts.h"
 #include "texts/text_table.h"
 
 namespace kelvo {
@@ -156,6 +157,17 @@ std::string window_text(std::string_view name, int language) {
     for (const WindowText& t : Texts)
         if (t.name == name) return std::string(language == LanguageChinese ? t.chinese : t.english);
     return {};
+}
+
+std::string restored_text(const std::string& file, std::optional<uint8_t> backup_adapter,
+                          std::optional<uint8_t> adapter, int language) {
+    const std::string binding = restore_binding_text(backup_adapter, adapter, language);
+    std::string text = window_text(binding.empty() ? "Restored" : "RestoredRebound", language);
+    // The binding first, then the file, whose name may hold braces of its own.
+    for (const auto& [key, value] : {std::pair<std::string_view, const std::string&>{"{binding}", binding},
+                                     std::pair<std::string_view, const std::string&>{"{file}", file}})
+        if (const size_t at = text.find(key); at != std::string::npos) text.replace(at, key.size(), value);
+    return text;
 }
 
 }  // namespace kelvo

@@ -8,6 +8,8 @@
 // boxes of servo files and the settings file.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,5 +24,12 @@ struct WindowText {
 // The text named name in language (0 Chinese, any other English, as
 // LookupText reads it); empty when there is no such text.
 std::string window_text(std::string_view name, int language);
+
+// The window's word for a successful Restore of file: "The servo holds
+// <file> again.", and, for a backup made through another adapter
+// (backup_adapter, TransferResult::backup_adapter_id; adapter the one in
+// use), that the servo is now bound to this one, in brackets.
+std::string restored_text(const std::string& file, std::optional<uint8_t> backup_adapter,
+                          std::optional<uint8_t> adapter, int language);
 
 }  // namespace kelvo

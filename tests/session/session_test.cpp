@@ -21,6 +21,7 @@
 #include "tests/support/temp_dir.h"
 #include "texts/reason_texts.h"
 #include "texts/text_table.h"
+#include "texts/window_texts.h"
 
 namespace kelvo {
 namespace {

@@ -12,6 +12,7 @@
 #include "editor/editor.h"
 #include "tests/support/fake_adapter.h"
 #include "texts/text_table.h"
+#include "texts/window_texts.h"
 
 namespace kelvo {
 namespace {
@@ -190,6 +191,9 @@ TEST(ReasonText, ARestoreNamesTheAdapterTheBackupWasMadeThrough) {
         "to this adapter, 3C).");
     EXPECT_EQ(restored_text("/b/old.svo", 0xA7, 0x3C, LanguageChinese),
               "舵机已恢复为 /b/old.svo（备份是通过适配器 A7 制作的；舵机现已绑定到本适配器 3C）。");
+    EXPECT_EQ(restored_text("/b/{binding}{file}.svo", std::nullopt, 0x05, LanguageEnglish),
+              "The servo holds /b/{binding}{file}.svo again.")
+        << "a file name is shown as it is";
 }
 
 TEST(ReasonText, GoldenRows) {
