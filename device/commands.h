@@ -74,6 +74,12 @@ struct KnownBytes {
     const bool* usable;
     int count;
 };
+// How a decoy (ReadDecoy) went.
+enum class Decoy : uint8_t {
+    Placed,    // the last read was of a byte that read back as known
+    NoneFits,  // no usable byte (nor the identity) holds a value outside avoid: nothing was read
+    Missed,    // every byte tried read back otherwise, so the last reply may be old itself
+};
 // Puts a read of a byte of known value right before the next request, so
 // that an old reply to that request (one carrying the previous request's
 // value) would carry this known value instead of one of avoid: reads the
@@ -82,11 +88,6 @@ struct KnownBytes {
 // identity (the adapter's identity as read before) is none of avoid, the
 // identity request is the decoy. decoy says how it went. False only when a
 // read fails (why).
-enum class Decoy : uint8_t {
-    Placed,    // the last read was of a byte that read back as known
-    NoneFits,  // no usable byte (nor the identity) holds a value outside avoid: nothing was read
-    Missed,    // every byte tried read back otherwise, so the last reply may be old itself
-};
 bool ReadDecoy(Port& port, KnownBytes bytes, int near, std::span<const uint8_t> avoid, Decoy& decoy,
                CommandFailure* why = nullptr, TransferControl* control = nullptr,
                std::optional<uint8_t> identity = std::nullopt);
