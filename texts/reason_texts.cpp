@@ -40,6 +40,7 @@ std::string_view row_name(FailureCode code) {
         case FailureCode::DeviceGone: return "FailureCode.DeviceGone";
         case FailureCode::ReadsDisagree: return "FailureCode.ReadsDisagree";
         case FailureCode::LineConfused: return "FailureCode.LineConfused";
+        case FailureCode::IdentityDisagrees: return "FailureCode.IdentityDisagrees";
     }
     return "";
 }
@@ -78,6 +79,17 @@ std::string_view row_name(const WriteProgress& w) {
     return "";
 }
 
+std::string_view row_name(InitOutcome outcome) {
+    switch (outcome) {
+        case InitOutcome::NotInit: return "";
+        case InitOutcome::NotSent: return "InitOutcome.NotSent";
+        case InitOutcome::Refused: return "InitOutcome.Refused";
+        case InitOutcome::Unanswered: return "InitOutcome.Unanswered";
+        case InitOutcome::ReplySeen: return "InitOutcome.ReplySeen";
+    }
+    return "";
+}
+
 std::string command_text(const CommandFailure& cause, int language) {
     const std::string index = std::to_string(cause.index);
     const std::string exchange =
@@ -96,6 +108,10 @@ std::string reason_text(const TransferFailure& reason, int language) {
     std::string text = fill(text_in(ReasonTexts, row_name(reason.step, reason.cause), language),
                             {{"cause", command_text(reason.cause, language)},
                              {"file", file_problem_text(reason.file, language)}});
+    if (reason.init != InitOutcome::NotInit)
+        return fill(
+            text_in(ReasonTexts, "WriteOutcome.Joined", language),
+            {{"reason", std::move(text)}, {"write", text_in(ReasonTexts, row_name(reason.init), language)}});
     if (reason.write.outcome == WriteOutcome::NotWrite) return text;
     const WriteProgress& w = reason.write;
     std::string write =
@@ -105,6 +121,13 @@ std::string reason_text(const TransferFailure& reason, int language) {
                                                            {"maybe", std::to_string(w.maybe)}});
     return fill(text_in(ReasonTexts, "WriteOutcome.Joined", language),
                 {{"reason", std::move(text)}, {"write", std::move(write)}});
+}
+
+std::string restore_binding_text(std::optional<uint8_t> backup_adapter, std::optional<uint8_t> adapter,
+                                 int language) {
+    if (!backup_adapter || !adapter) return {};
+    return fill(text_in(ReasonTexts, "Restore.Rebound", language),
+                {{"got", hex2(*backup_adapter)}, {"wanted", hex2(*adapter)}});
 }
 
 }  // namespace kelvo

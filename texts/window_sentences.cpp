@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "texts/file_texts.h"
+#include "texts/reason_texts.h"
 #include "texts/text_table.h"
 #include "texts/window_texts.h"
 
@@ -78,8 +79,11 @@ std::string backup_kept_text(std::string_view backup, int language) {
     return fill(text("BackupKept", language), {{"file", std::string(backup)}});
 }
 
-std::string restored_text(std::string_view backup, int language) {
-    return fill(text("Restored", language), {{"file", std::string(backup)}});
+std::string restored_text(std::string_view backup, std::optional<uint8_t> backup_adapter,
+                          std::optional<uint8_t> adapter, int language) {
+    std::string binding = restore_binding_text(backup_adapter, adapter, language);
+    const char* const name = binding.empty() ? "Restored" : "RestoredRebound";
+    return fill(text(name, language), {{"binding", std::move(binding)}, {"file", std::string(backup)}});
 }
 
 std::string restore_notice_text(std::string_view backup_name, int language) {

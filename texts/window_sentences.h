@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -70,7 +72,13 @@ ErrorTexts folder_not_opened_error(std::string_view folder, int language);
 // the Write is kept; after a Restore, what the servo holds again; in the
 // window, the lasting notice naming the backup by its file name.
 std::string backup_kept_text(std::string_view backup, int language);
-std::string restored_text(std::string_view backup, int language);
+// With the adapter the backup was made through (backup_adapter,
+// TransferResult::backup_adapter_id) and the one in use (adapter), a Restore
+// through another adapter also says that the servo is now bound to this
+// one ("The servo holds {file} again (the backup was made through adapter
+// 07; ...)").
+std::string restored_text(std::string_view backup, std::optional<uint8_t> backup_adapter,
+                          std::optional<uint8_t> adapter, int language);
 std::string restore_notice_text(std::string_view backup_name, int language);
 
 // Every text of the About box, in language; backups_kept: how many backups

@@ -138,6 +138,9 @@ inline constexpr auto WindowTexts = std::to_array<TextRow>({
     {"BackupKept", "本次写入前的舵机配置保存在 {file}。",
      "The servo's block before this Write is in {file}."},
     {"Restored", "舵机已恢复为 {file}。", "The servo holds {file} again."},
+    // The same for a backup made through another adapter: {binding} says
+    // which, and that the servo is now bound to this one.
+    {"RestoredRebound", "舵机已恢复为 {file}（{binding}）。", "The servo holds {file} again ({binding})."},
     {"RestoreNeedsAdapter", "恢复需要适配器：设备未连接。",
      "Restore needs the adapter: it is not connected."},
     {"RestoreNotice", "写入中途停止，舵机上可能新旧设置混杂。写入前的设置保存在 {file}。",

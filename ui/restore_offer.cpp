@@ -71,8 +71,10 @@ void RestoreOffer::restore() {
         if (transfers_.close_for_signal()) return;
         if (result.kind == ResultSuccess) {
             offer({});
-            transfers_.show_result(title, result.kind, result.reason, nullptr,
-                                   qs(restored_text(backup.string(), language)), qs(backup.string()));
+            transfers_.show_result(
+                title, result.kind, result.reason, nullptr,
+                qs(restored_text(backup.string(), result.backup_adapter_id, result.adapter_id, language)),
+                qs(backup.string()));
             transfers_.close_if_asked();
             return;
         }

@@ -13,6 +13,7 @@
 
 #include "device/transfer_control.h"
 #include "editor/codec.h"
+#include "files/file_io.h"
 #include "link/com_ports.h"
 #include "session/settings_file.h"
 #include "tests/support/fake_adapter.h"
@@ -21,6 +22,8 @@
 #include "tests/support/temp_dir.h"
 #include "texts/reason_texts.h"
 #include "texts/text_table.h"
+#include "texts/window_sentences.h"
+#include "texts/window_texts.h"
 
 namespace kelvo {
 namespace {
@@ -607,13 +610,48 @@ TEST_F(SessionTest, AWriteThatFailsHalfWayIsUndoneFromItsBackup) {
     adapter.requests.clear();
     const TransferResult restored = s.restore_backup(backup.file);
     ASSERT_EQ(restored.kind, ResultSuccess) << reason_text(restored.reason, LanguageEnglish);
-    EXPECT_EQ(adapter.servo, old) << "byte for byte";
-    EXPECT_EQ(restored.stored, old);
+    // Byte for byte, but bound to the adapter in use, as the Write would
+    // have left it.
+    ConfigBlock bound = old;
+    bound[29] = 0x05;
+    EXPECT_EQ(adapter.servo, bound) << "byte for byte";
+    EXPECT_EQ(restored.stored, bound);
+    EXPECT_EQ(restored.backup_adapter_id, std::nullopt);
     EXPECT_EQ(adapter.of(0x21).size(), 31u);
     EXPECT_EQ(s.editor().boost.text, "1012") << "the editor shows the block restored";
     EXPECT_FALSE(s.unsaved_edits());
     EXPECT_EQ(fs::file_size(backup.file), 32u) << "a restore keeps no backup of its own";
     EXPECT_EQ(std::distance(fs::directory_iterator(backups), fs::directory_iterator()), 1);
+}
+
+// A backup made through another adapter binds the servo to this one when
+// restored, and the window's words say so; the editor shows the block as
+// the servo now holds it.
+TEST_F(SessionTest, ARestoreThroughAnotherAdapterBindsTheServoToIt) {
+    Session& s = make();
+    s.start();
+    testing::SimulatedAdapter adapter;
+    adapter.attach(*fake);
+    adapter.servo[29] = 0x05;
+    ASSERT_TRUE(s.poll_connection().connected);
+    ConfigBlock kept = ReferenceBlock;
+    set_field(kept, field::boost, 77);
+    kept[29] = 0x07;
+    const fs::path file = dir / "from-07.svo";
+    ASSERT_TRUE(replace_servo_file(path_text(file), kept).ok);
+
+    const TransferResult r = s.restore_backup(file);
+    ASSERT_EQ(r.kind, ResultSuccess) << reason_text(r.reason, LanguageEnglish);
+    EXPECT_EQ(adapter.servo[29], 0x05);
+    EXPECT_EQ(r.backup_adapter_id, 0x07);
+    EXPECT_EQ(s.editor().boost.text, "1012");
+    EXPECT_EQ(restored_text(path_text(file), r.backup_adapter_id, r.adapter_id, LanguageEnglish),
+              "The servo holds " + path_text(file) +
+                  " again (the backup was made through adapter 07; the servo is now bound to this adapter, "
+                  "05).");
+    // Read and Write go through this adapter afterwards.
+    EXPECT_EQ(s.read_config().kind, ResultSuccess);
+    EXPECT_EQ(s.write_config().kind, ResultSuccess);
 }
 
 // A Write that cannot keep its backup stops before its first byte, unless

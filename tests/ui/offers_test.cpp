@@ -148,8 +148,10 @@ private slots:
         QVERIFY2(kelvo::test::names_path(h.results[2], backup), qPrintable(h.results[2].reason));
         QVERIFY(!h.results[2].restore_offered);
         QVERIFY(notice->isHidden());
-        // Byte 0 never travels.
-        QVERIFY(std::equal(before.begin() + 1, before.end(), adapter.servo.begin() + 1));
+        // Byte 0 never travels; the servo is bound to this adapter now.
+        kelvo::ConfigBlock bound = before;
+        bound[29] = adapter.adapter_id;
+        QVERIFY(std::equal(bound.begin() + 1, bound.end(), adapter.servo.begin() + 1));
         QCOMPARE(h.find<QLineEdit>("NeuEdit")->text(), QStringLiteral("1500"));  // the window shows it
 
         // Nothing is left to offer when the window closes.

@@ -376,12 +376,15 @@ private slots:
         QVERIFY(half_written != std::string(servo.begin(), servo.end()));  // the Write did reach it
 
         // The backup is the servo's block from before the Write, and the
-        // servo holds it again, byte for byte (byte 0 never travels).
+        // servo holds it again, byte for byte (byte 0 never travels), bound
+        // to this adapter as the Write would have left it.
         const std::string kept = file_text(backup);
         QCOMPARE(kept.size(), size_t(32));
         QCOMPARE(kept.substr(1), std::string(servo.begin() + 1, servo.end()));
         sim.stop();
-        QCOMPARE(sim.servo().substr(1), std::string(servo.begin() + 1, servo.end()));
+        kelvo::ConfigBlock bound = servo;
+        bound[29] = 0x05;
+        QCOMPARE(sim.servo().substr(1), std::string(bound.begin() + 1, bound.end()));
         QCOMPARE(h.editor().neutral.text, std::string("1520"));  // the window shows the restored block
     }
 };
