@@ -22,6 +22,8 @@ enum class FileStep : uint8_t {
     // were not written over it: "the settings were not saved: <path> could
     // not be read at start and is left as it was".
     SettingsKept,
+    Remove,      // "cannot remove <path>: <why>"
+    MakeFolder,  // "cannot make the folder <path>: <why>"
 };
 
 // Why it failed.

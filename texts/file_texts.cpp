@@ -28,6 +28,8 @@ constexpr auto FileTexts = std::to_array<TextRow>({
      "cannot make the backups folder {path}: {why}"},
     {"FileStep.SettingsKept", "设置未保存：{path} 在启动时无法读取，保持原样",
      "the settings were not saved: {path} could not be read at start and is left as it was"},
+    {"FileStep.Remove", "无法删除 {path}：{why}", "cannot remove {path}: {why}"},
+    {"FileStep.MakeFolder", "无法创建文件夹 {path}：{why}", "cannot make the folder {path}: {why}"},
     {"FileWhy.NotGiven", "没有给出存放备份的文件夹", "no folder is given for the backups"},
     {"FileWhy.ReadOnly", "{path} 是只读文件", "{path} is read-only"},
     {"FileWhy.NotRegular", "不是普通文件", "not a regular file"},
@@ -47,6 +49,8 @@ std::string_view row_name(FileStep step) {
         case FileStep::WriteSettings: return "FileStep.WriteSettings";
         case FileStep::MakeBackups: return "FileStep.MakeBackups";
         case FileStep::SettingsKept: return "FileStep.SettingsKept";
+        case FileStep::Remove: return "FileStep.Remove";
+        case FileStep::MakeFolder: return "FileStep.MakeFolder";
     }
     return "";
 }

@@ -30,9 +30,11 @@ std::string without(std::string text, const std::string& path) {
 // path and the numbers; a path with braces in it is kept as it is.
 TEST(FileProblemText, EveryStepNamesItsPathInBothLanguages) {
     const std::string path = "/tmp/bench {1}.svo";
-    for (int step = int(FileStep::Open); step <= int(FileStep::MakeBackups); ++step) {
+    for (const FileStep step :
+         {FileStep::Open, FileStep::Read, FileStep::Write, FileStep::WrongSize, FileStep::ReadSettings,
+          FileStep::WriteSettings, FileStep::MakeBackups, FileStep::Remove, FileStep::MakeFolder}) {
         for (const FileWhy why : {FileWhy::Errno, FileWhy::NotRegular, FileWhy::TooLarge}) {
-            const FileProblem p{FileStep(step), why, path, ENOENT, 4711};
+            const FileProblem p{step, why, path, ENOENT, 4711};
             const std::string chinese = file_problem_text(p, LanguageChinese);
             const std::string english = file_problem_text(p, LanguageEnglish);
             SCOPED_TRACE(english);
@@ -42,7 +44,7 @@ TEST(FileProblemText, EveryStepNamesItsPathInBothLanguages) {
                 EXPECT_EQ(without(text, path).find_first_of("{}"), std::string::npos) << text;
                 EXPECT_EQ(text.find('\n'), std::string::npos) << text;
             }
-            if (FileStep(step) == FileStep::WrongSize || why == FileWhy::TooLarge) {
+            if (step == FileStep::WrongSize || why == FileWhy::TooLarge) {
                 EXPECT_NE(chinese.find("4711"), std::string::npos) << chinese;
             }
         }
