@@ -11,14 +11,6 @@
 
 namespace kelvo::ui {
 
-namespace {
-
-// The items that stand for presets carry their name; the two commands do
-// not.
-const char* const PresetNameProperty = "kelvo_preset";
-
-}  // namespace
-
 PresetsMenu::PresetsMenu(Session& session, QToolButton* button, QWidget* window)
     : QObject(window), session_(session) {
     menu_ = new QMenu(window);
@@ -71,7 +63,6 @@ void PresetsMenu::fill() {
             items.push_back(line);
         }
         auto* item = new QAction(qs(preset_item_text(preset, language_)), menu_);
-        item->setProperty(PresetNameProperty, qs(preset.name));
         item->setToolTip(from_local_path(preset.file));
         const QString name = qs(preset.name);
         connect(item, &QAction::triggered, this, [this, name] { emit preset_chosen(name); });

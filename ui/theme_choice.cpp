@@ -6,7 +6,6 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QStyle>
-#include <QStyleFactory>
 #include <QStyleHints>
 #include <QToolButton>
 

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTimer>
@@ -21,6 +22,9 @@ namespace fs = std::filesystem;
 namespace {
 
 QString qpath(const fs::path& p) { return QString::fromStdString(p.string()); }
+
+// A path as the list shows it: with the system's separators.
+QString shown(const fs::path& p) { return QDir::toNativeSeparators(qpath(p)); }
 
 void activate(QWidget& window) {
     QApplication::setActiveWindow(&window);
@@ -48,7 +52,7 @@ bool recent_with_keys(Harness& h, QStringList& seen, const fs::path& choose = {}
         }
         for (QAction* a : menu->actions()) seen << a->text();
         for (int i = 0; !choose.empty() && i <= menu->actions().size(); ++i) {
-            if (menu->activeAction() && menu->activeAction()->toolTip() == qpath(choose)) {
+            if (menu->activeAction() && menu->activeAction()->toolTip() == shown(choose)) {
                 found = true;
                 break;
             }
@@ -87,7 +91,7 @@ private slots:
         seen.clear();
         QVERIFY(recent_with_keys(h, seen, a));
         // Numbered for the keyboard, the newest first, an & shown as it is.
-        QCOMPARE(seen, (QStringList{"&1  " + qpath(b).replace("&", "&&"), "&2  " + qpath(a)}));
+        QCOMPARE(seen, (QStringList{"&1  " + shown(b).replace("&", "&&"), "&2  " + shown(a)}));
         QCOMPARE(bt->text(), QStringLiteral("1500"));
         QVERIFY2(h.questions.empty(), "nothing was left unsaved");
         // No dialog: the file was chosen from the list.
@@ -123,13 +127,13 @@ private slots:
         QStringList seen;
         QVERIFY(recent_with_keys(h, seen, gone));
         QCOMPARE(h.errors.size(), size_t(1));
-        QCOMPARE(h.errors[0].text,
-                 "The servo file " + qpath(gone) + " is no longer there; it is taken off the recent files.");
+        QCOMPARE(h.errors[0].text, "The servo file " + qpath(gone.lexically_normal()) +
+                                       " is no longer there; it is taken off the recent files.");
         QVERIFY(h.questions.empty());
         QCOMPARE(h.find<QLineEdit>("BTEdit")->text(), QStringLiteral("2000"));
         seen.clear();
         recent_with_keys(h, seen);
-        QCOMPARE(seen, QStringList{"&1  " + qpath(a)});
+        QCOMPARE(seen, QStringList{"&1  " + shown(a)});
         QCOMPARE(kelvo::read_recent_files(h.state_folder / kelvo::RecentFilesFile),
                  (std::vector<fs::path>{a}));
     }
@@ -148,7 +152,7 @@ private slots:
         save_as(second, theirs);
         QStringList seen;
         recent_with_keys(first, seen);
-        QCOMPARE(seen, (QStringList{"&1  " + qpath(theirs), "&2  " + qpath(mine)}));
+        QCOMPARE(seen, (QStringList{"&1  " + shown(theirs), "&2  " + shown(mine)}));
         first.close();
         second.close();
         QCOMPARE(kelvo::read_recent_files(first.state_folder / kelvo::RecentFilesFile),
