@@ -6,8 +6,9 @@
 #      (default build-win) of kelvo.exe, kelvo-cli.exe and the tests, against
 #      the static Qt for MinGW of scripts/build-qt-mingw.sh (KELVO_QT_MINGW,
 #      or its cache folder, built from Debian's source when missing);
-#   2. the ZIP package: kelvo.exe, kelvo-cli.exe, the README and the licence,
-#      nothing else, and no DLL that Windows does not have;
+#   2. the ZIP package: kelvo.exe, kelvo-cli.exe, the shipped presets in
+#      presets\, the README and the licence, nothing else, and no DLL that
+#      Windows does not have;
 #   3. the core's unit tests and the window's tests (gui_tests) under Wine;
 #   4. Win32Serial's contract tests under Wine, against kelvo-adapter-sim
 #      (LINUX_BIN, the Linux build's bin folder) on a COM port, and on Wine's
@@ -84,8 +85,12 @@ zip="$build_win/kelvo-$(sed -n 's/^project(kelvo VERSION \([0-9.]*\).*/\1/p' "$r
 # The listing goes to a file first: a reader that stops at its first match
 # would end the lister early, which pipefail counts as a failure.
 listing="$build_win/zip-listing.txt"
-cmake -E tar tf "$zip" | sed -e 's#^[^/]*/##' -e '/^$/d' | sort >"$listing"
-expected="$(printf '%s\n' LICENSE README.md kelvo-cli.exe kelvo.exe)"
+cmake -E tar tf "$zip" | sed -e 's#^[^/]*/##' -e '/^$/d' -e '/\/$/d' | sort >"$listing"
+expected="$(
+  printf '%s\n' LICENSE README.md kelvo-cli.exe kelvo.exe
+  for preset in "$root"/packaging/presets/*.svo; do echo "presets/$(basename "$preset")"; done
+)"
+expected="$(echo "$expected" | sort)"
 if [ "$(cat "$listing")" != "$expected" ]; then
   echo "windows-lane: $zip holds" $(cat "$listing") "instead of" $expected >&2
   exit 1
@@ -99,7 +104,7 @@ for exe in "$win_window" "$win_cli"; do
     exit 1
   fi
 done
-echo "$zip: kelvo.exe, kelvo-cli.exe, README.md, LICENSE"
+echo "$zip: kelvo.exe, kelvo-cli.exe, presets\\, README.md, LICENSE"
 
 export WINEPREFIX="$build_win/wine-prefix"
 export WINEDEBUG=-all
