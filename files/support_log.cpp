@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "base/text_util.h"
+#include "files/folders.h"
 #include "files/local_time.h"
 
 namespace fs = std::filesystem;
@@ -38,20 +39,6 @@ bool plain(std::string_view text) {
         if (u <= 0x20 || u == 0x7F || c == '"' || c == '\\' || c == '=') return false;
     }
     return true;
-}
-
-// Makes the folders of path that are missing, each for the user only.
-int make_folders(const fs::path& folder) {
-    std::error_code ec;
-    if (folder.empty() || fs::is_directory(folder, ec)) return 0;
-    fs::path built;
-    for (const fs::path& part : folder) {
-        built /= part;
-        if (fs::exists(fs::symlink_status(built, ec))) continue;
-        if (!fs::create_directory(built, ec) && ec) return ec.value();
-        fs::permissions(built, fs::perms::owner_all, fs::perm_options::replace, ec);
-    }
-    return fs::is_directory(folder, ec) ? 0 : ENOTDIR;
 }
 
 }  // namespace
@@ -97,7 +84,7 @@ std::string trace_line(std::chrono::system_clock::time_point time, std::string_v
 
 int append_rotating(const fs::path& file, std::string_view text, uint64_t limit) {
     if (file.empty()) return ENOENT;
-    if (const int err = make_folders(file.parent_path()); err != 0) return err;
+    if (const int err = make_user_folders(file.parent_path()); err != 0) return err;
     std::error_code ec;
     const uintmax_t size = fs::file_size(file, ec);
     if (!ec && size >= limit) {

@@ -1,8 +1,10 @@
 #include "session/config_place.h"
 
+#include <cerrno>
 #include <system_error>
 
 #include "files/file_io.h"
+#include "files/folders.h"
 #include "session/paths.h"
 #include "session/user_folders.h"
 
@@ -51,19 +53,15 @@ ConfigPlace config_place_for_this_run() {
                                user_config_folder());
 }
 
-std::string prepare_config_place(const ConfigPlace& place) {
-    if (place.beside_executable) return {};
+FileProblem prepare_config_place(const ConfigPlace& place) {
     const fs::path folder = place.settings_file.parent_path();
-    std::error_code ec;
-    fs::path built;
-    for (const fs::path& part : folder) {
-        built /= part;
-        if (fs::exists(fs::symlink_status(built, ec))) continue;
-        if (!fs::create_directory(built, ec) && ec)
-            return "cannot make the settings folder " + path_text(folder) + ": " + ec.message();
-        fs::permissions(built, fs::perms::owner_all, fs::perm_options::replace, ec);
+    if (!place.beside_executable) {
+        if (const int err = make_user_folders(folder); err != 0)
+            return {FileStep::MakeSettingsFolder, FileWhy::Errno, path_text(folder), err, 0};
     }
-    if (!fs::is_directory(folder, ec)) return "the settings folder " + path_text(folder) + " is not a folder";
+    std::error_code ec;
+    if (!folder_writable(folder.empty() ? fs::current_path(ec) : folder))
+        return {FileStep::WriteSettings, FileWhy::Errno, path_text(place.settings_file), EACCES, 0};
     return {};
 }
 

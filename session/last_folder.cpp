@@ -1,6 +1,5 @@
 #include "session/last_folder.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <exception>
 #include <fstream>
@@ -10,6 +9,7 @@
 
 #include "base/text_util.h"
 #include "files/file_io.h"
+#include "files/folders.h"
 #include "session/user_folders.h"
 
 namespace kelvo {
@@ -39,22 +39,6 @@ bool read_small_file(const fs::path& file, std::string& bytes) {
     if (!in) return false;
     bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return !in.bad() && bytes.size() <= StateFileMaxBytes;
-}
-
-// Makes folder and any missing parents, each new one private to the user
-// as a state folder should be. Returns "" or what went wrong.
-std::string make_private_folders(const fs::path& folder) {
-    std::error_code ec;
-    // From the root on: Windows cannot tell whether a bare "C:" exists.
-    fs::path built = folder.root_path();
-    for (const fs::path& part : folder.relative_path()) {
-        built /= part;
-        if (fs::exists(fs::symlink_status(built, ec))) continue;
-        if (!fs::create_directory(built, ec) && ec) return ec.message();
-        fs::permissions(built, fs::perms::owner_all, fs::perm_options::replace, ec);
-    }
-    if (!fs::is_directory(folder, ec)) return errno_text(ENOTDIR);
-    return {};
 }
 
 }  // namespace
@@ -99,9 +83,9 @@ std::string write_last_folder(const fs::path& state_file, const fs::path& folder
     if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
         return "the folder's name holds a line break";
     if (state_file.has_parent_path()) {
-        const std::string why = make_private_folders(state_file.parent_path());
-        if (!why.empty())
-            return "cannot make the state folder " + path_text(state_file.parent_path()) + ": " + why;
+        if (const int err = make_user_folders(state_file.parent_path()); err != 0)
+            return "cannot make the state folder " + path_text(state_file.parent_path()) + ": " +
+                   errno_text(err);
     }
     const std::string text = std::string(FolderKey) + value + "\n";
     const int err = replace_file(state_file, text);

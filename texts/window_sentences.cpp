@@ -69,6 +69,11 @@ ErrorTexts settings_kept_error(const FileProblem& problem, int language) {
             file_problem_text(problem, language) + "\n\n" + text("SettingsKept", language)};
 }
 
+ErrorTexts settings_not_saved_error(const FileProblem& problem, int language) {
+    return {text("Program.Title", language),
+            file_problem_text(problem, language) + "\n\n" + text("SettingsNotSaved", language)};
+}
+
 ErrorTexts folder_not_opened_error(std::string_view folder, int language) {
     return {text_in(TextTable, "Warn", language),
             fill(text("FolderNotOpened", language), {{"folder", std::string(folder)}})};

@@ -55,6 +55,10 @@ ErrorTexts servo_file_error(ServoFileAction action, std::string_view file, const
 // the settings start from their defaults.
 ErrorTexts settings_kept_error(const FileProblem& problem, int language);
 
+// The settings of this run cannot be saved (their folder could not be made,
+// or takes no file): why, and that the choices last until the window closes.
+ErrorTexts settings_not_saved_error(const FileProblem& problem, int language);
+
 // The desktop's file manager did not open folder.
 ErrorTexts folder_not_opened_error(std::string_view folder, int language);
 

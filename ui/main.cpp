@@ -23,6 +23,7 @@
 #include "session/last_folder.h"
 #include "session/log_place.h"
 #include "session/session.h"
+#include "texts/file_texts.h"
 #include "texts/launch_texts.h"
 #include "texts/window_texts.h"
 #include "ui/close_signals.h"
@@ -99,8 +100,12 @@ int main(int argc, char** argv) {
     try {
         // Where the settings and ports/ are kept, chosen once for the run.
         const kelvo::ConfigPlace place = kelvo::config_place_for_this_run();
-        const std::string problem = kelvo::prepare_config_place(place);
-        if (!problem.empty()) std::fprintf(stderr, "%s\n", kelvo::window_problem_line(problem).c_str());
+        const kelvo::FileProblem place_problem = kelvo::prepare_config_place(place);
+        if (place_problem.failed())
+            std::fprintf(
+                stderr, "%s\n",
+                kelvo::window_problem_line(kelvo::file_problem_text(place_problem, kelvo::LanguageEnglish))
+                    .c_str());
 
         kelvo::SessionOptions options;
         options.settings_file = place.settings_file;
@@ -122,6 +127,9 @@ int main(int argc, char** argv) {
         kelvo::ui::MainWindow window(session);
         kelvo::ui::close_on_signals(close_signals, window);
         window.show();
+        if (place_problem.failed())
+            QTimer::singleShot(0, &window,
+                               [&window, place_problem] { window.report_unsaved_settings(place_problem); });
         if (!arguments.file.empty()) {
             // Once the window is up, so that a question or an error box
             // stands over it.

@@ -233,6 +233,10 @@ void MainWindow::close_without_asking() {
 
 bool MainWindow::open_servo_file(const QString& name) { return !closed_ && files_->open_servo_file(name); }
 
+void MainWindow::report_unsaved_settings(const FileProblem& problem) {
+    report_error(dialogs_, settings_not_saved_error(problem, session_.settings().language));
+}
+
 void MainWindow::apply_language(int language) {
     tool_bar_->mark_language(language);
     setWindowTitle(qs(text_in(TextTable, "UsbForm", language)));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,7 +12,9 @@
 
 #include "editor/config_block.h"
 #include "files/file_io.h"
+#include "files/folders.h"
 #include "files/servo_file.h"
+#include "files/support_log.h"
 #include "session/settings_file.h"
 #include "tests/support/file_words.h"
 #include "tests/support/temp_dir.h"
@@ -117,6 +120,19 @@ TEST(FilesOnEverySystem, NamesOutsideAsciiAreKept) {
     AppSettings loaded;
     ASSERT_TRUE(LoadSettings(loaded, dat).existed);
     EXPECT_EQ(loaded.link.board_row, 2);
+}
+
+// A first run: the support log's first line makes its folder and every
+// folder missing above it, the drive's included on Windows.
+TEST(FilesOnEverySystem, TheFirstLogLineMakesEveryFolderMissingOnTheWay) {
+    testing::TempDir dir("fresh");
+    const fs::path folder = dir / utf8_path("用户") / "AppData" / "Local" / "kelvo";
+    ASSERT_EQ(append_rotating(folder / SupportLogFile, "a line\n", SupportLogLimit), 0);
+    EXPECT_EQ(bytes_at(folder / SupportLogFile), "a line\n");
+    EXPECT_EQ(make_user_folders(folder), 0) << "again, when it is there";
+    std::ofstream(dir / "a-file") << "x";
+    EXPECT_EQ(make_user_folders(dir / "a-file" / "kelvo"), ENOTDIR);
+    EXPECT_FALSE(fs::exists(dir / "a-file" / "kelvo"));
 }
 
 }  // namespace

@@ -86,6 +86,18 @@ TEST(ConfigPlaceOnEverySystem, TheUserFolderComesFromTheSystemsOwnVariable) {
     }
 }
 
+// A first run: the user's configuration folder is made whole, however many
+// folders above it are missing.
+TEST(ConfigPlaceOnEverySystem, TheUsersSettingsFolderIsMadeWholeOnAFirstRun) {
+    testing::TempDir dir("place");
+    const fs::path folder = dir / "Roaming" / "kelvo";
+    const ConfigPlace place = choose_config_place(dir / "Program Files" / "kelvo.exe", false, folder);
+    EXPECT_FALSE(place.beside_executable);
+    EXPECT_FALSE(prepare_config_place(place).failed());
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_TRUE(folder_writable(folder));
+}
+
 // The test program's folder in the build tree takes files, so a run from
 // there is portable: its settings sit beside it.
 TEST(ConfigPlaceOnEverySystem, AProgramInAWritableFolderKeepsItsSettingsBesideIt) {

@@ -30,7 +30,7 @@ std::string without(std::string text, const std::string& path) {
 // path and the numbers; a path with braces in it is kept as it is.
 TEST(FileProblemText, EveryStepNamesItsPathInBothLanguages) {
     const std::string path = "/tmp/bench {1}.svo";
-    for (int step = int(FileStep::Open); step <= int(FileStep::MakeBackups); ++step) {
+    for (int step = int(FileStep::Open); step <= int(FileStep::MakeSettingsFolder); ++step) {
         for (const FileWhy why : {FileWhy::Errno, FileWhy::NotRegular, FileWhy::TooLarge}) {
             const FileProblem p{FileStep(step), why, path, ENOENT, 4711};
             const std::string chinese = file_problem_text(p, LanguageChinese);
