@@ -211,7 +211,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     const int language = session_.settings().language;
     if (!closed_ && ask_before_closing_ && !restore_->backup().empty() &&
         !confirm(dialogs_,
-                 question_texts(Question::CloseUnrestored, language, restore_->backup().string()))) {
+                 question_texts(Question::CloseUnrestored, language, path_text(restore_->backup())))) {
         event->ignore();
         return;
     }

@@ -1,19 +1,17 @@
 #include "ui/restore_notice.h"
 
-#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 
 #include "texts/window_sentences.h"
 #include "texts/window_texts.h"
+#include "ui/qt_strings.h"
 #include "ui/window_controls.h"
 
 namespace kelvo::ui {
 
 namespace {
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 // Sets a property only when it changes, so that a refresh repaints nothing
 // that stays.
@@ -57,8 +55,8 @@ void RestoreNotice::show_backup(const std::filesystem::path& backup, int languag
         return;
     }
     // The backup's name in the line, its whole path in the tooltip.
-    const QString file = QFile::decodeName(QByteArray::fromStdString(backup.string()));
-    const QString name = QFile::decodeName(QByteArray::fromStdString(backup.filename().string()));
+    const QString file = from_local_path(backup);
+    const QString name = from_local_path(backup.filename());
     set_text(text_label, qs(restore_notice_text(name.toStdString(), language)));
     if (text_label->toolTip() != file) text_label->setToolTip(file);
     // Assistive technology reads the notice with its buttons.

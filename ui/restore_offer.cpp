@@ -43,7 +43,7 @@ void RestoreOffer::restore() {
         if (session_.unsaved_edits()) {
             view_.refresh();
             if (!confirm(dialogs_,
-                         question_texts(Question::Restore, session_.settings().language, backup.string())))
+                         question_texts(Question::Restore, session_.settings().language, path_text(backup))))
                 return;
         }
         emit poll_wanted();
@@ -57,7 +57,7 @@ void RestoreOffer::restore() {
         if (result.kind == ResultSuccess) {
             offer({});
             transfers_.show_result(title, result.kind, result.reason, nullptr,
-                                   qs(restored_text(backup.string(), language)));
+                                   qs(restored_text(path_text(backup), language)));
             transfers_.close_if_asked();
             return;
         }
@@ -70,7 +70,8 @@ void RestoreOffer::restore() {
 
 void RestoreOffer::dismiss() {
     if (backup_.empty()) return;
-    if (confirm(dialogs_, question_texts(Question::Dismiss, session_.settings().language, backup_.string())))
+    if (confirm(dialogs_,
+                question_texts(Question::Dismiss, session_.settings().language, path_text(backup_))))
         offer({});
 }
 
