@@ -5,9 +5,9 @@
 // executable's folder cannot be written to (session/config_place.h).
 
 #include <QApplication>
-#include <QFile>
 #include <QIcon>
 #include <QMessageBox>
+#include <QStringList>
 #include <QTimer>
 #include <cstdio>
 #include <exception>
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "editor/numtext.h"
+#include "files/file_io.h"
 #include "link/system_serial.h"
 #include "session/backups.h"
 #include "session/config_place.h"
@@ -27,7 +28,9 @@
 #include "texts/launch_texts.h"
 #include "texts/window_texts.h"
 #include "ui/close_signals.h"
+#include "ui/command_line.h"
 #include "ui/main_window.h"
+#include "ui/qt_strings.h"
 #include "ui/widgets.h"
 #include "ui/window_arguments.h"
 
@@ -57,8 +60,13 @@ public:
     }
 };
 
-std::vector<std::string> arguments_after_name(int argc, char** argv) {
-    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+// The arguments after the program's name, once the toolkit has taken its
+// own options (-platform, -style, ...) out: as UTF-8, from the wide command
+// line on Windows.
+std::vector<std::string> arguments_after_name(const QStringList& arguments) {
+    std::vector<std::string> out;
+    for (qsizetype i = 1; i < arguments.size(); ++i) out.push_back(arguments[i].toStdString());
+    return out;
 }
 
 }  // namespace
@@ -67,7 +75,8 @@ int main(int argc, char** argv) {
     using Action = kelvo::ui::WindowArguments::Action;
     // Help and version need no display: answered before the toolkit starts.
     const kelvo::ui::WindowArguments early =
-        kelvo::ui::parse_window_arguments(arguments_after_name(argc, argv));
+        kelvo::ui::parse_window_arguments(kelvo::ui::utf8_arguments(argc, argv));
+    if (early.action == Action::Help || early.action == Action::Version) kelvo::ui::use_parent_console();
     if (early.action == Action::Help) {
         std::fputs(kelvo::window_usage_text().c_str(), stdout);
         return 0;
@@ -82,11 +91,12 @@ int main(int argc, char** argv) {
     // The toolkit has taken its own options out of argv; what is left is
     // Kelvo's.
     const kelvo::ui::WindowArguments arguments =
-        kelvo::ui::parse_window_arguments(arguments_after_name(argc, argv));
+        kelvo::ui::parse_window_arguments(arguments_after_name(QCoreApplication::arguments()));
     if (arguments.action == Action::UnknownOption || arguments.action == Action::ExtraFile) {
         const std::string said = arguments.action == Action::UnknownOption
                                      ? kelvo::unknown_window_option_text(arguments.argument)
                                      : kelvo::extra_servo_file_text(arguments.argument);
+        kelvo::ui::use_parent_console();
         std::fprintf(stderr, "%s\n", said.c_str());
         return 2;
     }
@@ -134,9 +144,9 @@ int main(int argc, char** argv) {
             // Once the window is up, so that a question or an error box
             // stands over it.
             std::error_code ec;
-            const std::filesystem::path file = std::filesystem::absolute(arguments.file, ec);
-            const QString name =
-                QFile::decodeName(QByteArray::fromStdString(ec ? arguments.file : file.string()));
+            const std::filesystem::path given = kelvo::utf8_path(arguments.file);
+            const std::filesystem::path file = std::filesystem::absolute(given, ec);
+            const QString name = kelvo::ui::from_local_path(ec ? given : file);
             QTimer::singleShot(0, &window, [&window, name] { window.open_servo_file(name); });
         }
         app.exec();
