@@ -136,7 +136,9 @@ void MainWindow::connect_parts() {
     // Nothing starts from a key while a transfer runs.
     tool_bar_->keys_allowed = [this] { return !transfers_->running(); };
 
-    connect(link_, &LinkChoices::port_chosen, connection_, &ConnectionBar::show_port_help);
+    // Another port is opened at once, so that the status bar and the command
+    // buttons say what a Read pressed now would find.
+    connect(link_, &LinkChoices::port_chosen, connection_, &ConnectionBar::poll);
     connect(link_, &LinkChoices::board_chosen, this, &MainWindow::show_connection_state);
     connect(connection_, &ConnectionBar::connection_changed, this, &MainWindow::show_connection_state);
 
