@@ -49,7 +49,7 @@ ConfigPlace config_place_for_this_run() {
     const fs::path exe = executable_path();
     std::error_code ec;
     const fs::path folder = exe.empty() ? fs::current_path(ec) : exe.parent_path();
-    return choose_config_place(exe, !system_program_folder(folder) && folder_writable(folder),
+    return choose_config_place(exe, !installed_program_folder(folder) && folder_writable(folder),
                                user_config_folder());
 }
 

@@ -42,6 +42,14 @@ ConfigPlace choose_config_place(const std::filesystem::path& executable, bool fo
 // its settings would otherwise land among the system's programs.
 bool system_program_folder(const std::filesystem::path& folder);
 
+// Whether folder is where this system installs programs, so that a program
+// there is never portable: system_program_folder() on POSIX; on Windows a
+// folder under %ProgramFiles%, %ProgramFiles(x86)%, %ProgramW6432% or the
+// user's own %LOCALAPPDATA%\Programs (where a per-user installer puts
+// Kelvo, a folder that takes files), letters compared without case.
+// Platform code.
+bool installed_program_folder(const std::filesystem::path& folder);
+
 // Whether this process may create and replace files in folder now (the
 // effective user's rights, a read-only mount included). False for a folder
 // that does not exist. Platform code.
