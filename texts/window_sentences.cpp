@@ -91,7 +91,7 @@ std::string restore_notice_text(std::string_view backup_name, int language) {
     return fill(text("RestoreNotice", language), {{"file", std::string(backup_name)}});
 }
 
-AboutTexts about_texts(int language, size_t backups_kept) {
+AboutTexts about_texts(int language, size_t backups_kept, std::string_view manual_file) {
     AboutTexts t;
     t.title = text("About.Title", language);
     t.version = fill(text("About.Version", language), {{"version", KELVO_VERSION}});
@@ -101,7 +101,9 @@ AboutTexts about_texts(int language, size_t backups_kept) {
     t.backups = text("About.Backups", language);
     t.log = text("About.Log", language);
     t.backups_how = fill(text("About.BackupsHow", language), {{"count", std::to_string(backups_kept)}});
-    t.manual = text("About.Manual", language);
+    t.manual = manual_file.empty()
+                   ? text("About.Manual", language)
+                   : fill(text("About.ManualBeside", language), {{"file", std::string(manual_file)}});
     t.open_folder = text("About.OpenFolder", language);
     t.ok = text_in(TextTable, "OkBtn", language);
     return t;

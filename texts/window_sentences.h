@@ -70,7 +70,8 @@ std::string restored_text(std::string_view backup, int language);
 std::string restore_notice_text(std::string_view backup_name, int language);
 
 // Every text of the About box, in language; backups_kept: how many backups
-// Write keeps.
+// Write keeps; manual_file: the manual beside the program, as shown, or ""
+// for the system's manual pages (man kelvo).
 struct AboutTexts {
     std::string title;
     std::string version;  // "Kelvo <version of this build>"
@@ -84,7 +85,7 @@ struct AboutTexts {
     std::string open_folder;  // the places' buttons
     std::string ok;
 };
-AboutTexts about_texts(int language, size_t backups_kept);
+AboutTexts about_texts(int language, size_t backups_kept, std::string_view manual_file = {});
 
 // A place the About box names that is not there yet: "<path> (not made yet)".
 std::string not_made_yet_text(std::string_view path, int language);

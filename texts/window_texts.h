@@ -95,6 +95,9 @@ inline constexpr auto WindowTexts = std::to_array<TextRow>({
      "COMn BACKUP.svo."},
     {"About.Manual", "手册：man kelvo；命令行工具：man kelvo-cli。",
      "The manual: man kelvo; for the command line, man kelvo-cli."},
+    // Where the manual is a file beside the program (Windows' README.txt).
+    {"About.ManualBeside", "手册：{file}；命令行工具：kelvo-cli --help。",
+     "The manual: {file}; for the command line, kelvo-cli --help."},
     {"About.OpenFolder", "打开文件夹", "Open Folder"},
     {"About.NotYet", "{path}（尚未创建）", "{path} (not made yet)"},
     {"FolderNotOpened", "未能打开文件夹 {folder}。", "The folder {folder} could not be opened."},

@@ -14,6 +14,7 @@
 #include <cstdio>
 
 #include "session/backups.h"
+#include "session/paths.h"
 #include "texts/file_texts.h"
 #include "texts/language.h"
 #include "texts/launch_texts.h"
@@ -282,6 +283,7 @@ void MainWindow::on_about_chosen() {
     facts.settings = place(session_.settings_file(), session_.settings_file().parent_path());
     facts.backups = place(session_.backups_folder(), session_.backups_folder());
     facts.log = place(session_.log_file(), session_.log_file().parent_path());
+    facts.manual = from_local_path(manual_file());
     about_dialog_->open_folder = [this](const QString& folder) {
         if (dialogs_.open_folder(folder)) return;
         report_error(dialogs_, folder_not_opened_error(folder.toStdString(), session_.settings().language));
