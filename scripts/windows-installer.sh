@@ -16,8 +16,10 @@
 #   4. uninstall.exe /S: all of that gone again, while the user's settings
 #      (%APPDATA%\kelvo), backups and log (%LOCALAPPDATA%\kelvo) stay.
 # Wine's menu builder is off, so nothing reaches this machine's own desktop
-# menus.
+# menus; and nothing here needs a display (/S shows no window), so none is
+# given, and no Wine program is left holding the lane's.
 set -euo pipefail
+unset DISPLAY
 [ $# -eq 1 ] || { echo "usage: scripts/windows-installer.sh BUILD_WIN" >&2; exit 2; }
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build_win="$(cd "$1" && pwd)"
