@@ -6,6 +6,7 @@
 #   1. the ZIP (cmake --build BUILD_WIN --target package, made before),
 #      unpacked: Kelvo's licence, Qt's LGPL-3 with the GPL-3, the
 #      third-party notices and the relinking note, and the Windows README;
+#      each program's icon, version resource and manifest;
 #   2. the installer, BUILD_WIN/kelvo-<version>-windows-x86_64-setup.exe
 #      beside the ZIP (cmake --build BUILD_WIN --target installer);
 #   3. setup.exe /S: the programs, the same README and licences and the
@@ -55,7 +56,20 @@ check_documents() {
 echo "== Windows lane: the ZIP's licences and README"
 cmake -E chdir "$work" cmake -E tar xf "$zip"
 check_documents "$work/kelvo-$version-windows-x86_64" "the ZIP"
-echo "$(basename "$zip"): LICENSE.txt, README.txt, licences: LGPL-3, GPL-3, notices, relinking"
+# Each program's icon, version and manifest (icoutils' wrestool reads them).
+for exe in kelvo.exe kelvo-cli.exe; do
+  program="$work/kelvo-$version-windows-x86_64/$exe"
+  resources="$(wrestool -l "$program")"
+  for kind in "--name='IDI_ICON1' .*type=group_icon" 'type=version' '--type=24 --name=1 '; do
+    grep -qE -- "$kind" <<<"$resources" || fail "$exe has no resource $kind"
+  done
+  manifest="$(wrestool -x --raw -t24 "$program" | tr -d '\0')"
+  for setting in PerMonitorV2 'UTF-8</activeCodePage>' '>true</longPathAware>' 'Microsoft.Windows.Common-Controls' \
+                 'level="asInvoker"'; do
+    grep -qF "$setting" <<<"$manifest" || fail "$exe's manifest lacks $setting"
+  done
+done
+echo "$(basename "$zip"): LICENSE.txt, README.txt, licences: LGPL-3, GPL-3, notices, relinking; icon, version and manifest"
 
 echo "== Windows lane: the installer"
 cmake --build "$build_win" --target installer >"$work/build.log" 2>&1 || { cat "$work/build.log" >&2; fail "building the installer failed"; }
@@ -96,6 +110,8 @@ for entry in 'DisplayName    REG_SZ    Kelvo' "DisplayVersion    REG_SZ    $vers
              "QuietUninstallString    REG_SZ    \"$installed_win\\uninstall.exe\" /S"; do
   grep -qF "$entry" <<<"$apps" || fail "the Apps entry lacks $entry"
 done
+said="$(timeout 60 wine "$installed_win\\kelvo.exe" --version 2>&1 | tr -d '\r' || true)"
+[ "$said" = "kelvo $version" ] || fail "the installed kelvo.exe --version says \"$said\""
 echo "setup.exe /S: %LOCALAPPDATA%\\Programs\\Kelvo, the Start-menu entry, .svo opening in Kelvo, an Apps entry"
 
 # What the user made with Kelvo stays when it goes: their settings, backups
