@@ -10,15 +10,16 @@ namespace kelvo {
 
 // What was being done, and so how the sentence begins.
 enum class FileStep : uint8_t {
-    None,           // no problem
-    Open,           // "cannot open <path>: <why>"
-    Read,           // "cannot read <path>: <why>"
-    Write,          // "cannot write <path>: <why>"
-    WrongSize,      // "<path> holds <size> bytes; a servo file holds exactly 32"; with
-                    // TooLarge "<path> holds more than <size> bytes; ..."
-    ReadSettings,   // "cannot read the settings file <path>: <why>"
-    WriteSettings,  // "cannot write the settings file <path>: <why>"
-    MakeBackups,    // "cannot make the backups folder <path>: <why>"
+    None,                // no problem
+    Open,                // "cannot open <path>: <why>"
+    Read,                // "cannot read <path>: <why>"
+    Write,               // "cannot write <path>: <why>"
+    WrongSize,           // "<path> holds <size> bytes; a servo file holds exactly 32"; with
+                         // TooLarge "<path> holds more than <size> bytes; ..."
+    ReadSettings,        // "cannot read the settings file <path>: <why>"
+    WriteSettings,       // "cannot write the settings file <path>: <why>"
+    MakeBackups,         // "cannot make the backups folder <path>: <why>"
+    MakeSettingsFolder,  // "cannot make the settings folder <path>: <why>"
     // The settings file could not be read at start, so the changed settings
     // were not written over it: "the settings were not saved: <path> could
     // not be read at start and is left as it was".

@@ -1,8 +1,7 @@
 #include "files/bench_log.h"
 
-#include <ctime>
-
 #include "base/text_util.h"
+#include "files/local_time.h"
 
 namespace kelvo {
 
@@ -16,18 +15,6 @@ std::string csv_field(std::string_view text) {
         out += c;
     }
     return out + "\"";
-}
-
-std::string local_time_text(std::chrono::system_clock::time_point time) {
-    const std::time_t t = std::chrono::system_clock::to_time_t(time);
-    std::tm local{};
-    if (::localtime_r(&t, &local) == nullptr) return {};
-    char text[40];
-    if (std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &local) == 0) return {};
-    // +0200 -> +02:00
-    std::string out = text;
-    if (out.size() >= 5) out.insert(out.size() - 2, ":");
-    return out;
 }
 
 std::string bench_log_line(const BenchLogEntry& entry) {

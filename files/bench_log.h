@@ -33,13 +33,11 @@ struct BenchLogEntry {
 // "time,servo,port,adapter,result,reason,before\n"
 std::string bench_log_header();
 // The entry as one line, ending in "\n": the local time with its offset
-// (2024-05-01T12:34:56+02:00), the adapter as two hex digits, the block as
+// (2024-05-01T12:34:56+02:00, files/local_time.h), the adapter as two hex digits, the block as
 // 64 hex digits, byte 0 first.
 std::string bench_log_line(const BenchLogEntry& entry);
 // One CSV field, quoted where it must be.
 std::string csv_field(std::string_view text);
-// The local time as ISO 8601 with the UTC offset, to the second.
-std::string local_time_text(std::chrono::system_clock::time_point time);
 
 // ---- the next servo ------------------------------------------------------------
 

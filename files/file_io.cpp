@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace kelvo {
 
@@ -124,13 +125,18 @@ int make_private_folders(const std::filesystem::path& folder) {
     namespace fs = std::filesystem;
     std::error_code ec;
     if (folder.empty() || fs::is_directory(folder, ec)) return 0;
-    // From the root on: Windows cannot tell whether a bare "C:" exists.
-    fs::path built = folder.root_path();
-    for (const fs::path& part : folder.relative_path()) {
-        built /= part;
-        if (fs::exists(fs::symlink_status(built, ec))) continue;
-        if (const int err = make_private_folder(built); err != 0 && err != EEXIST) return err;
+    // The folders that are not there yet, the deepest first. They are made
+    // from the deepest one that is there down, never from the root or a
+    // bare drive name: Windows' runtime refuses "C:" as a folder to make
+    // (the drive's current folder), and says "File exists".
+    std::vector<fs::path> missing;
+    for (fs::path at = folder; !at.empty(); at = at.parent_path()) {
+        if (fs::exists(fs::symlink_status(at, ec))) break;
+        missing.push_back(at);
+        if (at == at.parent_path()) break;
     }
+    for (auto made = missing.rbegin(); made != missing.rend(); ++made)
+        if (const int err = make_private_folder(*made); err != 0 && err != EEXIST) return err;
     return fs::is_directory(folder, ec) ? 0 : ENOTDIR;
 }
 

@@ -107,9 +107,13 @@ bool is_save_temp_letter(char c);
 constexpr std::string_view SaveTempMark = ".kelvo-save-";
 constexpr size_t SaveTempLetters = 6;
 
-// Makes folder and every folder missing above it, each for the user alone
-// (0700 on POSIX, whatever the umask); folders already there are left as
-// they are. 0, or the errno of the step that failed (ENOTDIR when a file
+// Makes folder and every folder missing above it (the settings, the
+// backups, the logs, the file dialogs' state: made when the first file
+// needs them), from the deepest folder that is there down, drive included
+// ("C:\"), each made here for the user alone (0700 on POSIX, whatever the
+// umask; on Windows a folder under the user's profile takes the user's own
+// rights from it); folders already there are left as they are. 0, also for
+// an empty path, or the errno of the step that failed (ENOTDIR when a file
 // stands in a folder's place).
 int make_private_folders(const std::filesystem::path& folder);
 // One folder, its parent there already: 0, or the errno (EEXIST when

@@ -8,6 +8,7 @@
 #include "base/text_util.h"
 #include "files/bench_log.h"
 #include "files/file_io.h"
+#include "files/local_time.h"
 
 namespace fs = std::filesystem;
 
@@ -29,27 +30,6 @@ std::string link_pairs(const SupportLogEntry& entry) {
 std::string head(const SupportLogEntry& entry) {
     return local_time_text(entry.time) + " " + log_value(entry.program) + " " + log_value(entry.transfer) +
            link_pairs(entry);
-}
-
-// The local time to the microsecond, with its offset:
-// 2026-05-01T12:34:56.001234+02:00.
-std::string precise_time_text(std::chrono::system_clock::time_point time) {
-    using namespace std::chrono;
-    const std::time_t t = system_clock::to_time_t(time);
-    std::tm local{};
-    if (::localtime_r(&t, &local) == nullptr) return {};
-    char seconds[32], offset[8];
-    if (std::strftime(seconds, sizeof seconds, "%Y-%m-%dT%H:%M:%S", &local) == 0 ||
-        std::strftime(offset, sizeof offset, "%z", &local) == 0)
-        return {};
-    // to_time_t may round; the microseconds count from the second it gave.
-    long long micros = duration_cast<microseconds>(time - system_clock::from_time_t(t)).count();
-    if (micros < 0 || micros > 999999) micros = 0;
-    char fraction[8];
-    std::snprintf(fraction, sizeof fraction, ".%06lld", micros);
-    std::string zone = offset;
-    if (zone.size() >= 5) zone.insert(zone.size() - 2, ":");
-    return std::string(seconds) + fraction + zone;
 }
 
 bool plain(std::string_view text) {
@@ -96,7 +76,7 @@ std::string transfer_begins_line(const SupportLogEntry& entry) { return head(ent
 
 std::string trace_line(std::chrono::system_clock::time_point time, std::string_view what, const uint8_t* data,
                        int count, std::string_view note) {
-    std::string line = precise_time_text(time) + " " + std::string(what);
+    std::string line = local_time_text(time, true) + " " + std::string(what);
     for (int i = 0; data != nullptr && i < count; ++i) line += " " + hex2(data[i]);
     if (!note.empty()) line += " " + std::string(note);
     return line + "\n";

@@ -6,8 +6,10 @@
 # its file and line; run by make test (make format-check).
 #
 # What is read: every file git lists (tracked or new, not ignored), but for
-# binary files, the fuzz targets' seed inputs and build folders; of a C++
-# file only its comments, since its code is the compiler's to check.
+# binary files, the fuzz targets' seed inputs, build folders and the Windows
+# packages' third-party notices (others' licence texts, quoted as they are,
+# whose paths are their own sources'); of a C++ file only its comments, since
+# its code is the compiler's to check.
 #
 # What counts as a repository path: a word of letters, digits and _ . - *,
 # with at least one /, whose first folder is a room of scripts/rooms, another
@@ -117,7 +119,7 @@ word="(?<![A-Za-z0-9_.*<>/~\$@:{}\\\\-])(?:\\./)?[A-Za-z0-9_.*<>-]$part*(?:/$par
 stale=0
 for f in "${files[@]}"; do
   [ -f "$f" ] || continue
-  case "$f" in tests/fuzz/corpus/* | build/* | build-*/*) continue ;; esac
+  case "$f" in tests/fuzz/corpus/* | build/* | build-*/* | packaging/windows/THIRD-PARTY-NOTICES.txt) continue ;; esac
   grep -Iq . "$f" 2>/dev/null || continue  # binary, or empty
   while IFS=: read -r line path; do
     path="${path#./}"

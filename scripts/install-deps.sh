@@ -31,6 +31,9 @@ packages=(
   g++-mingw-w64-x86-64 wine wine64  # the Windows lane: the cross build, run under Wine
   xdotool  # the Windows lane: real X events for the window under Wine
   zstd     # the Windows lane: a ready Qt for MinGW unpacked (.ci/run)
+  # The Windows installer (makensis) and the programs' icon (icotool), and
+  # the Chinese locale the lane generates for Wine (localedef's sources)
+  nsis icoutils locales
 )
 
 missing=()

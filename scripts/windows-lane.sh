@@ -7,8 +7,8 @@
 #      the static Qt for MinGW of scripts/build-qt-mingw.sh (KELVO_QT_MINGW,
 #      or its cache folder, built from Debian's source when missing);
 #   2. the ZIP package: kelvo.exe, kelvo-cli.exe, the shipped presets in
-#      presets\, the README and the licence, nothing else, and no DLL that
-#      Windows does not have;
+#      presets\, the Windows README, the licences, nothing else, and no DLL
+#      that Windows does not have;
 #   3. the core's unit tests and the window's tests (gui_tests) under Wine;
 #   4. Win32Serial's contract tests under Wine, against kelvo-adapter-sim
 #      (LINUX_BIN, the Linux build's bin folder) on a COM port, and on Wine's
@@ -26,7 +26,16 @@
 #      connects to the simulator, Read, Save (the file checked with the Linux
 #      kelvo-cli show), Open and Write (the simulator's block checked, and
 #      the backup Write keeps under %LOCALAPPDATA%\kelvo\backups), with a
-#      screenshot of the Read's result in BUILD_WIN/lane/kelvo-win-<lang>.png.
+#      screenshot of the Read's result in BUILD_WIN/lane/kelvo-win-<lang>.png;
+#   7. kelvo.exe as a Chinese user first starts it (scripts/windows-chinese-run.sh):
+#      a Chinese Windows (a zh_CN.UTF-8 locale made with localedef), a fresh
+#      profile C:\users\张三, the program in a folder that takes no files,
+#      a servo file under a Chinese folder name from the command line and one
+#      from Open, both written; the servo, the backups, the log's times and
+#      the settings in %APPDATA%\kelvo checked;
+#   8. the ZIP's licences and README, and the installer built, installed and
+#      uninstalled silently, with its Start-menu entry and the .svo type
+#      checked (scripts/windows-installer.sh).
 # The results are printed as a table and kept in BUILD_WIN/lane/results.md.
 #
 # Wine runs in a prefix of its own inside BUILD_WIN; a COM port is a link
@@ -85,9 +94,10 @@ zip="$build_win/kelvo-$(sed -n 's/^project(kelvo VERSION \([0-9.]*\).*/\1/p' "$r
 # The listing goes to a file first: a reader that stops at its first match
 # would end the lister early, which pipefail counts as a failure.
 listing="$build_win/zip-listing.txt"
-cmake -E tar tf "$zip" | sed -e 's#^[^/]*/##' -e '/^$/d' -e '/\/$/d' | sort >"$listing"
+cmake -E tar tf "$zip" | sed -e 's#^[^/]*/##' -e '/^$/d' | sort >"$listing"
 expected="$(
-  printf '%s\n' LICENSE README.md kelvo-cli.exe kelvo.exe
+  printf '%s\n' LICENSE.txt README.txt kelvo-cli.exe kelvo.exe licences/ licences/GPL-3.txt \
+    licences/LGPL-3.txt licences/RELINKING.txt licences/THIRD-PARTY-NOTICES.txt presets/
   for preset in "$root"/packaging/presets/*.svo; do echo "presets/$(basename "$preset")"; done
 )"
 expected="$(echo "$expected" | sort)"
@@ -104,11 +114,13 @@ for exe in "$win_window" "$win_cli"; do
     exit 1
   fi
 done
-echo "$zip: kelvo.exe, kelvo-cli.exe, presets\\, README.md, LICENSE"
+echo "$zip: kelvo.exe, kelvo-cli.exe, presets\\, README.txt, LICENSE.txt, licences/"
 
 export WINEPREFIX="$build_win/wine-prefix"
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installer prompts
+# No Mono or Gecko installer prompts, and no menu entries or file types
+# made on this machine's own desktop.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 lane="$build_win/lane"
 rm -rf "$lane"
 mkdir -p "$lane" "$WINEPREFIX"
@@ -448,6 +460,19 @@ for run in "en 1 5 Information" "zh 0 6 提示"; do
   cat "$lane/window-${run%% *}.row" >>"$window_results"
 done
 cat "$window_results"
+
+# shellcheck source=scripts/windows-chinese-run.sh
+. "$root/scripts/windows-chinese-run.sh"
+echo "== Windows lane: kelvo.exe on a Chinese Windows, a fresh profile, from a folder that takes no files"
+if ! (run_window_chinese_profile); then
+  echo "windows-lane: the run on a Chinese Windows failed; see $lane/zh-profile and zh-profile-failed.png" >&2
+  exit 1
+fi
+echo "| locale | profile | program | servo files | backups | log | settings | screenshot |"
+echo "|---|---|---|---|---|---|---|---|"
+cat "$lane/zh-profile.row"
+
+"$root/scripts/windows-installer.sh" "$build_win"
 
 results="$lane/results.md"
 {

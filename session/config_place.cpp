@@ -1,5 +1,6 @@
 #include "session/config_place.h"
 
+#include <cerrno>
 #include <system_error>
 
 #include "files/file_io.h"
@@ -47,23 +48,19 @@ ConfigPlace config_place_for_this_run() {
     const fs::path exe = executable_path();
     std::error_code ec;
     const fs::path folder = exe.empty() ? fs::current_path(ec) : exe.parent_path();
-    return choose_config_place(exe, !system_program_folder(folder) && folder_writable(folder),
+    return choose_config_place(exe, !installed_program_folder(folder) && folder_writable(folder),
                                user_config_folder());
 }
 
-std::string prepare_config_place(const ConfigPlace& place) {
-    if (place.beside_executable) return {};
+FileProblem prepare_config_place(const ConfigPlace& place) {
     const fs::path folder = place.settings_file.parent_path();
-    std::error_code ec;
-    fs::path built;
-    for (const fs::path& part : folder) {
-        built /= part;
-        if (fs::exists(fs::symlink_status(built, ec))) continue;
-        if (!fs::create_directory(built, ec) && ec)
-            return "cannot make the settings folder " + path_text(folder) + ": " + ec.message();
-        fs::permissions(built, fs::perms::owner_all, fs::perm_options::replace, ec);
+    if (!place.beside_executable) {
+        if (const int err = make_private_folders(folder); err != 0)
+            return {FileStep::MakeSettingsFolder, FileWhy::Errno, path_text(folder), err, 0};
     }
-    if (!fs::is_directory(folder, ec)) return "the settings folder " + path_text(folder) + " is not a folder";
+    std::error_code ec;
+    if (!folder_writable(folder.empty() ? fs::current_path(ec) : folder))
+        return {FileStep::WriteSettings, FileWhy::Errno, path_text(place.settings_file), EACCES, 0};
     return {};
 }
 

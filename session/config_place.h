@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <string>
 
+#include "base/file_problem.h"
+
 namespace kelvo {
 
 struct ConfigPlace {
@@ -40,6 +42,14 @@ ConfigPlace choose_config_place(const std::filesystem::path& executable, bool fo
 // its settings would otherwise land among the system's programs.
 bool system_program_folder(const std::filesystem::path& folder);
 
+// Whether folder is where this system installs programs, so that a program
+// there is never portable: system_program_folder() on POSIX; on Windows a
+// folder under %ProgramFiles%, %ProgramFiles(x86)%, %ProgramW6432% or the
+// user's own %LOCALAPPDATA%\Programs (where a per-user installer puts
+// Kelvo, a folder that takes files), letters compared without case.
+// Platform code.
+bool installed_program_folder(const std::filesystem::path& folder);
+
 // Whether this process may create and replace files in folder now (the
 // effective user's rights, a read-only mount included). False for a folder
 // that does not exist. Platform code.
@@ -54,10 +64,12 @@ std::filesystem::path user_config_folder();
 // (none in a system program folder) and its environment.
 ConfigPlace config_place_for_this_run();
 
-// Makes the user's configuration folder (mode 0700 for each folder made)
-// when place is there and it is missing, so that the settings can be saved
-// at the end of the run. Returns "" or what went wrong; nothing to do
-// beside the executable.
-std::string prepare_config_place(const ConfigPlace& place);
+// Makes the user's configuration folder whole (mode 0700 for each folder
+// made) when place is there and it is missing, and checks that the settings'
+// folder takes files, so that the settings can be saved at the end of the
+// run and the window can say at its start when they cannot. Returns no
+// problem, MakeSettingsFolder naming the folder, or WriteSettings with EACCES
+// naming the settings file when its folder takes no files.
+FileProblem prepare_config_place(const ConfigPlace& place);
 
 }  // namespace kelvo

@@ -18,6 +18,8 @@ bool folder_writable(const std::filesystem::path& folder) {
     return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
+bool installed_program_folder(const std::filesystem::path& folder) { return system_program_folder(folder); }
+
 std::filesystem::path user_config_folder() {
     return config_folder(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
 }

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <cwctype>
 #include <string>
 #include <system_error>
 
@@ -23,6 +24,31 @@ bool folder_writable(const std::filesystem::path& folder) {
     if (h == INVALID_HANDLE_VALUE) return false;
     ::CloseHandle(h);
     return true;
+}
+
+namespace {
+
+std::wstring lower(std::wstring text) {
+    for (wchar_t& c : text) c = wchar_t(std::towlower(c));
+    return text;
+}
+
+// Whether folder is top or lies under it, letters compared without case.
+bool within(const std::filesystem::path& folder, const std::filesystem::path& top) {
+    if (top.empty()) return false;
+    const std::filesystem::path rel =
+        std::filesystem::path(lower(folder.lexically_normal().wstring()))
+            .lexically_relative(std::filesystem::path(lower(top.lexically_normal().wstring())));
+    return !rel.empty() && *rel.begin() != L"..";
+}
+
+}  // namespace
+
+bool installed_program_folder(const std::filesystem::path& folder) {
+    for (const wchar_t* variable : {L"ProgramFiles", L"ProgramFiles(x86)", L"ProgramW6432"})
+        if (within(folder, absolute_folder(::_wgetenv(variable)))) return true;
+    const std::filesystem::path local = absolute_folder(::_wgetenv(L"LOCALAPPDATA"));
+    return !local.empty() && within(folder, local / L"Programs");
 }
 
 std::filesystem::path user_config_folder() {

@@ -1,5 +1,6 @@
 #include "session/last_folder.h"
 
+#include <cstdlib>
 #include <exception>
 #include <string_view>
 #include <system_error>

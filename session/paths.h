@@ -16,4 +16,10 @@ std::filesystem::path executable_path(std::string* error = nullptr);
 // by ".dat" ("/opt/kelvo/kelvo" -> "/opt/kelvo/kelvo.dat").
 std::filesystem::path settings_file_path(const std::filesystem::path& executable);
 
+// The manual that comes with the program on this system, to be named where
+// the user is told where to read: on Windows README.txt beside the
+// executable (in the ZIP, and in the folder the installer fills); empty on
+// POSIX, whose manual is the man page (man kelvo).
+std::filesystem::path manual_file();
+
 }  // namespace kelvo

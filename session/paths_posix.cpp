@@ -22,4 +22,6 @@ std::filesystem::path executable_path(std::string* error) {
     return exe;
 }
 
+std::filesystem::path manual_file() { return {}; }
+
 }  // namespace kelvo

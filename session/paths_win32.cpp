@@ -31,4 +31,9 @@ std::filesystem::path executable_path(std::string* error) {
     }
 }
 
+std::filesystem::path manual_file() {
+    const std::filesystem::path exe = executable_path();
+    return exe.empty() ? exe : exe.parent_path() / L"README.txt";
+}
+
 }  // namespace kelvo

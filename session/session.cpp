@@ -136,6 +136,11 @@ public:
     explicit TransferScope(Session& session) : session_(session) {
         const std::lock_guard<std::mutex> lock(session_.link_mutex_);
         if (session_.link_pending_) session_.apply_link_locked();
+        // A port chosen a moment ago is closed until the next poll opens it:
+        // the transfer opens it itself, so that it goes to the port chosen
+        // rather than failing on a closed one. The next poll shows what it
+        // found.
+        if (!session_.port_.is_open()) session_.port_.poll_connection();
         session_.transfer_running_ = true;
     }
     ~TransferScope() {

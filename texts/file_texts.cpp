@@ -26,6 +26,8 @@ constexpr auto FileTexts = std::to_array<TextRow>({
      "cannot write the settings file {path}: {why}"},
     {"FileStep.MakeBackups", "无法创建备份文件夹 {path}：{why}",
      "cannot make the backups folder {path}: {why}"},
+    {"FileStep.MakeSettingsFolder", "无法创建设置文件夹 {path}：{why}",
+     "cannot make the settings folder {path}: {why}"},
     {"FileStep.SettingsKept", "设置未保存：{path} 在启动时无法读取，保持原样",
      "the settings were not saved: {path} could not be read at start and is left as it was"},
     {"FileStep.WriteLog", "无法写入支持日志 {path}：{why}；本次运行的记录不全",
@@ -55,6 +57,7 @@ std::string_view row_name(FileStep step) {
         case FileStep::ReadSettings: return "FileStep.ReadSettings";
         case FileStep::WriteSettings: return "FileStep.WriteSettings";
         case FileStep::MakeBackups: return "FileStep.MakeBackups";
+        case FileStep::MakeSettingsFolder: return "FileStep.MakeSettingsFolder";
         case FileStep::SettingsKept: return "FileStep.SettingsKept";
         case FileStep::WriteLog: return "FileStep.WriteLog";
         case FileStep::WriteTrace: return "FileStep.WriteTrace";

@@ -70,6 +70,11 @@ ErrorTexts settings_kept_error(const FileProblem& problem, int language) {
             file_problem_text(problem, language) + "\n\n" + text("SettingsKept", language), BoxKind::Warning};
 }
 
+ErrorTexts settings_not_saved_error(const FileProblem& problem, int language) {
+    return {text("Program.Title", language),
+            file_problem_text(problem, language) + "\n\n" + text("SettingsNotSaved", language)};
+}
+
 ErrorTexts folder_not_opened_error(std::string_view folder, int language) {
     return {text_in(TextTable, "Warn", language),
             fill(text("FolderNotOpened", language), {{"folder", std::string(folder)}}), BoxKind::Warning};
@@ -90,7 +95,7 @@ std::string restore_notice_text(std::string_view backup_name, int language) {
     return fill(text("RestoreNotice", language), {{"file", std::string(backup_name)}});
 }
 
-AboutTexts about_texts(int language, size_t backups_kept) {
+AboutTexts about_texts(int language, size_t backups_kept, std::string_view manual_file) {
     AboutTexts t;
     t.title = text("About.Title", language);
     t.version = fill(text("About.Version", language), {{"version", KELVO_VERSION}});
@@ -100,7 +105,9 @@ AboutTexts about_texts(int language, size_t backups_kept) {
     t.backups = text("About.Backups", language);
     t.log = text("About.Log", language);
     t.backups_how = fill(text("About.BackupsHow", language), {{"count", std::to_string(backups_kept)}});
-    t.manual = text("About.Manual", language);
+    t.manual = manual_file.empty()
+                   ? text("About.Manual", language)
+                   : fill(text("About.ManualBeside", language), {{"file", std::string(manual_file)}});
     t.open_folder = text("About.OpenFolder", language);
     t.open_settings_folder = text("About.OpenSettingsFolder", language);
     t.open_backups_folder = text("About.OpenBackupsFolder", language);

@@ -64,6 +64,10 @@ ErrorTexts servo_file_error(ServoFileAction action, std::string_view file, const
 // why, and that the settings start from their defaults.
 ErrorTexts settings_kept_error(const FileProblem& problem, int language);
 
+// The settings of this run cannot be saved (their folder could not be made,
+// or takes no file): why, and that the choices last until the window closes.
+ErrorTexts settings_not_saved_error(const FileProblem& problem, int language);
+
 // The desktop's file manager did not open folder (a warning: the About box
 // still names it).
 ErrorTexts folder_not_opened_error(std::string_view folder, int language);
@@ -82,7 +86,8 @@ std::string restored_text(std::string_view backup, std::optional<uint8_t> backup
 std::string restore_notice_text(std::string_view backup_name, int language);
 
 // Every text of the About box, in language; backups_kept: how many backups
-// Write keeps.
+// Write keeps; manual_file: the manual beside the program, as shown, or ""
+// for the system's manual pages (man kelvo).
 struct AboutTexts {
     std::string title;
     std::string version;  // "Kelvo <version of this build>"
@@ -101,7 +106,7 @@ struct AboutTexts {
     std::string open_log_folder;
     std::string ok;
 };
-AboutTexts about_texts(int language, size_t backups_kept);
+AboutTexts about_texts(int language, size_t backups_kept, std::string_view manual_file = {});
 
 // A place the About box names that is not there yet: "<path> (not made yet)".
 std::string not_made_yet_text(std::string_view path, int language);

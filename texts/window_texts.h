@@ -97,6 +97,9 @@ inline constexpr auto WindowTexts = std::to_array<TextRow>({
      "COMn BACKUP.svo."},
     {"About.Manual", "手册：man kelvo；命令行工具：man kelvo-cli。",
      "The manual: man kelvo; for the command line, man kelvo-cli."},
+    // Where the manual is a file beside the program (Windows' README.txt).
+    {"About.ManualBeside", "手册：{file}；命令行工具：kelvo-cli --help。",
+     "The manual: {file}; for the command line, kelvo-cli --help."},
     {"About.OpenFolder", "打开文件夹", "Open Folder"},
     {"About.OpenSettingsFolder", "打开设置文件所在的文件夹", "Open the settings file's folder"},
     {"About.OpenBackupsFolder", "打开备份文件夹", "Open the backups folder"},
@@ -175,6 +178,8 @@ inline constexpr auto WindowTexts = std::to_array<TextRow>({
     {"SaveFailed", "未能保存舵机文件 {file}。", "The servo file {file} was not saved."},
     {"SettingsKept", "设置从默认值开始；窗口关闭时，这个文件保持原样。",
      "The settings start from their defaults, and the file is left as it is when the window closes."},
+    {"SettingsNotSaved", "你在这里选择的语言、端口和板卡只保留到窗口关闭。",
+     "The language, port and board you choose last only until the window closes."},
     // The tool buttons' tooltips: the caption and the keys that press it.
     same_in_both("KeyTip", "{caption} ({keys})"),
     // The title of an error box that belongs to no command: an error the

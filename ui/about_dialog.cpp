@@ -112,7 +112,8 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent, FixedDialogFlags) {
 }
 
 void AboutDialog::set_contents(int language, const AboutFacts& facts) {
-    const AboutTexts texts = about_texts(language, BackupsKept);
+    const AboutTexts texts =
+        about_texts(language, BackupsKept, QDir::toNativeSeparators(facts.manual).toStdString());
     setWindowTitle(qs(texts.title));
     version_label->setText(qs(texts.version));
     what_label->setText(qs(texts.what));

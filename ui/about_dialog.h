@@ -24,6 +24,7 @@ struct AboutFacts {
     AboutPlace settings;  // the settings file, and the folder holding it
     AboutPlace backups;   // the backups folder, itself
     AboutPlace log;       // the support log, and the folder holding it
+    QString manual;       // the manual beside the program; "": the system's manual pages
 };
 
 class AboutDialog : public QDialog {

@@ -27,7 +27,7 @@ FileActions::FileActions(Session& session, QWidget* window, EditorView& view, co
     // Open starts with no name, so that it offers no file that is not
     // there; Save suggests one.
     open_dialog_.file_name = QString();
-    open_dialog_.sidebar_folder = QString::fromStdString(session_.backups_folder().string());
+    open_dialog_.sidebar_folder = from_local_path(session_.backups_folder());
     save_dialog_.name = object_name(WindowControl::SaveFileDialog);
     save_dialog_.save = true;
     save_dialog_.file_name = qs(designed_caption("SaveDialog1.FileName"));
@@ -41,13 +41,13 @@ FileActions::FileActions(Session& session, QWidget* window, EditorView& view, co
 QString FileActions::choose_servo_file(ServoFileDialog& dialog) {
     dialog.filter = qs(text_in(WindowTexts, "ServoFileDialog.Filter", session_.settings().language));
     LastFolder& last = session_.last_folder();
-    dialog.folder = from_local_path(last.start_folder(local_path(dialog.file_name)));
+    dialog.folder = from_local_path(last.start_folder(file_path(dialog.file_name)));
     QString name = dialogs_.choose_file(window_, dialog);
     if (name.isEmpty()) return {};
     dialog.file_name = name;
     // The folder is kept for the next run too; a state folder that cannot
     // be written only loses that.
-    last.remember(local_path(name));
+    last.remember(file_path(name));
     return name;
 }
 
@@ -62,7 +62,7 @@ bool FileActions::may_replace_edits(const QString& name) {
     // Asking committed the field being edited.
     view_.refresh();
     return confirm(dialogs_,
-                   question_texts(Question::OpenDiscard, session_.settings().language, name.toStdString()));
+                   question_texts(Question::OpenDiscard, session_.settings().language, shown_path(name)));
 }
 
 bool FileActions::open_file(const QString& name) {
@@ -73,7 +73,7 @@ bool FileActions::open_file(const QString& name) {
         view_.refresh();
         return true;
     }
-    report_error(dialogs_, servo_file_error(ServoFileAction::Open, name.toStdString(), read.problem,
+    report_error(dialogs_, servo_file_error(ServoFileAction::Open, shown_path(name), read.problem,
                                             session_.settings().language));
     return false;
 }
@@ -83,7 +83,7 @@ bool FileActions::open_servo_file(const QString& name) {
     // As if chosen in the Open dialog: its next showing starts with this
     // file, and its folder is kept for the file dialogs.
     open_dialog_.file_name = name;
-    session_.last_folder().remember(local_path(name));
+    session_.last_folder().remember(file_path(name));
     return open_file(name);
 }
 
@@ -95,7 +95,7 @@ void FileActions::save_chosen() {
     const FileResult written = session_.save_servo_file(local_path(name));
     view_.refresh();
     if (!written.ok)
-        report_error(dialogs_, servo_file_error(ServoFileAction::Save, name.toStdString(), written.problem,
+        report_error(dialogs_, servo_file_error(ServoFileAction::Save, shown_path(name), written.problem,
                                                 session_.settings().language));
 }
 

@@ -6,9 +6,9 @@
 // executable's folder cannot be written to (session/config_place.h).
 
 #include <QApplication>
-#include <QFile>
 #include <QIcon>
 #include <QMessageBox>
+#include <QStringList>
 #include <QTimer>
 #include <cstdio>
 #include <exception>
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "editor/numtext.h"
+#include "files/file_io.h"
 #include "link/system_serial.h"
 #include "session/backups.h"
 #include "session/config_place.h"
@@ -30,7 +31,9 @@
 #include "texts/launch_texts.h"
 #include "texts/window_texts.h"
 #include "ui/close_signals.h"
+#include "ui/command_line.h"
 #include "ui/main_window.h"
+#include "ui/qt_strings.h"
 #include "ui/widgets.h"
 #include "ui/window_arguments.h"
 
@@ -60,18 +63,18 @@ public:
     }
 };
 
-std::vector<std::string> arguments_after_name(int argc, char** argv) {
-    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     using Action = kelvo::ui::WindowArguments::Action;
     // Everything the command line decides comes before the toolkit starts,
     // which needs a display: help, version and the usage errors (status 2).
+    // On Windows the arguments come from the wide command line, where a
+    // file name such as "伺服.svo" survives.
     const kelvo::ui::WindowArguments arguments =
-        kelvo::ui::parse_window_arguments(arguments_after_name(argc, argv));
+        kelvo::ui::parse_window_arguments(kelvo::ui::utf8_arguments(argc, argv));
+    // What is printed reaches the console the program was started from.
+    if (arguments.action != Action::Run) kelvo::ui::use_parent_console();
     if (arguments.action == Action::Help) {
         std::fputs(kelvo::window_usage_text().c_str(), stdout);
         return 0;
@@ -104,8 +107,12 @@ int main(int argc, char** argv) {
     try {
         // Where the settings and ports/ are kept, chosen once for the run.
         const kelvo::ConfigPlace place = kelvo::config_place_for_this_run();
-        const std::string problem = kelvo::prepare_config_place(place);
-        if (!problem.empty()) std::fprintf(stderr, "%s\n", kelvo::window_problem_line(problem).c_str());
+        const kelvo::FileProblem place_problem = kelvo::prepare_config_place(place);
+        if (place_problem.failed())
+            std::fprintf(
+                stderr, "%s\n",
+                kelvo::window_problem_line(kelvo::file_problem_text(place_problem, kelvo::LanguageEnglish))
+                    .c_str());
 
         kelvo::SessionOptions options;
         options.settings_file = place.settings_file;
@@ -133,13 +140,16 @@ int main(int argc, char** argv) {
         kelvo::ui::MainWindow window(session);
         kelvo::ui::close_on_signals(close_signals, window);
         window.show();
+        if (place_problem.failed())
+            QTimer::singleShot(0, &window,
+                               [&window, place_problem] { window.report_unsaved_settings(place_problem); });
         if (!arguments.file.empty()) {
             // Once the window is up, so that a question or an error box
             // stands over it.
             std::error_code ec;
-            const std::filesystem::path file = std::filesystem::absolute(arguments.file, ec);
-            const QString name =
-                QFile::decodeName(QByteArray::fromStdString(ec ? arguments.file : file.string()));
+            const std::filesystem::path given = kelvo::utf8_path(arguments.file);
+            const std::filesystem::path file = std::filesystem::absolute(given, ec);
+            const QString name = kelvo::ui::from_local_path(ec ? given : file);
             QTimer::singleShot(0, &window, [&window, name] { window.open_servo_file(name); });
         }
         return app.exec();

@@ -14,6 +14,7 @@
 #include <cstdio>
 
 #include "session/backups.h"
+#include "session/paths.h"
 #include "texts/file_texts.h"
 #include "texts/language.h"
 #include "texts/launch_texts.h"
@@ -149,7 +150,9 @@ void MainWindow::connect_parts() {
     connect(presets_, &PresetsMenu::save_chosen, files_, &FileActions::save_as_preset);
     connect(presets_, &PresetsMenu::folder_chosen, files_, &FileActions::open_presets_folder);
 
-    connect(link_, &LinkChoices::port_chosen, connection_, &ConnectionBar::show_port_help);
+    // Another port is opened at once, so that the status bar and the command
+    // buttons say what a Read pressed now would find.
+    connect(link_, &LinkChoices::port_chosen, connection_, &ConnectionBar::poll);
     connect(link_, &LinkChoices::port_chosen, title_, &WindowTitle::refresh);
     connect(link_, &LinkChoices::board_chosen, this, &MainWindow::show_connection_state);
     connect(connection_, &ConnectionBar::connection_changed, this, &MainWindow::show_connection_state);
@@ -231,7 +234,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     const int language = session_.settings().language;
     if (!closed_ && ask_before_closing_ && !restore_->backup().empty() &&
         !confirm(dialogs_,
-                 question_texts(Question::CloseUnrestored, language, restore_->backup().string()))) {
+                 question_texts(Question::CloseUnrestored, language, path_text(restore_->backup())))) {
         event->ignore();
         return;
     }
@@ -252,6 +255,10 @@ void MainWindow::close_without_asking() {
 }
 
 bool MainWindow::open_servo_file(const QString& name) { return !closed_ && files_->open_servo_file(name); }
+
+void MainWindow::report_unsaved_settings(const FileProblem& problem) {
+    report_error(dialogs_, settings_not_saved_error(problem, session_.settings().language));
+}
 
 void MainWindow::apply_language(int language) {
     tool_bar_->mark_language(language);
@@ -299,6 +306,7 @@ void MainWindow::on_about_chosen() {
     facts.settings = place(session_.settings_file(), session_.settings_file().parent_path());
     facts.backups = place(session_.backups_folder(), session_.backups_folder());
     facts.log = place(session_.log_file(), session_.log_file().parent_path());
+    facts.manual = from_local_path(manual_file());
     about_dialog_->open_folder = [this](const QString& folder) {
         if (dialogs_.open_folder(folder)) return;
         report_error(dialogs_, folder_not_opened_error(folder.toStdString(), session_.settings().language));

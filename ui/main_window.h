@@ -64,6 +64,12 @@ public:
     // has closed.
     bool open_servo_file(const QString& name);
 
+    // The settings of this run cannot be saved: their folder could not be
+    // made, or takes no file (session/config_place.h). Says so in an error
+    // box in the window's language; main() calls it once, as the window is
+    // up.
+    void report_unsaved_settings(const FileProblem& problem);
+
     // The window's client height as built, before the first show shortens
     // it, and its outer (framed) height once shown. Designed pixels: the
     // window is drawn at scale() of them.

@@ -9,13 +9,12 @@
 
 #include "texts/window_sentences.h"
 #include "texts/window_texts.h"
+#include "ui/qt_strings.h"
 #include "ui/window_controls.h"
 
 namespace kelvo::ui {
 
 namespace {
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 // Sets a property only when it changes, so that a refresh repaints nothing
 // that stays.
@@ -103,8 +102,8 @@ void RestoreNotice::show_backup(const std::filesystem::path& backup, int languag
         return;
     }
     // The backup's name in the line, its whole path in the tooltip.
-    const QString file = QFile::decodeName(QByteArray::fromStdString(backup.string()));
-    const QString name = QFile::decodeName(QByteArray::fromStdString(backup.filename().string()));
+    const QString file = from_local_path(backup);
+    const QString name = from_local_path(backup.filename());
     // The buttons first: the sentence takes the width they leave.
     set_text(restore_button, qs(text_in(WindowTexts, "Restore", language)));
     set_text(dismiss_button, qs(text_in(WindowTexts, "Dismiss", language)));

@@ -58,7 +58,7 @@ void RestoreOffer::restore() {
         if (session_.unsaved_edits()) {
             view_.refresh();
             if (!confirm(dialogs_,
-                         question_texts(Question::Restore, session_.settings().language, backup.string())))
+                         question_texts(Question::Restore, session_.settings().language, path_text(backup))))
                 return;
         }
         emit poll_wanted();
@@ -73,8 +73,8 @@ void RestoreOffer::restore() {
             offer({});
             transfers_.show_result(
                 title, result.kind, result.reason, nullptr,
-                qs(restored_text(backup.string(), result.backup_adapter_id, result.adapter_id, language)),
-                qs(backup.string()));
+                qs(restored_text(path_text(backup), result.backup_adapter_id, result.adapter_id, language)),
+                from_local_path(backup));
             transfers_.close_if_asked();
             return;
         }
@@ -87,7 +87,8 @@ void RestoreOffer::restore() {
 
 void RestoreOffer::dismiss() {
     if (backup_.empty()) return;
-    if (confirm(dialogs_, question_texts(Question::Dismiss, session_.settings().language, backup_.string())))
+    if (confirm(dialogs_,
+                question_texts(Question::Dismiss, session_.settings().language, path_text(backup_))))
         offer({});
 }
 

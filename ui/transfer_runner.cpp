@@ -137,9 +137,9 @@ int TransferRunner::show_result(const QString& text, int kind, const TransferFai
     result_dialog_->set_result(text, language, kind, reason);
     if (!line.isEmpty()) result_dialog_->add_line(line, line_path);
     if (restorable != nullptr) {
-        result_dialog_->offer_restore(qs(backup_kept_text(restorable->string(), language)),
+        result_dialog_->offer_restore(qs(backup_kept_text(path_text(*restorable), language)),
                                       qs(text_in(WindowTexts, "Restore", language)),
-                                      qs(restorable->string()));
+                                      from_local_path(*restorable));
         show_connection();
     }
     return dialogs_.show_result(*result_dialog_);

@@ -282,5 +282,18 @@ TEST(FilesOnEverySystem, ANameOfAnyLengthTheSystemTakesIsSaved) {
     }
 }
 
+// A first run: the support log's first line makes its folder and every
+// folder missing above it, the drive's included on Windows.
+TEST(FilesOnEverySystem, TheFirstLogLineMakesEveryFolderMissingOnTheWay) {
+    testing::TempDir dir("fresh");
+    const fs::path folder = dir / utf8_path("用户") / "AppData" / "Local" / "kelvo";
+    ASSERT_EQ(append_rotating(folder / SupportLogFile, "a line\n", SupportLogLimit), 0);
+    EXPECT_EQ(file_text(folder / SupportLogFile), "a line\n");
+    EXPECT_EQ(make_private_folders(folder), 0) << "again, when it is there";
+    testing::put(dir / "a-file", "x");
+    EXPECT_EQ(make_private_folders(dir / "a-file" / "kelvo"), ENOTDIR);
+    EXPECT_FALSE(fs::exists(dir / "a-file" / "kelvo"));
+}
+
 }  // namespace
 }  // namespace kelvo

@@ -60,6 +60,38 @@ TEST(ConfigPlaceOnEverySystem, TheUserFolderComesFromTheSystemsOwnVariable) {
     }
 }
 
+// A first run: the user's configuration folder is made whole, however many
+// folders above it are missing.
+TEST(ConfigPlaceOnEverySystem, TheUsersSettingsFolderIsMadeWholeOnAFirstRun) {
+    testing::TempDir dir("place");
+    const fs::path folder = dir / "Roaming" / "kelvo";
+    const ConfigPlace place = choose_config_place(dir / "Program Files" / "kelvo.exe", false, folder);
+    EXPECT_FALSE(place.beside_executable);
+    EXPECT_FALSE(prepare_config_place(place).failed());
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_TRUE(folder_writable(folder));
+}
+
+// A program where the system installs programs is never portable, even in a
+// folder that takes files, as a per-user installation's does.
+TEST(ConfigPlaceOnEverySystem, AProgramWhereTheSystemInstallsProgramsIsNeverPortable) {
+#ifdef _WIN32
+    testing::TempDir dir("place");
+    const ScopedVariable local("LOCALAPPDATA", dir.path.string());
+    const ScopedVariable program_files("ProgramFiles", std::string("C:\\Program Files"));
+    EXPECT_TRUE(installed_program_folder(dir / "Programs" / "Kelvo"));
+    EXPECT_TRUE(installed_program_folder(fs::path(L"c:\\PROGRAM FILES\\Kelvo")));
+    EXPECT_FALSE(installed_program_folder(dir / "Kelvo"));
+    EXPECT_FALSE(installed_program_folder(dir / "Programs2" / "Kelvo"));
+    EXPECT_FALSE(installed_program_folder(fs::path(L"C:\\Program Files Kelvo")));
+#else
+    EXPECT_TRUE(installed_program_folder("/usr/bin"));
+    EXPECT_TRUE(installed_program_folder("/usr/local/bin"));
+    EXPECT_FALSE(installed_program_folder("/opt/kelvo"));
+#endif
+    EXPECT_FALSE(installed_program_folder(executable_path().parent_path())) << "the build tree";
+}
+
 // The test program's folder in the build tree takes files, so a run from
 // there is portable: its settings sit beside it.
 TEST(ConfigPlaceOnEverySystem, AProgramInAWritableFolderKeepsItsSettingsBesideIt) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
@@ -88,19 +89,43 @@ TEST(ConfigPlace, AReadOnlyProgramFolderIsNotWritableForAnOrdinaryUser) {
 TEST(ConfigPlace, TheUsersFolderIsMadePrivateWhenMissing) {
     testing::TempDir dir("place");
     const ConfigPlace beside = choose_config_place(dir / "kelvo", true, dir / "config" / "kelvo");
-    EXPECT_EQ(prepare_config_place(beside), "");
+    EXPECT_FALSE(prepare_config_place(beside).failed());
     EXPECT_FALSE(fs::exists(dir / "config")) << "nothing is made beside the executable";
 
+    // Two folders missing, both made.
     const ConfigPlace user = choose_config_place("/usr/bin/kelvo", false, dir / "config" / "kelvo");
-    EXPECT_EQ(prepare_config_place(user), "");
-    EXPECT_TRUE(fs::is_directory(dir / "config" / "kelvo"));
-    EXPECT_EQ(fs::status(dir / "config" / "kelvo").permissions() & fs::perms::all, fs::perms::owner_all);
-    EXPECT_EQ(prepare_config_place(user), "") << "again, when it is there";
+    EXPECT_FALSE(prepare_config_place(user).failed());
+    for (const fs::path& made : {dir / "config", dir / "config" / "kelvo"}) {
+        EXPECT_TRUE(fs::is_directory(made)) << made;
+        EXPECT_EQ(fs::status(made).permissions() & fs::perms::all, fs::perms::owner_all) << made;
+    }
+    EXPECT_FALSE(prepare_config_place(user).failed()) << "again, when it is there";
 
     // A file where the folder should be: said, not thrown.
     const ConfigPlace blocked = choose_config_place("/usr/bin/kelvo", false, dir / "config" / "kelvo" / "x");
     std::ofstream(dir / "config" / "kelvo" / "x").put('x');
-    EXPECT_NE(prepare_config_place(blocked).find("is not a folder"), std::string::npos);
+    EXPECT_EQ(prepare_config_place(blocked),
+              (FileProblem{FileStep::MakeSettingsFolder, FileWhy::Errno,
+                           (dir / "config" / "kelvo" / "x").string(), ENOTDIR, 0}));
+}
+
+// A settings folder that takes no file is known at the start, while the
+// window can still say so: the settings file is named, refused.
+TEST(ConfigPlace, ASettingsFolderThatTakesNoFileIsSaidAtTheStart) {
+    testing::TempDir dir("place");
+    fs::permissions(dir.path, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    const fs::path folder = dir / "config" / "kelvo";
+    fs::create_directories(folder);
+    fs::permissions(dir / "config", fs::perms::all);
+    fs::permissions(folder, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    const ConfigPlace user = choose_config_place("/usr/bin/kelvo", false, folder);
+    const auto seen = testing::as_nobody([&user] {
+        const FileProblem problem = prepare_config_place(user);
+        return std::to_string(int(problem.step)) + " " + problem.path + " " + std::to_string(problem.error);
+    });
+    ASSERT_TRUE(seen.has_value());
+    EXPECT_EQ(*seen, std::to_string(int(FileStep::WriteSettings)) + " " + (folder / "kelvo.dat").string() +
+                         " " + std::to_string(EACCES));
 }
 
 }  // namespace

@@ -544,6 +544,60 @@ TEST_F(SessionTest, ATransferKeepsTheLinkItStartedWith) {
     for (const std::vector<uint8_t>& f : fake->writes()) EXPECT_EQ(f[2], 3) << "the RS485 path now";
 }
 
+// A transfer started at once after another port was chosen, before any poll
+// has opened it, goes to that port: after a choice in the box, and after one
+// made during the transfer before. A port that does not open fails as not
+// open, and the next poll shows the window unconnected.
+TEST_F(SessionTest, ATransferRightAfterAPortIsChosenGoesToThatPort) {
+    Session& s = make();
+    s.start();
+    testing::SimulatedAdapter adapter;
+    adapter.attach(*fake);
+    ASSERT_TRUE(s.poll_connection().connected);
+
+    s.select_port(4);
+    ASSERT_FALSE(s.port().is_open()) << "closed until the next poll";
+    const TransferResult read = s.read_config();
+    EXPECT_EQ(read.kind, ResultSuccess) << reason_text(read.reason, LanguageEnglish);
+    EXPECT_EQ(fake->last_path(), com_device_path(5, dir.path));
+    EXPECT_FALSE(s.poll_connection().changed) << "connected all along, now on COM5";
+
+    // Chosen during a Write: the next Write, before any poll, goes to COM7.
+    std::atomic<bool> halfway{false}, chosen{false};
+    const int halfway_index = int(adapter.requests.size()) + 12;
+    adapter.answer = [&](int index, const testing::Bytes&) {
+        if (index == halfway_index) {
+            halfway = true;
+            for (int i = 0; i < 2000 && !chosen; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return testing::SimulatedAdapter::Answer::Normal;
+    };
+    TransferResult first;
+    std::thread worker([&] { first = s.write_config(nullptr); });
+    for (int i = 0; i < 5000 && !halfway; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const bool under_way = halfway;
+    s.select_port(6);
+    chosen = true;
+    worker.join();
+    ASSERT_TRUE(under_way) << "the port was chosen while the Write ran";
+    ASSERT_EQ(first.kind, ResultSuccess);
+    adapter.answer = nullptr;
+    const TransferResult second = s.write_config();
+    EXPECT_EQ(second.kind, ResultSuccess) << reason_text(second.reason, LanguageEnglish);
+    EXPECT_EQ(fake->last_path(), com_device_path(7, dir.path));
+
+    fake->refuse_open(OpenError::NoSuchDevice, "no adapter there");
+    s.select_port(2);
+    const TransferResult refused = s.read_config();
+    EXPECT_EQ(refused.kind, ResultFailure);
+    const std::string why = reason_text(refused.reason, LanguageEnglish);
+    EXPECT_NE(why.find("the port is not open"), std::string::npos) << why;
+    const ConnectionChange shown = s.poll_connection();
+    EXPECT_TRUE(shown.changed);
+    EXPECT_FALSE(shown.connected);
+}
+
 // Compare with servo takes the field being edited, as a Write would, reads
 // the servo and changes neither the editor nor the servo.
 TEST_F(SessionTest, CompareWithServoSeesTheFieldBeingEditedAndChangesNothing) {

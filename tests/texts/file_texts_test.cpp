@@ -32,8 +32,8 @@ TEST(FileProblemText, EveryStepNamesItsPathInBothLanguages) {
     const std::string path = "/tmp/bench {1}.svo";
     for (const FileStep step :
          {FileStep::Open, FileStep::Read, FileStep::Write, FileStep::WrongSize, FileStep::ReadSettings,
-          FileStep::WriteSettings, FileStep::MakeBackups, FileStep::WriteLog, FileStep::WriteTrace,
-          FileStep::Remove, FileStep::MakeFolder}) {
+          FileStep::WriteSettings, FileStep::MakeBackups, FileStep::MakeSettingsFolder, FileStep::WriteLog,
+          FileStep::WriteTrace, FileStep::Remove, FileStep::MakeFolder}) {
         for (const FileWhy why : {FileWhy::Errno, FileWhy::NotRegular, FileWhy::TooLarge}) {
             const FileProblem p{step, why, path, ENOENT, 4711};
             const std::string chinese = file_problem_text(p, LanguageChinese);

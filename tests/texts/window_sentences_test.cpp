@@ -118,6 +118,18 @@ TEST(AboutTexts, TheVersionAndTheNumberOfBackupsKept) {
     EXPECT_EQ(not_made_yet_text("/s/{path}", LanguageEnglish), "/s/{path} (not made yet)");
 }
 
+// The manual the box names: the man page, or the file beside the program
+// where there is one, in either language.
+TEST(AboutTexts, TheManualIsTheManPageOrTheFileBesideTheProgram) {
+    EXPECT_TRUE(holds(about_texts(LanguageEnglish, 1).manual, "man kelvo"));
+    const std::string readme = "C:\\Program Files\\Kelvo {1}\\README.txt";
+    for (const int language : {LanguageEnglish, LanguageChinese}) {
+        const std::string manual = about_texts(language, 1, readme).manual;
+        EXPECT_TRUE(holds(manual, readme)) << manual;
+        EXPECT_FALSE(holds(manual, "man kelvo")) << manual;
+    }
+}
+
 // The stage with its byte, counted from 1 before the first one is done; the
 // attempt only once a stage is tried again.
 TEST(ProgressText, StageByteAndAttempt) {

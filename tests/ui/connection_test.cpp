@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 #include <QAbstractItemView>
@@ -64,22 +65,48 @@ private slots:
         check_shown(h, false, false);
     }
 
-    void choosing_another_port_closes_the_open_one() {
+    // The port chosen replaces the open one at once: closed, the new one
+    // opened, and the status bar and the buttons say what it found, with no
+    // tick of the poll in between.
+    void choosing_another_port_opens_it_at_once() {
         Harness h;
         h.make();
+        h.find<QTimer>("Timer1")->stop();
         QVERIFY(h.fake().is_open());
+        const int closes = h.fake().close_count();
+        h.session().port().confirm_link();
         h.find<QComboBox>("PortBox")->setCurrentIndex(2);
-        QVERIFY(!h.fake().is_open());
+        QCOMPARE(h.fake().close_count(), closes + 1);
         QVERIFY(!h.session().port().link_confirmed());
-        QCOMPARE(h.session().settings().link.port_row, 2);
-        QVERIFY(h.session().settings().changed);
-        check_shown(h, true, true);  // unchanged until the next tick
-        QCOMPARE(h.find("PortBox")->toolTip(), QString::fromStdString(h.session().port_box_help()));
-        h.tick();
         QVERIFY(h.fake().is_open());
         QCOMPARE(h.fake().last_path(), kelvo::com_device_path(3, h.folder()));
+        QCOMPARE(h.session().settings().link.port_row, 2);
+        QVERIFY(h.session().settings().changed);
         check_shown(h, true, true);
         QVERIFY(h.find("PortBox")->toolTip().startsWith(QStringLiteral("COM3: ")));
+        QCOMPARE(h.find("PortBox")->toolTip(), QString::fromStdString(h.session().port_box_help()));
+
+        // A port that does not open shows unconnected at once, and no
+        // command is offered.
+        h.fake().refuse_open(OpenError::NoSuchDevice, "nothing there");
+        h.find<QComboBox>("PortBox")->setCurrentIndex(5);
+        check_shown(h, false, false);
+        QVERIFY(h.find("UnConnLabel")->toolTip().contains(QStringLiteral("no such device")));
+    }
+
+    // Read pressed at once after another port is chosen reads through that
+    // port: never "not open" under "Connected".
+    void a_read_at_once_after_choosing_another_port_goes_to_it() {
+        Harness h;
+        h.make();
+        h.answer_as_adapter();
+        h.find<QTimer>("Timer1")->stop();
+        h.find<QComboBox>("PortBox")->setCurrentIndex(4);
+        QTest::mouseClick(h.find("ReadBtn"), Qt::LeftButton);
+        QCOMPARE(h.results.size(), size_t(1));
+        QCOMPARE(h.results[0].line, QStringLiteral("Read Config:Succeed!"));
+        QCOMPARE(h.fake().last_path(), kelvo::com_device_path(5, h.folder()));
+        check_shown(h, true, true);
     }
 
     // A CP2102 behind ports/COM3 in a fake sysfs tree: the open list marks

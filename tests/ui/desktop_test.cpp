@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,6 +30,8 @@ namespace fs = std::filesystem;
 namespace {
 
 QString qpath(const fs::path& p) { return QString::fromStdString(p.string()); }
+// A path as the window shows it: with the system's own separators.
+QString shown(const fs::path& p) { return QDir::toNativeSeparators(qpath(p)); }
 
 void activate(QWidget& window) {
     QApplication::setActiveWindow(&window);
@@ -209,7 +212,7 @@ private slots:
             QCOMPARE(h.dialogs_shown[0].folder, QString());  // nothing kept yet: the dialog's default
             // Open starts where Save was, with its own initial name.
             QTest::mouseClick(h.find("OpenBtn"), Qt::LeftButton);
-            QCOMPARE(h.dialogs_shown[1].folder, qpath(bench));
+            QCOMPARE(h.dialogs_shown[1].folder, shown(bench));
             QCOMPARE(h.dialogs_shown[1].file_name, QString());
             h.close();
             QCOMPARE(kelvo::read_last_folder(state / kelvo::LastFolderFile), bench);
@@ -222,8 +225,8 @@ private slots:
             QTest::mouseClick(next.find("OpenBtn"), Qt::LeftButton);
             QTest::mouseClick(next.find("SaveBtn"), Qt::LeftButton);
             QCOMPARE(next.dialogs_shown.size(), size_t(2));
-            QCOMPARE(next.dialogs_shown[0].folder, qpath(bench));
-            QCOMPARE(next.dialogs_shown[1].folder, qpath(bench));
+            QCOMPARE(next.dialogs_shown[0].folder, shown(bench));
+            QCOMPARE(next.dialogs_shown[1].folder, shown(bench));
         }
     }
 
@@ -241,7 +244,7 @@ private slots:
         QTest::mouseClick(h.find("OpenBtn"), Qt::LeftButton);
         QVERIFY(h.errors.empty());
         // The folder is still kept for the rest of the run.
-        QCOMPARE(h.dialogs_shown[1].folder, qpath(h.folder()));
+        QCOMPARE(h.dialogs_shown[1].folder, shown(h.folder()));
     }
 
     // The real file dialog, in both languages, starting in the folder given.
@@ -310,7 +313,7 @@ private slots:
         QCOMPARE(h.errors[0].kind, kelvo::BoxKind::Error);
         QCOMPARE(h.errors[0].text,
                  QStringLiteral("未能打开舵机文件 %1。\n\n%1 有 5 字节；舵机文件正好是 32 字节")
-                     .arg(qpath(small)));
+                     .arg(shown(small)));
 
         h.choices.push_back(qpath(h.folder() / "no" / "such" / "x.svo"));
         QTest::mouseClick(h.find("SaveBtn"), Qt::LeftButton);

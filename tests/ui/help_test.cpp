@@ -159,7 +159,14 @@ private slots:
         QVERIFY2(how.contains(QStringLiteral("Open Config")) && how.contains(QStringLiteral("Restore")) &&
                      how.contains(QStringLiteral("kelvo-cli write")),
                  qPrintable(how));
+#ifdef _WIN32
+        // The README beside the program, with the system's separators.
+        QVERIFY2(manual.contains(QDir::toNativeSeparators(QCoreApplication::applicationDirPath()) +
+                                 QStringLiteral("\\README.txt")),
+                 qPrintable(manual));
+#else
         QVERIFY2(manual.contains(QStringLiteral("man kelvo")), qPrintable(manual));
+#endif
         QCOMPARE(ok, QStringLiteral("OK"));
 
         // In Chinese, with the folder there now, the box says so.

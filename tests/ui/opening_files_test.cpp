@@ -3,6 +3,7 @@
 // or dropped on the window from a file manager. Both open it as Open Config
 // does and ask first about unsaved edits.
 
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLineEdit>
@@ -25,6 +26,8 @@ namespace fs = std::filesystem;
 namespace {
 
 QString qpath(const fs::path& p) { return QString::fromStdString(p.string()); }
+// A path as the window shows it: with the system's own separators.
+QString shown(const fs::path& p) { return QDir::toNativeSeparators(qpath(p)); }
 
 // A gyro servo's block with a neutral of 700 µs, as a servo file made in
 // another window.
@@ -87,7 +90,7 @@ private slots:
         // folder is kept for the next run.
         QTest::mouseClick(h.find("OpenBtn"), Qt::LeftButton);
         QCOMPARE(h.dialogs_shown.back().file_name, qpath(file));
-        QCOMPARE(h.dialogs_shown.back().folder, qpath(h.folder()));
+        QCOMPARE(h.dialogs_shown.back().folder, shown(h.folder()));
         QCOMPARE(kelvo::read_last_folder(h.state_folder / kelvo::LastFolderFile), h.folder());
         QVERIFY(!h.session().unsaved_edits());
     }
@@ -120,9 +123,9 @@ private slots:
         QCOMPARE(h.errors[0].title, h.errors[1].title);
         QCOMPARE(h.errors[0].text, h.errors[1].text);
         QVERIFY2(
-            h.errors[0].text.startsWith(QStringLiteral("The servo file %1 was not opened.").arg(qpath(file))),
+            h.errors[0].text.startsWith(QStringLiteral("The servo file %1 was not opened.").arg(shown(file))),
             qPrintable(h.errors[0].text));
-        QVERIFY2(h.errors[0].text.contains(qpath(file) + says), qPrintable(h.errors[0].text));
+        QVERIFY2(h.errors[0].text.contains(shown(file) + says), qPrintable(h.errors[0].text));
     }
 
     void unsaved_edits_are_asked_about_first() {
@@ -139,7 +142,7 @@ private slots:
                  QStringLiteral("The settings in the window have changed since they were last "
                                 "read, opened, saved, written or initialised. Open %1 and "
                                 "discard the changes?")
-                     .arg(qpath(file)));
+                     .arg(shown(file)));
         // Titled by what it asks, as every question is.
         QCOMPARE(h.question_titles[0], QStringLiteral("Open and discard the changes?"));
         QCOMPARE(neutral->text(), QStringLiteral("1520"));

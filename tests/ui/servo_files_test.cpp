@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,6 +15,7 @@
 
 #include "editor/codec.h"
 #include "harness.h"
+#include "session/last_folder.h"
 #include "tests/support/temp_dir.h"
 
 using kelvo::test::Harness;
@@ -23,6 +26,10 @@ using kelvo::testing::put;
 namespace {
 
 QString text(Harness& h, const char* name) { return h.find<QLineEdit>(name)->text(); }
+
+// A file name as the window's sentences show it: with the system's own
+// separators.
+QString shown(const QString& name) { return QDir::toNativeSeparators(name); }
 
 void click(Harness& h, const char* button) { QTest::mouseClick(h.find(button), Qt::LeftButton); }
 
@@ -188,7 +195,7 @@ private slots:
         click(h, "OpenBtn");
         QCOMPARE(h.errors.size(), size_t(1));
         QVERIFY2(h.errors[0].text.contains(
-                     name + QStringLiteral(" holds 40 bytes; a servo file holds exactly 32 bytes")),
+                     shown(name) + QStringLiteral(" holds 40 bytes; a servo file holds exactly 32 bytes")),
                  qPrintable(h.errors[0].text));
         QCOMPARE(texts(h.editor()), before);
 
@@ -245,9 +252,10 @@ private slots:
         QCOMPARE(h.errors.size(), size_t(1));
         QCOMPARE(h.errors[0].title, QStringLiteral("Error"));
         QCOMPARE(h.errors[0].kind, kelvo::BoxKind::Error);
-        QVERIFY2(h.errors[0].text.startsWith(QStringLiteral("The servo file %1 was not opened.").arg(name)),
-                 qPrintable(h.errors[0].text));
-        QVERIFY2(h.errors[0].text.contains(name + says), qPrintable(h.errors[0].text));
+        QVERIFY2(
+            h.errors[0].text.startsWith(QStringLiteral("The servo file %1 was not opened.").arg(shown(name))),
+            qPrintable(h.errors[0].text));
+        QVERIFY2(h.errors[0].text.contains(shown(name) + says), qPrintable(h.errors[0].text));
         QVERIFY(h.results.empty());
     }
 
@@ -288,14 +296,14 @@ private slots:
         QCOMPARE(h.errors.size(), size_t(1));
         QCOMPARE(h.errors[0].title, QStringLiteral("Error"));
         QCOMPARE(h.errors[0].kind, kelvo::BoxKind::Error);
-        QVERIFY2(h.errors[0].text.contains(QStringLiteral("/dev/full")), qPrintable(h.errors[0].text));
+        QVERIFY2(h.errors[0].text.contains(shown(QStringLiteral("/dev/full"))), qPrintable(h.errors[0].text));
 
         const QString folder = QString::fromStdString((h.folder() / "a-folder.svo").string());
         std::filesystem::create_directory(folder.toStdString());
         h.choices.push_back(folder);
         click(h, "SaveBtn");
         QCOMPARE(h.errors.size(), size_t(2));
-        QVERIFY(h.errors[1].text.contains(folder));
+        QVERIFY(h.errors[1].text.contains(shown(folder)));
         QVERIFY(h.results.empty());
     }
 
@@ -312,9 +320,58 @@ private slots:
         QCOMPARE(h.errors.size(), size_t(1));
         QCOMPARE(h.errors[0].title, QStringLiteral("Error"));
         QCOMPARE(h.errors[0].kind, kelvo::BoxKind::Error);
-        QVERIFY2(h.errors[0].text.endsWith(QString::fromStdString(file.string()) + " is read-only"),
+        QVERIFY2(h.errors[0].text.endsWith(shown(QString::fromStdString(file.string())) + " is read-only"),
                  qPrintable(h.errors[0].text));
         QCOMPARE(file_text(file), std::string(32, '\x11'));
+    }
+
+    // A folder with a Chinese name, as a user's profile folder often has:
+    // Save and Open reach the file by the name the dialog gave (with Qt's
+    // slashes), the file dialogs keep the folder by its name for the next
+    // run, and a file that is not there is named with the system's own
+    // separators.
+    void files_under_a_chinese_folder_name_are_saved_opened_and_remembered() {
+        Harness h;
+        h.make();
+        const QString folder = QString::fromStdString(h.folder().string()) + QStringLiteral("/舵机 设置");
+        QVERIFY(QDir().mkpath(folder));
+        const QString file = folder + QStringLiteral("/伺服.svo");
+        kelvo::set_text(h.editor().neutral, "1520");
+        kelvo::set_text(h.editor().left_angle, "99");
+        h.view().refresh();
+        h.choices.push_back(file);
+        click(h, "SaveBtn");
+        QVERIFY2(h.errors.empty(), qPrintable(h.errors.empty() ? QString() : h.errors[0].text));
+        QFile saved(file);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        kelvo::ConfigBlock encoded{};
+        kelvo::EncodeBlock(h.editor(), encoded);
+        QCOMPARE(saved.readAll(),
+                 QByteArray(reinterpret_cast<const char*>(encoded.data()), int(encoded.size())));
+        // The state file names the folder in UTF-8, as the system spells it.
+        QFile state(QString::fromStdString((h.state_folder / kelvo::LastFolderFile).string()));
+        QVERIFY(state.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(state.readAll()),
+                 QStringLiteral("last_folder=") + QDir::toNativeSeparators(folder) + QStringLiteral("\n"));
+
+        // The next run's dialogs start there, and the file opens.
+        Harness h2;
+        h2.state_folder = h.state_folder;
+        h2.make();
+        h2.choices.push_back(file);
+        click(h2, "OpenBtn");
+        QCOMPARE(h2.dialogs_shown.back().folder, QDir::toNativeSeparators(folder));
+        QVERIFY2(h2.errors.empty(), qPrintable(h2.errors.empty() ? QString() : h2.errors[0].text));
+        QCOMPARE(h2.editor().neutral.text, std::string("1520"));
+        QCOMPARE(h2.editor().left_angle.text, std::string("99"));
+
+        const QString missing = folder + QStringLiteral("/不在.svo");
+        h2.choices.push_back(missing);
+        click(h2, "OpenBtn");
+        QCOMPARE(h2.errors.size(), size_t(1));
+        const QString said = h2.errors[0].text;
+        QVERIFY2(said.contains(QDir::toNativeSeparators(missing)), qPrintable(said));
+        if (QDir::separator() != QLatin1Char('/')) QVERIFY2(!said.contains(missing), qPrintable(said));
     }
 };
 

@@ -14,9 +14,13 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 
+#include "files/file_io.h"
 #include "harness.h"
 #include "link/com_ports.h"
+#include "session/config_place.h"
 #include "tests/support/temp_dir.h"
 #include "texts/text_table.h"
 #include "ui/widgets.h"
@@ -243,6 +247,40 @@ private slots:
         QVERIFY(h.find("ReadBtn")->isEnabled());
         h.close();
         QVERIFY(std::filesystem::is_directory(h.settings_file()));
+    }
+
+    // The settings' folder cannot be made, a file standing in its way: the
+    // window says so, in its language, naming the folder and the reason.
+    void settings_that_cannot_be_saved_are_said_in_the_windows_language() {
+        struct Case {
+            const char* language_line;
+            QString reason;
+            QString lasts;
+        };
+        const Case cases[] = {
+            {"1", QStringLiteral("cannot make the settings folder"),
+             QStringLiteral("last only until the window closes")},
+            {"0", QStringLiteral("无法创建设置文件夹"), QStringLiteral("只保留到窗口关闭")},
+        };
+        for (const Case& c : cases) {
+            Harness h;
+            h.write_settings(crlf({"USB servo register file!", "", "", c.language_line, "0", "0", "25",
+                                   "Do'nt edit the file!"}));
+            auto& window = h.make();
+            std::ofstream(h.folder() / "config") << "a file where the folder should be";
+            const std::filesystem::path folder = h.folder() / "config" / "kelvo";
+            const kelvo::FileProblem problem =
+                kelvo::prepare_config_place(kelvo::choose_config_place("/usr/bin/kelvo", false, folder));
+            QVERIFY(problem.failed());
+            window.report_unsaved_settings(problem);
+            QCOMPARE(h.errors.size(), size_t(1));
+            QCOMPARE(h.errors[0].title, QStringLiteral("Kelvo"));
+            const QString text = h.errors[0].text;
+            QVERIFY2(text.contains(c.reason + " " + QString::fromStdString(kelvo::path_text(folder))),
+                     qPrintable(text));
+            QVERIFY2(text.contains(c.lasts), qPrintable(text));
+            QVERIFY(window.isVisible());
+        }
     }
 
     void a_settings_file_that_cannot_be_written_at_close_goes_to_stderr() {
