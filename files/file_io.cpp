@@ -135,8 +135,12 @@ int make_private_folders(const std::filesystem::path& folder) {
         missing.push_back(at);
         if (at == at.parent_path()) break;
     }
-    for (auto made = missing.rbegin(); made != missing.rend(); ++made)
-        if (const int err = make_private_folder(*made); err != 0 && err != EEXIST) return err;
+    for (auto made = missing.rbegin(); made != missing.rend(); ++made) {
+        const int err = make_private_folder(*made);
+        if (err == 0 || err == EEXIST) continue;
+        // A file in a folder's place: Windows says the path was not found.
+        return fs::is_directory(made->parent_path(), ec) ? err : ENOTDIR;
+    }
     return fs::is_directory(folder, ec) ? 0 : ENOTDIR;
 }
 

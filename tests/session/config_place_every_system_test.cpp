@@ -77,8 +77,8 @@ TEST(ConfigPlaceOnEverySystem, TheUsersSettingsFolderIsMadeWholeOnAFirstRun) {
 TEST(ConfigPlaceOnEverySystem, AProgramWhereTheSystemInstallsProgramsIsNeverPortable) {
 #ifdef _WIN32
     testing::TempDir dir("place");
-    const ScopedVariable local("LOCALAPPDATA", dir.path.string());
-    const ScopedVariable program_files("ProgramFiles", std::string("C:\\Program Files"));
+    const ScopedEnv local("LOCALAPPDATA", dir.path.string().c_str());
+    const ScopedEnv program_files("ProgramFiles", "C:\\Program Files");
     EXPECT_TRUE(installed_program_folder(dir / "Programs" / "Kelvo"));
     EXPECT_TRUE(installed_program_folder(fs::path(L"c:\\PROGRAM FILES\\Kelvo")));
     EXPECT_FALSE(installed_program_folder(dir / "Kelvo"));

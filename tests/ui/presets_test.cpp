@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -132,7 +133,8 @@ private slots:
         QVERIFY(choose_with_keys(h, QStringLiteral("bench 1500"), &items));
         QCOMPARE(items.front(), QStringLiteral("bench 1500"));
         QCOMPARE(h.questions.size(), size_t(1));
-        QVERIFY2(h.questions[0].contains(QString::fromStdString(file.string())), qPrintable(h.questions[0]));
+        QVERIFY2(h.questions[0].contains(QDir::toNativeSeparators(QString::fromStdString(file.string()))),
+                 qPrintable(h.questions[0]));
         QCOMPARE(h.find<QLineEdit>("BTEdit")->text(), QStringLiteral("800"));
         // Yes opens it.
         h.answer = true;

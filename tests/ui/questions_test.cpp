@@ -4,6 +4,7 @@
 // read, opened, saved, written or initialised.
 
 #include <QAction>
+#include <QDir>
 #include <QLineEdit>
 #include <QtTest>
 #include <fstream>
@@ -131,7 +132,8 @@ private slots:
         press();
         QCOMPARE(h.questions.size(), size_t(1));
         QCOMPARE(h.question_titles[0], title);
-        QVERIFY2(h.questions[0].endsWith(asks.contains(QLatin1String("%1")) ? asks.arg(file) : asks),
+        QVERIFY2(h.questions[0].endsWith(
+                     asks.contains(QLatin1String("%1")) ? asks.arg(QDir::toNativeSeparators(file)) : asks),
                  qPrintable(h.questions[0]));
         QCOMPARE(neutral->text(), QStringLiteral("1520"));
         QVERIFY(h.results.empty());
