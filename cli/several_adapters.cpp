@@ -312,9 +312,9 @@ int run_on_several_adapters(const std::vector<PortArgs>& ports, const ServoSourc
     }
     for (Station& s : stations) s.session->port().close();
 
-    if (interrupted) print_error(std::string("stopped by ") + interrupt.what_stopped());
     int printed = ExitOk;
     if (repeat) {
+        if (interrupted) print_error(std::string("stopped by ") + interrupt.what_stopped());
         Output out(options.quiet);
         out.line(std::to_string(written) + " written, " + std::to_string(failed) + " failed");
         printed = out.finish();
