@@ -41,7 +41,7 @@ package: build
 
 # Every test: the layout check, the normal build's unit, integration and
 # window tests, the core's unit tests again under ASan + UBSan, the link,
-# device and session tests under ThreadSanitizer, the Debian
+# device, session and files tests under ThreadSanitizer, the Debian
 # package checked and tried unpacked as an ordinary user, its hardening
 # checked and a second build of it compared byte for byte, a short, fixed run
 # of every fuzz target, and last the Windows lane (the MinGW-w64 build under

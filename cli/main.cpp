@@ -49,8 +49,8 @@ const char* MainFooterTail =
     "none is selected), 0 or 1 for a check box, servo or gyro for servo_kind.\n"
     "Decimal numbers always use '.' as the separator, whatever the locale.\n"
     "\n"
-    "Exit status: 0 success; 1 a transfer failed, diff or compare found\n"
-    "differences, or a write --repeat had a failed Write;\n"
+    "Exit status: 0 success; 1 a transfer failed (on any of several adapters),\n"
+    "diff or compare found differences, or a write --repeat had a failed Write;\n"
     "2 a usage error, a file that cannot be read or written, or a port that\n"
     "cannot be opened; 130 a transfer stopped by Ctrl+C (143 by SIGTERM, 129 by\n"
     "SIGHUP, which stop write, init and restore as Ctrl+C does).\n"
@@ -67,6 +67,8 @@ const char* MainFooterTail =
     "  kelvo-cli write --device /dev/ttyUSB0 --board can --node 1A bench.svo\n"
     "  kelvo-cli write --port COM3 --repeat --log bench.csv bench.svo\n"
     "  kelvo-cli restore --port COM3 before.svo\n"
+    "  kelvo-cli preset save bench bench.svo\n"
+    "  kelvo-cli write --port COM3 --port COM4 --preset bench\n"
     "  kelvo-cli help write\n";
 
 const char* ShowFooter =
