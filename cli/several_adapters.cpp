@@ -83,9 +83,12 @@ bool make_stations(const std::vector<PortArgs>& ports, bool quiet, const std::sh
             const std::string b = stations[i].session->port().device_path();
             if (a != b && !same_file(utf8_path(a), utf8_path(b))) continue;
             const std::string first = stations[j].port.name(), second = stations[i].port.name();
-            print_error(first == second ? first + " is given twice: give each adapter once"
-                                        : first + " and " + second + " are one adapter (" + b +
-                                              "): give each adapter once");
+            std::string why = first;
+            if (first == second)
+                why += " is given twice";
+            else
+                why.append(" and ").append(second).append(" are one adapter (").append(b).append(")");
+            print_error(why + ": give each adapter once");
             return false;
         }
     return true;

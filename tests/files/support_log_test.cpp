@@ -276,6 +276,7 @@ TEST(SupportLog, EightWritersAtOnceLoseNoLine) {
         std::atomic<int> failed{0};
         {
             std::vector<std::jthread> threads;
+            threads.reserve(Writers);
             for (int w = 0; w < Writers; ++w)
                 threads.emplace_back([&, w] {
                     while (!go.load()) std::this_thread::yield();
@@ -303,7 +304,7 @@ TEST(SupportLog, EightWritersAtOnceLoseNoLine) {
                     if (line.size() != 37 || !line.starts_with("writer ")) ++broken;
                     seen.insert(line);
                 }
-            if (seen.size() != size_t(Writers * Lines) || broken != 0) {
+            if (seen.size() != size_t(Writers) * Lines || broken != 0) {
                 if (lossy++ == 0)
                     first_loss = "trial " + std::to_string(trial) + ": " + std::to_string(seen.size()) +
                                  " different lines, " + std::to_string(broken) + " broken";

@@ -239,6 +239,7 @@ TEST(SessionsAtOnce, WriteTheirOwnServosAndShareTheLogsLineByLine) {
         std::vector<TransferResult> results(Count);
         {
             std::vector<std::jthread> threads;
+            threads.reserve(Count);
             for (int i = 0; i < Count; ++i)
                 threads.emplace_back([&, i] {
                     DecodeBlock(sessions[size_t(i)]->editor(), block);
