@@ -13,9 +13,9 @@ JOBS    ?= $(shell nproc)
 UNIT_TESTS = base_tests editor_tests link_tests device_tests files_tests session_tests texts_tests sim_tests
 # The tests whose code runs on more than one thread: the serial device's
 # reader and writer, a transfer on the window's worker, the fake adapter's
-# clock. Built without optimisation and with line tables only (-g1), which
+# clock, sessions on several adapters at once and the logs they share. Built without optimisation and with line tables only (-g1), which
 # is all a report needs and quickest to build.
-TSAN_TESTS = link_tests device_tests session_tests
+TSAN_TESTS = link_tests device_tests session_tests files_tests
 
 .PHONY: all deps build run package test test-fast fuzz-build fuzz format format-check tidy bench screenshots clean
 
@@ -41,7 +41,7 @@ package: build
 
 # Every test: the layout check, the normal build's unit, integration and
 # window tests, the core's unit tests again under ASan + UBSan, the link,
-# device and session tests under ThreadSanitizer, the Debian
+# device, session and files tests under ThreadSanitizer, the Debian
 # package checked and tried unpacked as an ordinary user, its hardening
 # checked and a second build of it compared byte for byte, a short, fixed run
 # of every fuzz target, and last the Windows lane (the MinGW-w64 build under

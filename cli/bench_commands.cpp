@@ -86,9 +86,6 @@ bool WriteLog::close() {
     return !failed_;
 }
 
-namespace {
-
-// Sleeps for d unless Ctrl+C comes first; false when it did.
 bool pause_unless_interrupted(const StopOnInterrupt& interrupt, std::chrono::milliseconds d) {
     const auto until = std::chrono::steady_clock::now() + d;
     while (!interrupt.interrupted()) {
@@ -100,13 +97,9 @@ bool pause_unless_interrupted(const StopOnInterrupt& interrupt, std::chrono::mil
     return false;
 }
 
-enum class Answer { Next, Stop, Interrupted };
-
-// "Connect the next servo and press Enter (q to stop)": a line from standard
-// input. q (or Q), or the end of the input, stops.
-Answer ask_for_next(const StopOnInterrupt& interrupt, bool quiet) {
+Answer ask_for_next(const StopOnInterrupt& interrupt, bool quiet, const char* question) {
     Output out(quiet);
-    out.line("Connect the next servo and press Enter (q to stop)");
+    out.line(question);
     out.finish();
     std::string line;
     for (;;) {
@@ -126,6 +119,13 @@ Answer ask_for_next(const StopOnInterrupt& interrupt, bool quiet) {
         return word == "q" || word == "Q" ? Answer::Stop : Answer::Next;
     }
 }
+
+const char* result_word(const TransferResult& r) {
+    if (r.kind == ResultSuccess) return "ok";
+    return r.reason.step == FailedStep::Cancelled ? "cancelled" : "failed";
+}
+
+namespace {
 
 enum class Wait { Ready, TimedOut, Interrupted };
 
@@ -166,18 +166,13 @@ Wait wait_for_servo(Session& session, StopOnInterrupt& interrupt, bool servo_in_
     }
 }
 
-const char* result_word(const TransferResult& r) {
-    if (r.kind == ResultSuccess) return "ok";
-    return r.reason.step == FailedStep::Cancelled ? "cancelled" : "failed";
-}
-
 }  // namespace
 
-int run_write_repeat(const PortArgs& args, const std::string& file, const WriteOptions& options) {
+int run_write_repeat(const PortArgs& args, const ServoSource& source, const WriteOptions& options) {
     StopOnInterrupt interrupt(nullptr, StopSignals::AnyEnding);
     const std::unique_ptr<Session> session = session_for(args, options.quiet);
     ConfigBlock block{};
-    if (!open_into_editor(file, session->editor(), block, &interrupt)) return not_started(interrupt);
+    if (!open_into_editor(source, session->editor(), block, &interrupt)) return not_started(interrupt);
     WriteLog log;
     if (!options.log.empty() && !log.open(options.log)) return ExitUsage;
     if (!open_port(*session)) return ExitUsage;
@@ -196,7 +191,7 @@ int run_write_repeat(const PortArgs& args, const std::string& file, const WriteO
                 break;
             }
         } else if (servo > 1) {
-            const Answer a = ask_for_next(interrupt, options.quiet);
+            const Answer a = ask_for_next(interrupt, options.quiet, NextServoQuestion);
             if (a == Answer::Interrupted) interrupted = true;
             if (a != Answer::Next) break;
             // An adapter plugged in again is opened anew.
@@ -215,7 +210,7 @@ int run_write_repeat(const PortArgs& args, const std::string& file, const WriteO
             entry.adapter_id = adapter_id;
             if (options.backup.empty()) return;
             // A backup asked for and not made keeps the Write from starting.
-            saved = write_backup_file(options.backup, before);
+            saved = save_backup(options.backup, backup_is_folder(options.backup), args, before, adapter_id);
             if (!saved->ok) control.refuse_write(saved->problem);
         };
         interrupt.watch(&control);
@@ -266,10 +261,10 @@ int run_write_repeat(const PortArgs& args, const std::string& file, const WriteO
     return printed;
 }
 
-int run_compare(const PortArgs& args, const std::string& file, const Printing& printing) {
+int run_compare(const PortArgs& args, const ServoSource& source, const Printing& printing) {
     TransferControl control;
     const StopOnInterrupt interrupt(&control);
-    const std::unique_ptr<Session> session = session_with_file(args, file, interrupt, printing.quiet);
+    const std::unique_ptr<Session> session = session_with_file(args, source, interrupt, printing.quiet);
     if (!session) return not_started(interrupt);
     const Session::ServoComparison r = session->compare_with_servo(&control);
     session->port().close();

@@ -38,6 +38,15 @@ struct Printing {
 // terminal unless forced (-f), as binary there is only noise.
 inline constexpr const char* NotToTerminal = "servo file not written to a terminal; use -f to force";
 
+// The servo file a command writes to the servo or starts from: a file (or
+// "-" for standard input), or a preset (files/presets.h) by its name.
+struct ServoSource {
+    std::string file;    // the servo file; "" when preset is given
+    std::string preset;  // the preset's name; "" for file
+
+    bool is_preset() const { return !preset.empty(); }
+};
+
 // show [--json] [-q] FILE: the fields of the file as the window shows them
 // after Open, one FIELD=VALUE a line or as JSON (files/values_file.h). What
 // encode --values would not give back from them is named on standard error.
@@ -52,10 +61,10 @@ struct EncodeOptions {
     bool force = false;  // -o - writes to standard output even on a terminal
 };
 
-// encode [--from FILE] [--values FILE] [FIELD=VALUE ...] -o OUT: the values
-// file's assignments, then the arguments'. from and values are nullptr when
-// not given.
-int run_encode(const std::string* from, const std::string* values,
+// encode [--from FILE | --preset NAME] [--values FILE] [FIELD=VALUE ...]
+// -o OUT: the values file's assignments, then the arguments'. from and
+// values are nullptr when not given.
+int run_encode(const ServoSource* from, const std::string* values,
                const std::vector<std::string>& assignments, const std::string& out,
                const EncodeOptions& options = {});
 
@@ -69,6 +78,9 @@ struct PortArgs {
     int board_index = 0;  // a row of the board table (link/boards.h)
     std::string node = "00";
     bool trace = false;  // --trace: every byte sent and received goes to the trace
+
+    // How the messages name the adapter: "COM3", or the device's path.
+    std::string name() const;
 };
 
 // The transfers. Ctrl+C (SIGINT) stops one at the next pause between
@@ -82,29 +94,60 @@ struct PortArgs {
 int run_read(const PortArgs& port, const std::string& out, const Printing& printing, bool force = false);
 struct WriteOptions {
     // Where to save the servo's block before anything is written; "" for no
-    // backup. A backup that cannot be saved does not stop the write.
+    // backup. A backup that cannot be saved keeps the Write from starting.
+    // With several adapters, or when it is a folder, a folder that takes
+    // one backup per adapter (backup_name_for).
     std::string backup;
     std::string log;      // the CSV log to append each Write to; "" for none
     bool repeat = false;  // write servo after servo
     bool yes = false;     // --repeat without asking: follow the probe instead
     int wait_seconds = 60;
-    int count = 0;       // stop after this many servos; 0 for no limit
+    int count = 0;       // stop after this many servos (rounds, with several adapters); 0 for no limit
     bool quiet = false;  // not even the questions of --repeat, nor its count
 };
-int run_write(const PortArgs& port, const std::string& file, const WriteOptions& options);
-int run_init(const PortArgs& port, const std::string& file, bool quiet = false);
+// write and init on one adapter or on several at once (ports in the order
+// given; one at least). With several, every adapter's servo is written in
+// parallel (cli/several_adapters.cpp): one result line per adapter, in the
+// order given, and 0 only when every one succeeded.
+int run_write(const std::vector<PortArgs>& ports, const ServoSource& source, const WriteOptions& options);
+int run_init(const std::vector<PortArgs>& ports, const ServoSource& source, bool quiet = false);
 // restore BACKUP: the window's Restore, the backup's bytes 1-31 written as
 // they are with the read-back check, after the probe, identity and binding
 // checks; 0 only when the servo holds them. SIGINT, SIGTERM and SIGHUP as
 // for write.
 int run_restore(const PortArgs& port, const std::string& backup, bool quiet = false);
 
-// write --repeat: writes FILE to one servo after another (cli/bench_commands.cpp).
-int run_write_repeat(const PortArgs& port, const std::string& file, const WriteOptions& options);
+// write --repeat, or write --log, on one adapter: writes the file to one
+// servo after another (cli/bench_commands.cpp).
+int run_write_repeat(const PortArgs& port, const ServoSource& source, const WriteOptions& options);
+
+// Which transfer run_on_several_adapters makes.
+enum class Sending { Write, Init };
+// write and init on several adapters at once (cli/several_adapters.cpp):
+// one thread per adapter, each with its own session, rounds of them with
+// --repeat.
+int run_on_several_adapters(const std::vector<PortArgs>& ports, const ServoSource& source, Sending sending,
+                            const WriteOptions& options);
 
 // compare FILE: what a Write of FILE would change on the servo. 0 when
 // nothing, 1 when something would change or the servo could not be read.
-int run_compare(const PortArgs& port, const std::string& file, const Printing& printing);
+int run_compare(const PortArgs& port, const ServoSource& source, const Printing& printing);
+
+// The presets (files/presets.h, cli/preset_commands.cpp), in the user's
+// presets folder and the shipped one (session/preset_folders.h).
+//
+// preset list [--json]: every preset, the user's first, one a line; a
+// shipped one as its name, a tab and "(shipped)".
+int run_preset_list(const Printing& printing);
+// preset save [-f] NAME FILE: FILE's 32 bytes as the user's preset NAME;
+// one of that name is replaced only with replace, else refused (ExitUsage).
+int run_preset_save(const std::string& name, const std::string& file, bool replace);
+// preset show [--json] [-q] NAME: as show does a file.
+int run_preset_show(const std::string& name, const Printing& printing);
+// preset path NAME: the file of the preset NAME stands for.
+int run_preset_path(const std::string& name);
+// preset remove NAME: the user's preset NAME; a shipped one is refused.
+int run_preset_remove(const std::string& name);
 
 // ports [--json]: every serial device that could be an adapter, one line
 // each (link/usb_sysfs.h), or a JSON array. sys_root and dev_root stand in

@@ -3,7 +3,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -11,6 +13,7 @@
 #include "editor/config_block.h"
 #include "editor/field_values.h"
 #include "files/bench_log.h"
+#include "session/backups.h"
 
 namespace kelvo {
 struct Editor;
@@ -52,6 +55,22 @@ class StopOnInterrupt;
 bool open_into_editor(const std::string& path, Editor& ed, ConfigBlock& block,
                       const StopOnInterrupt* interrupt = nullptr);
 
+// The same for a source: its file, or its preset read from the presets
+// folders (session/preset_folders.h); a preset that cannot be read is said
+// as texts/preset_texts.h words it.
+bool open_into_editor(const ServoSource& source, Editor& ed, ConfigBlock& block,
+                      const StopOnInterrupt* interrupt = nullptr);
+// The file source reads: its file, or the file of the preset its name
+// stands for ("" when there is none), so that no output replaces it.
+std::string source_file(const ServoSource& source);
+
+// What show prints of a block opened into ed: its fields, or with json the
+// values object; then, on standard error, what encode --values would not
+// give back, naming the block as name ("bench.svo", "the preset "bench"").
+// The exit status.
+int show_opened(const Editor& ed, const ConfigBlock& block, const std::string& name,
+                const Printing& printing);
+
 // Every field as FIELD=VALUE, one line each, in the listing order.
 void print_fields(Output& out, const Editor& ed);
 
@@ -88,12 +107,17 @@ void print_json(Output& out, const Json& doc);
 
 // A session with no settings file, whose link target is the command line's
 // port, board and CAN node address. Unless quiet, it says where the trace
-// goes when there is one.
-std::unique_ptr<Session> session_for(const PortArgs& args, bool quiet = false);
+// goes when there is one. A line lost from the support log or the trace is
+// said on standard error, or told to log_lost when one is given.
+std::unique_ptr<Session> session_for(const PortArgs& args, bool quiet = false,
+                                     std::function<void(const FileProblem&)> log_lost = {});
 
 // Opens the port as the window's connection poll would; false after saying
 // why it could not be opened.
 bool open_port(Session& session);
+// The same, saying nothing: "" when the port is open, else why not
+// ("cannot open COM3: ...").
+std::string open_port_quietly(Session& session);
 
 // What write, init and compare do before their transfer: a session for the
 // command line's port with FILE opened into its editor as the window opens
@@ -101,7 +125,7 @@ bool open_port(Session& session);
 // port cannot be used, or a signal that interrupt takes ended the wait for
 // FILE on standard input (the port is then never opened). quiet: as for
 // session_for.
-std::unique_ptr<Session> session_with_file(const PortArgs& args, const std::string& file,
+std::unique_ptr<Session> session_with_file(const PortArgs& args, const ServoSource& source,
                                            const StopOnInterrupt& interrupt, bool quiet = false);
 
 // The status of a command that could not start: the signal's, when one
@@ -126,10 +150,50 @@ bool output_writable(const std::string& path, bool force = false);
 // stands. The status as it is otherwise.
 int status_with_log(const Session& session, int status, bool stopped);
 
+// ---- backups ---------------------------------------------------------------
+//
+// --backup BACKUP names the file the servo's block goes to before a Write;
+// with several adapters, or when BACKUP is a folder (one that exists, or a
+// path ending in a separator), a folder that takes one file per adapter,
+// named by the time, the adapter and its identity
+// ("2026-12-18T21-05-33_COM3_adapter-05.svo"; a device's path as its name
+// without /dev/, its separators and any character a file name on some
+// system cannot hold as '-': "2026-12-18T21-05-33_ttyUSB0_adapter-05.svo"),
+// with "-2", "-3", ... when the name is taken.
+
+// Whether BACKUP names a folder: one that exists, or a path that ends in a
+// separator.
+bool backup_is_folder(const std::string& backup);
+// The adapter's part of a backup's name in a folder: "COM3", "ttyUSB0",
+// "serial-by-id-usb-...".
+std::string backup_adapter_part(const PortArgs& port);
+// Saves the servo's block as the backup of the Write through port: to the
+// file BACKUP, or, in_folder, to a new file in the folder BACKUP (made when
+// missing).
+BackupResult save_backup(const std::string& backup, bool in_folder, const PortArgs& port,
+                         const ConfigBlock& servo, uint8_t adapter_id);
+
 // "<what> failed: <reason>", the reason in English on one line; a stopped
 // transfer says "Cancelled". Returns ExitFailed, or stopped_status for a
 // stop (the status of the signal that stopped it).
 int report_failure(const char* what, const TransferResult& result, int stopped_status = ExitCancelled);
+
+// ---- write --repeat ------------------------------------------------------------
+
+// Sleeps for d unless a signal that interrupt takes comes first; false when
+// it did.
+bool pause_unless_interrupted(const StopOnInterrupt& interrupt, std::chrono::milliseconds d);
+
+inline constexpr const char* NextServoQuestion = "Connect the next servo and press Enter (q to stop)";
+inline constexpr const char* NextServosQuestion = "Connect the next servos and press Enter (q to stop)";
+
+enum class Answer { Next, Stop, Interrupted };
+// Asks question (unless quiet) and reads a line from standard input: q (or
+// Q), or the end of the input, stops.
+Answer ask_for_next(const StopOnInterrupt& interrupt, bool quiet, const char* question);
+
+// The result column of the log: "ok", "failed" or "cancelled".
+const char* result_word(const TransferResult& r);
 
 // The CSV log of write --log (files/bench_log.h): opened for appending, its
 // header written when the file is new or empty. Each line is flushed as it

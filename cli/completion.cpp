@@ -25,6 +25,7 @@ enum class Kind {
     Files,       // any file
     Devices,     // a serial device
     Fields,      // FIELD=VALUE
+    Presets,     // a preset's name, as kelvo-cli preset list gives them at the time
 };
 
 struct Values {
@@ -37,15 +38,20 @@ struct Option {
     std::vector<std::string> names;  // "-o", "--output"
     std::string help;
     bool takes_value = false;
+    bool repeats = false;  // may be given again (--port for each adapter)
     Values values;
 };
 
 struct Command {
-    std::string name;  // "" for kelvo-cli itself
+    std::string name;  // "" for kelvo-cli itself; "preset list" for a command's command
+    std::string word;  // the last word of name: "list"
     std::string help;
     std::vector<Option> options;
     std::vector<Values> operands;  // in order
     bool repeats = false;          // the last operand may be given any number of times
+    // A command of commands (preset): the names of its commands ("preset
+    // list", ...), which its first operand is one of.
+    std::vector<std::string> commands;
 };
 
 bool ends_with(std::string_view text, std::string_view end) {
@@ -84,6 +90,8 @@ Values values_of(const CLI::Option& option) {
         v.kind = Kind::Devices;
     } else if (name == "FIELD=VALUE") {
         v.kind = Kind::Fields;
+    } else if (name == "NAME") {
+        v.kind = Kind::Presets;
     } else if (ends_with(name, ".svo")) {
         v.kind = Kind::ServoFiles;
     } else if (name == "FILE" || ends_with(name, ".csv")) {
@@ -111,6 +119,7 @@ void collect_options(const CLI::App& app, Command& command) {
         if (listed) continue;
         option.help = o->get_description();
         option.takes_value = o->get_items_expected_max() > 0;
+        option.repeats = o->get_expected_max() > 1;
         if (option.takes_value) option.values = values_of(*o);
         command.options.push_back(std::move(option));
     }
@@ -118,10 +127,9 @@ void collect_options(const CLI::App& app, Command& command) {
         collect_options(*group, command);
 }
 
-// kelvo-cli itself first, then its commands in the help's order.
-std::vector<Command> commands_of(const CLI::App& app) {
-    std::vector<Command> out(1);
-    collect_options(app, out[0]);
+// The commands of app after it, in the help's order, each followed by its
+// own commands; their names are what app's first operand takes.
+void add_commands(const CLI::App& app, const std::string& prefix, size_t at, std::vector<Command>& out) {
     Values names;
     names.kind = Kind::Words;
     names.name = "command";
@@ -129,18 +137,34 @@ std::vector<Command> commands_of(const CLI::App& app) {
          app.get_subcommands([](const CLI::App* a) { return !a->get_name().empty(); })) {
         if (sub->get_group().empty()) continue;
         Command c;
-        c.name = sub->get_name();
+        c.name = prefix + sub->get_name();
+        c.word = sub->get_name();
         c.help = sub->get_description();
         collect_options(*sub, c);
-        names.words.push_back(c.name);
+        names.words.push_back(c.word);
+        out[at].commands.push_back(c.name);
         out.push_back(std::move(c));
+        add_commands(*sub, out.back().name + " ", out.size() - 1, out);
     }
-    out[0].operands.push_back(names);
+    if (!names.words.empty()) out[at].operands.insert(out[at].operands.begin(), names);
+}
+
+// kelvo-cli itself first, then its commands in the help's order.
+std::vector<Command> commands_of(const CLI::App& app) {
+    std::vector<Command> out(1);
+    collect_options(app, out[0]);
+    add_commands(app, "", 0, out);
     // help COMMAND takes the commands' names.
     for (Command& c : out)
         for (Values& v : c.operands)
-            if (v.name == "COMMAND") v = names;
+            if (v.name == "COMMAND") v = out[0].operands.front();
     return out;
+}
+
+const Command* command_named(const std::vector<Command>& commands, const std::string& name) {
+    for (const Command& c : commands)
+        if (c.name == name) return &c;
+    return nullptr;
 }
 
 // Every field with the values it takes where they are few.
@@ -190,12 +214,13 @@ std::string bash_call(const Values& v) {
         case Kind::Files: return "_kelvo_cli_files";
         case Kind::Devices: return "_kelvo_cli_devices";
         case Kind::Fields: return "_kelvo_cli_fields";
+        case Kind::Presets: return "_kelvo_cli_presets";
     }
     return "return";
 }
 
 const char* BashHead = R"(# bash completion for kelvo-cli: its commands and options, the servo's
-# fields and their values, the COM ports and the boards.
+# fields and their values, the COM ports, the boards and the presets.
 # Made by "kelvo-cli completion bash" from kelvo-cli's own tables.
 
 # Adds each WORD that begins with $cur.
@@ -230,6 +255,19 @@ _kelvo_cli_devices() {
         [[ -e $device ]] && _kelvo_cli_offer "$device"
     done
     ((${#COMPREPLY[@]})) || _kelvo_cli_files
+    return 0
+}
+
+# The presets' names that begin with $cur, as the kelvo-cli being completed
+# lists them now (the name before the tab of each line), each quoted for the
+# shell; nothing when it lists none or cannot be run.
+_kelvo_cli_presets() {
+    local program=${words[0]/#\~/$HOME} name quoted
+    while IFS= read -r name; do
+        name=${name%%$'\t'*}
+        printf -v quoted '%q' "$name"
+        [[ -n $name && $quoted == "$cur"* ]] && COMPREPLY+=("$quoted")
+    done < <("$program" preset list 2> /dev/null < /dev/null)
     return 0
 }
 
@@ -337,12 +375,21 @@ std::string bash_completion(const CLI::App& app) {
         case ${words[i]} in
 )";
     if (!valued_pattern.empty()) out += "            " + valued_pattern + ") ((i++)) ;;\n";
+    // A command of commands takes its command's name as its first word.
+    std::string parents;
+    for (const Command& c : commands)
+        if (!c.name.empty() && !c.commands.empty())
+            parents += (parents.empty() ? "" : " | ") + shell_word(c.name);
     out += R"(            -*) ;;
             *)
                 if [[ -z $command ]]; then
                     command=${words[i]}
                 else
-                    ((operand++))
+                    case $command in
+)";
+    if (!parents.empty()) out += "                        " + parents + ") command+=\" ${words[i]}\" ;;\n";
+    out += R"(                        *) ((operand++)) ;;
+                    esac
                 fi
                 ;;
         esac
@@ -407,6 +454,7 @@ std::string zsh_action(const Values& v) {
         case Kind::Files: return "_files";
         case Kind::Devices: return "_kelvo-cli_devices";
         case Kind::Fields: return "_kelvo-cli_fields";
+        case Kind::Presets: return "_kelvo-cli_presets";
     }
     return " ";
 }
@@ -415,11 +463,13 @@ std::string zsh_argument_words(const Command& c, const std::string& indent) {
     std::string out;
     for (const Option& o : c.options)
         for (const std::string& n : o.names) {
-            std::string word = n + "[" + zsh_explanation(o.help) + "]";
+            std::string word = (o.repeats ? "*" : "") + n + "[" + zsh_explanation(o.help) + "]";
             if (o.takes_value) word += ":" + zsh_message(o.values.name) + ":" + zsh_action(o.values);
             out += " \\\n" + indent + shell_word(word);
         }
-    if (c.name.empty()) return out;
+    // kelvo-cli, and a command of commands, take their commands through
+    // states (zsh_dispatch).
+    if (c.name.empty() || !c.commands.empty()) return out;
     for (size_t i = 0; i < c.operands.size(); ++i) {
         const bool last = i + 1 == c.operands.size();
         const Values& v = c.operands[i];
@@ -429,9 +479,9 @@ std::string zsh_argument_words(const Command& c, const std::string& indent) {
     return out;
 }
 
-const char* ZshHead = R"(#compdef kelvo-cli
+const char* ZshHead = R"zsh(#compdef kelvo-cli
 # zsh completion for kelvo-cli: its commands and options, the servo's
-# fields and their values, the COM ports and the boards.
+# fields and their values, the COM ports, the boards and the presets.
 # Made by "kelvo-cli completion zsh" from kelvo-cli's own tables.
 
 # The serial devices there are now, else any file.
@@ -445,7 +495,17 @@ _kelvo-cli_devices() {
     fi
 }
 
-)";
+# The presets' names, as the kelvo-cli being completed lists them now (the
+# name before the tab of each line); nothing when it lists none or cannot
+# be run.
+_kelvo-cli_presets() {
+    local -a expl presets
+    presets=(${(f)"$("${kelvo_cli_program/#\~/$HOME}" preset list 2> /dev/null < /dev/null)"})
+    presets=(${presets%%$'\t'*})
+    _wanted presets expl preset compadd -a presets
+}
+
+)zsh";
 
 std::string zsh_fields() {
     std::string out =
@@ -478,6 +538,41 @@ std::string zsh_fields() {
 
 }  // namespace
 
+namespace {
+
+// The words of c, kelvo-cli itself or a command of commands, at indent: its
+// options, then its commands by a state, and each command's own arguments,
+// a command of commands again through this.
+std::string zsh_dispatch(const std::vector<Command>& commands, const Command& c, const std::string& indent) {
+    const std::string in = indent + "    ";
+    std::string out = indent + "_arguments -C" + zsh_argument_words(c, in + "    ") + " \\\n" + in +
+                      "    '1: :->command' \\\n" + in + "    '*:: :->argument' && ret=0\n";
+    const std::string what = c.name.empty() ? "kelvo-cli command" : "kelvo-cli " + c.name + " command";
+    out += indent + "case $state in\n" + in + "command)\n" + in + "    local -a commands=(\n";
+    for (const std::string& name : c.commands) {
+        const Command& sub = *command_named(commands, name);
+        out += in + "        " + shell_word(zsh_message(sub.word) + ":" + without_footer_pointer(sub.help)) +
+               "\n";
+    }
+    const std::string context = c.name.empty() ? "kelvo-cli" : "kelvo-cli-" + c.word;
+    out += in + "    )\n" + in + "    _describe -t commands " + shell_word(what) + " commands && ret=0\n" +
+           in + "    ;;\n" + in + "argument)\n" + in + "    curcontext=${curcontext%:*:*}:" + context +
+           "-$words[1]:\n" + in + "    case $words[1] in\n";
+    for (const std::string& name : c.commands) {
+        const Command& sub = *command_named(commands, name);
+        out += in + "        " + shell_word(sub.word) + ")\n";
+        if (sub.commands.empty())
+            out += in + "            _arguments" + zsh_argument_words(sub, in + "                ") +
+                   " && ret=0\n";
+        else
+            out += zsh_dispatch(commands, sub, in + "            ");
+        out += in + "            ;;\n";
+    }
+    return out + in + "    esac\n" + in + "    ;;\n" + indent + "esac\n";
+}
+
+}  // namespace
+
 std::string zsh_completion(const CLI::App& app) {
     const std::vector<Command> commands = commands_of(app);
     std::string out = ZshHead + zsh_fields();
@@ -485,33 +580,9 @@ std::string zsh_completion(const CLI::App& app) {
         "_kelvo-cli() {\n"
         "    local curcontext=$curcontext state state_descr line ret=1\n"
         "    local -A opt_args\n"
-        "    _arguments -C" +
-        zsh_argument_words(commands[0], "        ") +
-        " \\\n"
-        "        '1: :->command' \\\n"
-        "        '*:: :->argument' && ret=0\n"
-        "    case $state in\n"
-        "        command)\n"
-        "            local -a commands=(\n";
-    for (size_t i = 1; i < commands.size(); ++i)
-        out += "                " +
-               shell_word(zsh_message(commands[i].name) + ":" + without_footer_pointer(commands[i].help)) +
-               "\n";
-    out +=
-        "            )\n"
-        "            _describe -t commands 'kelvo-cli command' commands && ret=0\n"
-        "            ;;\n"
-        "        argument)\n"
-        "            curcontext=${curcontext%:*:*}:kelvo-cli-$words[1]:\n"
-        "            case $words[1] in\n";
-    for (size_t i = 1; i < commands.size(); ++i)
-        out += "                " + shell_word(commands[i].name) + ")\n                    _arguments" +
-               zsh_argument_words(commands[i], "                        ") +
-               " && ret=0\n                    ;;\n";
-    out +=
-        "            esac\n"
-        "            ;;\n"
-        "    esac\n"
+        "    # The program as typed, which lists the presets (_kelvo-cli_presets).\n"
+        "    local kelvo_cli_program=${(Q)words[1]}\n" +
+        zsh_dispatch(commands, commands[0], "    ") +
         "    return ret\n"
         "}\n\n"
         "_kelvo-cli \"$@\"\n";

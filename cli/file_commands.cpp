@@ -15,9 +15,12 @@
 #include "editor/field_values.h"
 #include "editor/numtext.h"
 #include "files/file_io.h"
+#include "files/presets.h"
 #include "files/servo_file.h"
 #include "files/values_file.h"
+#include "session/preset_folders.h"
 #include "texts/file_texts.h"
+#include "texts/preset_texts.h"
 #include "texts/values_texts.h"
 
 namespace kelvo::cli {
@@ -78,6 +81,24 @@ bool open_into_editor(const std::string& path, Editor& ed, ConfigBlock& block,
     }
     DecodeBlock(ed, block);
     return true;
+}
+
+bool open_into_editor(const ServoSource& source, Editor& ed, ConfigBlock& block,
+                      const StopOnInterrupt* interrupt) {
+    if (!source.is_preset()) return open_into_editor(source.file, ed, block, interrupt);
+    const PresetResult read = PresetStore(preset_folders_for_this_run()).read(source.preset, block);
+    if (!read.ok()) {
+        print_error(preset_problem_text(read.problem, LanguageEnglish));
+        return false;
+    }
+    DecodeBlock(ed, block);
+    return true;
+}
+
+std::string source_file(const ServoSource& source) {
+    if (!source.is_preset()) return source.file;
+    const PresetResult found = PresetStore(preset_folders_for_this_run()).find(source.preset);
+    return found.ok() ? path_text(found.preset.file) : std::string();
 }
 
 void print_fields(Output& out, const Editor& ed) {
@@ -161,10 +182,8 @@ bool read_values_file(const std::string& path, const Editor& ed, std::vector<Fie
 
 }  // namespace
 
-int run_show(const std::string& file, const Printing& printing) {
-    Editor ed;
-    ConfigBlock block{};
-    if (!open_into_editor(file, ed, block)) return ExitUsage;
+int show_opened(const Editor& ed, const ConfigBlock& block, const std::string& name,
+                const Printing& printing) {
     // Quiet, the file was opened: that is all it asks.
     if (printing.quiet) return ExitOk;
     Output out;
@@ -180,9 +199,15 @@ int run_show(const std::string& file, const Printing& printing) {
     // or off its step), are named, never dropped unsaid.
     const std::vector<const FieldDef*> lost = fields_that_differ(block, encode_listing(ed));
     if (!lost.empty())
-        print_error("encode --values gives other bits than " + input_name(file) + " holds in " +
-                    describe_fields(lost));
+        print_error("encode --values gives other bits than " + name + " holds in " + describe_fields(lost));
     return out.finish();
+}
+
+int run_show(const std::string& file, const Printing& printing) {
+    Editor ed;
+    ConfigBlock block{};
+    if (!open_into_editor(file, ed, block)) return ExitUsage;
+    return show_opened(ed, block, input_name(file), printing);
 }
 
 namespace {
@@ -275,16 +300,20 @@ std::vector<std::string> stored_otherwise(const std::vector<Applied>& applied, c
 
 }  // namespace
 
-int run_encode(const std::string* from, const std::string* values,
+int run_encode(const ServoSource* from, const std::string* values,
                const std::vector<std::string>& assignments, const std::string& out_path,
                const EncodeOptions& options) {
     const bool strict = options.strict;
-    if (from != nullptr && values != nullptr && is_standard_stream(*from) && is_standard_stream(*values)) {
+    if (from != nullptr && values != nullptr && !from->is_preset() && is_standard_stream(from->file) &&
+        is_standard_stream(*values)) {
         print_error("--from and --values cannot both be standard input (-)");
         return ExitUsage;
     }
     if ((values != nullptr && !not_an_input(out_path, "the output", *values, "the values file")) ||
-        (from != nullptr && !not_an_input(out_path, "the output", *from, "the --from file")))
+        (from != nullptr && !from->is_preset() &&
+         !not_an_input(out_path, "the output", from->file, "the --from file")) ||
+        (from != nullptr && from->is_preset() &&
+         !not_an_input(out_path, "the output", source_file(*from), "the preset's file")))
         return ExitUsage;
     if (is_standard_stream(out_path) && !output_writable(out_path, options.force)) return ExitUsage;
     Editor ed;

@@ -87,8 +87,11 @@ std::string usage(const CLI::App& app, const std::string& name) {
         for (const CLI::Option* o : group_options(*group))
             alternatives += (alternatives.empty() ? "" : " | ") + option_usage(*o);
         if (alternatives.empty()) continue;
+        // A group of options that may be given again and again (several
+        // adapters) is marked so, as an argument that repeats is.
         if (group->get_require_option_min() > 0)
-            required.push_back("(" + alternatives + ")");
+            required.push_back("(" + alternatives + ")" +
+                               (group->get_require_option_max() == 0 ? "..." : ""));
         else
             optional = true;
     }

@@ -12,11 +12,16 @@
 namespace kelvo::cli {
 
 void StopOnInterrupt::watch(TransferControl* control) {
+    watch(control != nullptr ? std::vector<TransferControl*>{control} : std::vector<TransferControl*>{});
+}
+
+void StopOnInterrupt::watch(const std::vector<TransferControl*>& controls) {
     const std::lock_guard<std::mutex> lock(mutex_);
-    control_ = control;
+    controls_ = controls;
     told_ = false;
-    // A Ctrl+C already pressed stops the next transfer before it sends.
-    if (control_ != nullptr && interrupted_) control_->request_cancel();
+    // A Ctrl+C already pressed stops the next transfers before they send.
+    if (interrupted_)
+        for (TransferControl* control : controls_) control->request_cancel();
 }
 
 bool StopOnInterrupt::interrupted_within(std::chrono::milliseconds wait) const {
@@ -50,12 +55,16 @@ void StopOnInterrupt::note_interrupt(int signal) {
     signal_.compare_exchange_strong(none, signal);
     interrupted_ = true;
     const std::lock_guard<std::mutex> lock(mutex_);
-    if (control_ == nullptr) return;
-    control_->request_cancel();
-    if (!control_->cancellable() && !told_) {
-        print_error("the write has begun and runs to its end, so that the servo is not left half written");
-        told_ = true;
+    bool begun = false;
+    for (TransferControl* control : controls_) {
+        control->request_cancel();
+        begun = begun || !control->cancellable();
     }
+    if (!begun || told_) return;
+    print_error(controls_.size() == 1
+                    ? "the write has begun and runs to its end, so that the servo is not left half written"
+                    : "the writes that have begun run to their end, so that no servo is left half written");
+    told_ = true;
 }
 
 }  // namespace kelvo::cli

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace kelvo {
 class TransferControl;
@@ -46,6 +47,10 @@ public:
     // The transfer that Ctrl+C stops from now on; nullptr for none. The
     // control must outlive its watching.
     void watch(TransferControl* control);
+    // The transfers, one per adapter, running at once, that Ctrl+C stops
+    // from now on, each at its next pause; none for an empty list. Each
+    // control must outlive its watching.
+    void watch(const std::vector<TransferControl*>& controls);
     // Whether Ctrl+C (or, with AnyEnding, SIGTERM or SIGHUP) has come since
     // the object was made.
     bool interrupted() const { return interrupted_.load(); }
@@ -71,8 +76,8 @@ private:
     void close_fds();
 
     std::mutex mutex_;
-    TransferControl* control_ = nullptr;  // under mutex_
-    bool told_ = false;                   // under mutex_: "runs to its end" said for control_
+    std::vector<TransferControl*> controls_;  // under mutex_
+    bool told_ = false;                       // under mutex_: "runs to its end" said for controls_
     std::atomic<bool> interrupted_{false};
     std::atomic<int> signal_{0};  // the first signal noted, 0 for none
     int signal_fd_ = -1;          // POSIX: the signalfd of the signals taken

@@ -15,7 +15,8 @@
 
 namespace kelvo::cli {
 
-StopOnInterrupt::StopOnInterrupt(TransferControl* control, StopSignals which) : control_(control) {
+StopOnInterrupt::StopOnInterrupt(TransferControl* control, StopSignals which) {
+    if (control != nullptr) controls_.push_back(control);
     sigset_t set;
     sigemptyset(&set);
     bool any = false;

@@ -29,7 +29,8 @@ BOOL WINAPI on_console_event(DWORD event) {
 
 // Ctrl+C and Ctrl+Break only, whichever signals are asked for: a closed
 // console window ends the process once its handler returns.
-StopOnInterrupt::StopOnInterrupt(TransferControl* control, StopSignals) : control_(control) {
+StopOnInterrupt::StopOnInterrupt(TransferControl* control, StopSignals) {
+    if (control != nullptr) controls_.push_back(control);
     watching = this;
     ::SetConsoleCtrlHandler(on_console_event, TRUE);
 }

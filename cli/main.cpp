@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,8 +49,8 @@ const char* MainFooterTail =
     "none is selected), 0 or 1 for a check box, servo or gyro for servo_kind.\n"
     "Decimal numbers always use '.' as the separator, whatever the locale.\n"
     "\n"
-    "Exit status: 0 success; 1 a transfer failed, diff or compare found\n"
-    "differences, or a write --repeat had a failed Write;\n"
+    "Exit status: 0 success; 1 a transfer failed (on any of several adapters),\n"
+    "diff or compare found differences, or a write --repeat had a failed Write;\n"
     "2 a usage error, a file that cannot be read or written, or a port that\n"
     "cannot be opened; 130 a transfer stopped by Ctrl+C (143 by SIGTERM, 129 by\n"
     "SIGHUP, which stop write, init and restore as Ctrl+C does).\n"
@@ -66,6 +67,8 @@ const char* MainFooterTail =
     "  kelvo-cli write --device /dev/ttyUSB0 --board can --node 1A bench.svo\n"
     "  kelvo-cli write --port COM3 --repeat --log bench.csv bench.svo\n"
     "  kelvo-cli restore --port COM3 before.svo\n"
+    "  kelvo-cli preset save bench bench.svo\n"
+    "  kelvo-cli write --port COM3 --port COM4 --preset bench\n"
     "  kelvo-cli help write\n";
 
 const char* ShowFooter =
@@ -171,11 +174,16 @@ const char* InitFooter =
     "the servo in one initialisation message, and binds the servo to this\n"
     "adapter whatever it was bound to before, as the window's Initialize does.\n"
     "A CAN board cannot carry the message: --board can is refused before the\n"
-    "port is opened.\n";
+    "port is opened. --preset NAME sends a preset in place of FILE.\n"
+    "\n"
+    "Given several adapters (--port and --device again, in any mix), init\n"
+    "initializes the servo on each at once, one line per adapter in the order\n"
+    "given, as write does with several (see kelvo-cli write --help).\n";
 
 const char* RepeatFooter =
     "--log FILE appends one CSV line per Write (a header first when the file is\n"
-    "new): time,servo,port,adapter,result,reason,before, with result ok, failed\n"
+    "new): time,servo,port,adapter,result,reason,before, with port the device\n"
+    "the adapter is on, adapter its identity, result ok, failed\n"
     "or cancelled, the reason of a failure, and the servo's block as read just\n"
     "before writing (64 hex digits; empty when the Write failed before). A line\n"
     "that cannot be written (a full disk) is said once, the run goes on, and its\n"
@@ -201,10 +209,18 @@ const char* RepeatFooter =
     "the end of a Write that has begun, with status 130; SIGTERM and SIGHUP do\n"
     "the same, with 143 and 129.\n"
     "\n"
+    "With several adapters each round writes the servo on every adapter at once,\n"
+    "prints \"servo N on COM3: written\" for each (N counting every servo of the\n"
+    "run, in the order the adapters were given) and logs a line for each; then\n"
+    "it asks \"Connect the next servos and press Enter (q to stop)\", or with\n"
+    "--yes waits until every adapter has its next servo in. --count N stops\n"
+    "after N rounds.\n"
+    "\n"
     "Examples:\n"
     "  kelvo-cli write --port COM3 --repeat --log bench.csv bench.svo\n"
     "  kelvo-cli write --port COM3 --repeat --yes --wait 30 --count 50 \\\n"
-    "      --log bench.csv bench.svo\n";
+    "      --log bench.csv bench.svo\n"
+    "  kelvo-cli write --port COM3 --port COM4 --backup before/ --preset bench\n";
 
 // After the system's own words on what COMn opens (port_mapping_text), in
 // one paragraph with them.
@@ -230,13 +246,34 @@ const char* PortFooterTail =
     "stopped the command.\n";
 
 const char* BackupFooter =
+    "--preset NAME writes a preset (kelvo-cli preset list) in place of FILE.\n"
+    "\n"
     "--backup saves the servo's block, as read just before the first byte is\n"
-    "written, to BACKUP.svo as a whole, and prints \"backup of the servo's block:\n"
-    "BACKUP.svo\". When the backup cannot be saved, nothing is written to the\n"
+    "written, to BACKUP as a whole, and prints \"backup of the servo's block:\n"
+    "BACKUP\". When the backup cannot be saved, nothing is written to the\n"
     "servo: the reason goes to standard error and the exit status is 2.\n"
-    "BACKUP.svo and LOG.csv may not be FILE itself, nor each other.\n";
+    "BACKUP and LOG.csv may not be FILE itself, nor each other. When BACKUP is\n"
+    "a folder (one that exists, or a path ending in /), and always with several\n"
+    "adapters, the folder is made when missing and each backup is a new file in\n"
+    "it named by the time, the adapter and its identity:\n"
+    "  2026-12-18T21-05-33_COM3_adapter-05.svo\n"
+    "  2026-12-18T21-05-33_ttyUSB0_adapter-05.svo    (for --device /dev/ttyUSB0)\n"
+    "with -2, -3, ... before .svo when the name is taken.\n"
+    "\n"
+    "Several adapters: give --port or --device again for each (in any mix), and\n"
+    "the servo on every adapter is written at once, each with its own probe,\n"
+    "identity, binding check, backup and support log line. One line per adapter\n"
+    "follows, in the order given: \"COM3: written\" on standard output, or\n"
+    "\"COM4: Write config failed: REASON\" on standard error. The exit status is\n"
+    "0 only when every one was written, else 1. Every port is opened first: when\n"
+    "one cannot be, or two name the same device, nothing is written (status 2).\n"
+    "Ctrl+C stops each Write that has not begun writing; those that have run to\n"
+    "their end, and the status is the signal's.\n";
 
 const char* RestoreFooter =
+    "Restore takes one adapter: a backup is one servo's block, to be put back on\n"
+    "that servo; write puts a file on several.\n"
+    "\n"
     "Writes bytes 1-31 of BACKUP to the servo as they are, as the window's\n"
     "Restore does: nothing goes through the editor, so bits it does not show\n"
     "come back too. Only byte 29 (adapter_id) binds the servo to this adapter,\n"
@@ -250,6 +287,60 @@ const char* RestoreFooter =
     "\n"
     "Example:\n"
     "  kelvo-cli restore --port COM3 before.svo\n";
+
+const char* PresetFooter =
+    "A preset is a servo file (.svo) kept by a name, as the window's Presets menu\n"
+    "offers it. The user's presets are NAME.svo in $XDG_DATA_HOME/kelvo/presets/\n"
+    "(~/.local/share/kelvo/presets/; %LOCALAPPDATA%\\kelvo\\presets\\ on Windows);\n"
+    "those shipped with Kelvo, in /usr/share/kelvo/presets/ (presets\\ beside\n"
+    "kelvo.exe), are only read: none is replaced or removed, and no user preset\n"
+    "takes a shipped one's name. Where both have a name, the user's is meant.\n"
+    "\n"
+    "NAME is a file's name without .svo (a .svo at its end is dropped): UTF-8,\n"
+    "at most 200 bytes, no / or \\, no control character, none of < > : \" | ? *,\n"
+    "not beginning with a dot or a space nor ending with a space or a dot, and\n"
+    "not a name Windows keeps for a device (CON, NUL, COM1, LPT1, ...). A name\n"
+    "that is a path is refused, never followed.\n"
+    "\n"
+    "write, init and compare take --preset NAME in place of FILE, and encode\n"
+    "takes it in place of --from.\n"
+    "\n"
+    "Examples:\n"
+    "  kelvo-cli preset save bench bench.svo\n"
+    "  kelvo-cli preset list\n"
+    "  kelvo-cli write --port COM3 --preset bench\n";
+
+const char* PresetListFooter =
+    "One name a line: the user's presets, then the shipped ones, each group in\n"
+    "the order of its names; a shipped one is followed by a tab and \"(shipped)\".\n"
+    "A name holds no tab, so cut -f1 gives the names alone. With --json: an\n"
+    "array in the same order, each preset as\n"
+    "  {\"name\": \"bench\", \"shipped\": false,\n"
+    "   \"file\": \"/home/me/.local/share/kelvo/presets/bench.svo\"}\n"
+    "A folder that is missing holds no presets; the list may be empty.\n";
+
+const char* PresetSaveFooter =
+    "Saves the 32 bytes of FILE, which must be a servo file, as they are, as the\n"
+    "user's preset NAME, making the presets folder when it is missing; the file\n"
+    "is replaced as a whole, never half written. A preset of that name already\n"
+    "there is left as it is, and the exit status is 2, unless -f is given, as\n"
+    "cp -i and ln ask. A shipped preset's name is refused.\n"
+    "\n"
+    "Example:\n"
+    "  kelvo-cli read --port COM3 -o - | kelvo-cli preset save -f bench -\n";
+
+const char* PresetShowFooter =
+    "Prints the preset's fields as show prints a servo file's, one FIELD=VALUE\n"
+    "a line, or with --json as show --json does. The user's preset is shown\n"
+    "where the user's and a shipped one have the name.\n";
+
+const char* PresetPathFooter =
+    "Prints the file of the preset NAME stands for (the user's, else the\n"
+    "shipped one), as it is, on one line; exit status 2 when there is none.\n";
+
+const char* PresetRemoveFooter =
+    "Removes the user's preset NAME. A shipped preset cannot be removed: the\n"
+    "exit status is then 2, and so it is when no preset has the name.\n";
 
 const char* PortsFooter =
     "One line per device, in device order:\n"
@@ -295,8 +386,8 @@ bool is_hex_byte(const std::string& text) {
 }
 
 struct PortText {
-    std::string port;
-    std::string device;
+    std::vector<std::string> ports;
+    std::vector<std::string> devices;
     std::string board{boards()[0].name};
     std::string node = "00";
     bool trace = false;
@@ -313,28 +404,46 @@ std::string port_footer(const std::string& own) {
            "\n" + own;
 }
 
-void add_port_options(CLI::App* sub, PortText& text) {
-    CLI::Option_group* where = sub->add_option_group("adapter", "where the adapter is (give one)");
-    where->add_option("--port", text.port, "COM port number, through the window's mapping")
+// How many adapters a command takes.
+enum class Adapters { One, Several };
+
+void add_port_options(CLI::App* sub, PortText& text, Adapters adapters = Adapters::One) {
+    const bool several = adapters == Adapters::Several;
+    CLI::Option_group* where =
+        sub->add_option_group("adapter", several ? "where the adapters are (one or more, in any mix)"
+                                                 : "where the adapter is (give one)");
+    where
+        ->add_option("--port", text.ports,
+                     several ? "COM port number, through the window's mapping; again for each "
+                               "further adapter"
+                             : "COM port number, through the window's mapping")
         ->type_name("COMn")
+        ->allow_extra_args(false)
         ->check(CLI::Validator(
             [](std::string& value) {
                 return com_number(value) > 0 ? std::string()
                                              : "takes COMn with n from 1 up, not '" + value + "'";
             },
             "", "COM port"));
-    where->add_option("--device", text.device, "serial device path")
+    where
+        ->add_option("--device", text.devices,
+                     several ? "serial device path; again for each further adapter" : "serial device path")
         ->type_name("PATH")
+        ->allow_extra_args(false)
         ->check(CLI::Validator(
             [](std::string& value) { return value.empty() ? std::string("takes a path") : std::string(); },
             "", "device path"));
-    where->require_option(1);
+    // A command of one adapter given one option again says why it takes no
+    // more (one_adapter).
+    where->require_option(1, several ? 0 : 1);
     std::vector<std::string> board_names;
     for (const Board& b : boards()) board_names.emplace_back(b.name);
     std::string words;
     for (size_t i = 0; i < board_names.size(); ++i)
         words += (i == 0 ? "" : i + 1 == board_names.size() ? " or " : ", ") + board_names[i];
-    sub->add_option("--board", text.board, "board type: " + words + " (default " + board_names[0] + ")")
+    sub->add_option("--board", text.board,
+                    std::string(several ? "board type of every adapter: " : "board type: ") + words +
+                        " (default " + board_names[0] + ")")
         ->type_name("BOARD")
         ->transform(one_of(board_names));
     sub->add_option("--node", text.node, "CAN node address, hex (default 00; used by --board can)")
@@ -348,15 +457,36 @@ void add_port_options(CLI::App* sub, PortText& text) {
     sub->add_flag("--trace", text.trace, TraceHelp);
 }
 
-PortArgs port_args(const PortText& text) {
-    PortArgs args;
-    if (!text.port.empty()) args.com_number = com_number(text.port);
-    args.device = text.device;
+// The adapters command was given, in the order given, --port and --device
+// mixed.
+std::vector<PortArgs> port_args(const PortText& text, const CLI::App& command) {
+    PortArgs common;
     const Board* board = board_named(text.board);
-    args.board_index = board != nullptr ? board->row : boards()[0].row;
-    args.node = text.node;
-    args.trace = text.trace;
-    return args;
+    common.board_index = board != nullptr ? board->row : boards()[0].row;
+    common.node = text.node;
+    common.trace = text.trace;
+    std::vector<PortArgs> out;
+    size_t next_port = 0, next_device = 0;
+    // The group of --port and --device keeps the order they came in.
+    const CLI::App* where = command.get_option_group("adapter");
+    for (const CLI::Option* o : where->parse_order()) {
+        PortArgs args = common;
+        if (o->check_lname("port") && next_port < text.ports.size())
+            args.com_number = com_number(text.ports[next_port++]);
+        else if (o->check_lname("device") && next_device < text.devices.size())
+            args.device = text.devices[next_device++];
+        else
+            continue;
+        out.push_back(std::move(args));
+    }
+    return out;
+}
+
+// A usage error found once the arguments were parsed, in the parser's form:
+// "kelvo-cli: write: <what>; see kelvo-cli write --help".
+int usage_error(const std::string& command, const std::string& what) {
+    print_error(command + ": " + what + "; see kelvo-cli " + command + " --help");
+    return ExitUsage;
 }
 
 CLI::Option* add_quiet(CLI::App* sub, Printing& printing, const std::string& what) {
@@ -365,6 +495,7 @@ CLI::Option* add_quiet(CLI::App* sub, Printing& printing, const std::string& wha
 
 struct Args {
     std::string file;
+    std::string preset;  // --preset NAME, and the NAME of the preset commands
     std::string from;
     std::vector<std::string> assignments;
     std::string out;
@@ -376,24 +507,68 @@ struct Args {
     std::string sys_root, dev_root;
     WriteOptions write;
     PortText port;
-    std::string topic;  // help's COMMAND
+    std::vector<std::string> topic;  // help's COMMAND [SUBCOMMAND]
 };
 
-// kelvo-cli help [COMMAND]: the page of kelvo-cli, or of COMMAND, as --help
-// prints it.
-int run_help(const CLI::App& app, const std::string& topic) {
+// FILE, which --preset may stand in for.
+CLI::Option* add_servo_file(CLI::App* sub, Args& args) {
+    return sub->add_option("FILE", args.file, "servo file (.svo), - for standard input; or give --preset")
+        ->type_name("FILE.svo");
+}
+
+void add_preset_option(CLI::App* sub, Args& args, CLI::Option* file, const char* what = "write") {
+    sub->add_option("--preset", args.preset,
+                    std::string("the preset to ") + what + " instead of FILE (see kelvo-cli preset list)")
+        ->type_name("NAME")
+        ->excludes(file);
+}
+
+// What a command writes: FILE or --preset, one of them.
+std::optional<ServoSource> source_of(const Args& args, const CLI::App& command) {
+    if (args.preset.empty() && args.file.empty()) {
+        usage_error(command.get_name(), "give FILE.svo or --preset NAME");
+        return std::nullopt;
+    }
+    return ServoSource{args.file, args.preset};
+}
+
+// The adapters of a command that takes one: none but the first, after
+// saying why not when more are given.
+std::optional<PortArgs> one_adapter(const PortText& text, const CLI::App& command, const char* why) {
+    const std::vector<PortArgs> ports = port_args(text, command);
+    if (ports.size() == 1) return ports.front();
+    usage_error(command.get_name(), std::string("give one adapter: ") + why);
+    return std::nullopt;
+}
+
+// The commands of app (a program or a command of commands), as its help
+// lists them.
+std::vector<const CLI::App*> commands_of(const CLI::App& app) {
+    return app.get_subcommands(
+        [](const CLI::App* a) { return !a->get_name().empty() && !a->get_group().empty(); });
+}
+
+// kelvo-cli help [COMMAND [SUBCOMMAND]]: the page of kelvo-cli, or of
+// COMMAND (preset save, say), as --help prints it.
+int run_help(const CLI::App& app, const std::vector<std::string>& topic) {
     const CLI::App* page = &app;
     std::string name = app.get_name();
-    if (!topic.empty()) {
-        page = nullptr;
-        for (const CLI::App* sub : app.get_subcommands(
-                 [](const CLI::App* a) { return !a->get_name().empty() && !a->get_group().empty(); }))
-            if (sub->get_name() == topic) page = sub;
-        if (page == nullptr) {
-            print_error("help: " + unknown_command_text(app, topic) + "; see " + name + " --help");
+    for (const std::string& word : topic) {
+        const std::vector<const CLI::App*> commands = commands_of(*page);
+        if (commands.empty()) {
+            print_error("help: one argument too many: '" + word + "'; see " + app.get_name() +
+                        " help --help");
             return ExitUsage;
         }
-        name += " " + topic;
+        const CLI::App* found = nullptr;
+        for (const CLI::App* sub : commands)
+            if (sub->get_name() == word) found = sub;
+        if (found == nullptr) {
+            print_error("help: " + unknown_command_text(*page, word) + "; see " + name + " --help");
+            return ExitUsage;
+        }
+        page = found;
+        name += " " + word;
     }
     std::string text = page->get_formatter()->make_help(page, name, CLI::AppFormatMode::Normal);
     if (!text.empty() && text.back() == '\n') text.pop_back();  // line() ends it
@@ -435,6 +610,10 @@ int run(int argc, char** argv) {
     CLI::Option* from =
         encode->add_option("--from", args.from, "start from this servo file instead of the defaults")
             ->type_name("FILE.svo");
+    CLI::Option* encode_preset =
+        encode->add_option("--preset", args.preset, "start from this preset instead (not with --from)")
+            ->type_name("NAME")
+            ->excludes(from);
     CLI::Option* values =
         encode->add_option("--values", args.values, "apply this file's FIELD=VALUE lines or JSON first")
             ->type_name("FILE");
@@ -459,6 +638,39 @@ int run(int argc, char** argv) {
         ->excludes(diff_json);
     diff->footer(DiffFooter);
 
+    CLI::App* preset =
+        app.add_subcommand("preset", "List, save, show and remove presets: servo files kept by a name.");
+    preset->require_subcommand(1);
+    preset->footer(PresetFooter);
+    CLI::App* preset_list =
+        preset->add_subcommand("list", "Print every preset's name, the user's first, then the shipped ones.");
+    preset_list->add_flag("--json", printing.json, "print one JSON array instead (see below)");
+    preset_list->footer(PresetListFooter);
+    CLI::App* preset_save = preset->add_subcommand("save", "Save a servo file as the user's preset NAME.");
+    preset_save->add_option("NAME", args.preset, "the preset's name (see kelvo-cli preset --help)")
+        ->required()
+        ->type_name("NAME");
+    preset_save->add_option("FILE", args.file, "servo file (.svo), - for standard input")
+        ->required()
+        ->type_name("FILE.svo");
+    preset_save->add_flag("-f,--force", args.force, "replace the user's preset of that name");
+    preset_save->footer(PresetSaveFooter);
+    CLI::App* preset_show =
+        preset->add_subcommand("show", "Print the fields of a preset, as show prints a servo file's.");
+    preset_show->add_option("NAME", args.preset, "the preset's name")->required()->type_name("NAME");
+    CLI::Option* preset_json =
+        preset_show->add_flag("--json", printing.json, "print one JSON object instead, as show --json does");
+    add_quiet(preset_show, printing, "print nothing: the exit status says whether the preset can be opened")
+        ->excludes(preset_json);
+    preset_show->footer(PresetShowFooter);
+    CLI::App* preset_path = preset->add_subcommand("path", "Print the file of a preset.");
+    preset_path->add_option("NAME", args.preset, "the preset's name")->required()->type_name("NAME");
+    preset_path->footer(PresetPathFooter);
+    CLI::App* preset_remove =
+        preset->add_subcommand("remove", "Remove one of the user's presets (a shipped one stays).");
+    preset_remove->add_option("NAME", args.preset, "the preset's name")->required()->type_name("NAME");
+    preset_remove->footer(PresetRemoveFooter);
+
     CLI::App* read = app.add_subcommand(
         "read", "Read config: read the servo's block into OUT and print its fields as show does.");
     add_port_options(read, args.port);
@@ -473,8 +685,9 @@ int run(int argc, char** argv) {
 
     CLI::App* write = app.add_subcommand(
         "write", "Write config: open FILE as the window does and write it to the servo, with read-back.");
-    add_port_options(write, args.port);
-    write->add_option("FILE", args.file, "servo file (.svo)")->required()->type_name("FILE.svo");
+    add_port_options(write, args.port, Adapters::Several);
+    CLI::Option* write_file = add_servo_file(write, args);
+    add_preset_option(write, args, write_file);
     const CLI::Validator a_path(
         [](std::string& value) {
             if (value.empty()) return std::string("takes a path");
@@ -485,8 +698,9 @@ int run(int argc, char** argv) {
     CLI::Option* backup =
         write
             ->add_option("--backup", args.write.backup,
-                         "save the servo's block to this file before writing; not with --repeat (see below)")
-            ->type_name("BACKUP.svo")
+                         "save the servo's block to this file, or each one into this folder, before "
+                         "writing; not with --repeat (see below)")
+            ->type_name("BACKUP")
             ->check(a_path);
     write->add_option("--log", args.write.log, "append a CSV line per Write to this file (see below)")
         ->type_name("LOG.csv")
@@ -503,7 +717,9 @@ int run(int argc, char** argv) {
         ->type_name("SECONDS")
         ->check(whole_number(1, 86400))
         ->needs(repeat);
-    write->add_option("--count", args.write.count, "with --repeat: stop after N servos, 1 to 1000000")
+    write
+        ->add_option("--count", args.write.count,
+                     "with --repeat: stop after N servos on each adapter, 1 to 1000000")
         ->type_name("N")
         ->check(whole_number(1, 1000000))
         ->needs(repeat);
@@ -513,7 +729,7 @@ int run(int argc, char** argv) {
     CLI::App* compare = app.add_subcommand(
         "compare", "Read the servo and print what a Write of FILE would change (exit status 1 if anything).");
     add_port_options(compare, args.port);
-    compare->add_option("FILE", args.file, "servo file (.svo)")->required()->type_name("FILE.svo");
+    add_preset_option(compare, args, add_servo_file(compare, args), "compare");
     CLI::Option* compare_json =
         compare->add_flag("--json", printing.json, "print one JSON object instead (see below)");
     add_quiet(compare, printing, "print nothing: the exit status says whether a Write would change anything")
@@ -522,8 +738,8 @@ int run(int argc, char** argv) {
 
     CLI::App* init = app.add_subcommand(
         "init", "Initialize: open FILE as the window does and send it to the servo as one block.");
-    add_port_options(init, args.port);
-    init->add_option("FILE", args.file, "servo file (.svo)")->required()->type_name("FILE.svo");
+    add_port_options(init, args.port, Adapters::Several);
+    add_preset_option(init, args, add_servo_file(init, args), "send");
     add_quiet(init, printing, "print nothing but failures");
     init->footer(port_footer(InitFooter));
 
@@ -555,8 +771,11 @@ int run(int argc, char** argv) {
     completion->footer(CompletionFooter);
 
     CLI::App* help = app.add_subcommand("help", "Print the help of kelvo-cli, or of one of its commands.");
-    help->add_option("COMMAND", args.topic, "the command whose help to print")->type_name("COMMAND");
-    help->footer("kelvo-cli help write prints what kelvo-cli write --help prints.\n");
+    help->add_option("COMMAND", args.topic, "the command whose help to print, and its own command")
+        ->type_name("COMMAND");
+    help->footer(
+        "kelvo-cli help write prints what kelvo-cli write --help prints, and\n"
+        "kelvo-cli help preset save what kelvo-cli preset save --help prints.\n");
 
     // Last, so that no command takes it as its own.
     app.footer("Fields (as show prints them, in this order):\n" + field_list() + "\n" + MainFooterTail);
@@ -576,16 +795,41 @@ int run(int argc, char** argv) {
 
     args.port.trace = args.port.trace || trace;
     if (show->parsed()) return run_show(args.file, printing);
-    if (encode->parsed())
-        return run_encode(from->count() > 0 ? &args.from : nullptr,
+    if (encode->parsed()) {
+        ServoSource start{args.from, args.preset};
+        return run_encode(from->count() > 0 || encode_preset->count() > 0 ? &start : nullptr,
                           values->count() > 0 ? &args.values : nullptr, args.assignments, args.out,
                           args.encode);
+    }
     if (diff->parsed()) return run_diff(args.a, args.b, printing);
-    if (read->parsed()) return run_read(port_args(args.port), args.out, printing, args.force);
-    if (write->parsed()) return run_write(port_args(args.port), args.file, args.write);
-    if (compare->parsed()) return run_compare(port_args(args.port), args.file, printing);
-    if (init->parsed()) return run_init(port_args(args.port), args.file, printing.quiet);
-    if (restore->parsed()) return run_restore(port_args(args.port), args.file, printing.quiet);
+    if (preset_list->parsed()) return run_preset_list(printing);
+    if (preset_save->parsed()) return run_preset_save(args.preset, args.file, args.force);
+    if (preset_show->parsed()) return run_preset_show(args.preset, printing);
+    if (preset_path->parsed()) return run_preset_path(args.preset);
+    if (preset_remove->parsed()) return run_preset_remove(args.preset);
+    if (read->parsed()) {
+        const std::optional<PortArgs> port = one_adapter(args.port, *read, "read reads one servo");
+        return port ? run_read(*port, args.out, printing, args.force) : ExitUsage;
+    }
+    if (write->parsed()) {
+        const std::optional<ServoSource> source = source_of(args, *write);
+        return source ? run_write(port_args(args.port, *write), *source, args.write) : ExitUsage;
+    }
+    if (compare->parsed()) {
+        const std::optional<ServoSource> source = source_of(args, *compare);
+        if (!source) return ExitUsage;
+        const std::optional<PortArgs> port = one_adapter(args.port, *compare, "compare reads one servo");
+        return port ? run_compare(*port, *source, printing) : ExitUsage;
+    }
+    if (init->parsed()) {
+        const std::optional<ServoSource> source = source_of(args, *init);
+        return source ? run_init(port_args(args.port, *init), *source, printing.quiet) : ExitUsage;
+    }
+    if (restore->parsed()) {
+        const std::optional<PortArgs> port =
+            one_adapter(args.port, *restore, "a backup is one servo's block, for that servo alone");
+        return port ? run_restore(*port, args.file, printing.quiet) : ExitUsage;
+    }
     if (ports->parsed()) return run_ports(printing.json, args.sys_root, args.dev_root);
     if (completion->parsed()) return run_completion(app, shell);
     if (help->parsed()) return run_help(app, args.topic);

@@ -1,7 +1,9 @@
 // read, write and init: the window's Read config, Write config and
 // Initialize through the adapter, on a port chosen on the command line.
 
+#include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -34,7 +36,8 @@
 
 namespace kelvo::cli {
 
-std::unique_ptr<Session> session_for(const PortArgs& args, bool quiet) {
+std::unique_ptr<Session> session_for(const PortArgs& args, bool quiet,
+                                     std::function<void(const FileProblem&)> log_lost) {
     SessionOptions options;
     // ports/ is looked up where the window keeps it (session/config_place.h).
     options.ports_parent = config_place_for_this_run().ports_parent;
@@ -45,7 +48,7 @@ std::unique_ptr<Session> session_for(const PortArgs& args, bool quiet) {
     options.log_file = logs.support_log;
     options.trace = logs.trace;
     options.program = "kelvo-cli";
-    options.log_lost = [](const FileProblem& problem) {
+    options.log_lost = log_lost ? std::move(log_lost) : [](const FileProblem& problem) {
         print_error(file_problem_text(problem, LanguageEnglish));
     };
     if (!logs.trace.empty() && !quiet)
@@ -62,21 +65,29 @@ std::unique_ptr<Session> session_for(const PortArgs& args, bool quiet) {
     return session;
 }
 
-bool open_port(Session& session) {
+std::string PortArgs::name() const { return com_number > 0 ? "COM" + std::to_string(com_number) : device; }
+
+std::string open_port_quietly(Session& session) {
     Port& port = session.port();
-    if (port.open()) return true;
+    if (port.open()) return {};
     std::string why = "cannot open " + open_failure_line(port, LanguageEnglish);
     const std::string hint = open_failure_hint(port, LanguageEnglish);
     if (!hint.empty()) why += "; " + hint;
+    return why;
+}
+
+bool open_port(Session& session) {
+    const std::string why = open_port_quietly(session);
+    if (why.empty()) return true;
     print_error(why);
     return false;
 }
 
-std::unique_ptr<Session> session_with_file(const PortArgs& args, const std::string& file,
+std::unique_ptr<Session> session_with_file(const PortArgs& args, const ServoSource& source,
                                            const StopOnInterrupt& interrupt, bool quiet) {
     std::unique_ptr<Session> session = session_for(args, quiet);
     ConfigBlock block{};
-    if (!open_into_editor(file, session->editor(), block, &interrupt)) return nullptr;
+    if (!open_into_editor(source, session->editor(), block, &interrupt)) return nullptr;
     if (!open_port(*session)) return nullptr;
     return session;
 }
@@ -123,6 +134,38 @@ int status_with_log(const Session& session, int status, bool stopped) {
     return session.support_log_lost() && !stopped ? ExitUsage : status;
 }
 
+bool backup_is_folder(const std::string& backup) {
+    if (backup.empty()) return false;
+    const char last = backup.back();
+    if (last == '/' || last == static_cast<char>(std::filesystem::path::preferred_separator)) return true;
+    std::error_code ec;
+    return std::filesystem::is_directory(utf8_path(backup), ec);
+}
+
+std::string backup_adapter_part(const PortArgs& port) {
+    if (port.com_number > 0) return port.name();
+    std::string path = port.device;
+    if (path.rfind("/dev/", 0) == 0) path.erase(0, 5);
+    std::string part;
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        // UTF-8 letters stay; what would name a folder, or that a file name
+        // on Windows cannot hold, does not.
+        const bool kept = byte >= 0x80 || std::isalnum(byte) != 0 || c == '-' || c == '_' || c == '.';
+        part += kept ? c : '-';
+    }
+    while (!part.empty() && (part.front() == '.' || part.front() == '-')) part.erase(0, 1);
+    return part.empty() ? "device" : part;
+}
+
+BackupResult save_backup(const std::string& backup, bool in_folder, const PortArgs& port,
+                         const ConfigBlock& servo, uint8_t adapter_id) {
+    if (!in_folder) return write_backup_file(utf8_path(backup), servo);
+    const std::string stem = backup_time_text(std::chrono::system_clock::now()) + "_" +
+                             backup_adapter_part(port) + "_adapter-" + hex2(adapter_id);
+    return write_backup_named(utf8_path(backup), stem, servo);
+}
+
 int report_failure(const char* what, const TransferResult& result, int stopped_status) {
     const std::string reason = reason_text(result.reason, LanguageEnglish);
     print_error(std::string(what) + " failed: " + (reason.empty() ? "no reason given" : reason));
@@ -136,18 +179,18 @@ namespace {
 // write and init: Open the file into the session's fresh editor, then the
 // transfer; for write with a backup file, the servo's block is saved there
 // before anything is written.
-int run_sending(const PortArgs& args, const std::string& file,
+int run_sending(const PortArgs& args, const ServoSource& source,
                 TransferResult (Session::*transfer)(TransferControl*), const char* what, bool quiet,
                 const std::string& backup = {}) {
     TransferControl control;
     const StopOnInterrupt interrupt(&control, StopSignals::AnyEnding);
-    const std::unique_ptr<Session> session = session_with_file(args, file, interrupt, quiet);
+    const std::unique_ptr<Session> session = session_with_file(args, source, interrupt, quiet);
     if (!session) return not_started(interrupt);
     std::optional<BackupResult> saved;
     // A backup asked for and not made keeps the Write from starting.
     if (!backup.empty())
-        control.before_write = [&saved, &backup, &control](const ConfigBlock& servo, uint8_t) {
-            saved = write_backup_file(backup, servo);
+        control.before_write = [&](const ConfigBlock& servo, uint8_t adapter_id) {
+            saved = save_backup(backup, backup_is_folder(backup), args, servo, adapter_id);
             if (!saved->ok) control.refuse_write(saved->problem);
         };
     const TransferResult result = ((*session).*transfer)(&control);
@@ -204,20 +247,24 @@ int run_read(const PortArgs& args, const std::string& out_path, const Printing& 
     return status_with_log(*session, out.finish(), false);
 }
 
-int run_write(const PortArgs& args, const std::string& file, const WriteOptions& options) {
-    if (options.repeat && !options.yes && is_standard_stream(file)) {
+int run_write(const std::vector<PortArgs>& ports, const ServoSource& source, const WriteOptions& options) {
+    if (options.repeat && !options.yes && !source.is_preset() && is_standard_stream(source.file)) {
         print_error(
             "write --repeat without --yes reads its answers from standard input, which cannot also hold "
             "FILE (-)");
         return ExitUsage;
     }
-    if (!not_an_input(options.backup, "the backup", file, "the servo file to write") ||
-        !not_an_input(options.log, "the log", file, "the servo file to write") ||
+    const std::string file = source_file(source);
+    const char* input = source.is_preset() ? "the preset to write" : "the servo file to write";
+    if (!not_an_input(options.backup, "the backup", file, input) ||
+        !not_an_input(options.log, "the log", file, input) ||
         !not_an_input(options.log, "the log", options.backup, "the backup"))
         return ExitUsage;
+    if (ports.size() != 1) return run_on_several_adapters(ports, source, Sending::Write, options);
     // A log, or servo after servo, goes the bench's way.
-    if (options.repeat || !options.log.empty()) return run_write_repeat(args, file, options);
-    return run_sending(args, file, &Session::write_config, "Write config", options.quiet, options.backup);
+    if (options.repeat || !options.log.empty()) return run_write_repeat(ports.front(), source, options);
+    return run_sending(ports.front(), source, &Session::write_config, "Write config", options.quiet,
+                       options.backup);
 }
 
 int run_restore(const PortArgs& args, const std::string& backup, bool quiet) {
@@ -252,15 +299,20 @@ int run_restore(const PortArgs& args, const std::string& backup, bool quiet) {
     return status_with_log(*session, out.finish(), false);
 }
 
-int run_init(const PortArgs& args, const std::string& file, bool quiet) {
+int run_init(const std::vector<PortArgs>& ports, const ServoSource& source, bool quiet) {
     // Refused before anything is opened, as the window offers no Initialize
     // on such a board.
-    const Board* board = board_at(args.board_index);
+    const Board* board = board_at(ports.front().board_index);
     if (board != nullptr && !initialize_allowed(*board)) {
         print_error(text_in(WindowTexts, "CanInitHint", LanguageEnglish));
         return ExitUsage;
     }
-    return run_sending(args, file, &Session::init_config, "Initialize", quiet);
+    if (ports.size() != 1) {
+        WriteOptions options;
+        options.quiet = quiet;
+        return run_on_several_adapters(ports, source, Sending::Init, options);
+    }
+    return run_sending(ports.front(), source, &Session::init_config, "Initialize", quiet);
 }
 
 }  // namespace kelvo::cli

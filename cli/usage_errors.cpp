@@ -85,10 +85,14 @@ std::string what_is_wrong(const CLI::App& app, const CLI::App* command, const CL
     const std::string first_left = left.empty() ? std::string() : left.front();
 
     if (dynamic_cast<const CLI::RequiredError*>(&error) != nullptr) {
-        if (command == nullptr) {
+        // kelvo-cli, or a command of commands (preset), given none of them.
+        const bool of_commands = !in.get_subcommands([](const CLI::App* a) {
+                                        return !a->get_name().empty() && !a->get_group().empty();
+                                    }).empty();
+        if (of_commands && in.get_subcommands().empty()) {
             if (first_left.empty()) return "no command given";
             if (first_left[0] == '-') return "unknown option '" + first_left + "'";
-            return unknown_command_text(app, first_left);
+            return unknown_command_text(in, first_left);
         }
         // An option group that takes exactly one of its options.
         for (const CLI::App* group :
@@ -166,13 +170,21 @@ std::string unknown_command_text(const CLI::App& app, const std::string& name) {
 }
 
 std::string usage_error_text(const CLI::App& app, const CLI::Error& error) {
-    // The command the parser had reached; none while still at kelvo-cli's
-    // own options.
-    const std::vector<CLI::App*> reached = app.get_subcommands();
-    const CLI::App* command = reached.empty() ? nullptr : reached.back();
-    const std::string where = app.get_name() + (command != nullptr ? " " + command->get_name() : "");
+    // The command the parser had reached, down to a command's own command
+    // (preset save); none while still at kelvo-cli's own options.
+    const CLI::App* command = nullptr;
+    std::string path;
+    for (const CLI::App* at = &app;;) {
+        const CLI::App* next = nullptr;
+        for (const CLI::App* sub : at->get_subcommands())
+            if (!sub->get_name().empty()) next = sub;
+        if (next == nullptr) break;
+        command = at = next;
+        path += (path.empty() ? "" : " ") + command->get_name();
+    }
+    const std::string where = app.get_name() + (command != nullptr ? " " + path : "");
     std::string line = app.get_name() + ": ";
-    if (command != nullptr) line += command->get_name() + ": ";
+    if (command != nullptr) line += path + ": ";
     return line + what_is_wrong(app, command, error) + "; see " + where + " --help\n";
 }
 

@@ -125,17 +125,28 @@ fs::path backups_folder(const char* xdg_data_home, const char* home) {
     return xdg_folder(xdg_data_home, home, fs::path(".local") / "share", fs::path("kelvo") / "backups");
 }
 
-std::string backup_name(std::chrono::system_clock::time_point when, uint8_t adapter_id) {
+std::string backup_time_text(std::chrono::system_clock::time_point when) {
     const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
     std::tm local{};
     if (::localtime_r(&seconds, &local) == nullptr) ::gmtime_r(&seconds, &local);
     char text[64] = {};
     std::strftime(text, sizeof text, "%Y-%m-%dT%H-%M-%S", &local);
-    return std::string(text) + std::string(AdapterPart) + hex2(adapter_id) + std::string(Extension);
+    return text;
+}
+
+std::string backup_name(std::chrono::system_clock::time_point when, uint8_t adapter_id) {
+    return backup_time_text(when) + std::string(AdapterPart) + hex2(adapter_id) + std::string(Extension);
 }
 
 BackupResult write_backup(const fs::path& folder, const ConfigBlock& block, uint8_t adapter_id,
                           std::chrono::system_clock::time_point when, size_t keep) {
+    const std::string name = backup_name(when, adapter_id);
+    BackupResult written = write_backup_named(folder, name.substr(0, name.size() - Extension.size()), block);
+    if (written.ok) prune(folder, written.file, keep);
+    return written;
+}
+
+BackupResult write_backup_named(const fs::path& folder, const std::string& stem, const ConfigBlock& block) {
     if (folder.empty()) return {false, {}, {FileStep::MakeBackups, FileWhy::NotGiven, {}, 0, 0}};
     const auto no_folder = [&](int err) {
         return BackupResult{false, {}, {FileStep::MakeBackups, FileWhy::Errno, path_text(folder), err, 0}};
@@ -148,17 +159,14 @@ BackupResult write_backup(const fs::path& folder, const ConfigBlock& block, uint
     // programs backing up in the same second through adapters of the same
     // identity each gets a file of its own, and the name handed back is
     // the file written.
-    const std::string name = backup_name(when, adapter_id);
-    const std::string stem = name.substr(0, name.size() - Extension.size());
     const std::string_view bytes(reinterpret_cast<const char*>(block.data()), block.size());
-    fs::path file = folder / name;
+    fs::path file = folder / utf8_path(stem + std::string(Extension));
     int err = create_new_file(file, bytes);
     for (long n = 2; err == EEXIST && n <= MostNumbered; ++n) {
-        file = folder / (stem + "-" + std::to_string(n) + std::string(Extension));
+        file = folder / utf8_path(stem + "-" + std::to_string(n) + std::string(Extension));
         err = create_new_file(file, bytes);
     }
     if (err != 0) return {false, {}, {FileStep::Write, FileWhy::Errno, path_text(file), err, 0}};
-    prune(folder, file, keep);
     return {true, file};
 }
 

@@ -30,6 +30,9 @@ std::filesystem::path backups_folder();
 
 // "2026-12-18T21-05-33_adapter-05.svo", in local time.
 std::string backup_name(std::chrono::system_clock::time_point when, uint8_t adapter_id);
+// "2026-12-18T21-05-33": the time as a backup's name begins with it, in
+// local time.
+std::string backup_time_text(std::chrono::system_clock::time_point when);
 
 struct BackupResult {
     bool ok = false;
@@ -50,6 +53,14 @@ struct BackupResult {
 // at all (a program killed in the middle can leave it empty).
 BackupResult write_backup(const std::filesystem::path& folder, const ConfigBlock& block, uint8_t adapter_id,
                           std::chrono::system_clock::time_point when, size_t keep = BackupsKept);
+
+// Writes block into folder (made when missing, each folder for the user
+// alone) as "<stem>.svo", or "<stem>-2.svo", "<stem>-3.svo", ... when that
+// name is taken, each taken by creating the file exclusively, as
+// write_backup does; nothing is ever pruned (kelvo-cli write --backup
+// FOLDER, one file per adapter). stem must be a file name.
+BackupResult write_backup_named(const std::filesystem::path& folder, const std::string& stem,
+                                const ConfigBlock& block);
 
 // Writes block as the file itself (the command line's --backup FILE).
 BackupResult write_backup_file(const std::filesystem::path& file, const ConfigBlock& block);

@@ -2,13 +2,17 @@
 # Usage: tests/cli/completion_test.sh KELVO_CLI BASH_SCRIPT ZSH_SCRIPT
 #
 # What kelvo-cli's completion offers, for a table of command lines typed up
-# to a Tab, in a folder holding a servo file, a text file and a folder:
+# to a Tab, in a folder holding a servo file, a text file and a folder, with
+# two presets of the user's beside the build's shipped ones:
 #   - in bash with the script sourced on its own;
 #   - in bash under bash-completion, the script loaded as bash-completion
 #     loads an installed one (from .../bash-completion/completions/kelvo-cli
 #     in XDG_DATA_DIRS), and called as bash calls it;
 #   - in zsh, by zsh's own completion system on a pseudo-terminal
 #     (tests/cli/zsh_matches.zsh), the script found as _kelvo-cli in fpath.
+# Then the presets' names as both shells offer them when the names hold
+# spaces, quotes and what a shell would run: each offered whole, and bash's
+# quoted so that the word typed is the name, with nothing run.
 # Exits 77 (skipped) when bash-completion or zsh is not installed
 # (scripts/install-deps.sh installs both).
 set -euo pipefail
@@ -30,6 +34,15 @@ cp "$zsh_script" "$work/zsh/_kelvo-cli"
 cd "$work/files"
 "$cli" encode -o bench.svo
 : > notes.txt
+# The scripts list the presets with the kelvo-cli being completed, found on
+# the PATH as a user's is; the user's presets are the test's own.
+export PATH="$(dirname "$cli"):$PATH"
+export XDG_DATA_HOME="$work/data"
+"$cli" preset save bench bench.svo
+"$cli" preset save bench-gyro bench.svo
+shipped="$("$cli" preset list | grep -F "$(printf '\t')" | cut -f1 | sort | tr '\n' ' ')"
+shipped="${shipped% }"
+[ -n "$shipped" ] || { echo "completion_test: the build has no shipped presets" >&2; exit 1; }
 
 # Every field as show lists them, each with its = for the value to follow.
 fields="$("$cli" show bench.svo | sed 's/=.*/=/' | sort | tr '\n' ' ')"
@@ -38,7 +51,7 @@ fields="${fields% }"
 
 # LINE (up to the Tab) | what is offered, sorted, space-separated.
 cases=(
-  "kelvo-cli |compare completion diff encode help init ports read restore show write"
+  "kelvo-cli |compare completion diff encode help init ports preset read restore show write"
   "kelvo-cli wr|write"
   "kelvo-cli --|--help --trace --version"
   "kelvo-cli --trace re|read restore"
@@ -66,8 +79,24 @@ cases=(
   "kelvo-cli write --port COM3 |bench.svo folder"
   "kelvo-cli init --board rs485 --port COM1 |bench.svo folder"
   "kelvo-cli completion |bash zsh"
-  "kelvo-cli help |compare completion diff encode help init ports read restore show write"
+  "kelvo-cli help |compare completion diff encode help init ports preset read restore show write"
   "kelvo-cli help re|read restore"
+  "kelvo-cli preset |list path remove save show"
+  "kelvo-cli preset s|save show"
+  "kelvo-cli preset --|--help"
+  "kelvo-cli preset list --|--help --json"
+  "kelvo-cli preset show |bench bench-gyro $shipped"
+  "kelvo-cli preset show be|bench bench-gyro"
+  "kelvo-cli preset path bench-|bench-gyro"
+  "kelvo-cli preset remove |bench bench-gyro $shipped"
+  "kelvo-cli preset save |bench bench-gyro $shipped"
+  "kelvo-cli preset save bench |bench.svo folder"
+  "kelvo-cli preset show bench |--help --json --quiet -h -q"
+  "kelvo-cli write --port COM1 --preset |bench bench-gyro $shipped"
+  "kelvo-cli write --port COM1 --port |COM1 COM2 COM3 COM4 COM5 COM6 COM7 COM8"
+  "kelvo-cli init --device /dev/null --preset bench-|bench-gyro"
+  "kelvo-cli compare --port COM2 --preset b|bench bench-gyro"
+  "kelvo-cli encode --preset bench |$fields"
 )
 
 # Reads LINE|... cases on standard input; prints "LINE|offered" for each, in
@@ -137,4 +166,44 @@ for shell in "bash plain" "bash loaded" zsh; do
     echo "completion_test: $shell: ${#cases[@]} lines complete as expected"
   fi
 done
+# ---- presets whose names a shell would split, unquote or run
+odd=(
+  "my bench"
+  "it's \$(touch pwned)"
+  "\`touch pwned\`; echo & more"
+  "servo [1] {a,b} ~x"
+)
+export XDG_DATA_HOME="$work/odd"
+for name in "${odd[@]}"; do "$cli" preset save "$name" bench.svo; done
+expected_names="$(printf '%s\n' "${odd[@]}" $shipped | sort)"
+line="kelvo-cli preset show "
+for mode in plain loaded; do
+  # What bash would put on the line for each offer, read back as the shell
+  # reads a word: it must be the name itself.
+  got="$(XDG_DATA_HOME="$work/odd" bash --norc --noprofile -c '
+    mode=$1 bash_completion=$2 script=$3 line=$4
+    if [ "$mode" = loaded ]; then source "$bash_completion"; fi
+    source "$script"
+    COMP_LINE=$line COMP_POINT=${#line}
+    COMP_WORDS=(kelvo-cli preset show "") COMP_CWORD=3 COMPREPLY=()
+    _kelvo_cli kelvo-cli "" show
+    for offer in "${COMPREPLY[@]}"; do eval "set -- $offer"; printf "%s\n" "$1"; done
+  ' offers "$mode" "$bash_completion" "$bash_script" "$line" | sort)" || true
+  if [ "$got" != "$expected_names" ]; then
+    echo "completion_test: bash $mode does not offer the odd preset names as the names:" >&2
+    diff <(echo "$expected_names") <(echo "$got") >&2 || true
+    status=1
+  fi
+done
+got="$(zsh "$here/zsh_matches.zsh" "$work/zsh" "$line" "$work/zcompdump" | sort)" || true
+if [ "$got" != "$expected_names" ]; then
+  echo "completion_test: zsh does not offer the odd preset names as they are:" >&2
+  diff <(echo "$expected_names") <(echo "$got") >&2 || true
+  status=1
+fi
+if ls "$work/files" | grep -q pwned; then
+  echo "completion_test: completing a preset's name ran what the name holds" >&2
+  status=1
+fi
+[ $status -ne 0 ] || echo "completion_test: odd preset names are offered whole, as they are, and run nothing"
 exit $status

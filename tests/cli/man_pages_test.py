@@ -8,8 +8,10 @@ undone), by each of its names:
     in that command's entry of COMMANDS, which runs from the tag that begins
     with the command's name to the next such tag; a subsection of COMMANDS
     whose title holds a word in capitals (ADAPTER) belongs to every entry
-    that names that word. Every command has an entry. The -h and --help every
-    command takes are named once, as "COMMAND --help".
+    that names that word. Every command has an entry; a command of commands
+    (preset) has one whose tags name each of its commands, and which names
+    their options. The -h and --help every command takes are named once, as
+    "COMMAND --help".
   - kelvo-adapter-sim(1) and kelvo(1): every option in OPTIONS.
 An option's rows in a help page are the lines under a heading that begin
 with two spaces and a '-': "  -o, --output OUT.svo  ...".
@@ -160,8 +162,15 @@ def main():
             for word in re.findall(r"\b[A-Z]{3,}\b", title):
                 if re.search(rf"\b{word}\b", text):
                     text += "\n" + "\n".join(lines)
-        check_options("kelvo-cli(1)", f"the entry of {command}", text,
-                      options_of(help_page(cli, command)), skip=("-h", "--help"))
+        page = help_page(cli, command)
+        check_options("kelvo-cli(1)", f"the entry of {command}", text, options_of(page), skip=("-h", "--help"))
+        # A command of commands (preset): each of its commands' options in
+        # the same entry, whose tags each begin with the command's name.
+        for sub in commands_of(page):
+            if not re.search(rf"(?m)^{re.escape(command)} {re.escape(sub)}\b", text):
+                fail(f"kelvo-cli(1): the entry of {command} has no tag for {command} {sub}")
+            check_options("kelvo-cli(1)", f"the entry of {command} {sub}", text,
+                          options_of(help_page(cli, command, sub)), skip=("-h", "--help"))
 
     # ---- kelvo-adapter-sim(1) and kelvo(1)
     others = [(sim, None)]

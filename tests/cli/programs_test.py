@@ -6,7 +6,8 @@ The three programs' command lines as someone at a terminal meets them:
     kelvo-cli help COMMAND; the simulator's; the window's, without a display)
     fits 80 columns and shows none of the parser's annotations;
   - each command's page is its own: its usage line names the command, no two
-    pages are alike, and none holds kelvo-cli's list of commands;
+    pages are alike, and none holds the list of commands of the page above
+    it; a command of commands (preset) lists its own, each with its page;
   - a usage error is one line on standard error in the same form for all
     three, "PROGRAM: what is wrong; see PROGRAM --help", with status 2 and
     nothing on standard output; the window says its own without a display;
@@ -109,18 +110,30 @@ def main():
     if help_page("kelvo-cli help", cli, "help") != main_page:
         fail("kelvo-cli help differs from kelvo-cli --help")
     pages = {}
-    for command in commands:
-        page = help_page(f"kelvo-cli {command} --help", cli, command, "--help")
-        if help_page(f"kelvo-cli help {command}", cli, "help", command) != page:
-            fail(f"kelvo-cli help {command} differs from kelvo-cli {command} --help")
-        if not page.startswith(f"Usage: kelvo-cli {command}"):
-            fail(f"kelvo-cli {command} --help does not begin with its usage: {page[:80]!r}")
-        if commands_of(page):
-            fail(f"kelvo-cli {command} --help lists kelvo-cli's commands: it is not its own page")
+
+    def command_page(words, listed):
+        """The page of kelvo-cli WORDS..., by --help and by help WORDS...;
+        its own commands (preset list, ...) each with a page of their own."""
+        name = " ".join(words)
+        page = help_page(f"kelvo-cli {name} --help", cli, *words, "--help")
+        if help_page(f"kelvo-cli help {name}", cli, "help", *words) != page:
+            fail(f"kelvo-cli help {name} differs from kelvo-cli {name} --help")
+        if not page.startswith(f"Usage: kelvo-cli {name}"):
+            fail(f"kelvo-cli {name} --help does not begin with its usage: {page[:80]!r}")
+        own = commands_of(page)
+        if own and own == listed:
+            fail(f"kelvo-cli {name} --help lists the commands of the page above it: it is not its own page")
         for other, seen in pages.items():
             if seen == page:
-                fail(f"kelvo-cli {command} --help is kelvo-cli {other} --help")
-        pages[command] = page
+                fail(f"kelvo-cli {name} --help is kelvo-cli {other} --help")
+        pages[name] = page
+        for sub in own:
+            command_page(words + [sub], own)
+
+    for command in commands:
+        command_page([command], commands)
+    if "preset list" not in pages:
+        fail(f"kelvo-cli preset --help lists no list command: {sorted(pages)}")
 
     # ---- the simulator's and the window's pages
     help_page("kelvo-adapter-sim --help", sim, "--help")
@@ -143,6 +156,22 @@ def main():
     expect_usage_error(
         cli, ["help", "show", "diff"],
         "kelvo-cli: help: one argument too many: 'diff'; see kelvo-cli help --help\n")
+    expect_usage_error(
+        cli, ["help", "preset", "sve"],
+        "kelvo-cli: help: unknown command 'sve' (did you mean save?); see kelvo-cli preset --help\n")
+    expect_usage_error(
+        cli, ["help", "preset", "save", "bench"],
+        "kelvo-cli: help: one argument too many: 'bench'; see kelvo-cli help --help\n")
+    # A command of commands, and its commands, say what is wrong in its own name.
+    for args, says in (
+            (["preset"], "kelvo-cli: preset: no command given; see kelvo-cli preset --help\n"),
+            (["preset", "lst"],
+             "kelvo-cli: preset: unknown command 'lst' (did you mean list?); see kelvo-cli preset --help\n"),
+            (["preset", "save", "bench"],
+             "kelvo-cli: preset save: FILE.svo is missing; see kelvo-cli preset save --help\n"),
+            (["preset", "list", "--bogus"],
+             "kelvo-cli: preset list: unknown option '--bogus'; see kelvo-cli preset list --help\n")):
+        expect_usage_error(cli, args, says)
     for args in (["extra"], ["--block"], ["--fault", "explode"], ["--adapter-id", "123"], ["--save"],
                  ["--fault-one-in", "0"], ["--reply-delay", "-1"], ["--seed", "x"], ["--fault-byte", "40"],
                  ["--fault-first", "-2"], ["--fault-on", "ZZ"]):

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -14,9 +15,11 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/temp_dir.h"
@@ -221,61 +224,94 @@ TEST(SupportLog, ALineThatDoesNotGoInWholeLeavesNothing) {
 }
 
 // Programs that write one log at the same time (two windows, kelvo-cli
-// beside them) lose no line to each other's rotation: with as many lines as
-// one rotation takes, every line of every writer is in the log or its older
-// half, each whole.
+// beside them), and the threads of one program (kelvo-cli on several
+// adapters, a session each), lose no line to each other's rotation: with as
+// many lines as one rotation takes, every line of every writer is in the log
+// or its older half, each whole. The lock is taken on a lock file each
+// append opens for itself, so threads hold it one at a time as programs do.
 TEST(SupportLog, EightWritersAtOnceLoseNoLine) {
     testing::TempDir dir("support-log");
     constexpr int Writers = 8, Lines = 40, Trials = 25;
     constexpr uint64_t Limit = 8 * 1024;
-    int lossy = 0;
-    std::string first_loss;
-    for (int trial = 0; trial < Trials; ++trial) {
-        const fs::path log = dir / std::to_string(trial) / SupportLogFile;
+    // One writer's lines; the count of appends that failed.
+    const auto write_lines = [](const fs::path& log, int w) {
+        int failed = 0;
+        for (int i = 0; i < Lines; ++i) {
+            char line[64];
+            // 38 bytes: 8 x 40 x 38 is between the limit and twice it.
+            std::snprintf(line, sizeof line, "writer %d line %03d %19s\n", w, i, "-");
+            if (append_rotating(log, line, Limit) != 0) ++failed;
+        }
+        return failed;
+    };
+    // Every writer at once as a process of its own; whether all succeeded.
+    const auto as_processes = [&](const fs::path& log) {
         int go[2];
-        ASSERT_EQ(::pipe(go), 0);
+        if (::pipe(go) != 0) return false;
         std::vector<pid_t> children;
         for (int w = 0; w < Writers; ++w) {
             const pid_t child = ::fork();
-            ASSERT_GE(child, 0);
+            if (child < 0) return false;
             if (child == 0) {
                 ::close(go[1]);
                 char c;
                 [[maybe_unused]] const ssize_t n = ::read(go[0], &c, 1);
-                int failed = 0;
-                for (int i = 0; i < Lines; ++i) {
-                    char line[64];
-                    // 38 bytes: 8 x 40 x 38 is between the limit and twice it.
-                    std::snprintf(line, sizeof line, "writer %d line %03d %19s\n", w, i, "-");
-                    if (append_rotating(log, line, Limit) != 0) ++failed;
-                }
-                ::_exit(failed);
+                ::_exit(write_lines(log, w));
             }
             children.push_back(child);
         }
         ::close(go[0]);
         ::close(go[1]);
-        bool failed = false;
+        bool ok = true;
         for (const pid_t child : children) {
             int status = 0;
             ::waitpid(child, &status, 0);
-            failed = failed || !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+            ok = ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
         }
-        EXPECT_FALSE(failed) << "every append succeeds";
-        std::set<std::string> seen;
-        size_t broken = 0;
-        for (const fs::path& file : {fs::path(log.string() + ".1"), log})
-            for (const std::string& line : testing::lines_of_file(file)) {
-                if (line.size() != 37 || !line.starts_with("writer ")) ++broken;
-                seen.insert(line);
+        return ok;
+    };
+    // The same as threads of this process, let go together.
+    const auto as_threads = [&](const fs::path& log) {
+        std::atomic<bool> go{false};
+        std::atomic<int> failed{0};
+        {
+            std::vector<std::jthread> threads;
+            threads.reserve(Writers);
+            for (int w = 0; w < Writers; ++w)
+                threads.emplace_back([&, w] {
+                    while (!go.load()) std::this_thread::yield();
+                    failed += write_lines(log, w);
+                });
+            go = true;
+        }
+        return failed.load() == 0;
+    };
+    const struct {
+        const char* what;
+        std::function<bool(const fs::path&)> run;
+    } ways[] = {{"processes", as_processes}, {"threads", as_threads}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.what);
+        int lossy = 0;
+        std::string first_loss;
+        for (int trial = 0; trial < Trials; ++trial) {
+            const fs::path log = dir / way.what / std::to_string(trial) / SupportLogFile;
+            EXPECT_TRUE(way.run(log)) << "every append succeeds";
+            std::set<std::string> seen;
+            size_t broken = 0;
+            for (const fs::path& file : {fs::path(log.string() + ".1"), log})
+                for (const std::string& line : testing::lines_of_file(file)) {
+                    if (line.size() != 37 || !line.starts_with("writer ")) ++broken;
+                    seen.insert(line);
+                }
+            if (seen.size() != size_t(Writers) * Lines || broken != 0) {
+                if (lossy++ == 0)
+                    first_loss = "trial " + std::to_string(trial) + ": " + std::to_string(seen.size()) +
+                                 " different lines, " + std::to_string(broken) + " broken";
             }
-        if (seen.size() != size_t(Writers * Lines) || broken != 0) {
-            if (lossy++ == 0)
-                first_loss = "trial " + std::to_string(trial) + ": " + std::to_string(seen.size()) +
-                             " different lines, " + std::to_string(broken) + " broken";
         }
+        EXPECT_EQ(lossy, 0) << "of " << Trials << " trials; first: " << first_loss;
     }
-    EXPECT_EQ(lossy, 0) << "of " << Trials << " trials; first: " << first_loss;
 }
 
 TEST(SupportLog, ALineThatCannotBeWrittenIsAnErrorNumber) {

@@ -106,6 +106,33 @@ TEST(Backups, AreWrittenWholeAndATakenNameGetsANumber) {
     EXPECT_EQ(file_text(mine), block_text(ReferenceBlock));
 }
 
+// The command line's folder of one backup per adapter: each named as
+// given, a taken name numbered, the folder made for the user alone, and
+// nothing in it ever pruned, whatever else it holds.
+TEST(Backups, NamedInAFolderOfTheUsersAndNeverPruned) {
+    testing::TempDir dir("backups");
+    const fs::path folder = dir / "bench" / "before";
+    for (int i = 0; i < 3; ++i)
+        put(dir / "bench" / "before" / (std::to_string(i) + "_adapter-05.svo"), "old");
+    std::vector<std::string> files;
+    for (const char* stem : {"T_COM3_adapter-05", "T_COM3_adapter-05", "T_ttyUSB0_adapter-3C"}) {
+        const BackupResult r = write_backup_named(folder, stem, ReferenceBlock);
+        ASSERT_TRUE(r.ok) << testing::said(r.problem);
+        EXPECT_EQ(r.file.parent_path(), folder);
+        EXPECT_EQ(file_text(r.file), block_text(ReferenceBlock));
+        files.push_back(r.file.filename().string());
+    }
+    EXPECT_EQ(files, (std::vector<std::string>{"T_COM3_adapter-05.svo", "T_COM3_adapter-05-2.svo",
+                                               "T_ttyUSB0_adapter-3C.svo"}));
+    EXPECT_EQ(names_in(folder).size(), 6u) << "nothing pruned";
+    EXPECT_EQ(backup_time_text(Noon) + "_adapter-05.svo", backup_name(Noon, 0x05));
+
+    put(dir / "a-file", "x");
+    const BackupResult r = write_backup_named(dir / "a-file", "T", ReferenceBlock);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.problem.step, FileStep::MakeBackups);
+}
+
 // The newest 200 stay, newest by the time in the name and then by the
 // number a taken name got; other files are none of the backups' business.
 TEST(Backups, OnlyTheNewestAreKept) {

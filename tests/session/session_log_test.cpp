@@ -3,9 +3,12 @@
 // result line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/text_util.h"
@@ -200,6 +203,85 @@ TEST_F(SessionLogTest, TracingChangesNothingOnTheLine) {
     }
     ASSERT_FALSE(plain.empty());
     EXPECT_EQ(traced, plain);
+}
+
+// Sessions on several adapters at once, a thread each, as kelvo-cli writes
+// several servos: each writes its own adapter's servo, and the support log
+// and the trace they share get every line whole, one result line per
+// transfer, each transfer's frames after its own begins line.
+TEST(SessionsAtOnce, WriteTheirOwnServosAndShareTheLogsLineByLine) {
+    testing::TempDir dir{"sessions-at-once"};
+    const fs::path log = dir / "state" / "kelvo.log", trace = dir / "state" / "kelvo-trace.log";
+    constexpr int Count = 4, Rounds = 3;
+    ConfigBlock block = ReferenceBlock;
+    block[4] = 0x8A;  // another boost, which the editor shows as it is
+    std::vector<std::unique_ptr<testing::SimulatedAdapter>> adapters;
+    std::vector<std::unique_ptr<Session>> sessions;
+    for (int i = 0; i < Count; ++i) {
+        SessionOptions options;
+        options.ports_parent = dir.path;
+        options.log_file = log;
+        options.trace = trace;
+        options.program = "kelvo-cli";
+        auto device = std::make_unique<FakeSerial>();
+        FakeSerial& fake = *device;
+        options.device = std::move(device);
+        sessions.push_back(std::make_unique<Session>(std::move(options)));
+        LinkTarget link;
+        link.device_path = "/dev/fake-" + std::to_string(i);
+        sessions.back()->use_link(link);
+        adapters.push_back(std::make_unique<testing::SimulatedAdapter>());
+        adapters.back()->adapter_id = uint8_t(0x21 + i);
+        adapters.back()->attach(fake);
+        ASSERT_TRUE(sessions.back()->poll_connection().connected);
+    }
+    for (int round = 0; round < Rounds; ++round) {
+        std::vector<TransferResult> results(Count);
+        {
+            std::vector<std::jthread> threads;
+            threads.reserve(Count);
+            for (int i = 0; i < Count; ++i)
+                threads.emplace_back([&, i] {
+                    DecodeBlock(sessions[size_t(i)]->editor(), block);
+                    results[size_t(i)] = sessions[size_t(i)]->write_config();
+                });
+        }
+        for (int i = 0; i < Count; ++i) {
+            EXPECT_EQ(results[size_t(i)].kind, ResultSuccess) << i;
+            ConfigBlock wanted = block;
+            wanted[0] = ReferenceBlock[0];
+            wanted[29] = uint8_t(0x21 + i);
+            EXPECT_EQ(adapters[size_t(i)]->servo, wanted) << i;
+        }
+    }
+    std::vector<std::string> expected;
+    for (int round = 0; round < Rounds; ++round)
+        for (int i = 0; i < Count; ++i)
+            expected.push_back("kelvo-cli write device=/dev/fake-" + std::to_string(i) +
+                               " board=pwm adapter=" + hex2(uint8_t(0x21 + i)) + " result=ok");
+    std::vector<std::string> lines;
+    for (const std::string& line : testing::lines_of_file(log)) lines.push_back(untimed(line));
+    std::sort(lines.begin(), lines.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(lines, expected);
+    // Each device's frames in the trace come after a begins line of its own
+    // and before its result, however the threads' lines interleave.
+    std::vector<int> open(Count, 0);
+    int results = 0;
+    for (const std::string& line : testing::lines_of_file(trace)) {
+        const std::string text = untimed(line);
+        for (int i = 0; i < Count; ++i) {
+            const std::string device = "device=/dev/fake-" + std::to_string(i) + " ";
+            if (text.find(device) == std::string::npos) continue;
+            if (text.find(" begins") != std::string::npos) ++open[size_t(i)];
+            if (text.find(" result=") != std::string::npos) {
+                EXPECT_EQ(open[size_t(i)], 1) << line;
+                --open[size_t(i)];
+                ++results;
+            }
+        }
+    }
+    EXPECT_EQ(results, Count * Rounds);
 }
 
 TEST(LogPlace, TheStateFolderHoldsTheLogAndTheTraceWhenAskedFor) {
