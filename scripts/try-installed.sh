@@ -229,7 +229,7 @@ end_window
 # A file that is no servo file gets Open Config's error box over the window.
 as_user sh -c "printf abcde > '$home/bench/odd.svo'"
 as_user "${on_display[@]}" gio open "$home/bench/odd.svo" || fail "gio open of odd.svo failed"
-find_window '^Warning$'
+find_window '^Error$'
 end_window
 echo "try-installed: gio open runs kelvo FILE through the desktop entry; the window's class is $class"
 
