@@ -15,12 +15,23 @@ undone), by each of its names:
   - kelvo-adapter-sim(1) and kelvo(1): every option in OPTIONS.
 An option's rows in a help page are the lines under a heading that begin
 with two spaces and a '-': "  -o, --output OUT.svo  ...".
+
+kelvo-cli(1)'s FIELDS has one entry for each field of kelvo-cli --help's
+field list, in its order, and each entry says the values kelvo-cli encode
+takes for the field, as encode itself reports them when given a value it
+cannot take: "0 or 1" and "servo or gyro" as encode words them, a list's
+items ("one of 1, 2, 4", or "0 to 8" for items that count up from the
+first), and an edit field's range ("50 to 3000"), with the gyro servo's
+after it ("(gyro 25 to 1500)") where that differs. An end of a range that
+moves with the neutral is "the neutral".
+
 Without KELVO (a build without the window) kelvo(1) is left out.
 """
 import os
 import re
 import subprocess
 import sys
+import tempfile
 
 failures = []
 
@@ -68,7 +79,7 @@ def commands_of(page):
 # ---- a man page as its reader sees it
 
 def unescape(text):
-    for roff, shown in (("\\-", "-"), ("\\(dq", '"'), ("\\(aq", "'"), ("\\e", "\\"), ("\\&", ""),
+    for roff, shown in (("\\-", "-"), ("\\(dq", '"'), ("\\(mc", "\u00b5"), ("\\(aq", "'"), ("\\e", "\\"), ("\\&", ""),
                         ("\\ ", " "), ("\\|", ""), ("\\(em", "--")):
         text = text.replace(roff, shown)
     return re.sub(r"\\f(\[[A-Z]*\]|[BIRP])", "", text)
@@ -123,6 +134,152 @@ def check_options(page_name, where, text, options, skip=()):
                 fail(f"{page_name}: {where} does not name {name}")
 
 
+# ---- kelvo-cli(1)'s FIELDS against what kelvo-cli encode reports
+
+def fields_of(page):
+    """The field list of kelvo-cli --help, in its order."""
+    lines = page.split("\n")
+    heading = next((i for i, line in enumerate(lines) if line.startswith("Fields")), None)
+    if heading is None:
+        return []
+    out = []
+    for line in lines[heading + 1:]:
+        if not line.strip():
+            break
+        out.extend(line.split())
+    return out
+
+
+def field_entries(path):
+    """FIELDS's entries in their order: (field, its text on one line). An
+    entry runs from its tag to the next tag or paragraph."""
+    entries = []
+    section, current, previous = "", None, ""
+    for line in open(path, encoding="utf-8").read().split("\n"):
+        if line.startswith(".SH"):
+            section, current = rendered(line), None
+        elif section == "FIELDS":
+            if line.startswith((".PP", ".TP")):
+                current = None
+            text = rendered(line)
+            if text is not None:
+                if previous == ".TP":
+                    entries.append((text, []))
+                    current = entries[-1][1]
+                elif current is not None:
+                    current.append(text)
+        previous = line.split(" ")[0]
+    return [(name, " ".join(text)) for name, text in entries]
+
+
+class Probe:
+    """kelvo-cli encode given values it cannot take, in a scratch folder."""
+
+    def __init__(self, cli, folder):
+        self.cli, self.out = cli, os.path.join(folder, "probe.svo")
+
+    def said(self, *assignments):
+        r = subprocess.run([self.cli, "encode", *assignments, "-o", self.out], capture_output=True, text=True,
+                           timeout=60)
+        return r.stderr
+
+    def values(self, field, before=()):
+        """What encode says the field takes: ("choice", "0 or 1"),
+        ("items", [...]) or ("range", (low, high)); None when it says none
+        of these."""
+        said = self.said(*before, f"{field}=999999")
+        choice = re.search(rf"{re.escape(field)} takes (.+?), not '", said)
+        if choice:
+            return ("choice", choice.group(1))
+        items = re.search(r"has no item '[^']*' \(items: (.*)\)", said)
+        if items:
+            return ("items", items.group(1).split())
+        outside = re.search(rf"{re.escape(field)}=999999 is outside (\d+(?:\.\d+)?)-(\d+(?:\.\d+)?);", said)
+        if outside:
+            return ("range", (float(outside.group(1)), float(outside.group(2))))
+        return None
+
+
+RANGE = re.compile(r"(\(gyro )?(the neutral|\d+(?:\.\d+)?) to (the neutral|\d+(?:\.\d+)?)")
+
+
+def ranges_in(text):
+    """The entry's ranges as ((low, high) of the ordinary servo, [those said
+    for the gyro servo]); an end is a number or "the neutral"."""
+    ordinary, gyro = [], []
+    for m in RANGE.finditer(text):
+        ends = tuple(e if e == "the neutral" else float(e) for e in (m.group(2), m.group(3)))
+        (gyro if m.group(1) else ordinary).append(ends)
+    return (ordinary[0] if ordinary else None), gyro
+
+
+def range_as_said(probe, field, kind):
+    """The field's range in that kind, as the page should say it: an end that
+    moves with the neutral is "the neutral"."""
+    before = (f"servo_kind={kind}",)
+    plain = probe.values(field, before)
+    if not plain or plain[0] != "range":
+        return None
+    neutral = probe.values("neutral", before)
+    if field == "neutral" or not neutral or neutral[0] != "range":
+        return plain[1]
+    low, high = (probe.values(field, before + (f"neutral={n:g}",)) for n in neutral[1])
+    if not low or not high or low[0] != "range" or high[0] != "range":
+        return plain[1]
+    return tuple("the neutral" if a != b else a for a, b in zip(low[1], high[1]))
+
+
+def shown(ends):
+    return " to ".join(e if isinstance(e, str) else f"{e:g}" for e in ends)
+
+
+def check_fields(cli, page_path, main_help):
+    fields = fields_of(main_help)
+    if not fields:
+        fail("kelvo-cli --help lists no field")
+        return
+    entries = field_entries(page_path)
+    named = [name for name, _ in entries]
+    for name in fields:
+        if name not in named:
+            fail(f"kelvo-cli(1): FIELDS has no entry for {name}")
+    for name in named:
+        if name not in fields:
+            fail(f"kelvo-cli(1): FIELDS has an entry for {name}, which kelvo-cli --help's field list lacks")
+    if sorted(named) == sorted(fields) and named != fields:
+        fail(f"kelvo-cli(1): FIELDS is not in the order of kelvo-cli --help's field list: {' '.join(named)}")
+    with tempfile.TemporaryDirectory() as folder:
+        probe = Probe(cli, folder)
+        for name, text in entries:
+            if name not in fields:
+                continue
+            values = probe.values(name)
+            if values is None:
+                fail(f"kelvo-cli encode {name}=999999 says nothing of what {name} takes")
+            elif values[0] == "choice":
+                if values[1] not in text:
+                    fail(f"kelvo-cli(1): FIELDS: {name} does not say it takes {values[1]}")
+            elif values[0] == "items":
+                items = values[1]
+                counted = all(i.isdigit() for i in items) and [int(i) for i in items] == list(
+                    range(int(items[0]), int(items[0]) + len(items)))
+                said = f"{items[0]} to {items[-1]}" if counted else "one of " + ", ".join(items)
+                if said not in text:
+                    fail(f"kelvo-cli(1): FIELDS: {name} does not list its items as '{said}'")
+            else:
+                ordinary, gyro = range_as_said(probe, name, "servo"), range_as_said(probe, name, "gyro")
+                page_ordinary, page_gyro = ranges_in(text)
+                if page_ordinary != ordinary:
+                    fail(f"kelvo-cli(1): FIELDS: {name} says {shown(page_ordinary) if page_ordinary else 'no range'}, "
+                         f"encode {shown(ordinary)}")
+                if gyro != ordinary and gyro not in page_gyro:
+                    fail(f"kelvo-cli(1): FIELDS: {name} does not say the gyro servo's range, {shown(gyro)}")
+                for said in page_gyro:
+                    if said != gyro:
+                        fail(f"kelvo-cli(1): FIELDS: {name} says the gyro servo's range is {shown(said)}, "
+                             f"encode {shown(gyro)}")
+
+
 def main():
     packaging, cli, sim = sys.argv[1:4]
     window = sys.argv[4] if len(sys.argv) > 4 else None
@@ -138,6 +295,7 @@ def main():
                   options_of(main_help))
     if not names_option(whole, "COMMAND --help"):
         fail("kelvo-cli(1) does not say that COMMAND --help prints a command's help")
+    check_fields(cli, os.path.join(packaging, "kelvo-cli.1"), main_help)
 
     # The entries of COMMANDS, and the subsections that entries take in.
     entries, subsections, current = {}, {}, None
@@ -187,7 +345,7 @@ def main():
         print(f"man_pages_test: {f}", file=sys.stderr)
     if failures:
         return 1
-    print("man_pages_test: every option of every --help is in its man page")
+    print("man_pages_test: every option of every --help is in its man page, and every field with its values")
     return 0
 
 
