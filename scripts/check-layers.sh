@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Fails when a file includes from a room it may not reach, or when the rooms
-# of scripts/rooms and the tree, CONTRIBUTING.md or the README disagree.
+# of scripts/rooms and the tree or CONTRIBUTING.md disagree.
 # Each room may include only the rooms below it:
 #
 #   base/     nothing of the others
@@ -22,8 +22,9 @@
 #
 # The rooms themselves: every room of scripts/rooms is a folder with a rule
 # here, every C++ file of the tree is in a room, CONTRIBUTING.md's list of
-# the rooms is scripts/rooms's lines as they are, and the README's layout
-# table names every room, in the same order.
+# the rooms is scripts/rooms's lines as they are, and its layout table names
+# every room, in the same order, and every other folder at the top of the
+# tree.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -104,13 +105,23 @@ if [ -f CONTRIBUTING.md ]; then
     { diff <(grep -v '^#' scripts/rooms) <(echo "$shown") || true; } | sed -n 's/^</  scripts\/rooms:  /p; s/^>/  CONTRIBUTING.md:/p' >&2
   fi
 fi
-# The README's layout table names the rooms in their order; other folders
-# (packaging/) may stand between them.
-if [ -f README.md ]; then
-  in_table=$(sed -n '/^## Layout/,/^## /p' README.md | sed -n 's/^| `\([a-z_]*\)\/` |.*/\1/p' |
-               grep -xF -f <(printf '%s\n' "${rooms[@]}") | paste -sd ' ' || true)
+# CONTRIBUTING.md's layout table names the rooms in their order; the other
+# folders at the top of the tree (packaging/, scripts/, ...) stand between
+# or after them, and each is named too, so that the table maps the whole
+# tree.
+if [ -f CONTRIBUTING.md ]; then
+  table=$(sed -n '/^## Layout/,/^## /p' CONTRIBUTING.md | sed -n 's/^| `\([a-z_]*\)\/` |.*/\1/p')
+  in_table=$(grep -xF -f <(printf '%s\n' "${rooms[@]}") <<< "$table" | paste -sd ' ' || true)
   [ "$in_table" = "${rooms[*]}" ] ||
-    fail "the README's layout table names the rooms '$in_table', scripts/rooms '${rooms[*]}'"
+    fail "CONTRIBUTING.md's layout table names the rooms '$in_table', scripts/rooms '${rooms[*]}'"
+  if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    mapfile -t top < <(git ls-files --cached --others --exclude-standard | sed -n 's|^\([a-z_][a-z_]*\)/.*|\1|p' | sort -u)
+  else
+    mapfile -t top < <(find . -mindepth 1 -maxdepth 1 -type d -name '[a-z_]*' ! -name 'build*' -printf '%P\n' | sort)
+  fi
+  for folder in "${top[@]}"; do
+    grep -qxF "$folder" <<< "$table" || fail "CONTRIBUTING.md's layout table does not name $folder/"
+  done
 fi
 
 
