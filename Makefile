@@ -16,6 +16,10 @@ UNIT_TESTS = base_tests editor_tests link_tests device_tests files_tests session
 # clock. Built without optimisation and with line tables only (-g1), which
 # is all a report needs and quickest to build.
 TSAN_TESTS = link_tests device_tests session_tests
+# Each lane's start, end, wall and CPU time, printed as a table at the end
+# of make test (scripts/lane-times.sh).
+LANE_TIMES = $(abspath $(BUILD))/lane-times.txt
+LANE = $(CURDIR)/scripts/lane-times.sh $(LANE_TIMES)
 
 .PHONY: all deps build run package test test-fast fuzz-build fuzz format format-check tidy bench screenshots clean
 
@@ -50,23 +54,26 @@ package: build
 # for MinGW is built from Debian's source the first time, into
 # ~/.cache/kelvo/ (about 5 minutes on 10 cores, 20 on 2), unless
 # KELVO_QT_MINGW names a ready one. All builds treat warnings as errors.
-test: format-check deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVO_WERROR=ON >/dev/null
-	cmake --build $(BUILD) -j $(JOBS)
-	cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELVO_SANITIZE=ON -DKELVO_BUILD_GUI=OFF \
-	      -DKELVO_WERROR=ON >/dev/null
-	cmake --build $(ASAN) -j $(JOBS) --target $(UNIT_TESTS)
-	cd $(ASAN) && ctest -L unit --output-on-failure -j $(JOBS)
-	cmake -S . -B $(TSAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DKELVO_TSAN=ON \
-	      -DKELVO_BUILD_GUI=OFF -DKELVO_WERROR=ON >/dev/null
-	cmake --build $(TSAN) -j $(JOBS) --target $(TSAN_TESTS)
-	cd $(TSAN) && TSAN_OPTIONS=halt_on_error=1 ctest -L unit --output-on-failure -j $(JOBS)
-	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
-	./scripts/check-package.sh $(BUILD)
-	JOBS=$(JOBS) ./scripts/check-package-build.sh $(BUILD) $(REPRO)
-	$(MAKE) --no-print-directory fuzz-build
-	cd $(FUZZ) && ctest -L fuzz --output-on-failure -j $(JOBS)
-	./scripts/windows-lane.sh $(BUILD)/bin $(WIN)
+test: deps
+	@./scripts/lane-times.sh --begin $(LANE_TIMES)
+	@$(LANE) "format and layers" $(MAKE) --no-print-directory format-check
+	$(LANE) "build" sh -c 'cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVO_WERROR=ON >/dev/null && \
+	  cmake --build $(BUILD) -j $(JOBS)'
+	$(LANE) "ASan + UBSan build" sh -c 'cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELVO_SANITIZE=ON \
+	  -DKELVO_BUILD_GUI=OFF -DKELVO_WERROR=ON >/dev/null && cmake --build $(ASAN) -j $(JOBS) --target $(UNIT_TESTS)'
+	cd $(ASAN) && $(LANE) "ASan + UBSan tests" ctest -L unit --output-on-failure -j $(JOBS)
+	$(LANE) "TSan build" sh -c 'cmake -S . -B $(TSAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+	  -DKELVO_TSAN=ON -DKELVO_BUILD_GUI=OFF -DKELVO_WERROR=ON >/dev/null && \
+	  cmake --build $(TSAN) -j $(JOBS) --target $(TSAN_TESTS)'
+	cd $(TSAN) && TSAN_OPTIONS=halt_on_error=1 $(LANE) "TSan tests" ctest -L unit --output-on-failure -j $(JOBS)
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen $(LANE) "tests" ctest --output-on-failure -j $(JOBS)
+	$(LANE) "package checks" ./scripts/check-package.sh $(BUILD)
+	JOBS=$(JOBS) $(LANE) "package second build" ./scripts/check-package-build.sh $(BUILD) $(REPRO)
+	$(LANE) "fuzz build" $(MAKE) --no-print-directory fuzz-build
+	cd $(FUZZ) && $(LANE) "fuzz runs" ctest -L fuzz --output-on-failure -j $(JOBS)
+	$(LANE) "Windows lane" ./scripts/windows-lane.sh $(BUILD)/bin $(WIN)
+	@echo "make test: every lane passed; the times, on $(JOBS) jobs:"
+	@./scripts/lane-times.sh --report $(LANE_TIMES)
 
 # The fuzz targets of tests/fuzz: clang, libFuzzer, ASan + UBSan, in a build
 # folder of their own that builds nothing else.
