@@ -1,8 +1,10 @@
 # The two commands of the README. Both install what they need first.
 BUILD   ?= build
+# clang with ASan + UBSan: the core's unit tests and the fuzz targets, on a
+# core that carries libFuzzer's coverage (-DKELVO_FUZZ=ON).
 ASAN    ?= build-asan
+FUZZ    ?= $(ASAN)
 TSAN    ?= build-tsan
-FUZZ    ?= build-fuzz
 WIN     ?= build-win
 # The second build of the package, which must give the same .deb.
 REPRO   ?= build-repro
@@ -11,6 +13,11 @@ FUZZ_SECONDS ?= 60
 JOBS    ?= $(shell nproc)
 # The unit test programs; the sanitizer build needs nothing else.
 UNIT_TESTS = base_tests editor_tests link_tests device_tests files_tests session_tests texts_tests sim_tests
+# The sanitizer build's flags, for make test and make fuzz alike: one build
+# folder serves both. Optimised a little (-O1), as ASan wants for its speed
+# and the fuzz runs for theirs, with line tables (-g1) for the reports.
+ASAN_CMAKE = -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
+             -DKELVO_FUZZ=ON -DKELVO_BUILD_GUI=OFF -DKELVO_WERROR=ON
 # The tests whose code runs on more than one thread: the serial device's
 # reader and writer, a transfer on the window's worker, the fake adapter's
 # clock. Built without optimisation and with line tables only (-g1), which
@@ -59,9 +66,10 @@ test: deps
 	@$(LANE) "format and layers" $(MAKE) --no-print-directory format-check
 	$(LANE) "build" sh -c 'cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVO_WERROR=ON >/dev/null && \
 	  cmake --build $(BUILD) -j $(JOBS)'
-	$(LANE) "ASan + UBSan build" sh -c 'cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELVO_SANITIZE=ON \
-	  -DKELVO_BUILD_GUI=OFF -DKELVO_WERROR=ON >/dev/null && cmake --build $(ASAN) -j $(JOBS) --target $(UNIT_TESTS)'
+	$(LANE) "ASan + UBSan build" sh -c 'cmake -S . -B $(ASAN) $(ASAN_CMAKE) >/dev/null && \
+	  cmake --build $(ASAN) -j $(JOBS) --target $(UNIT_TESTS) fuzz_targets'
 	cd $(ASAN) && $(LANE) "ASan + UBSan tests" ctest -L unit --output-on-failure -j $(JOBS)
+	cd $(ASAN) && $(LANE) "fuzz runs" ctest -L fuzz --output-on-failure -j $(JOBS)
 	$(LANE) "TSan build" sh -c 'cmake -S . -B $(TSAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
 	  -DKELVO_TSAN=ON -DKELVO_BUILD_GUI=OFF -DKELVO_WERROR=ON >/dev/null && \
 	  cmake --build $(TSAN) -j $(JOBS) --target $(TSAN_TESTS)'
@@ -69,18 +77,15 @@ test: deps
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen $(LANE) "tests" ctest --output-on-failure -j $(JOBS)
 	$(LANE) "package checks" ./scripts/check-package.sh $(BUILD)
 	JOBS=$(JOBS) $(LANE) "package second build" ./scripts/check-package-build.sh $(BUILD) $(REPRO)
-	$(LANE) "fuzz build" $(MAKE) --no-print-directory fuzz-build
-	cd $(FUZZ) && $(LANE) "fuzz runs" ctest -L fuzz --output-on-failure -j $(JOBS)
 	$(LANE) "Windows lane" ./scripts/windows-lane.sh $(BUILD)/bin $(WIN)
 	@echo "make test: every lane passed; the times, on $(JOBS) jobs:"
 	@./scripts/lane-times.sh --report $(LANE_TIMES)
 
-# The fuzz targets of tests/fuzz: clang, libFuzzer, ASan + UBSan, in a build
-# folder of their own that builds nothing else.
+# The fuzz targets of tests/fuzz: clang, libFuzzer, ASan + UBSan, in the
+# sanitizer build's folder, of which this builds only the fuzz targets.
 fuzz-build: deps
-	cmake -S . -B $(FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-	      -DKELVO_FUZZ=ON -DKELVO_WERROR=ON >/dev/null
-	cmake --build $(FUZZ) -j $(JOBS)
+	cmake -S . -B $(FUZZ) $(ASAN_CMAKE) >/dev/null
+	cmake --build $(FUZZ) -j $(JOBS) --target fuzz_targets
 
 # Every fuzz target for FUZZ_SECONDS each, its finds kept in $(FUZZ)/fuzz-corpus.
 fuzz: fuzz-build
