@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Usage: scripts/windows-lane.sh [--jobs N] LINUX_BIN [BUILD_WIN]
+# Usage: scripts/windows-lane.sh [--jobs N] [--build | --run] LINUX_BIN [BUILD_WIN]
 #
 # The Windows lane of make test, on this Linux machine:
 #   1. the MinGW-w64 cross build (cmake/mingw-w64.cmake) in BUILD_WIN
@@ -27,6 +27,10 @@
 #      the backup Write keeps under %LOCALAPPDATA%\kelvo\backups), with a
 #      screenshot of the Read's result in BUILD_WIN/lane/kelvo-win-<lang>.png.
 # The results are printed as a table and kept in BUILD_WIN/lane/results.md.
+# --build does steps 1 and 2 only, --run steps 3 to 6 only, on what --build
+# made: make test runs the build while nothing else needs the processor and
+# the rest, which mostly waits on Wine and the simulator, beside other
+# builds. LINUX_BIN is needed for the steps of --run.
 #
 # Wine runs in a prefix of its own inside BUILD_WIN; a COM port is a link
 # dosdevices/comN to the simulator's pseudo-terminal. Every simulator, the
@@ -35,71 +39,83 @@
 set -euo pipefail
 
 jobs=4
+phase=all
 while [ $# -gt 0 ]; do
   case "$1" in
     --jobs) jobs="$2"; shift 2 ;;
+    --build) phase=build; shift ;;
+    --run) phase=run; shift ;;
     -h|--help) sed -n '2,/^set /p' "$0" | sed -e '/^set /d' -e 's/^# \{0,1\}//'; exit 0 ;;
     -*) echo "windows-lane: unknown option $1" >&2; exit 2 ;;
     *) break ;;
   esac
 done
-[ $# -ge 1 ] || { echo "usage: scripts/windows-lane.sh [--jobs N] LINUX_BIN [BUILD_WIN]" >&2; exit 2; }
+[ $# -ge 1 ] || { echo "usage: scripts/windows-lane.sh [--jobs N] [--build | --run] LINUX_BIN [BUILD_WIN]" >&2; exit 2; }
 root="$(cd "$(dirname "$0")/.." && pwd)"
-linux_bin="$(cd "$1" && pwd)"
+# The Linux build may still be on its way while --build runs.
+linux_bin="$(realpath -m "$1")"
 build_win="${2:-$root/build-win}"
 mkdir -p "$build_win"
 build_win="$(cd "$build_win" && pwd)"
 linux_cli="$linux_bin/kelvo-cli"
 sim="$linux_bin/kelvo-adapter-sim"
-for program in "$linux_cli" "$sim"; do
-  [ -x "$program" ] || { echo "windows-lane: $program is missing; build the Linux side first." >&2; exit 1; }
-done
-started=$(date +%s)
-
-echo "== Windows lane: Qt for MinGW"
-qt_mingw="$("$root/scripts/build-qt-mingw.sh")"
-echo "$qt_mingw"
-
-echo "== Windows lane: MinGW-w64 cross build"
-# A build folder made with another toolchain file starts afresh: CMake keeps
-# the first one it was given.
-qt_toolchain="$qt_mingw/lib/cmake/Qt6/qt.toolchain.cmake"
-if [ -f "$build_win/CMakeCache.txt" ] &&
-  ! grep -qxF "CMAKE_TOOLCHAIN_FILE:FILEPATH=$qt_toolchain" "$build_win/CMakeCache.txt"; then
-  rm -rf "$build_win/CMakeCache.txt" "$build_win/CMakeFiles"
+if [ "$phase" != build ]; then
+  for program in "$linux_cli" "$sim"; do
+    [ -x "$program" ] || { echo "windows-lane: $program is missing; build the Linux side first." >&2; exit 1; }
+  done
 fi
-# A release build without debugging information: with it the cross build
-# takes twice as long, and the lane has no debugger to give it to.
-cmake -S "$root" -B "$build_win" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$qt_toolchain" \
-      -DQT_CHAINLOAD_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
-      -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DKELVO_WERROR=ON >/dev/null
-cmake --build "$build_win" -j "$(nproc)" --target kelvo kelvo-cli gui_tests base_tests editor_tests link_tests \
-      device_tests files_tests session_tests texts_tests win32_serial_tests
+started=$(date +%s)
 win_cli="$build_win/bin/kelvo-cli.exe"
 win_window="$build_win/bin/kelvo.exe"
 
-echo "== Windows lane: the ZIP package"
-cmake --build "$build_win" --target package >/dev/null
-zip="$build_win/kelvo-$(sed -n 's/^project(kelvo VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")-windows-x86_64.zip"
-# The listing goes to a file first: a reader that stops at its first match
-# would end the lister early, which pipefail counts as a failure.
-listing="$build_win/zip-listing.txt"
-cmake -E tar tf "$zip" | sed -e 's#^[^/]*/##' -e '/^$/d' | sort >"$listing"
-expected="$(printf '%s\n' LICENSE README.md kelvo-cli.exe kelvo.exe)"
-if [ "$(cat "$listing")" != "$expected" ]; then
-  echo "windows-lane: $zip holds" $(cat "$listing") "instead of" $expected >&2
-  exit 1
-fi
-# Nothing to install: every DLL the programs load is one of Windows' own.
-for exe in "$win_window" "$win_cli"; do
-  foreign="$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p' |
-    grep -viE '^(advapi32|authz|comdlg32|d3d11|d3d9|dwmapi|dxgi|gdi32|imm32|kernel32|msvcrt|netapi32|ole32|oleaut32|shcore|shell32|shlwapi|user32|userenv|uxtheme|version|winmm|ws2_32|wtsapi32|api-ms-win-[a-z0-9-]*)\.dll$' || true)"
-  if [ -n "$foreign" ]; then
-    echo "windows-lane: $(basename "$exe") needs DLLs Windows does not have:" $foreign >&2
+if [ "$phase" != run ]; then
+  echo "== Windows lane: Qt for MinGW"
+  qt_mingw="$("$root/scripts/build-qt-mingw.sh")"
+  echo "$qt_mingw"
+
+  echo "== Windows lane: MinGW-w64 cross build"
+  # A build folder made with another toolchain file starts afresh: CMake keeps
+  # the first one it was given.
+  qt_toolchain="$qt_mingw/lib/cmake/Qt6/qt.toolchain.cmake"
+  if [ -f "$build_win/CMakeCache.txt" ] &&
+    ! grep -qxF "CMAKE_TOOLCHAIN_FILE:FILEPATH=$qt_toolchain" "$build_win/CMakeCache.txt"; then
+    rm -rf "$build_win/CMakeCache.txt" "$build_win/CMakeFiles"
+  fi
+  # A release build without debugging information: with it the cross build
+  # takes twice as long, and the lane has no debugger to give it to.
+  cmake -S "$root" -B "$build_win" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$qt_toolchain" \
+        -DQT_CHAINLOAD_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DKELVO_WERROR=ON >/dev/null
+  cmake --build "$build_win" -j "$(nproc)" --target kelvo kelvo-cli gui_tests base_tests editor_tests link_tests \
+        device_tests files_tests session_tests texts_tests win32_serial_tests
+
+  echo "== Windows lane: the ZIP package"
+  cmake --build "$build_win" --target package >/dev/null
+  zip="$build_win/kelvo-$(sed -n 's/^project(kelvo VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")-windows-x86_64.zip"
+  # The listing goes to a file first: a reader that stops at its first match
+  # would end the lister early, which pipefail counts as a failure.
+  listing="$build_win/zip-listing.txt"
+  cmake -E tar tf "$zip" | sed -e 's#^[^/]*/##' -e '/^$/d' | sort >"$listing"
+  expected="$(printf '%s\n' LICENSE README.md kelvo-cli.exe kelvo.exe)"
+  if [ "$(cat "$listing")" != "$expected" ]; then
+    echo "windows-lane: $zip holds" $(cat "$listing") "instead of" $expected >&2
     exit 1
   fi
-done
-echo "$zip: kelvo.exe, kelvo-cli.exe, README.md, LICENSE"
+  # Nothing to install: every DLL the programs load is one of Windows' own.
+  for exe in "$win_window" "$win_cli"; do
+    foreign="$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p' |
+      grep -viE '^(advapi32|authz|comdlg32|d3d11|d3d9|dwmapi|dxgi|gdi32|imm32|kernel32|msvcrt|netapi32|ole32|oleaut32|shcore|shell32|shlwapi|user32|userenv|uxtheme|version|winmm|ws2_32|wtsapi32|api-ms-win-[a-z0-9-]*)\.dll$' || true)"
+    if [ -n "$foreign" ]; then
+      echo "windows-lane: $(basename "$exe") needs DLLs Windows does not have:" $foreign >&2
+      exit 1
+    fi
+  done
+  echo "$zip: kelvo.exe, kelvo-cli.exe, README.md, LICENSE"
+fi
+if [ "$phase" = build ]; then
+  echo "windows-lane: built in $(($(date +%s) - started)) s"
+  exit 0
+fi
 
 export WINEPREFIX="$build_win/wine-prefix"
 export WINEDEBUG=-all
