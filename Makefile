@@ -26,8 +26,8 @@ ASAN_CMAKE = -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DCM
              -DKELVO_FUZZ=ON -DKELVO_BUILD_GUI=OFF -DKELVO_WERROR=ON
 # The tests whose code runs on more than one thread: the serial device's
 # reader and writer, a transfer on the window's worker, the fake adapter's
-# clock. Built without optimisation and with line tables only (-g1), which
-# is all a report needs and quickest to build.
+# clock. Built by clang, without optimisation and with line tables only
+# (-g1), which is all a report needs and quickest to build.
 TSAN_TESTS = link_tests device_tests session_tests
 # Each lane's start, end, wall and CPU time, printed as a table at the end
 # of make test (scripts/lane-times.sh).
@@ -121,8 +121,8 @@ lane-fuzz: lane-asan
 	cd $(ASAN) && $(LANE) "fuzz runs" $(NICE) ctest -L fuzz --output-on-failure -j $(JOBS)
 
 lane-tsan: lane-format
-	$(LANE) "TSan build" sh -c 'cmake -S . -B $(TSAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
-	  -DKELVO_TSAN=ON -DKELVO_BUILD_GUI=OFF -DKELVO_WERROR=ON >/dev/null && \
+	$(LANE) "TSan build" sh -c 'cmake -S . -B $(TSAN) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DKELVO_TSAN=ON -DKELVO_BUILD_GUI=OFF -DKELVO_WERROR=ON >/dev/null && \
 	  $(NICE) cmake --build $(TSAN) -j $(JOBS) --target $(TSAN_TESTS)'
 
 lane-tsan-tests: lane-tsan
