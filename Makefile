@@ -145,15 +145,18 @@ fuzz: fuzz-build
 	./scripts/fuzz.sh --seconds $(FUZZ_SECONDS) $(FUZZ)
 
 # Every C++ file laid out as .clang-format says; format-check only looks,
-# and also checks that no layer includes one it may not reach.
+# and also checks that no layer includes one it may not reach and that every
+# path the comments, scripts, CMake files and documents name exists.
 format:
 	./scripts/format.sh
 
 format-check: deps
 	./scripts/format.sh --check
 	./scripts/check-layers.sh
+	./scripts/check-paths.sh
 
-# The checks of .clang-tidy over every source file of the normal build.
+# The checks of .clang-tidy over every source file of every room, the fuzz
+# targets' and the Windows files' included (scripts/tidy.sh).
 tidy: build
 	./scripts/tidy.sh $(BUILD)
 

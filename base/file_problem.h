@@ -14,7 +14,8 @@ enum class FileStep : uint8_t {
     Open,           // "cannot open <path>: <why>"
     Read,           // "cannot read <path>: <why>"
     Write,          // "cannot write <path>: <why>"
-    WrongSize,      // "<path> holds <size> bytes; a servo file holds exactly 32"
+    WrongSize,      // "<path> holds <size> bytes; a servo file holds exactly 32"; with
+                    // TooLarge "<path> holds more than <size> bytes; ..."
     ReadSettings,   // "cannot read the settings file <path>: <why>"
     WriteSettings,  // "cannot write the settings file <path>: <why>"
     MakeBackups,    // "cannot make the backups folder <path>: <why>"
@@ -22,6 +23,10 @@ enum class FileStep : uint8_t {
     // were not written over it: "the settings were not saved: <path> could
     // not be read at start and is left as it was".
     SettingsKept,
+    // A line of the support log or of the trace could not be written:
+    // "cannot write the support log <path>: <why>; ...".
+    WriteLog,
+    WriteTrace,
 };
 
 // Why it failed.

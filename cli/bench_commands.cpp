@@ -12,6 +12,7 @@
 #include "cli/common.h"
 #include "cli/interrupt.h"
 #include "cli/platform.h"
+#include "cli/standard_streams.h"
 #include "device/commands.h"
 #include "device/transfer_control.h"
 #include "device/write_comparison.h"
@@ -103,8 +104,8 @@ enum class Answer { Next, Stop, Interrupted };
 
 // "Connect the next servo and press Enter (q to stop)": a line from standard
 // input. q (or Q), or the end of the input, stops.
-Answer ask_for_next(const StopOnInterrupt& interrupt) {
-    Output out;
+Answer ask_for_next(const StopOnInterrupt& interrupt, bool quiet) {
+    Output out(quiet);
     out.line("Connect the next servo and press Enter (q to stop)");
     out.finish();
     std::string line;
@@ -112,7 +113,9 @@ Answer ask_for_next(const StopOnInterrupt& interrupt) {
         if (interrupt.interrupted()) return Answer::Interrupted;
         char c = 0;
         const int n = read_input_char(std::chrono::milliseconds(50), c);
-        if (n < 0) return Answer::Stop;
+        // An input ended by the signal that ends the run (its writer in the
+        // same pipeline, or the terminal's process group) is the signal's.
+        if (n < 0) return interrupt.interrupted_within(SignalAfterEnd) ? Answer::Interrupted : Answer::Stop;
         if (n == 0) continue;
         if (c != '\n') {
             line += c;
@@ -130,8 +133,8 @@ enum class Wait { Ready, TimedOut, Interrupted };
 // (ServoSwapWatch). A port whose device went away (an adapter unplugged
 // with the servo) is opened again by the poll once it is back.
 Wait wait_for_servo(Session& session, StopOnInterrupt& interrupt, bool servo_in_place, int servo,
-                    int wait_seconds) {
-    Output out;
+                    int wait_seconds, bool quiet) {
+    Output out(quiet);
     if (servo_in_place)
         out.line("take servo " + std::to_string(servo - 1) + " out and put the next one in (waiting up to " +
                  std::to_string(wait_seconds) + " s)");
@@ -172,9 +175,9 @@ const char* result_word(const TransferResult& r) {
 
 int run_write_repeat(const PortArgs& args, const std::string& file, const WriteOptions& options) {
     StopOnInterrupt interrupt(nullptr, StopSignals::AnyEnding);
-    const std::unique_ptr<Session> session = session_for(args);
+    const std::unique_ptr<Session> session = session_for(args, options.quiet);
     ConfigBlock block{};
-    if (!open_into_editor(file, session->editor(), block)) return ExitUsage;
+    if (!open_into_editor(file, session->editor(), block, &interrupt)) return not_started(interrupt);
     WriteLog log;
     if (!options.log.empty() && !log.open(options.log)) return ExitUsage;
     if (!open_port(*session)) return ExitUsage;
@@ -185,14 +188,15 @@ int run_write_repeat(const PortArgs& args, const std::string& file, const WriteO
     bool servo_in_place = false;
     for (int servo = 1;; ++servo) {
         if (options.repeat && options.yes) {
-            const Wait w = wait_for_servo(*session, interrupt, servo_in_place, servo, options.wait_seconds);
+            const Wait w = wait_for_servo(*session, interrupt, servo_in_place, servo, options.wait_seconds,
+                                          options.quiet);
             if (w == Wait::Interrupted) interrupted = true;
             if (w != Wait::Ready) {
                 stopped_short = w == Wait::TimedOut && (options.count > 0 || servo == 1);
                 break;
             }
         } else if (servo > 1) {
-            const Answer a = ask_for_next(interrupt);
+            const Answer a = ask_for_next(interrupt, options.quiet);
             if (a == Answer::Interrupted) interrupted = true;
             if (a != Answer::Next) break;
             // An adapter plugged in again is opened anew.
@@ -222,8 +226,9 @@ int run_write_repeat(const PortArgs& args, const std::string& file, const WriteO
         if (result.kind != ResultSuccess) entry.reason = reason_text(result.reason, LanguageEnglish);
         log.add(entry);
 
-        Output out;
-        if (saved && saved->ok) out.line("backup of the servo's block: " + path_text(saved->file));
+        Output out(options.quiet);
+        if (saved && saved->ok)
+            out.line("backup of the servo's block: " + shown_text(path_text(saved->file)));
         if (result.kind == ResultSuccess) {
             ++written;
             if (options.repeat) out.line("servo " + std::to_string(servo) + ": written");
@@ -234,9 +239,11 @@ int run_write_repeat(const PortArgs& args, const std::string& file, const WriteO
         }
         const int printed = out.finish();
         if (!options.repeat) {
-            const bool logged = log.close();
-            if (result.kind != ResultSuccess)
-                return report_failure("Write config", result, interrupt.exit_status());
+            const bool logged = log.close() && !session->support_log_lost();
+            if (result.kind != ResultSuccess) {
+                const int status = report_failure("Write config", result, interrupt.exit_status());
+                return interrupted || logged ? status : ExitUsage;
+            }
             return logged ? printed : ExitUsage;
         }
         if (result.kind != ResultSuccess && !interrupted)
@@ -247,42 +254,67 @@ int run_write_repeat(const PortArgs& args, const std::string& file, const WriteO
     }
 
     if (interrupted) print_error(std::string("stopped by ") + interrupt.what_stopped());
-    Output out;
+    Output out(options.quiet);
     out.line(std::to_string(written) + " written, " + std::to_string(failed) + " failed");
     const int printed = out.finish();
-    // A log that lost lines is a file that could not be written.
-    const bool logged = log.close();
+    // A log that lost lines is a file that could not be written; so is the
+    // support log.
+    const bool logged = log.close() && !session->support_log_lost();
     if (interrupted) return interrupt.exit_status();
     if (!logged) return ExitUsage;
     if (failed > 0 || stopped_short) return ExitFailed;
     return printed;
 }
 
-int run_compare(const PortArgs& args, const std::string& file) {
+int run_compare(const PortArgs& args, const std::string& file, const Printing& printing) {
     TransferControl control;
     const StopOnInterrupt interrupt(&control);
-    const std::unique_ptr<Session> session = session_with_file(args, file);
-    if (!session) return ExitUsage;
+    const std::unique_ptr<Session> session = session_with_file(args, file, interrupt, printing.quiet);
+    if (!session) return not_started(interrupt);
     const Session::ServoComparison r = session->compare_with_servo(&control);
-    session->port().ClosePort();
-    if (r.read.kind != ResultSuccess) return report_failure("Read config", r.read);
+    session->port().close();
+    if (r.read.kind != ResultSuccess)
+        return status_with_log(*session, report_failure("Read config", r.read),
+                               r.read.reason.step == FailedStep::Cancelled);
 
     const WriteComparison& c = r.comparison;
-    Output out;
-    for (const FieldChange& change : c.changes)
-        out.line(std::string(change.field->field) + ": " + change.servo + " -> " + change.written);
-    if (c.binds) out.line("adapter_id: " + hex2(c.servo_binding) + " -> " + hex2(c.adapter_id));
-    for (const HiddenChange& h : c.hidden)
-        out.line("byte " + std::to_string(h.byte) + ": " + hex2(h.servo) + " -> " + hex2(h.written));
-    if (c.changes_nothing()) out.line("A Write would change nothing.");
-    if (!c.kept.empty()) {
-        std::string kept = "not compared, since a Write keeps the servo's own:";
-        for (const FieldControl* f : c.kept) kept += std::string(" ") + f->field;
-        out.line(kept);
+    Output out(printing.quiet);
+    if (printing.json) {
+        // What diff --json gives for the servo's block and the one the Write
+        // leaves, with the binding and the fields kept besides.
+        Json doc = Json::object(), fields = Json::object(), bytes = Json::object(), kept = Json::array();
+        for (const FieldChange& change : c.changes) {
+            Json value = change_json(field_json(*change.field, change.servo),
+                                     field_json(*change.field, change.written));
+            if (change.field->kind == FieldControlKind::ServoKind)
+                doc["servo_kind"] = std::move(value);
+            else
+                fields[change.field->field] = std::move(value);
+        }
+        doc["fields"] = std::move(fields);
+        if (c.binds) doc["adapter_id"] = change_json(hex2(c.servo_binding), hex2(c.adapter_id));
+        for (const HiddenChange& h : c.hidden)
+            bytes[std::to_string(h.byte)] = change_json(hex2(h.servo), hex2(h.written));
+        doc["bytes"] = std::move(bytes);
+        for (const FieldControl* f : c.kept) kept.push_back(f->field);
+        doc["kept"] = std::move(kept);
+        print_json(out, doc);
+    } else {
+        for (const FieldChange& change : c.changes)
+            out.line(std::string(change.field->field) + ": " + change.servo + " -> " + change.written);
+        if (c.binds) out.line("adapter_id: " + hex2(c.servo_binding) + " -> " + hex2(c.adapter_id));
+        for (const HiddenChange& h : c.hidden)
+            out.line("byte " + std::to_string(h.byte) + ": " + hex2(h.servo) + " -> " + hex2(h.written));
+        if (c.changes_nothing()) out.line("A Write would change nothing.");
+        if (!c.kept.empty()) {
+            std::string kept = "not compared, since a Write keeps the servo's own:";
+            for (const FieldControl* f : c.kept) kept += std::string(" ") + f->field;
+            out.line(kept);
+        }
     }
     const int printed = out.finish();
     if (printed != ExitOk) return printed;
-    return c.changes_nothing() ? ExitOk : ExitFailed;
+    return status_with_log(*session, c.changes_nothing() ? ExitOk : ExitFailed, false);
 }
 
 }  // namespace kelvo::cli

@@ -14,24 +14,53 @@ constexpr int ExitFailed = 1;       // a transfer failed, or diff found differen
 constexpr int ExitUsage = 2;        // bad arguments, a file or port that cannot be used
 constexpr int ExitCancelled = 130;  // a transfer stopped by Ctrl+C (SIGINT), as a shell reports it
 
-// "kelvo-cli: <message>" on standard error, all of it: a NUL byte in it is
-// shown as \0.
+// "kelvo-cli: <message>" on standard error, all of it, on one line: a NUL
+// byte in it is shown as \0, any other control character (a line break
+// included) or byte that is no UTF-8 as \xHH, so that nothing a file's name
+// or a value holds reaches the terminal raw.
 void print_error(const std::string& message);
+// A message of several lines: the first as print_error prints it, each
+// further one on a line of its own without the program's name (a line to
+// copy), escaped the same way.
+void print_error_lines(const std::string& message);
 
-// show [--json] FILE: the fields of the file as the window shows them after
-// Open, one FIELD=VALUE a line or as JSON (app/values_file.h). What encode
-// --values would not give back from them is named on standard error.
-int run_show(const std::string& file, bool json);
+// How a command prints what it found.
+struct Printing {
+    // --json: one JSON document on standard output in place of the lines
+    // (cli/common.h, the shapes in kelvo-cli(1)).
+    bool json = false;
+    // -q: nothing on standard output or standard error but failures; the
+    // exit status says the rest.
+    bool quiet = false;
+};
 
-// encode [--from FILE] [--values FILE] [FIELD=VALUE ...] [--strict] -o OUT:
-// the values file's assignments, then the arguments'. from and values are
-// nullptr when not given. With strict, nothing is written (ExitUsage) when
-// any value given would be stored other than given.
+// The servo file kelvo-cli writes to standard output (-o -) is refused on a
+// terminal unless forced (-f), as binary there is only noise.
+inline constexpr const char* NotToTerminal = "servo file not written to a terminal; use -f to force";
+
+// show [--json] [-q] FILE: the fields of the file as the window shows them
+// after Open, one FIELD=VALUE a line or as JSON (files/values_file.h). What
+// encode --values would not give back from them is named on standard error.
+// Quiet prints nothing: the status alone says whether FILE could be opened.
+int run_show(const std::string& file, const Printing& printing);
+
+struct EncodeOptions {
+    // Nothing is written (ExitUsage) when any value given would be stored
+    // other than given.
+    bool strict = false;
+    bool quiet = false;  // the values stored otherwise are not named (unless strict)
+    bool force = false;  // -o - writes to standard output even on a terminal
+};
+
+// encode [--from FILE] [--values FILE] [FIELD=VALUE ...] -o OUT: the values
+// file's assignments, then the arguments'. from and values are nullptr when
+// not given.
 int run_encode(const std::string* from, const std::string* values,
-               const std::vector<std::string>& assignments, const std::string& out, bool strict = false);
+               const std::vector<std::string>& assignments, const std::string& out,
+               const EncodeOptions& options = {});
 
-// diff A B.
-int run_diff(const std::string& a, const std::string& b);
+// diff [--json] [-q] A B: ExitFailed when they differ.
+int run_diff(const std::string& a, const std::string& b, const Printing& printing);
 
 // Where the adapter is and how to reach the servo behind it, as given.
 struct PortArgs {
@@ -44,8 +73,13 @@ struct PortArgs {
 
 // The transfers. Ctrl+C (SIGINT) stops one at the next pause between
 // commands, with ExitCancelled; a write that has begun writing runs to its
-// end instead, and its own status stands.
-int run_read(const PortArgs& port, const std::string& out);
+// end instead, and its own status stands. With quiet, nothing is said but
+// failures.
+//
+// read -o OUT: the servo's block saved to OUT, then its fields printed as
+// show prints them; nothing but the block with -o -, which force lets go to
+// a terminal.
+int run_read(const PortArgs& port, const std::string& out, const Printing& printing, bool force = false);
 struct WriteOptions {
     // Where to save the servo's block before anything is written; "" for no
     // backup. A backup that cannot be saved does not stop the write.
@@ -54,22 +88,23 @@ struct WriteOptions {
     bool repeat = false;  // write servo after servo
     bool yes = false;     // --repeat without asking: follow the probe instead
     int wait_seconds = 60;
-    int count = 0;  // stop after this many servos; 0 for no limit
+    int count = 0;       // stop after this many servos; 0 for no limit
+    bool quiet = false;  // not even the questions of --repeat, nor its count
 };
 int run_write(const PortArgs& port, const std::string& file, const WriteOptions& options);
-int run_init(const PortArgs& port, const std::string& file);
+int run_init(const PortArgs& port, const std::string& file, bool quiet = false);
 // restore BACKUP: the window's Restore, the backup's bytes 1-31 written as
 // they are with the read-back check, after the probe, identity and binding
 // checks; 0 only when the servo holds them. SIGINT, SIGTERM and SIGHUP as
 // for write.
-int run_restore(const PortArgs& port, const std::string& backup);
+int run_restore(const PortArgs& port, const std::string& backup, bool quiet = false);
 
 // write --repeat: writes FILE to one servo after another (cli/bench_commands.cpp).
 int run_write_repeat(const PortArgs& port, const std::string& file, const WriteOptions& options);
 
 // compare FILE: what a Write of FILE would change on the servo. 0 when
 // nothing, 1 when something would change or the servo could not be read.
-int run_compare(const PortArgs& port, const std::string& file);
+int run_compare(const PortArgs& port, const std::string& file, const Printing& printing);
 
 // ports [--json]: every serial device that could be an adapter, one line
 // each (link/usb_sysfs.h), or a JSON array. sys_root and dev_root stand in

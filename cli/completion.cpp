@@ -65,7 +65,7 @@ std::vector<std::string> board_names() {
 }
 
 // The help's name of a value says what it is; a check's description after
-// it (":{pwm,rs485,can}") is left out.
+// it (":..."), were one to have any, is left out.
 Values values_of(const CLI::Option& option) {
     std::string name = option.get_type_name();
     name = name.substr(0, name.find(':'));
@@ -136,6 +136,10 @@ std::vector<Command> commands_of(const CLI::App& app) {
         out.push_back(std::move(c));
     }
     out[0].operands.push_back(names);
+    // help COMMAND takes the commands' names.
+    for (Command& c : out)
+        for (Values& v : c.operands)
+            if (v.name == "COMMAND") v = names;
     return out;
 }
 
@@ -271,7 +275,7 @@ std::string bash_command_arm(const Command& c) {
         std::string pattern;
         for (const std::string& n : o.names) pattern += (pattern.empty() ? "" : " | ") + shell_word(n);
         const std::string call = o.values.kind == Kind::Typed ? "" : bash_call(o.values) + "; ";
-        values += "                " + pattern + ") " + call + "return ;;\n";
+        values.append("                ").append(pattern).append(") ").append(call).append("return ;;\n");
     }
     if (!values.empty()) arm += "            case $prev in\n" + values + "            esac\n";
     arm += "            options=(" + shell_words(names) + ")\n";
@@ -364,10 +368,21 @@ complete -F _kelvo_cli kelvo-cli
 
 namespace {
 
+// A help text as a completion menu shows it, beside the option or command
+// alone: a pointer to the help's footer (" (see below)") points nowhere
+// there, and is left out.
+std::string without_footer_pointer(std::string_view text) {
+    constexpr std::string_view Pointer = " (see below)";
+    std::string out(text);
+    for (size_t at = out.find(Pointer); at != std::string::npos; at = out.find(Pointer, at))
+        out.erase(at, Pointer.size());
+    return out;
+}
+
 // text for inside the brackets of an _arguments word: an option's explanation.
 std::string zsh_explanation(std::string_view text) {
     std::string out;
-    for (const char c : text) {
+    for (const char c : without_footer_pointer(text)) {
         if (c == '[' || c == ']' || c == '\\') out += '\\';
         out += c;
     }
@@ -479,7 +494,9 @@ std::string zsh_completion(const CLI::App& app) {
         "        command)\n"
         "            local -a commands=(\n";
     for (size_t i = 1; i < commands.size(); ++i)
-        out += "                " + shell_word(zsh_message(commands[i].name) + ":" + commands[i].help) + "\n";
+        out += "                " +
+               shell_word(zsh_message(commands[i].name) + ":" + without_footer_pointer(commands[i].help)) +
+               "\n";
     out +=
         "            )\n"
         "            _describe -t commands 'kelvo-cli command' commands && ret=0\n"

@@ -19,6 +19,15 @@ void StopOnInterrupt::watch(TransferControl* control) {
     if (control_ != nullptr && interrupted_) control_->request_cancel();
 }
 
+bool StopOnInterrupt::interrupted_within(std::chrono::milliseconds wait) const {
+    const auto until = std::chrono::steady_clock::now() + wait;
+    while (!interrupted()) {
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
 int StopOnInterrupt::exit_status() const {
     const int signal = signal_.load();
     return signal > 0 ? 128 + signal : ExitCancelled;

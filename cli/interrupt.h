@@ -7,6 +7,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 
@@ -48,6 +49,12 @@ public:
     // Whether Ctrl+C (or, with AnyEnding, SIGTERM or SIGHUP) has come since
     // the object was made.
     bool interrupted() const { return interrupted_.load(); }
+    // Whether such a signal has come, or comes within wait. For an input
+    // that has just ended: a writer ended by the same Ctrl+C (the rest of a
+    // pipeline, a terminal's process group) can close its end just before
+    // the signal is noted here, and the end is then the signal's, not the
+    // input's.
+    bool interrupted_within(std::chrono::milliseconds wait) const;
     // The exit status of a command that such a signal stopped, as a shell
     // reports a program the signal ended: 130 for Ctrl+C, 143 for SIGTERM,
     // 129 for SIGHUP (the first that came).

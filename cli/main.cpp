@@ -8,12 +8,15 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/text_util.h"
 #include "cli/commands.h"
+#include "cli/common.h"
 #include "cli/completion.h"
+#include "cli/help_format.h"
 #include "cli/platform.h"
 #include "cli/standard_streams.h"
 #include "cli/usage_errors.h"
@@ -62,7 +65,8 @@ const char* MainFooterTail =
     "  kelvo-cli compare --port COM3 bench.svo\n"
     "  kelvo-cli write --device /dev/ttyUSB0 --board can --node 1A bench.svo\n"
     "  kelvo-cli write --port COM3 --repeat --log bench.csv bench.svo\n"
-    "  kelvo-cli restore --port COM3 before.svo\n";
+    "  kelvo-cli restore --port COM3 before.svo\n"
+    "  kelvo-cli help write\n";
 
 const char* ShowFooter =
     "Without --json: one FIELD=VALUE a line, in the order of the field list\n"
@@ -78,6 +82,10 @@ const char* ShowFooter =
     "than max_duty_2) and values that do not survive being typed in (beyond\n"
     "their range, off their step).\n"
     "\n"
+    "With -q nothing is printed, as with grep -q: the exit status alone says\n"
+    "whether FILE is a servo file that can be opened (0) or not (2, and the\n"
+    "reason is said).\n"
+    "\n"
     "Example:\n"
     "  kelvo-cli show --json bench.svo | python3 -m json.tool\n";
 
@@ -90,23 +98,47 @@ const char* EncodeFooter =
     "selects none); a check box takes 0 or 1. Only the pulse limits wait:\n"
     "their range runs to and from the neutral, so pulse_lower and pulse_upper\n"
     "are applied after a neutral given later (up to the next servo_kind).\n"
-    "Each value stored other than given is named on standard error. With\n"
-    "--strict, any value that would be stored other than given (brought into\n"
-    "its range, moved to the device's step, not a number) is an error: each is\n"
-    "named (\"boost=615 would be stored as 612\"), nothing is written and the\n"
-    "exit status is 2.\n"
+    "\n"
+    "Each value stored other than given is named on standard error with what\n"
+    "the file then holds (for a field given more than once, its last value),\n"
+    "and the file is written all the same, with exit status 0. A VALUE that is\n"
+    "no number, for an edit field, keeps the field's value: the default's, or\n"
+    "the --from file's (\"neutral=abc is not a number; it keeps 1500\").\n"
+    "With --strict, any value that would be stored other than given (brought\n"
+    "into its range, moved to the device's step, not a number) is an error:\n"
+    "each is named (\"boost=615 would be stored as 612\"), nothing is written\n"
+    "and the exit status is 2. With -q they are not named, unless --strict\n"
+    "makes them errors.\n"
     "\n"
     "--values FILE applies a file's assignments first, then those given here:\n"
     "what show prints, one FIELD=VALUE a line ('#' comments and blank lines\n"
     "allowed), or what show --json prints (its bytes are not used). The result\n"
-    "is saved as the window's Save does and replaces OUT as a whole. Decimal\n"
-    "numbers use '.', whatever the locale.\n"
+    "is saved as the window's Save does and replaces OUT as a whole; -o -\n"
+    "writes it to standard output, but not to a terminal unless -f is given.\n"
+    "Decimal numbers use '.', whatever the locale.\n"
     "\n"
     "Example:\n"
     "  kelvo-cli encode --values bench.txt neutral=1520 -o bench.svo\n";
 
-const char* CompareFooter =
+const char* DiffFooter =
+    "Prints one \"FIELD: IN A -> IN B\" a line for each field that differs, as\n"
+    "show prints the values (neutral: 1500 -> 1520), then \"byte N: XX -> YY\"\n"
+    "for each byte that differs, byte 0 and the bits no field shows included.\n"
+    "With --json: one object of what differs,\n"
+    "  {\"servo_kind\": {\"from\": \"servo\", \"to\": \"gyro\"},\n"
+    "   \"fields\": {\"boost\": {\"from\": 1000, \"to\": 1235}, ...},\n"
+    "   \"bytes\": {\"4\": {\"from\": \"64\", \"to\": \"9A\"}, ...}}\n"
+    "with \"from\" as A holds it and \"to\" as B does, each value as show --json\n"
+    "has it (servo_kind only when the kinds differ). With -q nothing is\n"
+    "printed.\n"
     "\n"
+    "Exit status: 0 when the files hold the same bytes, 1 when they differ,\n"
+    "2 for a usage error or a file that cannot be read.\n"
+    "\n"
+    "Example:\n"
+    "  kelvo-cli diff bench.svo gyro.svo\n";
+
+const char* CompareFooter =
     "Reads the servo's block as Read config does and prints what a Write of\n"
     "FILE would change, one \"FIELD: ON THE SERVO -> AFTER THE WRITE\" a line\n"
     "(neutral: 1500 -> 1520), as the window shows the values; then\n"
@@ -115,6 +147,11 @@ const char* CompareFooter =
     "shows. The protection settings, which a Write keeps from the servo, are\n"
     "left out, and a last line says so. Nothing is written.\n"
     "\n"
+    "With --json: one object, as diff --json gives it from the servo to what\n"
+    "the Write would leave, with \"adapter_id\" ({\"from\": \"00\", \"to\": \"05\"})\n"
+    "when the Write binds the servo, \"bytes\" for the bits no field shows, and\n"
+    "\"kept\", the fields left out. With -q nothing is printed.\n"
+    "\n"
     "Exit status: 0 when a Write would change nothing, 1 when it would change\n"
     "something or the servo could not be read, 2 for a usage error, a file\n"
     "that cannot be read or a port that cannot be opened.\n"
@@ -122,8 +159,21 @@ const char* CompareFooter =
     "Example:\n"
     "  kelvo-cli compare --port COM3 bench.svo\n";
 
+const char* ReadFooter =
+    "Saves the servo's block to OUT as the window's Save does and prints its\n"
+    "fields as show does (with --json, as show --json does). With -o - the\n"
+    "block goes to standard output and nothing else; a terminal is refused\n"
+    "unless -f is given, as gzip refuses one. With -q nothing is printed but\n"
+    "failures.\n";
+
+const char* InitFooter =
+    "Initialize sends the whole block, the protection settings included, to\n"
+    "the servo in one initialisation message, and binds the servo to this\n"
+    "adapter whatever it was bound to before, as the window's Initialize does.\n"
+    "A CAN board cannot carry the message: --board can is refused before the\n"
+    "port is opened.\n";
+
 const char* RepeatFooter =
-    "\n"
     "--log FILE appends one CSV line per Write (a header first when the file is\n"
     "new): time,servo,port,adapter,result,reason,before, with result ok, failed\n"
     "or cancelled, the reason of a failure, and the servo's block as read just\n"
@@ -135,7 +185,9 @@ const char* RepeatFooter =
     "--repeat writes FILE, then asks \"Connect the next servo and press Enter\n"
     "(q to stop)\" and writes again, until q or the end of the input. A failed\n"
     "Write is shown and logged, and the run goes on. At the end it prints\n"
-    "\"N written, M failed\"; the exit status is 1 when any Write failed.\n"
+    "\"N written, M failed\"; the exit status is 1 when any Write failed. With\n"
+    "-q neither the questions nor the count are printed: the log and the exit\n"
+    "status say what happened.\n"
     "\n"
     "--yes asks nothing, for a bench where a fixture swaps the servos. Before\n"
     "each Write it probes the adapter every 0.25 s: after a Write it first\n"
@@ -146,18 +198,21 @@ const char* RepeatFooter =
     "back. --wait SECONDS (default 60) limits each wait; when it passes the run\n"
     "stops, with status 1 if no servo was written or --count was not reached.\n"
     "--count N stops after N servos. Ctrl+C stops the run between servos, or at\n"
-    "the end of a Write that has begun, with status 130; SIGTERM and SIGHUP do the\n"
-    "same, with 143 and 129.\n"
+    "the end of a Write that has begun, with status 130; SIGTERM and SIGHUP do\n"
+    "the same, with 143 and 129.\n"
     "\n"
     "Examples:\n"
     "  kelvo-cli write --port COM3 --repeat --log bench.csv bench.svo\n"
-    "  kelvo-cli write --port COM3 --repeat --yes --wait 30 --count 50 --log bench.csv bench.svo\n";
+    "  kelvo-cli write --port COM3 --repeat --yes --wait 30 --count 50 \\\n"
+    "      --log bench.csv bench.svo\n";
 
-// After the system's own lines on what COMn opens (port_mapping_text).
+// After the system's own words on what COMn opens (port_mapping_text), in
+// one paragraph with them.
+const char* PortFailure =
+    "On failure the transfer's reason is printed on standard error and the exit "
+    "status is 1; a port that cannot be opened gives 2.";
+
 const char* PortFooterTail =
-    "On failure the transfer's reason is printed on standard error and the\n"
-    "exit status is 1; a port that cannot be opened gives 2.\n"
-    "\n"
     "Ctrl+C stops the transfer at the next pause between commands and exits with\n"
     "130 (\"failed: Cancelled\"). A write that has begun writing runs to its end\n"
     "instead, so that the servo is not left half written. write, init and restore\n"
@@ -169,11 +224,12 @@ const char* PortFooterTail =
     "Windows): the time, port, board, adapter, result and reason, as the window\n"
     "adds them. With --trace, or KELVO_TRACE=1 in the environment, every byte\n"
     "sent and received goes with its time to kelvo-trace.log beside it, for a\n"
-    "bug report. Past 256 KiB (the trace 4 MiB) a file is renamed to *.1 and\n"
-    "begun anew.\n";
+    "bug report. At 256 KiB (the trace 4 MiB) a file is renamed to *.1 and\n"
+    "begun anew. A line that cannot be written to either (a full disk) is said\n"
+    "once; for the support log the exit status is then 2, unless a signal\n"
+    "stopped the command.\n";
 
 const char* BackupFooter =
-    "\n"
     "--backup saves the servo's block, as read just before the first byte is\n"
     "written, to BACKUP.svo as a whole, and prints \"backup of the servo's block:\n"
     "BACKUP.svo\". When the backup cannot be saved, nothing is written to the\n"
@@ -181,7 +237,6 @@ const char* BackupFooter =
     "BACKUP.svo and LOG.csv may not be FILE itself, nor each other.\n";
 
 const char* RestoreFooter =
-    "\n"
     "Writes bytes 1-31 of BACKUP to the servo exactly as they are, as the\n"
     "window's Restore does: nothing goes through the editor, so bits it does not\n"
     "show come back too. First the adapter is probed and its identity read, and\n"
@@ -194,11 +249,11 @@ const char* RestoreFooter =
     "  kelvo-cli restore --port COM3 before.svo\n";
 
 const char* PortsFooter =
-    "\n"
     "One line per device, in device order:\n"
-    "  COM1 /dev/ttyUSB0 by-id=/dev/serial/by-id/usb-Silicon_Labs_CP2102_..._0001-if00-port0\n"
-    "  usb=10c4:ea60 manufacturer=\"Silicon Labs\" product=\"CP2102 USB to UART Bridge Controller\"\n"
-    "  serial=\"0001\" open=yes\n"
+    "  COM1 /dev/ttyUSB0\n"
+    "  by-id=/dev/serial/by-id/usb-Silicon_Labs_CP2102_..._0001-if00-port0\n"
+    "  usb=10c4:ea60 manufacturer=\"Silicon Labs\"\n"
+    "  product=\"CP2102 USB to UART Bridge Controller\" serial=\"0001\" open=yes\n"
     "(all on one line): the COM numbers (1 to 8) that open the device now\n"
     "through the window's mapping, or -; the device file; its stable name\n"
     "under /dev/serial/by-id, or -; the USB vendor:product IDs, or - when no\n"
@@ -211,7 +266,6 @@ const char* PortsFooter =
     "line that lets the user at the desktop open it.\n";
 
 const char* CompletionFooter =
-    "\n"
     "Commands, options, field names and values, COM ports and boards complete\n"
     "with Tab. The package installs both scripts where bash-completion and zsh\n"
     "find them. Without it:\n"
@@ -248,8 +302,16 @@ struct PortText {
 constexpr const char* TraceHelp =
     "write every byte sent and received, with its time, to the trace (see below)";
 
+// The footer of a command that reaches the adapter: what the port is, what
+// a failure gives and the logs, then the command's own paragraphs, which end
+// with its examples.
+std::string port_footer(const std::string& own) {
+    return help_row("", std::string(port_mapping_text()) + PortFailure, 0, 76) + "\n" + PortFooterTail +
+           "\n" + own;
+}
+
 void add_port_options(CLI::App* sub, PortText& text) {
-    CLI::Option_group* where = sub->add_option_group("adapter", "where the adapter is (one of)");
+    CLI::Option_group* where = sub->add_option_group("adapter", "where the adapter is (give one)");
     where->add_option("--port", text.port, "COM port number, through the window's mapping")
         ->type_name("COMn")
         ->check(CLI::Validator(
@@ -266,7 +328,10 @@ void add_port_options(CLI::App* sub, PortText& text) {
     where->require_option(1);
     std::vector<std::string> board_names;
     for (const Board& b : boards()) board_names.emplace_back(b.name);
-    sub->add_option("--board", text.board, "board type (default " + std::string(boards()[0].name) + ")")
+    std::string words;
+    for (size_t i = 0; i < board_names.size(); ++i)
+        words += (i == 0 ? "" : i + 1 == board_names.size() ? " or " : ", ") + board_names[i];
+    sub->add_option("--board", text.board, "board type: " + words + " (default " + board_names[0] + ")")
         ->type_name("BOARD")
         ->transform(one_of(board_names));
     sub->add_option("--node", text.node, "CAN node address, hex (default 00; used by --board can)")
@@ -278,7 +343,6 @@ void add_port_options(CLI::App* sub, PortText& text) {
             },
             "", "hex byte"));
     sub->add_flag("--trace", text.trace, TraceHelp);
-    sub->footer(std::string(port_mapping_text()) + PortFooterTail);
 }
 
 PortArgs port_args(const PortText& text) {
@@ -292,6 +356,10 @@ PortArgs port_args(const PortText& text) {
     return args;
 }
 
+CLI::Option* add_quiet(CLI::App* sub, Printing& printing, const std::string& what) {
+    return sub->add_flag("-q,--quiet", printing.quiet, what);
+}
+
 struct Args {
     std::string file;
     std::string from;
@@ -299,30 +367,64 @@ struct Args {
     std::string out;
     std::string a, b;
     std::string values;
-    bool json = false;
-    bool strict = false;
+    Printing printing;
+    EncodeOptions encode;
+    bool force = false;
     std::string sys_root, dev_root;
     WriteOptions write;
     PortText port;
+    std::string topic;  // help's COMMAND
 };
 
+// kelvo-cli help [COMMAND]: the page of kelvo-cli, or of COMMAND, as --help
+// prints it.
+int run_help(const CLI::App& app, const std::string& topic) {
+    const CLI::App* page = &app;
+    std::string name = app.get_name();
+    if (!topic.empty()) {
+        page = nullptr;
+        for (const CLI::App* sub : app.get_subcommands(
+                 [](const CLI::App* a) { return !a->get_name().empty() && !a->get_group().empty(); }))
+            if (sub->get_name() == topic) page = sub;
+        if (page == nullptr) {
+            print_error("help: " + unknown_command_text(app, topic) + "; see " + name + " --help");
+            return ExitUsage;
+        }
+        name += " " + topic;
+    }
+    std::string text = page->get_formatter()->make_help(page, name, CLI::AppFormatMode::Normal);
+    if (!text.empty() && text.back() == '\n') text.pop_back();  // line() ends it
+    Output out;
+    out.line(text);
+    return out.finish();
+}
+
 int run(int argc, char** argv) {
-    CLI::App app{"Kelvo servo configuration from the command line."};
+    CLI::App app{
+        "Kelvo servo configuration from the command line. kelvo-cli help COMMAND, or "
+        "kelvo-cli COMMAND --help, prints a command's own help."};
     app.name("kelvo-cli");
-    app.set_version_flag("--version", std::string("kelvo-cli ") + KELVO_VERSION);
+    // Set before the commands, which take both from here.
+    app.formatter(std::make_shared<HelpFormatter>());
+    app.set_help_flag("-h,--help", "print this help and exit");
+    app.set_version_flag("--version", std::string("kelvo-cli ") + KELVO_VERSION,
+                         "print the version and exit");
     app.require_subcommand(1);
     // The parser's errors in kelvo-cli's own words.
     app.failure_message([](const CLI::App* a, const CLI::Error& e) { return usage_error_text(*a, e); });
     bool trace = false;
     app.add_flag("--trace", trace,
                  "for the transfers: every byte sent and received to the trace (see read --help)");
-    app.footer("Fields (as show prints them, in this order):\n" + field_list() + "\n" + MainFooterTail);
 
     Args args;
+    Printing& printing = args.printing;
 
     CLI::App* show = app.add_subcommand("show", "Print the fields of a servo file, one FIELD=VALUE a line.");
     show->add_option("FILE", args.file, "servo file (.svo)")->required()->type_name("FILE.svo");
-    show->add_flag("--json", args.json, "print one JSON object instead (see below)");
+    CLI::Option* show_json =
+        show->add_flag("--json", printing.json, "print one JSON object instead (see below)");
+    add_quiet(show, printing, "print nothing: the exit status says whether FILE can be opened")
+        ->excludes(show_json);
     show->footer(ShowFooter);
 
     CLI::App* encode =
@@ -334,19 +436,37 @@ int run(int argc, char** argv) {
         encode->add_option("--values", args.values, "apply this file's FIELD=VALUE lines or JSON first")
             ->type_name("FILE");
     encode->add_option("FIELD=VALUE", args.assignments, "fields to set, in order")->type_name("FIELD=VALUE");
-    encode->add_option("-o,--output", args.out, "servo file to write")->required()->type_name("OUT.svo");
-    encode->add_flag("--strict", args.strict, "write nothing when a value would be stored other than given");
+    encode->add_option("-o,--output", args.out, "servo file to write (- for standard output)")
+        ->required()
+        ->type_name("OUT.svo");
+    encode->add_flag("--strict", args.encode.strict,
+                     "write nothing when a value would be stored other than given");
+    encode->add_flag("-q,--quiet", args.encode.quiet, "say nothing of values stored other than given");
+    encode->add_flag("-f,--force", args.encode.force,
+                     "with -o -: write to standard output even on a terminal");
     encode->footer(EncodeFooter);
 
     CLI::App* diff = app.add_subcommand(
         "diff", "Show the fields and the bytes that differ between two servo files (exit status 1 if any).");
     diff->add_option("A", args.a, "first servo file")->required()->type_name("A.svo");
     diff->add_option("B", args.b, "second servo file")->required()->type_name("B.svo");
+    CLI::Option* diff_json =
+        diff->add_flag("--json", printing.json, "print one JSON object instead (see below)");
+    add_quiet(diff, printing, "print nothing: the exit status says whether the files differ")
+        ->excludes(diff_json);
+    diff->footer(DiffFooter);
 
     CLI::App* read = app.add_subcommand(
         "read", "Read config: read the servo's block into OUT and print its fields as show does.");
     add_port_options(read, args.port);
-    read->add_option("-o,--output", args.out, "servo file to write")->required()->type_name("OUT.svo");
+    read->add_option("-o,--output", args.out, "servo file to write (- for standard output)")
+        ->required()
+        ->type_name("OUT.svo");
+    CLI::Option* read_json =
+        read->add_flag("--json", printing.json, "print the fields as one JSON object, as show --json does");
+    add_quiet(read, printing, "print nothing but failures")->excludes(read_json);
+    read->add_flag("-f,--force", args.force, "with -o -: write to standard output even on a terminal");
+    read->footer(port_footer(ReadFooter));
 
     CLI::App* write = app.add_subcommand(
         "write", "Write config: open FILE as the window does and write it to the servo, with read-back.");
@@ -359,53 +479,63 @@ int run(int argc, char** argv) {
             return std::string();
         },
         "", "path");
-    CLI::Option* backup = write
-                              ->add_option("--backup", args.write.backup,
-                                           "save the servo's block to this file before writing (see below)")
-                              ->type_name("BACKUP.svo")
-                              ->check(a_path);
+    CLI::Option* backup =
+        write
+            ->add_option("--backup", args.write.backup,
+                         "save the servo's block to this file before writing; not with --repeat (see below)")
+            ->type_name("BACKUP.svo")
+            ->check(a_path);
     write->add_option("--log", args.write.log, "append a CSV line per Write to this file (see below)")
         ->type_name("LOG.csv")
         ->check(a_path);
-    CLI::Option* repeat =
-        write->add_flag("--repeat", args.write.repeat, "write servo after servo (see below)")
-            ->excludes(backup);
+    CLI::Option* repeat = write
+                              ->add_flag("--repeat", args.write.repeat,
+                                         "write servo after servo; not with --backup (see below)")
+                              ->excludes(backup);
     write->add_flag("--yes", args.write.yes, "with --repeat: ask nothing, wait for the probe instead")
         ->needs(repeat);
     write
         ->add_option("--wait", args.write.wait_seconds,
-                     "with --yes: how long to wait for a servo (default 60)")
+                     "with --repeat --yes: how long to wait for a servo, 1 to 86400 s (default 60)")
         ->type_name("SECONDS")
         ->check(whole_number(1, 86400))
         ->needs(repeat);
-    write->add_option("--count", args.write.count, "with --repeat: stop after N servos")
+    write->add_option("--count", args.write.count, "with --repeat: stop after N servos, 1 to 1000000")
         ->type_name("N")
         ->check(whole_number(1, 1000000))
         ->needs(repeat);
-    write->footer(std::string(port_mapping_text()) + PortFooterTail + BackupFooter + RepeatFooter);
+    write->add_flag("-q,--quiet", args.write.quiet, "print nothing but failures");
+    write->footer(port_footer(std::string(BackupFooter) + "\n" + RepeatFooter));
 
     CLI::App* compare = app.add_subcommand(
         "compare", "Read the servo and print what a Write of FILE would change (exit status 1 if anything).");
     add_port_options(compare, args.port);
     compare->add_option("FILE", args.file, "servo file (.svo)")->required()->type_name("FILE.svo");
-    compare->footer(std::string(port_mapping_text()) + PortFooterTail + CompareFooter);
+    CLI::Option* compare_json =
+        compare->add_flag("--json", printing.json, "print one JSON object instead (see below)");
+    add_quiet(compare, printing, "print nothing: the exit status says whether a Write would change anything")
+        ->excludes(compare_json);
+    compare->footer(port_footer(CompareFooter));
 
     CLI::App* init = app.add_subcommand(
         "init", "Initialize: open FILE as the window does and send it to the servo as one block.");
     add_port_options(init, args.port);
     init->add_option("FILE", args.file, "servo file (.svo)")->required()->type_name("FILE.svo");
+    add_quiet(init, printing, "print nothing but failures");
+    init->footer(port_footer(InitFooter));
 
     CLI::App* restore = app.add_subcommand(
-        "restore", "Restore: put a backup back on the servo byte for byte, with read-back (see below).");
+        "restore", "Restore: put a backup back on the servo byte for byte, with read-back.");
     add_port_options(restore, args.port);
     restore->add_option("BACKUP", args.file, "the servo's block as kept before a Write (.svo)")
         ->required()
         ->type_name("BACKUP.svo");
-    restore->footer(std::string(port_mapping_text()) + PortFooterTail + RestoreFooter);
+    add_quiet(restore, printing, "print nothing but failures");
+    restore->footer(port_footer(RestoreFooter));
 
     CLI::App* ports = app.add_subcommand(
         "ports", "List every serial device that could be an adapter, with the COM numbers that open it.");
-    ports->add_flag("--json", args.json, "print one JSON array instead (see below)");
+    ports->add_flag("--json", printing.json, "print one JSON array instead (see below)");
     // Folder trees standing in for /sys and /dev, for the tests.
     ports->add_option("--sys-root", args.sys_root)->group("");
     ports->add_option("--dev-root", args.dev_root)->group("");
@@ -421,6 +551,13 @@ int run(int argc, char** argv) {
         ->transform(one_of(shells));
     completion->footer(CompletionFooter);
 
+    CLI::App* help = app.add_subcommand("help", "Print the help of kelvo-cli, or of one of its commands.");
+    help->add_option("COMMAND", args.topic, "the command whose help to print")->type_name("COMMAND");
+    help->footer("kelvo-cli help write prints what kelvo-cli write --help prints.\n");
+
+    // Last, so that no command takes it as its own.
+    app.footer("Fields (as show prints them, in this order):\n" + field_list() + "\n" + MainFooterTail);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -435,19 +572,20 @@ int run(int argc, char** argv) {
     }
 
     args.port.trace = args.port.trace || trace;
-    if (show->parsed()) return run_show(args.file, args.json);
+    if (show->parsed()) return run_show(args.file, printing);
     if (encode->parsed())
         return run_encode(from->count() > 0 ? &args.from : nullptr,
                           values->count() > 0 ? &args.values : nullptr, args.assignments, args.out,
-                          args.strict);
-    if (diff->parsed()) return run_diff(args.a, args.b);
-    if (read->parsed()) return run_read(port_args(args.port), args.out);
+                          args.encode);
+    if (diff->parsed()) return run_diff(args.a, args.b, printing);
+    if (read->parsed()) return run_read(port_args(args.port), args.out, printing, args.force);
     if (write->parsed()) return run_write(port_args(args.port), args.file, args.write);
-    if (compare->parsed()) return run_compare(port_args(args.port), args.file);
-    if (init->parsed()) return run_init(port_args(args.port), args.file);
-    if (restore->parsed()) return run_restore(port_args(args.port), args.file);
-    if (ports->parsed()) return run_ports(args.json, args.sys_root, args.dev_root);
+    if (compare->parsed()) return run_compare(port_args(args.port), args.file, printing);
+    if (init->parsed()) return run_init(port_args(args.port), args.file, printing.quiet);
+    if (restore->parsed()) return run_restore(port_args(args.port), args.file, printing.quiet);
+    if (ports->parsed()) return run_ports(printing.json, args.sys_root, args.dev_root);
     if (completion->parsed()) return run_completion(app, shell);
+    if (help->parsed()) return run_help(app, args.topic);
     return ExitUsage;
 }
 
@@ -458,6 +596,7 @@ int main(int argc, char** argv) {
     try {
         std::vector<std::string> args = kelvo::cli::utf8_arguments(argc, argv);
         std::vector<char*> pointers;
+        pointers.reserve(args.size() + 1);
         for (std::string& arg : args) pointers.push_back(arg.data());
         pointers.push_back(nullptr);
         return kelvo::cli::run(static_cast<int>(args.size()), pointers.data());

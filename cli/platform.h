@@ -20,9 +20,24 @@ std::vector<std::string> utf8_arguments(int argc, char** argv);
 // Ends with a space or a line end, before the rest of the help.
 const char* port_mapping_text();
 
+// Whether standard output is a terminal, where the bytes of a servo file
+// are only noise (and may set the terminal awry).
+bool standard_output_is_terminal();
+
 // Why kelvo-cli ports has nothing to list on this system, or nullptr when
 // it can list the serial devices (Linux's sysfs).
 const char* ports_listing_unavailable();
+
+// What read_input returns at the end of the input and on an error.
+constexpr long long InputEnded = -1;
+constexpr long long InputFailed = -2;  // errno set
+
+// Up to size bytes of standard input, as many as have come, waiting at most
+// wait for the first: the count (1 to size), 0 when none came in time,
+// InputEnded or InputFailed. The bytes as they are, also on Windows; a
+// terminal gives them a line at a time. Nothing is read ahead, so that no
+// more than asked for is taken from an endless stream.
+long long read_input(std::chrono::milliseconds wait, char* data, size_t size);
 
 // One character of standard input, waiting at most wait: 1 when c holds
 // one, 0 when none came in time, -1 at the end of the input or on an error.

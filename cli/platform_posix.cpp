@@ -16,19 +16,27 @@ const char* port_mapping_text() {
            "or a device path. ";
 }
 
+bool standard_output_is_terminal() { return ::isatty(STDOUT_FILENO) == 1; }
+
 const char* ports_listing_unavailable() { return nullptr; }
 
-int read_input_char(std::chrono::milliseconds wait, char& c) {
+long long read_input(std::chrono::milliseconds wait, char* data, size_t size) {
     for (;;) {
         pollfd p{STDIN_FILENO, POLLIN, 0};
         const int ready = ::poll(&p, 1, static_cast<int>(wait.count()));
         if (ready < 0 && errno == EINTR) continue;
-        if (ready < 0) return -1;
+        if (ready < 0) return InputFailed;
         if (ready == 0) return 0;
-        const ssize_t n = ::read(STDIN_FILENO, &c, 1);
+        const ssize_t n = ::read(STDIN_FILENO, data, size);
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) return 0;
-        return n == 1 ? 1 : -1;
+        if (n < 0) return InputFailed;
+        return n == 0 ? InputEnded : n;
     }
+}
+
+int read_input_char(std::chrono::milliseconds wait, char& c) {
+    const long long n = read_input(wait, &c, 1);
+    return n < 0 ? -1 : int(n);
 }
 
 int folder_writable(const std::filesystem::path& folder) {

@@ -61,7 +61,7 @@ int run_ports(bool json, const std::string& sys_root, const std::string& dev_roo
     // on standard error, so that the listing stays one line per device.
     for (const SerialDeviceFacts& facts : list) {
         const std::string advice = udev_rule_advice(facts);
-        if (!advice.empty()) print_error(advice);
+        if (!advice.empty()) print_error_lines(advice);
     }
     return out.finish();
 }

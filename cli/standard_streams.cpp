@@ -1,7 +1,11 @@
 #include "cli/standard_streams.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+
+#include "cli/interrupt.h"
+#include "cli/platform.h"
 
 namespace kelvo::cli {
 
@@ -25,25 +29,29 @@ int read_standard_input(std::string& content, size_t limit) {
     return 0;
 }
 
-FileResult read_servo(const std::string& path, ConfigBlock& block) {
+FileResult read_servo(const std::string& path, ConfigBlock& block, const StopOnInterrupt* interrupt) {
     if (!is_standard_stream(path)) return read_servo_file(path, block);
     const std::string name = input_name(path);
-    use_binary_mode(stdin);
-    // All of the input is counted, so that a wrong size is named exactly;
-    // only the block's bytes are kept.
-    ConfigBlock got{};
-    unsigned long long size = 0;
-    uint8_t chunk[4096];
-    for (;;) {
-        const size_t n = std::fread(chunk, 1, sizeof chunk, stdin);
-        for (size_t i = 0; i < n && size + i < got.size(); ++i) got[size + i] = chunk[i];
-        size += n;
-        if (n < sizeof chunk) break;
+    const auto stopped = [&] { return FileResult{false, {FileStep::Read, FileWhy::Errno, name, EINTR, 0}}; };
+    // One byte past the block tells that the input is longer.
+    char got[BlockSize + 1];
+    size_t size = 0;
+    while (size < sizeof got) {
+        if (interrupt != nullptr && interrupt->interrupted()) return stopped();
+        const long long n = read_input(std::chrono::milliseconds(20), got + size, sizeof got - size);
+        if (n == InputFailed) {
+            const int err = errno != 0 ? errno : EIO;
+            if (interrupt != nullptr && interrupt->interrupted_within(SignalAfterEnd)) return stopped();
+            return {false, {FileStep::Read, FileWhy::Errno, name, err, 0}};
+        }
+        if (n == InputEnded) break;
+        size += size_t(n);
     }
-    if (std::ferror(stdin))
-        return {false, {FileStep::Read, FileWhy::Errno, name, errno != 0 ? errno : EIO, 0}};
+    if (size < BlockSize && interrupt != nullptr && interrupt->interrupted_within(SignalAfterEnd))
+        return stopped();
+    if (size > BlockSize) return {false, {FileStep::WrongSize, FileWhy::TooLarge, name, 0, BlockSize}};
     if (size != BlockSize) return {false, {FileStep::WrongSize, FileWhy::Errno, name, 0, size}};
-    block = got;
+    std::copy(got, got + BlockSize, block.begin());
     return {true};
 }
 

@@ -4,6 +4,7 @@
 // A servo file there is its 32 bytes, as in a file; a values file its text.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 
@@ -21,10 +22,22 @@ inline bool is_standard_stream(const std::string& path) { return path == Standar
 std::string input_name(const std::string& path);
 std::string output_name(const std::string& path);
 
-// A servo file from path, or from standard input, read to its end, for "-";
-// exactly 32 bytes either way ("standard input holds 5 bytes; a servo file
-// holds exactly 32").
-FileResult read_servo(const std::string& path, ConfigBlock& block);
+class StopOnInterrupt;
+
+// How long an input that ended is given for the signal that may have ended
+// its writer to be noted (StopOnInterrupt::interrupted_within).
+inline constexpr std::chrono::milliseconds SignalAfterEnd{150};
+
+// A servo file from path, or from standard input, for "-"; exactly 32
+// bytes either way ("standard input holds 5 bytes; a servo file holds
+// exactly 32"). Standard input is read only as far as a servo file can go:
+// 33 bytes tell it is longer ("standard input holds more than 32 bytes"),
+// so an endless stream (/dev/zero) ends at once. While it waits for input
+// (a terminal where nothing is typed, a pipe whose writer sends nothing),
+// a signal that interrupt takes ends the wait: the read then fails with
+// EINTR and interrupt->interrupted() is true; nothing else was done.
+FileResult read_servo(const std::string& path, ConfigBlock& block,
+                      const StopOnInterrupt* interrupt = nullptr);
 
 // A servo file replaced as a whole at path, or the 32 bytes written to
 // standard output and flushed, for "-".

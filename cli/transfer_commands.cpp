@@ -9,6 +9,7 @@
 #include <system_error>
 #include <thread>
 
+#include "base/text_util.h"
 #include "cli/commands.h"
 #include "cli/common.h"
 #include "cli/interrupt.h"
@@ -19,6 +20,7 @@
 #include "editor/editor.h"
 #include "files/file_io.h"
 #include "files/servo_file.h"
+#include "files/values_file.h"
 #include "link/system_serial.h"
 #include "session/backups.h"
 #include "session/config_place.h"
@@ -32,9 +34,9 @@
 
 namespace kelvo::cli {
 
-std::unique_ptr<Session> session_for(const PortArgs& args) {
+std::unique_ptr<Session> session_for(const PortArgs& args, bool quiet) {
     SessionOptions options;
-    // ports/ is looked up where the window keeps it (app/config_place.h).
+    // ports/ is looked up where the window keeps it (session/config_place.h).
     options.ports_parent = config_place_for_this_run().ports_parent;
     options.device = make_system_serial();
     // A line per transfer in the support log, as the window keeps it; the
@@ -43,7 +45,11 @@ std::unique_ptr<Session> session_for(const PortArgs& args) {
     options.log_file = logs.support_log;
     options.trace = logs.trace;
     options.program = "kelvo-cli";
-    if (!logs.trace.empty()) print_error("every byte sent and received goes to " + path_text(logs.trace));
+    options.log_lost = [](const FileProblem& problem) {
+        print_error(file_problem_text(problem, LanguageEnglish));
+    };
+    if (!logs.trace.empty() && !quiet)
+        print_error("every byte sent and received goes to " + path_text(logs.trace));
     auto session = std::make_unique<Session>(std::move(options));
     LinkTarget link;
     link.board_row = args.board_index;
@@ -58,7 +64,7 @@ std::unique_ptr<Session> session_for(const PortArgs& args) {
 
 bool open_port(Session& session) {
     Port& port = session.port();
-    if (port.OpenPort() == 0) return true;
+    if (port.open()) return true;
     std::string why = "cannot open " + open_failure_line(port, LanguageEnglish);
     const std::string hint = open_failure_hint(port, LanguageEnglish);
     if (!hint.empty()) why += "; " + hint;
@@ -66,12 +72,17 @@ bool open_port(Session& session) {
     return false;
 }
 
-std::unique_ptr<Session> session_with_file(const PortArgs& args, const std::string& file) {
-    std::unique_ptr<Session> session = session_for(args);
+std::unique_ptr<Session> session_with_file(const PortArgs& args, const std::string& file,
+                                           const StopOnInterrupt& interrupt, bool quiet) {
+    std::unique_ptr<Session> session = session_for(args, quiet);
     ConfigBlock block{};
-    if (!open_into_editor(file, session->editor(), block)) return nullptr;
+    if (!open_into_editor(file, session->editor(), block, &interrupt)) return nullptr;
     if (!open_port(*session)) return nullptr;
     return session;
+}
+
+int not_started(const StopOnInterrupt& interrupt) {
+    return interrupt.interrupted() ? interrupt.exit_status() : ExitUsage;
 }
 
 bool not_an_input(const std::string& output, const char* what, const std::string& input,
@@ -84,7 +95,12 @@ bool not_an_input(const std::string& output, const char* what, const std::string
     return false;
 }
 
-bool output_writable(const std::string& path) {
+bool output_writable(const std::string& path, bool force) {
+    if (is_standard_stream(path)) {
+        if (force || !standard_output_is_terminal()) return true;
+        print_error(NotToTerminal);
+        return false;
+    }
     std::error_code ec;
     if (std::filesystem::is_directory(utf8_path(path), ec)) {
         print_error("cannot write " + path + ": Is a directory");
@@ -103,6 +119,10 @@ bool output_writable(const std::string& path) {
     return true;
 }
 
+int status_with_log(const Session& session, int status, bool stopped) {
+    return session.support_log_lost() && !stopped ? ExitUsage : status;
+}
+
 int report_failure(const char* what, const TransferResult& result, int stopped_status) {
     const std::string reason = reason_text(result.reason, LanguageEnglish);
     print_error(std::string(what) + " failed: " + (reason.empty() ? "no reason given" : reason));
@@ -117,12 +137,12 @@ namespace {
 // transfer; for write with a backup file, the servo's block is saved there
 // before anything is written.
 int run_sending(const PortArgs& args, const std::string& file,
-                TransferResult (Session::*transfer)(TransferControl*), const char* what,
+                TransferResult (Session::*transfer)(TransferControl*), const char* what, bool quiet,
                 const std::string& backup = {}) {
     TransferControl control;
     const StopOnInterrupt interrupt(&control, StopSignals::AnyEnding);
-    const std::unique_ptr<Session> session = session_with_file(args, file);
-    if (!session) return ExitUsage;
+    const std::unique_ptr<Session> session = session_with_file(args, file, interrupt, quiet);
+    if (!session) return not_started(interrupt);
     std::optional<BackupResult> saved;
     // A backup asked for and not made keeps the Write from starting.
     if (!backup.empty())
@@ -132,32 +152,40 @@ int run_sending(const PortArgs& args, const std::string& file,
         };
     const TransferResult result = ((*session).*transfer)(&control);
     // Whatever the write did, where its backup went.
-    Output out;
-    if (saved && saved->ok) out.line("backup of the servo's block: " + path_text(saved->file));
+    Output out(quiet);
+    if (saved && saved->ok) out.line("backup of the servo's block: " + shown_text(path_text(saved->file)));
     const int printed = out.finish();
-    if (result.kind != ResultSuccess) return report_failure(what, result, interrupt.exit_status());
-    return printed;
+    const bool stopped = result.reason.step == FailedStep::Cancelled;
+    if (result.kind != ResultSuccess)
+        return status_with_log(*session, report_failure(what, result, interrupt.exit_status()), stopped);
+    return status_with_log(*session, printed, false);
 }
 
 }  // namespace
 
-int run_read(const PortArgs& args, const std::string& out_path) {
+int run_read(const PortArgs& args, const std::string& out_path, const Printing& printing, bool force) {
     if (out_path.empty()) {
         print_error("no output file given");
         return ExitUsage;
     }
-    if (!is_standard_stream(out_path) && !output_writable(out_path)) return ExitUsage;
+    if (printing.json && is_standard_stream(out_path)) {
+        print_error("--json cannot go with -o -: standard output carries the servo file");
+        return ExitUsage;
+    }
+    if (!output_writable(out_path, force)) return ExitUsage;
 
     TransferControl control;
     const StopOnInterrupt interrupt(&control);
-    const std::unique_ptr<Session> session = session_for(args);
+    const std::unique_ptr<Session> session = session_for(args, printing.quiet);
     if (!open_port(*session)) return ExitUsage;
 
     Editor& ed = session->editor();
     ConfigBlock block{};
     const TransferResult result = session->read_config(&control, &block);
-    session->port().ClosePort();
-    if (result.kind != ResultSuccess) return report_failure("Read config", result);
+    session->port().close();
+    if (result.kind != ResultSuccess)
+        return status_with_log(*session, report_failure("Read config", result),
+                               result.reason.step == FailedStep::Cancelled);
 
     const FileResult written = write_servo(out_path, block);
     if (!written.ok) {
@@ -165,10 +193,15 @@ int run_read(const PortArgs& args, const std::string& out_path) {
         return ExitUsage;
     }
     // With -o -, standard output carries the block alone.
-    if (is_standard_stream(out_path)) return ExitOk;
-    Output out;
-    print_fields(out, ed);
-    return out.finish();
+    if (is_standard_stream(out_path)) return status_with_log(*session, ExitOk, false);
+    Output out(printing.quiet);
+    if (printing.json) {
+        Json doc = Json::parse(values_json(ed, block));
+        print_json(out, doc);
+    } else {
+        print_fields(out, ed);
+    }
+    return status_with_log(*session, out.finish(), false);
 }
 
 int run_write(const PortArgs& args, const std::string& file, const WriteOptions& options) {
@@ -184,16 +217,21 @@ int run_write(const PortArgs& args, const std::string& file, const WriteOptions&
         return ExitUsage;
     // A log, or servo after servo, goes the bench's way.
     if (options.repeat || !options.log.empty()) return run_write_repeat(args, file, options);
-    return run_sending(args, file, &Session::write_config, "Write config", options.backup);
+    return run_sending(args, file, &Session::write_config, "Write config", options.quiet, options.backup);
 }
 
-int run_restore(const PortArgs& args, const std::string& backup) {
+int run_restore(const PortArgs& args, const std::string& backup, bool quiet) {
     TransferControl control;
     const StopOnInterrupt interrupt(&control, StopSignals::AnyEnding);
-    const std::unique_ptr<Session> session = session_for(args);
+    const std::unique_ptr<Session> session = session_for(args, quiet);
     // The backup is a servo file of exactly 32 bytes, or nothing is sent.
     ConfigBlock block{};
-    const FileResult read = read_servo(backup, block);
+    const FileResult read = read_servo(backup, block, &interrupt);
+    if (!read.ok && interrupt.interrupted()) {
+        print_error(std::string("stopped by ") + interrupt.what_stopped() + " while waiting for " +
+                    input_name(backup));
+        return interrupt.exit_status();
+    }
     if (!read.ok) {
         print_error(file_problem_text(read.problem, LanguageEnglish));
         return ExitUsage;
@@ -202,20 +240,22 @@ int run_restore(const PortArgs& args, const std::string& backup) {
     // Bytes 1-31 as they are, not through the editor, so that bits the
     // editor does not show come back too.
     const TransferResult result = session->restore_block(block, &control);
-    session->port().ClosePort();
-    if (result.kind != ResultSuccess) return report_failure("Restore", result, interrupt.exit_status());
-    return ExitOk;
+    session->port().close();
+    if (result.kind != ResultSuccess)
+        return status_with_log(*session, report_failure("Restore", result, interrupt.exit_status()),
+                               result.reason.step == FailedStep::Cancelled);
+    return status_with_log(*session, ExitOk, false);
 }
 
-int run_init(const PortArgs& args, const std::string& file) {
+int run_init(const PortArgs& args, const std::string& file, bool quiet) {
     // Refused before anything is opened, as the window offers no Initialize
     // on such a board.
     const Board* board = board_at(args.board_index);
     if (board != nullptr && !initialize_allowed(*board)) {
-        print_error(window_text("CanInitHint", LanguageEnglish));
+        print_error(text_in(WindowTexts, "CanInitHint", LanguageEnglish));
         return ExitUsage;
     }
-    return run_sending(args, file, &Session::init_config, "Initialize");
+    return run_sending(args, file, &Session::init_config, "Initialize", quiet);
 }
 
 }  // namespace kelvo::cli

@@ -88,12 +88,7 @@ std::string what_is_wrong(const CLI::App& app, const CLI::App* command, const CL
         if (command == nullptr) {
             if (first_left.empty()) return "no command given";
             if (first_left[0] == '-') return "unknown option '" + first_left + "'";
-            std::string text = "unknown command '" + first_left + "'";
-            for (const CLI::App* sub : app.get_subcommands(
-                     [](const CLI::App* a) { return !a->get_name().empty() && !a->get_group().empty(); }))
-                if (distance(lower(first_left), sub->get_name()) <= 2)
-                    return text + " (did you mean " + sub->get_name() + "?)";
-            return text;
+            return unknown_command_text(app, first_left);
         }
         // An option group that takes exactly one of its options.
         for (const CLI::App* group :
@@ -161,6 +156,15 @@ std::string what_is_wrong(const CLI::App& app, const CLI::App* command, const CL
 
 }  // namespace
 
+std::string unknown_command_text(const CLI::App& app, const std::string& name) {
+    std::string text = "unknown command '" + name + "'";
+    for (const CLI::App* sub : app.get_subcommands(
+             [](const CLI::App* a) { return !a->get_name().empty() && !a->get_group().empty(); }))
+        if (distance(lower(name), sub->get_name()) <= 2)
+            return text + " (did you mean " + sub->get_name() + "?)";
+    return text;
+}
+
 std::string usage_error_text(const CLI::App& app, const CLI::Error& error) {
     // The command the parser had reached; none while still at kelvo-cli's
     // own options.
@@ -173,8 +177,6 @@ std::string usage_error_text(const CLI::App& app, const CLI::Error& error) {
 }
 
 CLI::Validator one_of(const std::vector<std::string>& words) {
-    std::string shown;
-    for (const std::string& w : words) shown += (shown.empty() ? "" : ",") + w;
     return CLI::Validator(
         [words](std::string& value) {
             for (const std::string& w : words)
@@ -184,14 +186,14 @@ CLI::Validator one_of(const std::vector<std::string>& words) {
                 }
             return "takes " + alternatives(words) + ", not '" + value + "'";
         },
-        "{" + shown + "}", "one of");
+        "", "one of");
 }
 
 CLI::Validator whole_number(long long lowest, long long highest) {
     return CLI::Validator(
         [lowest, highest](std::string& value) {
-            const std::string why = "takes a whole number from " + std::to_string(lowest) + " to " +
-                                    std::to_string(highest) + ", not '" + value + "'";
+            std::string why = "takes a whole number from " + std::to_string(lowest) + " to " +
+                              std::to_string(highest) + ", not '" + value + "'";
             if (value.empty() || value.size() > 18) return why;
             long long n = 0;
             for (const char c : value) {
@@ -200,7 +202,7 @@ CLI::Validator whole_number(long long lowest, long long highest) {
             }
             return n < lowest || n > highest ? why : std::string();
         },
-        "INT in [" + std::to_string(lowest) + " - " + std::to_string(highest) + "]", "whole number");
+        "", "whole number");
 }
 
 }  // namespace kelvo::cli

@@ -1,6 +1,6 @@
 // The adapter's command set as bytes: the codes and sizes that the tool's
 // commands (device/commands.h) send and check, and that the simulated
-// adapter (tools/) answers. Constants only.
+// adapter (sim/) answers. Constants only.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +26,9 @@ constexpr int CommandReplySize = 5;
 // last data byte, low byte first.
 constexpr int InitDataSize = 33;                       // the 32-byte block and one 0x00
 constexpr int InitMessageSize = 2 + InitDataSize + 2;  // 37
+// The longest data an initialisation message is built for: what the
+// command layer's message buffer holds.
+constexpr int InitDataLimit = 64;
 // Where the block and its CRC sit in the 37-byte message.
 constexpr int InitBlockOffset = 2;
 constexpr int InitCrcOffset = 2 + InitDataSize;

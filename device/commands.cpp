@@ -20,10 +20,10 @@ void set_why(CommandFailure* why, FailureCode code, About about, int count = 0, 
     if (why) *why = {code, about.exchange, about.index, count, got, wanted};
 }
 
-// Why a LinkSend of length bytes was refused, as precisely as the port can
+// Why a send of length bytes was refused, as precisely as the port can
 // tell.
 void send_failure(Port& port, int length, About about, CommandFailure* why) {
-    if (!port.port_open()) return set_why(why, FailureCode::PortNotOpen, about);
+    if (!port.is_open()) return set_why(why, FailureCode::PortNotOpen, about);
     if (port.device().gone()) return set_why(why, FailureCode::DeviceGone, about);
     const Board* board = port.board();
     if (board == nullptr) return set_why(why, FailureCode::UnknownBoard, about, port.target().board_row);
@@ -52,7 +52,7 @@ bool send_command(Port& port, uint8_t code, uint8_t index, uint8_t value, About 
                   const TransferControl* control) {
     if (stopped(control, about, why)) return false;
     const uint8_t message[CommandSize] = {CmdLead, code, index, value};
-    if (!port.LinkSend(message, CommandSize)) {
+    if (!port.send(message, CommandSize)) {
         send_failure(port, CommandSize, about, why);
         return false;
     }
@@ -65,10 +65,13 @@ enum class Reply { Accepted, Refused, Missing };
 // Receives one reply; a well-formed one leaves its five bytes in reply.
 // problem says what went wrong.
 Reply receive_reply(Port& port, uint8_t (&reply)[CommandReplySize], About about, CommandFailure& problem) {
-    const int n = port.LinkReceive(reply, CommandReplySize);
-    if (n != CommandReplySize || reply[0] != ReplyLead) {
+    const ReceiveResult got = port.receive(reply, CommandReplySize);
+    // A reply without payload bytes (a CAN envelope holding only its
+    // identifier word) counts as none.
+    const int n = got.count;
+    if (!got.received() || n != CommandReplySize || reply[0] != ReplyLead) {
         port.unconfirm_link();
-        if (n == 0 && port.port_open() && port.device().gone())
+        if (n == 0 && port.is_open() && port.device().gone())
             set_why(&problem, FailureCode::DeviceGone, about);
         else if (n == 0)
             set_why(&problem, FailureCode::NoReply, about);
@@ -188,8 +191,8 @@ bool SendInitMessage(Port& port, const uint8_t* data, int length, CommandFailure
     const About about{Exchange::InitMessage};
     report_stage(control, TransferStage::Initializing);
     // 22 31, the data, and the CRC of all but the last data byte.
-    uint8_t message[2 + 64 + 2] = {CmdLead, CmdInitBlock};
-    if (length < 1 || length > 64) {
+    uint8_t message[2 + InitDataLimit + 2] = {CmdLead, CmdInitBlock};
+    if (length < 1 || length > InitDataLimit) {
         set_why(why, FailureCode::BadLength, about, length);
         return false;
     }
@@ -199,7 +202,7 @@ bool SendInitMessage(Port& port, const uint8_t* data, int length, CommandFailure
     message[3 + length] = uint8_t(crc >> 8);
     const int size = length + 4;
     if (stopped(control, about, why)) return false;
-    if (!port.LinkSend(message, size)) {
+    if (!port.send(message, size)) {
         send_failure(port, size, about, why);
         return false;
     }

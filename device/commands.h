@@ -2,10 +2,10 @@
 // adapter identity, and the CRC-guarded initialisation message.
 //
 // Every command is one 4-byte message 22 <code> <index> <value> sent through
-// Port::LinkSend; every reply is the 5-byte CommandReply
-// 23 xx <status> <data> xx through Port::LinkReceive, accepted when byte 0
-// is 0x23 and bit 1 of the status is set. Commands are strictly sequential
-// and block the calling thread (3 ms pause plus up to 100 ms per reply).
+// Port::send; every reply is the 5-byte CommandReply 23 xx <status> <data>
+// xx through Port::receive, accepted when byte 0 is 0x23 and bit 1 of the
+// status is set. Commands are strictly sequential and block the calling
+// thread (3 ms pause plus up to 100 ms per reply).
 //
 // Every operation returns true on success and stops at its first failing
 // step. When why is given, a failure stores there what went wrong and in

@@ -33,7 +33,7 @@ enum class FailureCode : uint8_t {
     UnknownBoard,     // count: the board row, which has no link mode
     TooLongForCan,    // count: the message's length, beyond the CAN envelope's 8 bytes
     NotSent,          // the port did not take the message
-    BadLength,        // count: an initialisation data length outside 1-64
+    BadLength,        // count: an initialisation data length outside 1 to InitDataLimit
     ReadBackDiffers,  // byte index read back as got after writing wanted
     NoIdentity,       // got: the adapter's identity, 00 or FF (none)
     BoundElsewhere,   // got: the adapter the servo is bound to; wanted: this adapter's identity

@@ -16,7 +16,8 @@ void pause_at_least(std::chrono::steady_clock::duration length);
 class FineTimer {
 public:
     FineTimer();
-    ~FineTimer();
+    // Trivial on POSIX, but Windows' lowers the resolution again.
+    ~FineTimer();  // NOLINT(performance-trivially-destructible)
     FineTimer(const FineTimer&) = delete;
     FineTimer& operator=(const FineTimer&) = delete;
 

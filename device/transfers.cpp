@@ -118,7 +118,9 @@ bool identity_usable(uint8_t id, CommandFailure& why) {
     return true;
 }
 
-bool bound_elsewhere(uint8_t servo_id, uint8_t adapter, CommandFailure& why) {
+// Whether the servo's block binds it to an adapter other than this one.
+bool bound_elsewhere(const ConfigBlock& servo, uint8_t adapter, CommandFailure& why) {
+    const auto servo_id = uint8_t(get_field(servo, field::adapter_id));
     if (adapter_id_is_none(servo_id) || servo_id == adapter) return false;
     why = {FailureCode::BoundElsewhere, Exchange::None, 0, 0, servo_id, adapter};
     return true;
@@ -211,8 +213,7 @@ TransferResult write_over_servo(Port& port, TransferControl* control, MakeBlock 
             return with_identity(fail(FailedStep::Single, why, nothing), id);
         if (!identity_usable(id, why)) return with_identity(fail(FailedStep::Single, why, nothing), id);
     }
-    if (bound_elsewhere(uint8_t(get_field(c, field::adapter_id)), id, why))
-        return with_identity(fail(FailedStep::Single, why, nothing), id);
+    if (bound_elsewhere(c, id, why)) return with_identity(fail(FailedStep::Single, why, nothing), id);
     const ConfigBlock out = make_block(c, id);
     if (control && control->before_write) control->before_write(c, id);
     if (control && control->write_refused().failed()) {
@@ -293,7 +294,7 @@ TransferResult ReadConfig(Editor& ed, Port& port, ConfigBlock* read_block, Trans
             return with_identity(fail(FailedStep::Single, why), id);
     }
     if (!identity_usable(id, why)) return with_identity(fail(FailedStep::Single, why), id);
-    if (bound_elsewhere(block[29], id, why)) return with_identity(fail(FailedStep::Single, why), id);
+    if (bound_elsewhere(block, id, why)) return with_identity(fail(FailedStep::Single, why), id);
     DecodeBlock(ed, block);
     if (read_block) *read_block = block;
     return with_identity({ResultSuccess, {}}, id);
@@ -317,7 +318,7 @@ TransferResult InitConfig(Editor& ed, Port& port, TransferControl* control) {
     EncodeBlock(ed, block);
     uint8_t id = 0;
     if (!ReadAdapterId(port, id, &why, control)) return fail(FailedStep::Single, why);
-    block[29] = id;  // whatever it is: 00 and FF leave the servo unbound
+    set_field(block, field::adapter_id, id);  // whatever it is: 00 and FF leave the servo unbound
     uint8_t data[InitDataSize] = {};
     for (int i = 0; i < BlockSize; ++i) data[i] = block[i];
     // The first attempt's failure is the cause the reason names; what the

@@ -150,13 +150,18 @@ constexpr KindScale gyro{
 // call them in the order the change handlers rely on.
 
 // max_duty_1 and max_duty_2 hold the same percent; the decoder reads
-// max_duty_2. The edit has been synced to its spinner before.
+// max_duty_2. The edit has been synced to its spinner before. Codes 252 to
+// 255 read as 99 or 100 %, above the field's range: the field is held at
+// its top, 98, with its spinner there, as a decoded spd or uncontrolled
+// time is; so what the field shows is what the next encode stores, never
+// the spinner's position from an earlier block.
 void encode_max_duty(Editor& ed, ConfigBlock& b) {
     set_field(b, field::max_duty_1, uint32_t(round_even(whole_or(ed.max_duty, 82) * 255.0L * k0_01)));
     set_field(b, field::max_duty_2, uint32_t(round_even(whole_or(ed.max_duty, 82) * 255.0L * k0_01)));
 }
 void decode_max_duty(Editor& ed, const ConfigBlock& b) {
     set_text(ed.max_duty, int_text(round_even(get_field(b, field::max_duty_2) * 100.0L * k1_255)));
+    set_position(ed.max_duty_spinner, whole_or(ed.max_duty, 82));
 }
 
 // left_angle and right_angle: stored as is, held inside the spinner's range.
@@ -377,6 +382,9 @@ void DecodeBlock(Editor& ed, const ConfigBlock& b) {
     // Code 1 is the gyro; 0, 2 and 3 are ordinary servos.
     const bool gyro = (get_field(b, field::servo_kind) & 3) == 1;
     const RangesInForce kind = gyro ? RangesInForce::Gyro : RangesInForce::Ordinary;
+    // The block's values replace the editor's: a kind switch from here on
+    // converts them, not what an earlier switch converted.
+    ed.last_switch.clear();
     if (kind != ed.ranges_in_force) {
         ed.ranges_in_force = kind;
         rescale_ranges(ed, kind);

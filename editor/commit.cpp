@@ -111,13 +111,20 @@ CommitResult commit_field(Editor& ed, Edit& e, CommitSource source) {
     r.numeric = true;
     r.given = e.text;
     const std::string held = e.edited ? e.before_input : e.text;
+    r.held = held;
     const std::optional<long long> given = field_units(ed, e, r.given);
     if (!given) {
-        // What the field held is given back as it was (the designed
-        // protection time "0" stays 0), or, when that was no number either,
-        // the spinner's last position.
+        // What the field held is given back as it was when it lies inside
+        // the range (and the designed protection time "0", which the encoder
+        // stores as 0); a value it held outside the range (a decoded neutral
+        // of 809, a pulse limit on the wrong side of the neutral) is brought
+        // into the range, since the encoder would not store it as shown;
+        // and when the field held no number either, the spinner's last
+        // position.
         r.change = CommitChange::NotANumber;
-        if (const std::optional<long long> was = field_units(ed, e, held)) {
+        const std::optional<long long> was = field_units(ed, e, held);
+        const bool designed_zero = was == 0 && (f->id == Field::Prot1Time || f->id == Field::Prot2Time);
+        if (was && (designed_zero || (*was >= s.min && *was <= s.max))) {
             set_text(e, held);
             // The tenths edit and the spinner go back to where they stood
             // with that text, without rewriting it.
@@ -127,7 +134,7 @@ CommitResult commit_field(Editor& ed, Edit& e, CommitSource source) {
                 set_text_detached(ed.*f->tenths, int_text(v));
             }
         } else {
-            store_value(ed, e, query(s));
+            store_value(ed, e, was ? *was : query(s));
         }
     } else if (*given < s.min || *given > s.max) {
         r.change = *given < s.min ? CommitChange::BelowRange : CommitChange::AboveRange;

@@ -9,6 +9,8 @@
 //                 the user changed: one the field already held keeps its code
 //   out of range  the nearest limit of the range, for the servo kind in force
 //   not a number  what the field held before the user's input, as it was
+//                 when it lies in the range (or is a protection time's
+//                 designed 0); brought into the range as above when not
 //
 // Numeric fields are the visible edits with a spinner (every parameter
 // field); whole-number fields take whole numbers of any size, tenths fields
@@ -43,6 +45,7 @@ struct CommitResult {
     bool numeric = false;  // false: the edit is no numeric field, nothing was done
     CommitChange change = CommitChange::None;
     std::string given;   // the text before the exit handler ran
+    std::string held;    // the text the field held before the user's input
     std::string stored;  // the text afterwards
     std::string range;   // the range, as its label shows it ("1360-1640")
 };

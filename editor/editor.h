@@ -1,6 +1,8 @@
 // The parameter editor as a model: every control of the window's editor
-// with its default, range, items and caption, plus the kind whose ranges are
-// in force.
+// with its default, range and items, plus the kind whose ranges are in
+// force. The model holds no words of its own: the captions are given to it by
+// whoever shows it (texts/designed_captions.h, and the language switch of
+// texts/language.h), and the range labels write their ranges into them.
 //
 // The model is the source of truth. A front end mirrors each control in a
 // widget, feeds the user's typing, keys, clicks and focus changes in through
@@ -20,6 +22,15 @@ namespace kelvo {
 // The spinner ranges of one servo kind: the gyro shows every microsecond
 // value at half the ordinary one.
 enum class RangesInForce { Ordinary, Gyro };
+
+// What the last kind switch did to one value it converted: the value
+// before the switch and the value it left in the field, both in spinner
+// units (tenths for a tenths field).
+struct SwitchedValue {
+    const Edit* edit = nullptr;
+    long long before = 0;
+    long long left = 0;
+};
 
 struct Editor {
     // Sets every control's name and panel from the field list, binds each
@@ -42,6 +53,13 @@ struct Editor {
     // and decode.
     bool extended_panel_visible = true;
 
+    // The values the last kind switch converted. While a field still holds
+    // what the switch left, the switch back gives back its value from before
+    // (the gyro cannot show half a microsecond, so halving and doubling
+    // alone would move odd values); a commit of another value, and a
+    // decode, forget it.
+    std::vector<SwitchedValue> last_switch;
+
     // The edit that holds the input focus, if any.
     Edit* focused = nullptr;
     // Told when the editor moves the focus itself (a unit-label click), so
@@ -55,121 +73,121 @@ struct Editor {
 
     // Servo kind: the ordinary servo or the tail-lock gyro servo; exactly
     // one is checked.
-    RadioButton ordinary_button{.caption = "普通舵机", .checked = true};
-    RadioButton gyro_button{.caption = "锁尾舵机"};
+    RadioButton ordinary_button{.checked = true};
+    RadioButton gyro_button;
 
     // Main panel.
     Edit max_duty{.text = "82"};  // %
     Spinner max_duty_spinner{.min = 0, .max = 98, .step = 1, .position = 82};
-    Label max_duty_label{.caption = "占空比(0-98)："};
-    UnitLabel max_duty_unit{.caption = "%"};
+    Label max_duty_label;
+    UnitLabel max_duty_unit;
 
     Edit boost{.text = "1000"};  // µs
     Spinner boost_spinner{.min = 50, .max = 3000, .step = 10, .position = 1000};
-    Label boost_label{.caption = "步长(10-2500)："};
-    UnitLabel boost_unit{.caption = "μs"};
+    Label boost_label;
+    UnitLabel boost_unit;
 
     ListBox stretch{.items = {"1", "2", "4", "8", "16", "32"}, .index = 2};
-    Label stretch_label{.caption = "增益："};
+    Label stretch_label;
 
-    CheckBox soft_start{.caption = "Soft_Start"};
-    CheckBox k20_sel{.caption = "20k_sel"};
-    CheckBox spd_sel{.caption = "spd_sel"};
+    CheckBox soft_start;
+    CheckBox k20_sel;
+    CheckBox spd_sel;
 
     Edit dead_band{.text = "6.0"};  // µs
     Edit dead_band_tenths{.text = "60", .visible = false};
     Spinner dead_band_spinner{.min = 4, .max = 130, .step = 2, .position = 60};
-    Label dead_band_label{.caption = "死区(0.4-13)："};
-    UnitLabel dead_band_unit{.caption = "μs"};
+    Label dead_band_label;
+    UnitLabel dead_band_unit;
 
     ListBox lock{.items = {"N", "Y"}, .index = 0};
-    Label lock_label{.caption = "锁舵："};
+    Label lock_label;
 
-    CheckBox allow_uncontrolled{.caption = "失控保护"};
+    CheckBox allow_uncontrolled;
 
     // The pulse limits run to and from the neutral: their spinners' inner
     // ends follow it.
     Edit pulse_lower{.text = "1000"};  // µs
     Spinner pulse_lower_spinner{.min = 500, .max = 1500, .step = 10, .position = 1000};
-    Label pulse_lower_label{.caption = "脉冲下限(中点-500)："};
-    UnitLabel pulse_lower_unit{.caption = "μs"};
+    Label pulse_lower_label;
+    UnitLabel pulse_lower_unit;
 
     Edit pulse_upper{.text = "2000"};  // µs
     Spinner pulse_upper_spinner{.min = 1500, .max = 2500, .step = 10, .position = 2000};
-    Label pulse_upper_label{.caption = "脉冲上限(2500-中点)："};
-    UnitLabel pulse_upper_unit{.caption = "μs"};
+    Label pulse_upper_label;
+    UnitLabel pulse_upper_unit;
 
     Edit neutral{.text = "1500"};  // µs
     Spinner neutral_spinner{.min = 1360, .max = 1640, .step = 20, .position = 1500};
-    Label neutral_label{.caption = "中点(1360-1640)："};
-    UnitLabel neutral_unit{.caption = "μs"};
+    Label neutral_label;
+    UnitLabel neutral_unit;
 
-    CheckBox reversion{.caption = "反转"};
+    CheckBox reversion;
 
     Edit uncontrolled_pos{.text = "500"};  // µs
     Spinner uncontrolled_pos_spinner{.min = 500, .max = 2500, .step = 1, .position = 500};
-    Label uncontrolled_pos_label{.caption = "失控位置(500-2500)："};
-    UnitLabel uncontrolled_pos_unit{.caption = "μs"};
+    Label uncontrolled_pos_label;
+    UnitLabel uncontrolled_pos_unit;
 
     Edit uncontrolled_time{.text = "2"};          // s
     Edit uncontrolled_time_tenths{.text = "20"};  // lies under the visible edit
     Spinner uncontrolled_time_spinner{.min = 4, .max = 130, .step = 2, .position = 20};
-    Label uncontrolled_time_label{.caption = "失控时间(0.4-13)："};
-    UnitLabel uncontrolled_time_unit{.caption = "s"};
+    Label uncontrolled_time_label;
+    UnitLabel uncontrolled_time_unit;
 
     Edit left_angle{.text = "128"};  // 0-255
     Spinner left_angle_spinner{.min = 0, .max = 255, .step = 1, .position = 128};
-    Label left_angle_label{.caption = "左边角度(0-255)："};
+    Label left_angle_label;
 
     Edit right_angle{.text = "128"};  // 0-255
     Spinner right_angle_spinner{.min = 0, .max = 255, .step = 1, .position = 128};
-    Label right_angle_label{.caption = "右边角度(0-255)："};
+    Label right_angle_label;
 
     Edit spd{.text = "0"};  // %
     Spinner spd_spinner{.min = 0, .max = 100, .step = 1, .position = 0};
-    Label spd_label{.caption = "SPD(0-100)："};
-    UnitLabel spd_unit{.caption = "%"};
+    Label spd_label;
+    UnitLabel spd_unit;
 
     // Extended panel: the protection settings. Everything of protection 2
     // is hidden even there.
-    CheckBox prot1_cancel{.caption = "prot1_cancle"};
-    CheckBox prot2_cancel{.caption = "prot2_cancle", .visible = false};
-    CheckBox prot1_enabled{.caption = "prot1en"};
-    CheckBox prot2_enabled{.caption = "prot2en", .visible = false};
+    CheckBox prot1_cancel;
+    CheckBox prot2_cancel{.visible = false};
+    CheckBox prot1_enabled;
+    CheckBox prot2_enabled{.visible = false};
 
     Edit prot1_time{.text = "0"};         // s
     Edit prot1_time_tenths{.text = "1"};  // lies under the visible edit
     Spinner prot1_time_spinner{.min = 1, .max = 1000, .step = 1, .position = 1};
-    Label prot1_time_label{.caption = "prot1_time(0.1-100s)："};
-    UnitLabel prot1_time_unit{.caption = "s"};
+    Label prot1_time_label;
+    UnitLabel prot1_time_unit;
 
     Edit prot2_time{.text = "0", .visible = false};  // s
     Edit prot2_time_tenths{.text = "1", .visible = false};
     Spinner prot2_time_spinner{.min = 1, .max = 1000, .step = 1, .position = 1, .visible = false};
-    Label prot2_time_label{.caption = "prot2_time(0.1-100s)：", .visible = false};
-    UnitLabel prot2_time_unit{.caption = "s", .visible = false};
+    Label prot2_time_label{.visible = false};
+    UnitLabel prot2_time_unit{.visible = false};
 
     Edit prot1_pwm{.text = "0"};  // %
     Spinner prot1_pwm_spinner{.min = 0, .max = 97, .step = 1, .position = 0};
-    Label prot1_pwm_label{.caption = "prot1_pwm(0-97)："};
-    UnitLabel prot1_pwm_unit{.caption = "%"};
+    Label prot1_pwm_label;
+    UnitLabel prot1_pwm_unit;
 
     Edit prot2_pwm{.text = "0", .visible = false};  // %
     Spinner prot2_pwm_spinner{.min = 0, .max = 97, .step = 1, .position = 0, .visible = false};
-    Label prot2_pwm_label{.caption = "prot2_pwm(0-97)：", .visible = false};
-    UnitLabel prot2_pwm_unit{.caption = "%", .visible = false};
+    Label prot2_pwm_label{.visible = false};
+    UnitLabel prot2_pwm_unit{.visible = false};
 
     // The masks: item n sets the n low bits.
     ListBox prot_pot_err{.items = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"},
                          .index = 0};
-    Label prot_pot_err_label{.caption = "prot_pot_err："};
+    Label prot_pot_err_label;
 
     Edit pot_sam_times{.text = "0"};  // 0-255
     Spinner pot_sam_times_spinner{.min = 0, .max = 255, .step = 1, .position = 0};
-    Label pot_sam_times_label{.caption = "pot_sam_times(0-255)："};
+    Label pot_sam_times_label;
 
     ListBox prot_pwm_err{.items = {"0", "1", "2", "3", "4", "5", "6", "7", "8"}, .index = 0};
-    Label prot_pwm_err_label{.caption = "prot_pwm_err："};
+    Label prot_pwm_err_label;
 
     // Every control of each kind, in the order of the field list, for
     // walkers (captions, lookups by name).

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include "editor/codec.h"
-
 namespace kelvo {
 
 namespace {
@@ -53,15 +51,6 @@ std::vector<std::string> field_value_choices(const Editor& ed, const FieldContro
         case FieldControlKind::Check: return {OffWord, OnWord};
     }
     return {};
-}
-
-std::string held_value(Editor& ed, const FieldControl& f) {
-    ConfigBlock block{};
-    EncodeBlock(ed, block);
-    Editor opened;
-    set_decimal_separator(opened, ed.decimal_separator);
-    DecodeBlock(opened, block);
-    return field_value(opened, f);
 }
 
 std::vector<FieldLine> field_lines(const Editor& ed) {

@@ -29,12 +29,6 @@ const char* field_control_name(const Editor& ed, const FieldControl& f);
 // The field's value as the window shows it.
 std::string field_value(const Editor& ed, const FieldControl& f);
 
-// The field's value as a block encoded from the editor now holds it: what
-// the field shows once that block is opened again (an ordinary boost of
-// 1230 µs is held as 1225, the device's own step). The encode puts edits
-// right where they disagree with their spinners, as every encode does.
-std::string held_value(Editor& ed, const FieldControl& f);
-
 // The values a FIELD=VALUE can take where they are few: servo and gyro for
 // the kind, 0 and 1 for a check box, a list's item texts; none for an edit,
 // which takes any text.

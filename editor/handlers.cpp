@@ -1,5 +1,6 @@
 #include "editor/handlers.h"
 
+#include <algorithm>
 #include <climits>
 #include <iterator>
 #include <optional>
@@ -139,29 +140,49 @@ void switch_servo_kind(Editor& ed) {
     // Each value in its spinner's units, as committed (a text that is no
     // number: the spinner's last position), converted exactly: the gyro
     // shows these at half the ordinary values, each kind in its own steps.
-    // The neutral comes first, since the pulse limits' ranges run from it.
-    Edit* const converted[] = {&ed.neutral,   &ed.pulse_upper, &ed.pulse_lower,
-                               &ed.dead_band, &ed.boost,       &ed.uncontrolled_pos};
-    long long units[std::size(converted)];
-    for (size_t i = 0; i < std::size(converted); ++i) {
+    // A value the field still holds from the switch before this one goes
+    // back to what it was then, as a value a field already holds keeps its
+    // code when it is left. The neutral comes first, since the pulse limits'
+    // ranges run from it. The uncontrolled time keeps its seconds, and its
+    // text while they fit.
+    Edit* const converted[] = {&ed.neutral, &ed.pulse_upper,      &ed.pulse_lower,      &ed.dead_band,
+                               &ed.boost,   &ed.uncontrolled_pos, &ed.uncontrolled_time};
+    constexpr size_t count = std::size(converted);
+    const Edit* const seconds = &ed.uncontrolled_time;
+    std::optional<long long> shown[count];
+    long long before[count], units[count];
+    for (size_t i = 0; i < count; ++i) {
         Edit& e = *converted[i];
-        const std::optional<long long> v = field_units(ed, e, e.edited ? e.before_input : e.text);
-        const long long u = v ? *v : query(*value_spinner(ed, e));
-        units[i] = gyro ? to_integer(rne(u * 0.5L)) : 2 * u;
+        shown[i] = field_units(ed, e, e.edited ? e.before_input : e.text);
+        before[i] = shown[i] ? *shown[i] : query(*value_spinner(ed, e));
+        const auto back = std::find_if(ed.last_switch.begin(), ed.last_switch.end(),
+                                       [&e](const SwitchedValue& v) { return v.edit == &e; });
+        if (back != ed.last_switch.end() && back->left == before[i])
+            units[i] = back->before;
+        else if (&e == seconds)
+            units[i] = before[i];
+        else
+            units[i] = gyro ? to_integer(rne(before[i] * 0.5L)) : 2 * before[i];
     }
     rescale_ranges(ed, kind);
-    // Then each is held inside the range the new kind's label shows. The
-    // uncontrolled time keeps its seconds, and its text while they fit.
-    for (size_t i = 0; i < std::size(converted); ++i) store_value(ed, *converted[i], units[i]);
-    Edit& time = ed.uncontrolled_time;
-    const Spinner& time_range = ed.uncontrolled_time_spinner;
-    const std::optional<long long> t = field_units(ed, time, time.edited ? time.before_input : time.text);
-    if (!t || *t < time_range.min || *t > time_range.max)
-        store_value(ed, time, t ? *t : query(ed.uncontrolled_time_spinner));
+    // Then each is held inside the range the new kind's label shows.
+    ed.last_switch.clear();
+    for (size_t i = 0; i < count; ++i) {
+        Edit& e = *converted[i];
+        const Spinner& range = *value_spinner(ed, e);
+        const bool keeps_text =
+            &e == seconds && shown[i] == units[i] && units[i] >= range.min && units[i] <= range.max;
+        if (!keeps_text) store_value(ed, e, units[i]);
+        ed.last_switch.push_back({&e, before[i], field_units(ed, e, e.text).value_or(units[i])});
+    }
 }
 
 void committed(Editor& ed, const Edit& e) {
     if (&e == &ed.neutral || &e == &ed.pulse_lower || &e == &ed.pulse_upper) pulses_changed(ed);
+    // A value other than the one the last kind switch left is the user's:
+    // the switch back converts it.
+    const std::optional<long long> now = field_units(ed, e, e.text);
+    std::erase_if(ed.last_switch, [&](const SwitchedValue& v) { return v.edit == &e && v.left != now; });
 }
 
 void bind_handlers(Editor& ed) {

@@ -15,10 +15,11 @@ void bind_handlers(Editor& ed);
 
 // The servo-kind switch, run by a click on either kind button: when the
 // checked button names the other kind, the ranges are rescaled and the
-// kind-dependent values converted exactly (halved to gyro, doubled to
-// ordinary), then held inside the new kind's ranges; so every value that
-// lies in both kinds' ranges comes back unchanged after a switch and a
-// switch back.
+// kind-dependent values converted exactly (halved to gyro, to the gyro's
+// nearest step, doubled to ordinary), then held inside the new kind's
+// ranges. A field that still holds what the last switch left gets its value
+// from before that switch back (Editor::last_switch), so a switch there and
+// back with no edit in between gives every value back as it was.
 void switch_servo_kind(Editor& ed);
 
 // A field was committed (editor/commit.h): what follows its committed value

@@ -1,7 +1,9 @@
 #include "files/file_io.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
+#include <thread>
 
 namespace kelvo {
 
@@ -99,13 +101,67 @@ bool is_save_temp_letter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
+std::string_view save_temp_stem(std::string_view base) {
+    constexpr size_t Longest = LongestName - SaveTempMark.size() - SaveTempLetters;
+    if (base.size() <= Longest) return base;
+    size_t cut = Longest;
+    // Not inside a character: UTF-8's continuation bytes are 10xxxxxx.
+    while (cut > 0 && (static_cast<unsigned char>(base[cut]) & 0xC0) == 0x80) --cut;
+    return base.substr(0, cut);
+}
+
 bool is_save_temp_name(std::string_view name, std::string_view base) {
-    if (name.size() != base.size() + SaveTempMark.size() + SaveTempLetters) return false;
-    if (name.substr(0, base.size()) != base || name.substr(base.size(), SaveTempMark.size()) != SaveTempMark)
+    const std::string_view stem = save_temp_stem(base);
+    if (name.size() != stem.size() + SaveTempMark.size() + SaveTempLetters) return false;
+    if (name.substr(0, stem.size()) != stem || name.substr(stem.size(), SaveTempMark.size()) != SaveTempMark)
         return false;
-    for (const char c : name.substr(base.size() + SaveTempMark.size()))
+    for (const char c : name.substr(stem.size() + SaveTempMark.size()))
         if (!is_save_temp_letter(c)) return false;
     return true;
+}
+
+int make_private_folders(const std::filesystem::path& folder) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (folder.empty() || fs::is_directory(folder, ec)) return 0;
+    // From the root on: Windows cannot tell whether a bare "C:" exists.
+    fs::path built = folder.root_path();
+    for (const fs::path& part : folder.relative_path()) {
+        built /= part;
+        if (fs::exists(fs::symlink_status(built, ec))) continue;
+        if (const int err = make_private_folder(built); err != 0 && err != EEXIST) return err;
+    }
+    return fs::is_directory(folder, ec) ? 0 : ENOTDIR;
+}
+
+FileLock::FileLock(const std::filesystem::path& lock_file, std::chrono::milliseconds wait) {
+    handle_ = open_lock_file(lock_file);
+    if (handle_ == -1) {
+        error_ = errno != 0 ? errno : EIO;
+        return;
+    }
+    // Another holds it only for as long as it appends a line or renames a
+    // file, so the first waits are short; a holder that hangs costs no more
+    // than wait.
+    const auto until = std::chrono::steady_clock::now() + wait;
+    auto pause = std::chrono::microseconds(100);
+    for (;;) {
+        const int err = try_lock_file(handle_);
+        if (err == 0) {
+            held_ = true;
+            return;
+        }
+        if (err != EWOULDBLOCK || std::chrono::steady_clock::now() >= until) {
+            error_ = err == EWOULDBLOCK ? ETIMEDOUT : err;
+            return;
+        }
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::microseconds(5000));
+    }
+}
+
+FileLock::~FileLock() {
+    if (handle_ != -1) close_lock_file(handle_);
 }
 
 std::vector<std::filesystem::path> save_temps_beside(const std::filesystem::path& target) {

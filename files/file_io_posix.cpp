@@ -44,6 +44,17 @@ long long write_some(int fd, const void* data, size_t size) {
 
 namespace {
 
+// Makes a rename or a new file in folder durable; a folder that cannot be
+// synced is no reason to report the file as lost.
+void sync_folder_of(const std::filesystem::path& file) {
+    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
 // Removes the temporary files that earlier replacements of target left
 // beside it when they were killed before their rename. Only regular files
 // of this user with exactly that name are taken, and only when no save holds
@@ -92,7 +103,9 @@ int replace_file(const std::filesystem::path& file, std::string_view bytes) {
     }
 
     remove_stale_temps(target);
-    std::string temp = target.string() + std::string(SaveTempMark) + "XXXXXX";
+    const std::string base = target.filename().string();
+    std::string temp = (target.parent_path() / std::string(save_temp_stem(base))).string() +
+                       std::string(SaveTempMark) + "XXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return errno;
     // The lock, on a second descriptor of the same open file, lasts until the
@@ -112,15 +125,65 @@ int replace_file(const std::filesystem::path& file, std::string_view bytes) {
     if (!ok) ::unlink(temp.c_str());
     if (lock >= 0) ::close(lock);
     if (!ok) return err ? err : EIO;
-    // Make the rename itself durable; a folder that cannot be synced is no
-    // reason to report the file as lost.
-    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    // Make the rename itself durable.
+    sync_folder_of(target);
     return 0;
+}
+
+int make_private_folder(const std::filesystem::path& folder) {
+    if (::mkdir(folder.c_str(), 0700) != 0) return errno;
+    // The umask may have taken bits away, never added any; 0700 exactly.
+    ::chmod(folder.c_str(), 0700);
+    return 0;
+}
+
+int create_new_file(const std::filesystem::path& path, std::string_view bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return errno;
+    bool ok = ::fchmod(fd, 0600) == 0 && write_all(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
+    int err = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        ::unlink(path.c_str());
+        return err != 0 ? err : EIO;
+    }
+    sync_folder_of(path);
+    return 0;
+}
+
+intptr_t open_lock_file(const std::filesystem::path& path) {
+    return ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
+int try_lock_file(intptr_t handle) {
+    for (;;) {
+        if (::flock(int(handle), LOCK_EX | LOCK_NB) == 0) return 0;
+        if (errno != EINTR) return errno == EWOULDBLOCK ? EWOULDBLOCK : errno;
+    }
+}
+
+void close_lock_file(intptr_t handle) { ::close(int(handle)); }
+
+int open_for_appending(const std::filesystem::path& path) {
+    return ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+}
+
+int truncate_file(int fd, unsigned long long size) {
+    for (;;) {
+        if (::ftruncate(fd, off_t(size)) == 0) return 0;
+        if (errno != EINTR) return errno;
+    }
+}
+
+long long read_at(int fd, unsigned long long offset, void* data, size_t size) {
+    for (;;) {
+        const ssize_t n = ::pread(fd, data, size, off_t(offset));
+        if (n < 0 && errno == EINTR) continue;
+        return n;
+    }
 }
 
 }  // namespace kelvo

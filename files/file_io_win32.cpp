@@ -88,10 +88,11 @@ int replace_file(const std::filesystem::path& file, std::string_view bytes) {
     std::uniform_int_distribution<int> pick(0, int(sizeof Letters) - 2);
     std::filesystem::path temp;
     HANDLE handle = INVALID_HANDLE_VALUE;
+    const std::string stem(save_temp_stem(path_text(target.filename())));
     for (int attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; ++attempt) {
-        std::string name = path_text(target) + std::string(SaveTempMark);
+        std::string name = stem + std::string(SaveTempMark);
         for (size_t i = 0; i < SaveTempLetters; ++i) name += Letters[pick(random)];
-        temp = utf8_path(name);
+        temp = target.parent_path() / utf8_path(name);
         // No sharing: another save's clean-up cannot delete it while it is
         // written.
         handle = ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
@@ -130,6 +131,79 @@ int replace_file(const std::filesystem::path& file, std::string_view bytes) {
     }
     if (!ok) ::DeleteFileW(temp.c_str());
     return ok ? 0 : (err ? err : EIO);
+}
+
+// A folder under %LOCALAPPDATA% takes the user's own rights from it.
+int make_private_folder(const std::filesystem::path& folder) {
+    return ::CreateDirectoryW(folder.c_str(), nullptr) ? 0 : last_errno();
+}
+
+int create_new_file(const std::filesystem::path& path, std::string_view bytes) {
+    // CREATE_NEW fails when the name is taken; no sharing while it is written.
+    HANDLE handle =
+        ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return last_errno();
+    bool ok = true;
+    int err = 0;
+    size_t done = 0;
+    while (ok && done < bytes.size()) {
+        const size_t left = bytes.size() - done;
+        const DWORD chunk = left > 0x40000000u ? 0x40000000u : static_cast<DWORD>(left);
+        DWORD written = 0;
+        if (!::WriteFile(handle, bytes.data() + done, chunk, &written, nullptr) || written == 0) {
+            ok = false;
+            err = written == 0 && ::GetLastError() == ERROR_SUCCESS ? EIO : last_errno();
+        }
+        done += written;
+    }
+    if (ok && !::FlushFileBuffers(handle)) {
+        ok = false;
+        err = last_errno();
+    }
+    if (!::CloseHandle(handle) && ok) {
+        ok = false;
+        err = last_errno();
+    }
+    if (!ok) ::DeleteFileW(path.c_str());
+    return ok ? 0 : (err ? err : EIO);
+}
+
+intptr_t open_lock_file(const std::filesystem::path& path) {
+    // Shared every way: the lock, not the opening, is what excludes.
+    HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        errno = last_errno();
+        return -1;
+    }
+    return reinterpret_cast<intptr_t>(handle);
+}
+
+int try_lock_file(intptr_t handle) {
+    OVERLAPPED at{};
+    if (::LockFileEx(reinterpret_cast<HANDLE>(handle), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
+                     1, 0, &at))
+        return 0;
+    const DWORD code = ::GetLastError();
+    return code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING ? EWOULDBLOCK : errno_from_win32(code);
+}
+
+// Closing the handle lets the lock go.
+void close_lock_file(intptr_t handle) { ::CloseHandle(reinterpret_cast<HANDLE>(handle)); }
+
+int open_for_appending(const std::filesystem::path& path) {
+    return ::_wopen(path.c_str(), _O_RDWR | _O_APPEND | _O_CREAT | _O_BINARY | _O_NOINHERIT,
+                    _S_IREAD | _S_IWRITE);
+}
+
+int truncate_file(int fd, unsigned long long size) { return ::_chsize_s(fd, (long long)size); }
+
+long long read_at(int fd, unsigned long long offset, void* data, size_t size) {
+    // A descriptor opened for appending writes at the end whatever its
+    // position, so moving it for the read changes nothing of that.
+    if (::_lseeki64(fd, (long long)offset, SEEK_SET) < 0) return -1;
+    return read_some(fd, data, size);
 }
 
 }  // namespace kelvo

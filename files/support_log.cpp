@@ -3,11 +3,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
-#include <fstream>
 #include <system_error>
 
 #include "base/text_util.h"
 #include "files/bench_log.h"
+#include "files/file_io.h"
 
 namespace fs = std::filesystem;
 
@@ -61,20 +61,6 @@ bool plain(std::string_view text) {
     return true;
 }
 
-// Makes the folders of path that are missing, each for the user only.
-int make_folders(const fs::path& folder) {
-    std::error_code ec;
-    if (folder.empty() || fs::is_directory(folder, ec)) return 0;
-    fs::path built;
-    for (const fs::path& part : folder) {
-        built /= part;
-        if (fs::exists(fs::symlink_status(built, ec))) continue;
-        if (!fs::create_directory(built, ec) && ec) return ec.value();
-        fs::permissions(built, fs::perms::owner_all, fs::perm_options::replace, ec);
-    }
-    return fs::is_directory(folder, ec) ? 0 : ENOTDIR;
-}
-
 }  // namespace
 
 std::string log_value(std::string_view text) {
@@ -116,25 +102,65 @@ std::string trace_line(std::chrono::system_clock::time_point time, std::string_v
     return line + "\n";
 }
 
+fs::path lock_file_of(const fs::path& file) {
+    fs::path lock = file;
+    lock += ".lock";
+    return lock;
+}
+
 int append_rotating(const fs::path& file, std::string_view text, uint64_t limit) {
     if (file.empty()) return ENOENT;
-    if (const int err = make_folders(file.parent_path()); err != 0) return err;
-    std::error_code ec;
-    const uintmax_t size = fs::file_size(file, ec);
-    if (!ec && size >= limit) {
-        fs::path older = file;
-        older += ".1";
-        fs::remove(older, ec);
-        fs::rename(file, older, ec);
-        if (ec) return ec.value();
+    if (const int err = make_private_folders(file.parent_path()); err != 0) return err;
+    // Every program that writes the file takes the lock first, so that one
+    // renaming it never takes away the ".1" another has just made, nor a
+    // line another is writing. A lock that another holds for all of the
+    // wait (a program stopped while it wrote) costs the rotation, never the
+    // line or the transfer.
+    const FileLock lock(lock_file_of(file), LogLockWait);
+    const bool alone = lock.held();
+    if (alone || lock.error() != ETIMEDOUT) {
+        // The size as it is now, under the lock: another may have rotated
+        // the file since this one last looked.
+        std::error_code ec;
+        const uintmax_t size = fs::file_size(file, ec);
+        if (!ec && size >= limit) {
+            fs::path older = file;
+            older += ".1";
+            fs::remove(older, ec);
+            fs::rename(file, older, ec);
+            if (ec) return ec.value();
+        }
     }
-    errno = 0;
-    std::ofstream out(file, std::ios::binary | std::ios::app);
-    if (!out) return errno != 0 ? errno : EIO;
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (!out) return errno != 0 ? errno : EIO;
-    return 0;
+    const int fd = open_for_appending(file);
+    if (fd < 0) return errno != 0 ? errno : EIO;
+    FileFacts facts;
+    if (!file_facts(fd, facts)) {
+        const int err = errno;
+        close_file(fd);
+        return err;
+    }
+    if (!facts.regular) {
+        close_file(fd);
+        return EINVAL;
+    }
+    // A line cut short before (a full disk, a program killed as it wrote)
+    // is ended, so that this one starts a line of its own.
+    std::string whole;
+    if (facts.size > 0) {
+        char last = '\n';
+        if (read_at(fd, facts.size - 1, &last, 1) == 1 && last != '\n') {
+            whole = "\n";
+            whole += text;
+            text = whole;
+        }
+    }
+    int err = write_all(fd, text.data(), text.size()) ? 0 : (errno != 0 ? errno : EIO);
+    // What went in of a line that did not go in whole is taken out again,
+    // where no other writer can have added to the file meanwhile (under the
+    // lock); without it the next line starts on a line of its own.
+    if (err != 0 && alone) truncate_file(fd, facts.size);
+    close_file(fd);
+    return err;
 }
 
 }  // namespace kelvo

@@ -8,10 +8,14 @@
 // line where each transfer begins and its support log line.
 //
 // Both are text files that only ever grow by whole lines and are kept small
-// by rotation: a file that has reached its limit is renamed to "<name>.1"
-// (replacing the one before) and a new one begun, so together they hold at
-// most about twice the limit. Nothing here ever stops a transfer: a line
-// that cannot be written is lost.
+// by rotation: a file that has reached its limit (is at least that large) is
+// renamed to "<name>.1" (replacing the one before) and a new one begun, so
+// together they hold at most about twice the limit. Several programs may
+// write them at once (two windows, kelvo-cli beside one): each appends and
+// rotates under a lock on "<name>.lock" beside the file, so no line is
+// lost to another's rotation. Both are made for the user alone. Nothing
+// here ever stops a transfer: a line that cannot be written is lost, and
+// the caller is told.
 #pragma once
 
 #include <chrono>
@@ -71,10 +75,20 @@ std::string trace_line(std::chrono::system_clock::time_point time, std::string_v
 // characters.
 std::string log_value(std::string_view text);
 
-// Appends text (whole lines) to file, first renaming a file that has
-// reached limit bytes to "<file>.1". Folders missing on the way are made,
-// each readable by the user only. Returns 0, or the errno of the step that
-// failed; text is then lost.
+// How long an append waits for another program's lock before it writes
+// without it (and without rotating).
+inline constexpr std::chrono::milliseconds LogLockWait{1000};
+
+// The lock file of a log: "<file>.lock".
+std::filesystem::path lock_file_of(const std::filesystem::path& file);
+
+// Appends text (whole lines) to file under its lock, first renaming a file
+// of limit bytes or more to "<file>.1". Folders missing on the way are made,
+// and so is the file, each for the user alone (0700 and 0600 on POSIX).
+// When the file does not end with a line end (a line cut short), text
+// begins on a new line. Returns 0, or the errno of the step that failed;
+// text is then lost, and none of it is left in the file (a short write, as
+// on a full disk, is cut back off).
 int append_rotating(const std::filesystem::path& file, std::string_view text, uint64_t limit);
 
 }  // namespace kelvo

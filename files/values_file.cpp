@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstddef>
 #include <set>
 
 #include "base/text_util.h"
@@ -111,13 +112,142 @@ bool value_text(const FieldControl* f, const std::string& key, const Json& value
     return refuse(kind == FieldControlKind::Check ? ValueTakes::TrueOrFalse : ValueTakes::NumberOrText);
 }
 
-ValuesRead parse_json(std::string_view content) {
-    Json doc;
-    try {
-        doc = Json::parse(content.begin(), content.end());
-    } catch (const Json::parse_error& e) {
-        return refused(ValuesFault::NotJson, {}, JsonKind::Other, ValueTakes::NumberOrText, e.what());
+// The document as nlohmann's own parser builds it, but refusing a key that
+// the object it is in already holds (which would keep the last value
+// silently), and keeping where a parse error is and what was read there,
+// for a message in our own words.
+class JsonBuilder final : public nlohmann::json_sax<Json> {
+public:
+    Json root;
+    // When false came back: a key given twice (its place, "fields.neutral";
+    // "" for an empty key at the top), or a parse error.
+    bool duplicated = false;
+    std::string duplicate;
+    bool failed = false;
+    std::size_t position = 0;  // bytes read when the error was found
+    std::string token;         // what the parser had read of the token there
+    int error_id = 0;          // the library's number for the error (101 syntax, 406 number)
+
+    bool null() override { return put(Json(nullptr)); }
+    bool boolean(bool value) override { return put(Json(value)); }
+    bool number_integer(number_integer_t value) override { return put(Json(value)); }
+    bool number_unsigned(number_unsigned_t value) override { return put(Json(value)); }
+    bool number_float(number_float_t value, const string_t&) override { return put(Json(value)); }
+    bool string(string_t& value) override { return put(Json(std::move(value))); }
+    bool binary(binary_t& value) override { return put(Json::binary(std::move(value))); }
+    bool start_object(std::size_t) override { return open(Json::object()); }
+    bool end_object() override { return close(); }
+    bool start_array(std::size_t) override { return open(Json::array()); }
+    bool end_array() override { return close(); }
+    bool key(string_t& name) override {
+        Level& level = levels_.back();
+        if (level.value->contains(name)) {
+            duplicated = true;
+            duplicate = place(name);
+            return false;
+        }
+        level.key = std::move(name);
+        return true;
     }
+    bool parse_error(std::size_t at, const std::string& last_token, const Json::exception& e) override {
+        failed = true;
+        position = at;
+        token = last_token;
+        error_id = e.id;
+        return false;
+    }
+
+private:
+    struct Level {
+        Json* value;
+        std::string name;  // where it stands: "" for the document, "fields", "list[2]"
+        std::string key;   // in an object: the key whose value comes next
+    };
+    std::vector<Level> levels_;
+
+    std::string place(const std::string& key) const {
+        const std::string& name = levels_.back().name;
+        return name.empty() ? key : name + "." + key;
+    }
+    // Where the next value goes, and the name of its place.
+    Json* slot(std::string& name) {
+        if (levels_.empty()) return &root;
+        Level& level = levels_.back();
+        if (level.value->is_array()) {
+            name = level.name + "[" + std::to_string(level.value->size()) + "]";
+            level.value->push_back(Json());
+            return &level.value->back();
+        }
+        name = place(level.key);
+        return &(*level.value)[level.key];
+    }
+    bool put(Json value) {
+        std::string name;
+        *slot(name) = std::move(value);
+        return true;
+    }
+    bool open(Json value) {
+        std::string name;
+        Json* at = slot(name);
+        *at = std::move(value);
+        levels_.push_back({at, std::move(name), {}});
+        return true;
+    }
+    bool close() {
+        levels_.pop_back();
+        return true;
+    }
+};
+
+// The first characters of a number too large for a message: at most this
+// many are shown.
+constexpr size_t ShownNumberLength = 20;
+
+size_t characters(std::string_view text) {
+    size_t n = 0;
+    for (const char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    return n;
+}
+
+// The UTF-8 character (or the lone byte) at the start of text.
+std::string_view first_character(std::string_view text) {
+    size_t n = 1;
+    while (n < text.size() && n < 4 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) ++n;
+    return text.substr(0, n);
+}
+
+ValuesRead not_json(std::string_view content, const JsonBuilder& built) {
+    ValuesRead r = refused(ValuesFault::NotJson);
+    // The parser stops just after the byte it could not take; a number out
+    // of range is named where it begins.
+    size_t at = built.position > 0 ? built.position - 1 : 0;
+    if (built.error_id == 406) {
+        r.json_error = JsonError::NumberOutOfRange;
+        r.token_length = characters(built.token);
+        r.detail = built.token.substr(0, ShownNumberLength);
+        at = built.token.size() <= at + 1 ? at + 1 - built.token.size() : 0;
+    } else if (at >= content.size()) {
+        r.json_error = JsonError::EndsEarly;
+        at = content.size();
+    } else {
+        r.json_error = JsonError::Unexpected;
+        r.detail = std::string(first_character(content.substr(at)));
+    }
+    // Its line and column (in characters), from 1.
+    at = std::min(at, content.size());
+    const size_t line_start = content.rfind('\n', at == 0 ? 0 : at - 1);
+    const size_t from = line_start == std::string_view::npos || at == 0 ? 0 : line_start + 1;
+    r.line = 1 + int(std::count(content.begin(), content.begin() + std::ptrdiff_t(from), '\n'));
+    r.column = 1 + int(characters(content.substr(from, at - from)));
+    return r;
+}
+
+ValuesRead parse_json(std::string_view content) {
+    JsonBuilder built;
+    Json::sax_parse(content.begin(), content.end(), &built);
+    if (built.duplicated) return refused(ValuesFault::DuplicateKey, built.duplicate);
+    if (built.failed) return not_json(content, built);
+    const Json& doc = built.root;
     if (!doc.is_object()) return refused(ValuesFault::NotAnObject);
     ValuesRead out, why;
     std::string text;

@@ -58,19 +58,34 @@ enum class ValueTakes : uint8_t {
 // Why a values file cannot be used (texts/values_texts.h says it).
 enum class ValuesFault : uint8_t {
     None,
-    NotJson,            // detail: what the JSON parser said
+    NotJson,            // json_error, at line and column, with what was read there
     NotAnObject,        // the JSON is no object
     WrongValue,         // the value at where is a got where takes is wanted
     FieldsNotAnObject,  // "fields" holds a got
     UnknownKey,         // where: a key of the object other than servo_kind, fields and bytes
+    DuplicateKey,       // where: a key its object holds twice ("fields.neutral")
+};
+
+// What is wrong with a text that is no JSON.
+enum class JsonError : uint8_t {
+    Unexpected,        // detail: the character where the parser stopped
+    EndsEarly,         // the text ends before the JSON does
+    NumberOutOfRange,  // detail: the number's first characters; token_length: all of them
 };
 
 struct ValuesRead {
     bool ok = false;
     // When not ok: what is wrong and where.
     ValuesFault fault = ValuesFault::None;
-    std::string where;   // the key ("servo_kind", "fields.neutral")
-    std::string detail;  // NotJson: the parser's words
+    std::string where;  // the key ("servo_kind", "fields.neutral")
+    // NotJson: what is wrong and where (from 1; the column in characters),
+    // the character there or the first characters (at most 20) of a number,
+    // of token_length characters in all.
+    JsonError json_error = JsonError::Unexpected;
+    int line = 0;
+    int column = 0;
+    std::string detail;
+    size_t token_length = 0;
     ValueTakes takes = ValueTakes::NumberOrText;
     JsonKind got = JsonKind::Other;
     std::vector<ValueEntry> entries;
@@ -78,7 +93,8 @@ struct ValuesRead {
 
 // Reads the content of a values file, after a UTF-8 byte-order mark if it
 // starts with one. JSON when its first character other than a space or a
-// line break is '{'; then servo_kind comes first and the
+// line break is '{' (each key at most once in its object); then servo_kind
+// comes first and the
 // fields follow in the file's order, a number as the shortest text that
 // reads back as it (12.5, 1500, 6.0), true and false as 1 and 0 for a check
 // box only,

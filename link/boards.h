@@ -7,8 +7,8 @@
 // the window offers, what the simulated adapter answers) follows from this
 // table.
 //
-// Adding a board is a row here, plus its envelope in Port::ModeSend and
-// Port::ModeReceive when it has one, and in the simulated adapter.
+// Adding a board is a row here, plus its envelope in Port::send_on_board and
+// Port::receive_on_board when it has one, and in the simulated adapter.
 #pragma once
 
 #include <cstdint>
@@ -19,9 +19,10 @@
 
 namespace kelvo {
 
-// The CAN envelope: a 4-byte identifier word, then up to 8 message bytes.
-constexpr int CanEnvelopeSize = 12;
+// The CAN envelope: the identifier word (link/frame.h), then up to 8 message
+// bytes.
 constexpr int CanMaxMessage = 8;
+constexpr int CanEnvelopeSize = CanIdWordSize + CanMaxMessage;
 
 struct Board {
     int32_t row;               // BoardBox row and board_row of the settings file

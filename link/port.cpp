@@ -26,11 +26,11 @@ int link_mode_of_board(int32_t board_index) {
 Port::Port(LinkTarget target, std::unique_ptr<SerialDevice> device, std::filesystem::path ports_parent)
     : target_(std::move(target)),
       device_(required(std::move(device))),
-      serial_mod_(*device_),
+      frames_(*device_),
       ports_parent_(std::move(ports_parent)) {}
 
 Port::~Port() {
-    ClosePort();
+    close();
     device_->close();
 }
 
@@ -39,7 +39,7 @@ std::string Port::device_path() const {
     return com_device_path(static_cast<long long>(target_.port_row) + 1, ports_parent_);
 }
 
-int Port::OpenPort() {
+bool Port::open() {
     const std::string path = device_path();
     // Choosing the port closes it first, as a change of port number would.
     device_->close();
@@ -48,112 +48,101 @@ int Port::OpenPort() {
         last_open_port_ = describe_com_port(target_, ports_parent_);
         last_open_reason_ = result.error;
         last_open_message_ = result.message;
-        return 255;
+        return false;
     }
     last_open_reason_ = OpenError::None;
     last_open_message_.clear();
     last_open_port_ = {};
-    port_open_ = true;
-    return 0;
+    open_ = true;
+    return true;
 }
 
-void Port::ClosePort() {
-    if (!port_open_) return;
+void Port::close() {
+    if (!open_) return;
     device_->close();
-    port_open_ = false;
+    open_ = false;
     link_confirmed_ = false;
 }
 
-bool Port::PollConnection() {
-    if (port_open_) {
+bool Port::poll_connection() {
+    if (open_) {
         // An open port is not probed; only a device that reported itself
         // gone (unplugged adapter) counts as closed.
         if (!device_->gone() && device_->is_open()) return true;
-        ClosePort();
+        close();
         return false;
     }
-    if (OpenPort() != 0) {
-        ClosePort();
+    if (!open()) {
+        close();
         return false;
     }
-    return port_open_;
+    return open_;
 }
 
-int Port::GetLinkMode() const { return link_mode_of_board(target_.board_row); }
-
-int Port::ModeSend(const uint8_t* data, int length, int& sent) {
-    sent = 0;
+bool Port::send_on_board(const uint8_t* data, int length) {
     const Board* b = board();
-    if (b == nullptr || length < 0 || (length > 0 && data == nullptr)) return LinkStatusNotSent;
+    if (b == nullptr || length < 0 || (length > 0 && data == nullptr)) return false;
     // A message longer than the board's frames carry is not cut.
-    if (length > b->max_message) return LinkStatusNotSent;
-    bool ok = false;
+    if (length > b->max_message) return false;
     if (b->can_envelope) {
         uint8_t envelope[CanEnvelopeSize];
-        const int count = WrapCan(1, target_.node_address, data, length, envelope);
-        ok = serial_mod_.SendFrame(b->mode, envelope, count);
-    } else {
-        ok = serial_mod_.SendFrame(b->mode, data, length);
+        const int count = wrap_can(1, target_.node_address, data, length, envelope);
+        return frames_.send_frame(b->mode, envelope, count);
     }
-    if (!ok) return LinkStatusNotSent;
-    sent = length;
-    return LinkStatusOk;
+    return frames_.send_frame(b->mode, data, length);
 }
 
-int Port::ModeReceive(uint8_t* buffer, int capacity, int& received) {
-    received = 0;
+ReceiveResult Port::receive_on_board(uint8_t* buffer, int capacity) {
+    constexpr ReceiveResult no_reply{ReceiveStatus::NoReply};
     const Board* b = board();
-    if (b == nullptr) return LinkStatusNoReply;
+    if (b == nullptr) return no_reply;
     const int mode = b->mode;
     if (buffer == nullptr || capacity < 0) capacity = 0;
     if (b->can_envelope) {
         uint8_t envelope[CanEnvelopeSize];
-        const int r = serial_mod_.PollFrame(mode, envelope, CanEnvelopeSize, ReplyTimeoutMs);
-        // Fewer than 4 bytes hold no whole identifier word: no valid reply.
-        if (r < 4) return LinkStatusNoReply;
-        const int payload = std::min(r - 4, capacity);
-        if (payload > 0) std::memcpy(buffer, envelope + 4, static_cast<size_t>(payload));
-        received = payload;
-        return LinkStatusOk;
+        const FrameResult r = frames_.poll_frame(mode, envelope, CanEnvelopeSize, ReplyTimeoutMs);
+        // Fewer bytes than the identifier word hold no whole one: no valid reply.
+        if (!r.taken() || r.count < CanIdWordSize) return no_reply;
+        const int payload = std::min(r.count - CanIdWordSize, capacity);
+        if (payload > 0) std::memcpy(buffer, envelope + CanIdWordSize, static_cast<size_t>(payload));
+        return {ReceiveStatus::Received, payload};
     }
-    const int r = serial_mod_.PollFrame(mode, buffer, capacity, ReplyTimeoutMs);
-    if (r <= 0) return LinkStatusNoReply;
-    received = r;
-    return LinkStatusOk;
+    const FrameResult r = frames_.poll_frame(mode, buffer, capacity, ReplyTimeoutMs);
+    if (!r.taken()) return no_reply;
+    return {ReceiveStatus::Received, r.count};
 }
 
-bool Port::LinkSend(const uint8_t* data, int length) {
-    if (!port_open_) return false;
+bool Port::send(const uint8_t* data, int length) {
+    if (!open_) return false;
     // Earlier output must be gone before the next request; a device that
     // cannot take it will not take the request either.
     if (!device_->drain()) {
         device_->purge_output();
         return false;
     }
-    int sent = 0;
-    const int status = ModeSend(data, length, sent);
-    return status == LinkStatusOk && sent == length;
+    return send_on_board(data, length);
 }
 
-int Port::LinkReceive(uint8_t* buffer, int capacity) {
-    if (!port_open_) return 0;
-    int received = 0;
-    const int status = ModeReceive(buffer, capacity, received);
-    if (status != LinkStatusOk) ++missed_replies_;
-    if (status == LinkStatusOk) longest_reply_wait_ = std::max(longest_reply_wait_, serial_mod_.last_wait());
-    return status == LinkStatusOk ? received : 0;
+ReceiveResult Port::receive(uint8_t* buffer, int capacity) {
+    if (!open_) return {ReceiveStatus::PortClosed};
+    const ReceiveResult r = receive_on_board(buffer, capacity);
+    if (r.received())
+        longest_reply_wait_ = std::max(longest_reply_wait_, frames_.last_wait());
+    else
+        ++missed_replies_;
+    return r;
 }
 
 void Port::discard_stray_input(std::chrono::steady_clock::duration look) {
-    if (!port_open_) return;
+    if (!open_) return;
     if (look > look.zero() && !device_->gone())
         device_->wait_for_input(std::chrono::steady_clock::now() + look);
-    serial_mod_.discard_input();
+    frames_.discard_input();
 }
 
 void Port::settle(std::chrono::milliseconds quiet, std::chrono::milliseconds longest) {
     using Clock = std::chrono::steady_clock;
-    if (!port_open_ || device_->gone()) return;
+    if (!open_ || device_->gone()) return;
     const auto end = Clock::now() + longest;
     for (;;) {
         device_->purge_input();

@@ -17,24 +17,35 @@
 
 #include "link/boards.h"
 #include "link/com_ports.h"
+#include "link/frame_link.h"
 #include "link/link_target.h"
 #include "link/serial_device.h"
-#include "link/serial_mod.h"
 
 namespace kelvo {
 
 constexpr int ReplyTimeoutMs = 100;  // longest wait for one reply
 
-// ModeSend / ModeReceive status codes.
-constexpr int LinkStatusOk = 0;
-constexpr int LinkStatusNoReply = 13;  // no valid reply in time
-constexpr int LinkStatusNotSent = 14;  // the frame was not sent
+// What one receive brought.
+enum class ReceiveStatus {
+    Received,    // a valid reply came in time; count says how much of it was copied
+    PortClosed,  // the port is not open: nothing was read
+    NoReply,     // no valid reply in time (or the board row has no mode)
+};
+
+struct ReceiveResult {
+    ReceiveStatus status = ReceiveStatus::NoReply;
+    int count = 0;  // payload bytes copied to the buffer; 0 unless Received
+    bool received() const { return status == ReceiveStatus::Received; }
+    friend bool operator==(const ReceiveResult&, const ReceiveResult&) = default;
+};
 
 // LinkMode of a board_row, from the board table (link/boards.h): 0 -> 1
 // (PWM), 1 -> 3 (RS485), 2 -> 2 (CAN); 0 for any other index, which no frame
 // may carry.
 int link_mode_of_board(int32_t board_index);
 
+// Each operation's historical name stands first in its comment, so that it
+// can be found by either.
 class Port {
 public:
     // target is copied; set_target() replaces it. ports_parent is the folder
@@ -45,36 +56,62 @@ public:
     Port(const Port&) = delete;
     Port& operator=(const Port&) = delete;
 
-    // Opens the device the target names, closing it first. 0 when opened;
-    // 255 when not, with the reason in last_open_reason(); the open state is
-    // then left as it was.
-    int OpenPort();
-    // Closes the port when open; clears the reply flag.
-    void ClosePort();
-    // True when the port is open, opening it first if needed. An open port
-    // whose device has gone away is closed and reported false; it is opened
-    // again by a later poll once it is back.
-    bool PollConnection();
+    // OpenPort: opens the device the target names, closing it first.
+    //   returns             true when opened; false when not, with the reason
+    //                       in last_open_reason() and the open state left as
+    //                       it was
+    bool open();
+    // ClosePort: closes the port when open, and clears the reply flag.
+    void close();
+    // PollConnection: whether the port is open, opening it first if needed.
+    // An open port whose device has gone away is closed and reported false;
+    // it is opened again by a later poll once it is back.
+    //   returns             true when the port is open now
+    bool poll_connection();
+    // Whether the port is open, as the last open, close or poll left it; the
+    // device is not asked.
+    bool is_open() const { return open_; }
 
-    // Sends one message in the current board mode as one frame. False at once
-    // when the port is closed, the board index has no mode, a CAN message is
-    // longer than 8 bytes, a length is out of range, or the device fails.
-    bool LinkSend(const uint8_t* data, int length);
-    // Waits up to 100 ms for a reply in the current board mode and copies at
-    // most capacity payload bytes to buffer. Returns the count; 0 when the
-    // port is closed or no valid reply arrived (the only failure value).
-    int LinkReceive(uint8_t* buffer, int capacity);
+    // LinkSend: sends one message in the target's board mode as one frame,
+    // after the earlier output has drained.
+    //   in:  data, length   the message
+    //   returns             true when it went out whole; false when the port
+    //                       is closed (at once), the earlier output cannot
+    //                       drain, the board row has no mode, a CAN message
+    //                       is longer than 8 bytes, a length is out of
+    //                       range, or the device fails
+    bool send(const uint8_t* data, int length);
+    // LinkReceive: waits up to 100 ms for a reply in the target's board mode.
+    //   in:  capacity       the most payload bytes to copy
+    //   out: buffer         the reply's payload, at most capacity bytes;
+    //                       untouched without a reply
+    //   returns             Received with the count copied, PortClosed
+    //                       (nothing read), or NoReply
+    ReceiveResult receive(uint8_t* buffer, int capacity);
 
-    // LinkMode of the target's board; 0 for none.
-    int GetLinkMode() const;
+    // GetLinkMode: the frame mode byte of the target's board.
+    //   returns             1, 2 or 3; 0 for a board row that has none
+    int link_mode() const { return link_mode_of_board(target_.board_row); }
     // The target's board (link/boards.h), or nullptr for a row that is none.
     const Board* board() const { return board_at(target_.board_row); }
-    // Status 0 with sent = length, or 14 when nothing (or not all) was sent.
-    int ModeSend(const uint8_t* data, int length, int& sent);
-    // Status 0 with received = payload bytes copied (at most capacity), or 13.
-    int ModeReceive(uint8_t* buffer, int capacity, int& received);
-
-    bool port_open() const { return port_open_; }
+    // ModeSend: send() without the open-port test and the drain: wraps the
+    // message in the CAN envelope on the CAN path, and frames it.
+    //   in:  data, length   the message
+    //   returns             true when the whole frame went out; false when
+    //                       the board row has no mode or the message is
+    //                       longer than the board's frames carry (nothing
+    //                       sent), or when the frame did not go out
+    //                       (FrameLink::send_frame)
+    bool send_on_board(const uint8_t* data, int length);
+    // ModeReceive: receive() without the open-port test: takes one reply
+    // frame within 100 ms and, on the CAN path, unwraps it (the identifier
+    // word is skipped unexamined, at most 8 payload bytes come out).
+    //   in:  capacity       the most payload bytes to copy
+    //   out: buffer         the payload, at most capacity bytes
+    //   returns             Received with the count copied, or NoReply (also
+    //                       for a CAN reply too short to hold the identifier
+    //                       word)
+    ReceiveResult receive_on_board(uint8_t* buffer, int capacity);
 
     // After a request whose reply did not come in time: waits until the line
     // has been quiet for quiet, discarding whatever arrives (a late reply
@@ -88,7 +125,7 @@ public:
     // found waiting, chunks the frame checks rejected, input found by
     // discard_stray_input). A transfer compares it before and after
     // to tell whether it can trust what it read. Never goes down.
-    long missed_replies() const { return missed_replies_ + serial_mod_.discards(); }
+    long missed_replies() const { return missed_replies_ + frames_.discards(); }
     // A frame arriving when no request is waiting: throws away the input
     // waiting now, or the first that arrives within look, and counts it as
     // a missed reply when there was some. A transfer calls it after its last
@@ -101,9 +138,9 @@ public:
     // reply still on its way comes within about this long.
     std::chrono::steady_clock::duration longest_reply_wait() const { return longest_reply_wait_; }
     void forget_reply_waits() { longest_reply_wait_ = {}; }
-    // The device file the next OpenPort tries.
+    // The device file the next open() tries.
     std::string device_path() const;
-    // Why the last OpenPort failed (texts/port_texts.h says it); None after
+    // Why the last open() failed (texts/port_texts.h says it); None after
     // a successful opening.
     OpenError last_open_reason() const { return last_open_reason_; }
     // The device's own words on the last failed opening (the system's text);
@@ -130,9 +167,9 @@ public:
 private:
     LinkTarget target_;
     std::unique_ptr<SerialDevice> device_;
-    SerialMod serial_mod_;
+    FrameLink frames_;
     std::filesystem::path ports_parent_;
-    bool port_open_ = false;
+    bool open_ = false;
     long missed_replies_ = 0;
     std::chrono::steady_clock::duration longest_reply_wait_{};
     bool link_confirmed_ = false;  // the reply flag

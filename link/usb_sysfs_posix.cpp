@@ -47,7 +47,7 @@ fs::path resolve_links(fs::path path) {
 
 // A path under /dev as it would be under roots.dev.
 fs::path under_dev(const std::string& path, const DeviceRoots& roots) {
-    const fs::path p(path);
+    fs::path p(path);
     const fs::path rel = p.lexically_relative("/dev");
     if (rel.empty() || *rel.begin() == "..") return p;
     return roots.dev / rel;

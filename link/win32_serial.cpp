@@ -411,7 +411,9 @@ bool Win32Serial::wait_for_input(std::chrono::steady_clock::time_point deadline)
     return line.queues.wait_for_input(deadline, [&line] { return line.gone || !line.open || line.stopping; });
 }
 
-void Win32Serial::reader_loop(std::shared_ptr<Line> shared) {
+// The thread's own share of the line, taken by value so that the line
+// outlives a close() that stops waiting for this thread.
+void Win32Serial::reader_loop(std::shared_ptr<Line> shared) {  // NOLINT(performance-unnecessary-value-param)
     Line& line = *shared;
     const HANDLE h = line.handle;
     SlotOwner wait_slot;
@@ -484,7 +486,9 @@ void Win32Serial::reader_loop(std::shared_ptr<Line> shared) {
     ::SetEvent(line.reader_done);
 }
 
-void Win32Serial::writer_loop(std::shared_ptr<Line> shared) {
+// The thread's own share of the line, taken by value so that the line
+// outlives a close() that stops waiting for this thread.
+void Win32Serial::writer_loop(std::shared_ptr<Line> shared) {  // NOLINT(performance-unnecessary-value-param)
     Line& line = *shared;
     const HANDLE h = line.handle;
     SlotOwner slot;

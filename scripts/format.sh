@@ -4,10 +4,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# Every C++ file of the rooms of scripts/rooms (scripts/check-layers.sh fails
+# on one outside them).
+mapfile -t rooms < <(sed -n 's|^\([a-z_]*\)/ .*|\1|p' scripts/rooms)
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-  mapfile -t files < <(git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h')
+  mapfile -t files < <(git ls-files --cached --others --exclude-standard -- "${rooms[@]/%//*.cpp}" "${rooms[@]/%//*.h}")
 else
-  mapfile -t files < <(find app cli device editor link tests tools -name '*.cpp' -o -name '*.h')
+  mapfile -t files < <(find "${rooms[@]}" -name '*.cpp' -o -name '*.h')
 fi
 # Files deleted in the work tree but still in the index are skipped.
 existing=()

@@ -389,7 +389,7 @@ run_window() {
   eval "$(xdotool getwindowgeometry --shell "$main_window")"
   local x="$X" y="$Y" width="$WIDTH" height="$HEIGHT"
   # The command buttons keep their places above the window's bottom edge
-  # (ui/usb_form_layout.cpp): Read Config's middle 59 pixels up, 170 in;
+  # (ui/servo_commands.cpp): Read Config's middle 59 pixels up, 170 in;
   # Write Config's 57 up, 288 in. The first poll has opened the port.
   sleep 1
   click "$main_window" 170 $((height - 59))

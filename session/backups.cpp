@@ -14,6 +14,7 @@
 #include "base/text_util.h"
 #include "files/file_io.h"
 #include "files/servo_file.h"
+#include "session/user_folders.h"
 
 namespace kelvo {
 
@@ -21,17 +22,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A variable that names a folder: set, and an absolute path. A relative
-// XDG_DATA_HOME is to be ignored, and a relative HOME would put the backups
-// wherever the program happens to start.
-bool absolute_folder(const char* value) {
-    return value != nullptr && *value != '\0' && fs::path(value).is_absolute();
-}
-
 // "2026-12-18T21-05-33": the time part of a backup's name.
 constexpr size_t TimeLength = 19;
 constexpr std::string_view AdapterPart = "_adapter-";
 constexpr std::string_view Extension = ".svo";
+// The highest number a taken name gets ("-2", "-3", ...); nine digits at
+// most, as backup_order reads them.
+constexpr long MostNumbered = 999999999;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_hex(char c) { return is_digit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
@@ -125,9 +122,7 @@ void prune(const fs::path& folder, const fs::path& written, size_t keep) {
 }  // namespace
 
 fs::path backups_folder(const char* xdg_data_home, const char* home) {
-    if (absolute_folder(xdg_data_home)) return fs::path(xdg_data_home) / "kelvo" / "backups";
-    if (absolute_folder(home)) return fs::path(home) / ".local" / "share" / "kelvo" / "backups";
-    return {};
+    return xdg_folder(xdg_data_home, home, fs::path(".local") / "share", fs::path("kelvo") / "backups");
 }
 
 std::string backup_name(std::chrono::system_clock::time_point when, uint8_t adapter_id) {
@@ -142,22 +137,27 @@ std::string backup_name(std::chrono::system_clock::time_point when, uint8_t adap
 BackupResult write_backup(const fs::path& folder, const ConfigBlock& block, uint8_t adapter_id,
                           std::chrono::system_clock::time_point when, size_t keep) {
     if (folder.empty()) return {false, {}, {FileStep::MakeBackups, FileWhy::NotGiven, {}, 0, 0}};
-    std::error_code ec;
-    fs::create_directories(folder, ec);
     const auto no_folder = [&](int err) {
         return BackupResult{false, {}, {FileStep::MakeBackups, FileWhy::Errno, path_text(folder), err, 0}};
     };
-    if (ec) return no_folder(ec.value());
+    if (const int err = make_private_folders(folder); err != 0) return no_folder(err);
+    std::error_code ec;
     if (!fs::is_directory(folder, ec)) return no_folder(ENOTDIR);
 
+    // Each name is taken by creating the file exclusively, so that of two
+    // programs backing up in the same second through adapters of the same
+    // identity each gets a file of its own, and the name handed back is
+    // the file written.
     const std::string name = backup_name(when, adapter_id);
     const std::string stem = name.substr(0, name.size() - Extension.size());
+    const std::string_view bytes(reinterpret_cast<const char*>(block.data()), block.size());
     fs::path file = folder / name;
-    for (int n = 2; fs::exists(fs::symlink_status(file, ec)); ++n)
+    int err = create_new_file(file, bytes);
+    for (long n = 2; err == EEXIST && n <= MostNumbered; ++n) {
         file = folder / (stem + "-" + std::to_string(n) + std::string(Extension));
-
-    const FileResult written = replace_servo_file(path_text(file), block);
-    if (!written.ok) return {false, {}, written.problem};
+        err = create_new_file(file, bytes);
+    }
+    if (err != 0) return {false, {}, {FileStep::Write, FileWhy::Errno, path_text(file), err, 0}};
     prune(folder, file, keep);
     return {true, file};
 }

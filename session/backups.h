@@ -37,14 +37,17 @@ struct BackupResult {
     FileProblem problem{};       // otherwise: why there is none, naming the file or folder
 };
 
-// Writes block into folder (made when missing) under backup_name, with a
-// "-2", "-3", ... before ".svo" when that name is taken, then removes the
+// Writes block into folder (made when missing, each folder for the user
+// alone) under backup_name, with a "-2", "-3", ... before ".svo" when that
+// name is taken; each name is taken by creating the file exclusively, for
+// the user alone, so two programs writing at once never share one. Then
+// removes the
 // oldest backups beyond keep: oldest by the order they were written in,
 // whatever the clock or the time zone did meanwhile (each backup's
 // modification time, which a new one gets past every other's), then by the
 // time in the name and that number. Only files named as backups are
 // removed, and never the one just written. The file is written whole or not
-// at all.
+// at all (a program killed in the middle can leave it empty).
 BackupResult write_backup(const std::filesystem::path& folder, const ConfigBlock& block, uint8_t adapter_id,
                           std::chrono::system_clock::time_point when, size_t keep = BackupsKept);
 

@@ -4,23 +4,14 @@
 
 #include "files/file_io.h"
 #include "session/paths.h"
+#include "session/user_folders.h"
 
 namespace kelvo {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-bool absolute_value(const char* value) {
-    return value != nullptr && *value != '\0' && fs::path(value).is_absolute();
-}
-
-}  // namespace
-
 fs::path config_folder(const char* xdg_config_home, const char* home) {
-    if (absolute_value(xdg_config_home)) return fs::path(xdg_config_home) / "kelvo";
-    if (absolute_value(home)) return fs::path(home) / ".config" / "kelvo";
-    return {};
+    return xdg_folder(xdg_config_home, home, ".config", "kelvo");
 }
 
 ConfigPlace choose_config_place(const fs::path& executable, bool writable, const fs::path& user_folder) {

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "session/config_place.h"
+#include "session/user_folders.h"
 
 namespace kelvo {
 
@@ -25,11 +26,8 @@ bool folder_writable(const std::filesystem::path& folder) {
 }
 
 std::filesystem::path user_config_folder() {
-    const wchar_t* appdata = ::_wgetenv(L"APPDATA");
-    if (appdata == nullptr || *appdata == L'\0') return {};
-    const std::filesystem::path folder(appdata);
-    if (!folder.is_absolute()) return {};
-    return folder / L"kelvo";
+    const std::filesystem::path appdata = absolute_folder(::_wgetenv(L"APPDATA"));
+    return appdata.empty() ? appdata : appdata / L"kelvo";
 }
 
 }  // namespace kelvo

@@ -6,7 +6,7 @@ namespace kelvo {
 
 ConnectionChange poll_connection(Port& port, bool& last_connected) {
     ConnectionChange change;
-    change.connected = port.PollConnection();
+    change.connected = port.poll_connection();
     if (change.connected == last_connected) return change;
     last_connected = change.connected;
     change.changed = true;
@@ -14,7 +14,7 @@ ConnectionChange poll_connection(Port& port, bool& last_connected) {
 }
 
 void select_port(Port& port, AppSettings& settings, int row) {
-    port.ClosePort();
+    port.close();
     settings.link.port_row = row;
     settings.changed = true;
     port.set_target(settings.link);

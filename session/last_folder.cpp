@@ -10,6 +10,7 @@
 
 #include "base/text_util.h"
 #include "files/file_io.h"
+#include "session/user_folders.h"
 
 namespace kelvo {
 
@@ -20,10 +21,6 @@ namespace {
 constexpr std::string_view FolderKey = "last_folder=";
 // A state file is a line or two; anything much larger is not ours.
 constexpr size_t StateFileMaxBytes = 64 * 1024;
-
-bool absolute_value(const char* value) {
-    return value != nullptr && *value != '\0' && fs::path(value).is_absolute();
-}
 
 bool is_folder(const fs::path& path) {
     std::error_code ec;
@@ -44,28 +41,10 @@ bool read_small_file(const fs::path& file, std::string& bytes) {
     return !in.bad() && bytes.size() <= StateFileMaxBytes;
 }
 
-// Makes folder and any missing parents, each new one private to the user
-// as a state folder should be. Returns "" or what went wrong.
-std::string make_private_folders(const fs::path& folder) {
-    std::error_code ec;
-    // From the root on: Windows cannot tell whether a bare "C:" exists.
-    fs::path built = folder.root_path();
-    for (const fs::path& part : folder.relative_path()) {
-        built /= part;
-        if (fs::exists(fs::symlink_status(built, ec))) continue;
-        if (!fs::create_directory(built, ec) && ec) return ec.message();
-        fs::permissions(built, fs::perms::owner_all, fs::perm_options::replace, ec);
-    }
-    if (!fs::is_directory(folder, ec)) return errno_text(ENOTDIR);
-    return {};
-}
-
 }  // namespace
 
 fs::path state_folder(const char* xdg_state_home, const char* home) {
-    if (absolute_value(xdg_state_home)) return fs::path(xdg_state_home) / "kelvo";
-    if (absolute_value(home)) return fs::path(home) / ".local" / "state" / "kelvo";
-    return {};
+    return xdg_folder(xdg_state_home, home, fs::path(".local") / "state", "kelvo");
 }
 
 fs::path read_last_folder(const fs::path& state_file) {
@@ -104,9 +83,9 @@ std::string write_last_folder(const fs::path& state_file, const fs::path& folder
     if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
         return "the folder's name holds a line break";
     if (state_file.has_parent_path()) {
-        const std::string why = make_private_folders(state_file.parent_path());
-        if (!why.empty())
-            return "cannot make the state folder " + path_text(state_file.parent_path()) + ": " + why;
+        if (const int err = make_private_folders(state_file.parent_path()); err != 0)
+            return "cannot make the state folder " + path_text(state_file.parent_path()) + ": " +
+                   errno_text(err);
     }
     const std::string text = std::string(FolderKey) + value + "\n";
     const int err = replace_file(state_file, text);

@@ -7,6 +7,7 @@
 #include "link/traced_serial.h"
 #include "session/first_language.h"
 #include "session/settings_file.h"
+#include "texts/designed_captions.h"
 #include "texts/language.h"
 #include "texts/port_box_texts.h"
 #include "texts/port_texts.h"
@@ -28,17 +29,32 @@ const char* trace_word(TraceEvent event) {
     return "?";
 }
 
+}  // namespace
+
+void Session::LogWatch::appended(int error, FileStep step, const std::filesystem::path& file) {
+    if (error == 0) return;
+    std::atomic<bool>& lost = step == FileStep::WriteTrace ? trace_lost : support_lost;
+    if (lost.exchange(true) || !told) return;
+    told({step, FileWhy::Errno, path_text(file), error, 0});
+}
+
+namespace {
+
 // The device as it is, or wrapped so that the trace gets every byte.
-std::unique_ptr<SerialDevice> traced(std::unique_ptr<SerialDevice> device,
-                                     const std::filesystem::path& trace) {
+template <typename Watch>
+std::unique_ptr<SerialDevice> traced(std::unique_ptr<SerialDevice> device, const std::filesystem::path& trace,
+                                     const std::shared_ptr<Watch>& logs) {
     if (trace.empty() || !device) return device;
-    return std::make_unique<TracedSerial>(std::move(device), [trace](TraceEvent event, const uint8_t* data,
-                                                                     int count, const std::string& text) {
-        const std::string note = event == TraceEvent::Opened ? log_value(text) : text;
-        append_rotating(trace,
-                        trace_line(std::chrono::system_clock::now(), trace_word(event), data, count, note),
-                        TraceLimit);
-    });
+    return std::make_unique<TracedSerial>(
+        std::move(device),
+        [trace, logs](TraceEvent event, const uint8_t* data, int count, const std::string& text) {
+            const std::string note = event == TraceEvent::Opened ? log_value(text) : text;
+            logs->appended(
+                append_rotating(
+                    trace, trace_line(std::chrono::system_clock::now(), trace_word(event), data, count, note),
+                    TraceLimit),
+                FileStep::WriteTrace, trace);
+        });
 }
 
 const char* result_word(const TransferResult& r) {
@@ -49,7 +65,8 @@ const char* result_word(const TransferResult& r) {
 }  // namespace
 
 Session::Session(SessionOptions options)
-    : port_(settings_.link, traced(std::move(options.device), options.trace),
+    : logs_(std::make_shared<LogWatch>()),
+      port_(settings_.link, traced(std::move(options.device), options.trace, logs_),
             std::move(options.ports_parent)),
       settings_file_(std::move(options.settings_file)),
       backups_folder_(std::move(options.backups_folder)),
@@ -60,6 +77,10 @@ Session::Session(SessionOptions options)
                                                 : options.state_folder / LastFolderFile),
       trace_(std::move(options.trace)),
       program_(std::move(options.program)) {
+    // The window shows this editor: it starts with the captions the controls
+    // are made with, before the separator writes its ranges into them.
+    give_designed_captions(editor_);
+    logs_->told = std::move(options.log_lost);
     set_decimal_separator(editor_, options.decimal_separator);
 }
 
@@ -82,7 +103,9 @@ SupportLogEntry Session::log_entry(const char* transfer) const {
 }
 
 void Session::note_begins(const char* transfer) const {
-    if (!trace_.empty()) append_rotating(trace_, transfer_begins_line(log_entry(transfer)), TraceLimit);
+    if (!trace_.empty())
+        logs_->appended(append_rotating(trace_, transfer_begins_line(log_entry(transfer)), TraceLimit),
+                        FileStep::WriteTrace, trace_);
 }
 
 void Session::note_result(const char* transfer, const TransferResult& r) const {
@@ -95,8 +118,10 @@ void Session::note_result(const char* transfer, const TransferResult& r) const {
         if (entry.reason.empty()) entry.reason = "no reason given";
     }
     const std::string line = support_log_line(entry);
-    if (!log_file_.empty()) append_rotating(log_file_, line, SupportLogLimit);
-    if (!trace_.empty()) append_rotating(trace_, line, TraceLimit);
+    if (!log_file_.empty())
+        logs_->appended(append_rotating(log_file_, line, SupportLogLimit), FileStep::WriteLog, log_file_);
+    if (!trace_.empty())
+        logs_->appended(append_rotating(trace_, line, TraceLimit), FileStep::WriteTrace, trace_);
 }
 
 // While it lives, a transfer runs: it has taken the settings' link as they
@@ -125,7 +150,7 @@ void Session::apply_link_locked() {
     const LinkTarget& wanted = settings_.link;
     // Another port: the one open now is closed, and the next poll opens the
     // new one.
-    if (now.port_row != wanted.port_row || now.device_path != wanted.device_path) port_.ClosePort();
+    if (now.port_row != wanted.port_row || now.device_path != wanted.device_path) port_.close();
     port_.set_target(wanted);
     link_pending_ = false;
 }
@@ -176,7 +201,7 @@ FileProblem Session::finish() {
         const SettingsSaveResult saved = SaveSettingsChanges(settings_, started_with_, settings_file_);
         if (!saved.ok()) problem = saved.problem;
     }
-    port_.ClosePort();
+    port_.close();
     return problem;
 }
 
@@ -235,7 +260,7 @@ std::string Session::port_help() const {
 std::string Session::open_failure_help(int language) const { return open_failure_text(port_, language); }
 
 std::string Session::open_port_help(int language) const {
-    return port_.port_open() ? open_port_text(port_help(), language) : std::string();
+    return port_.is_open() ? open_port_text(port_help(), language) : std::string();
 }
 
 namespace {

@@ -14,7 +14,9 @@
 // time.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -44,11 +46,11 @@ struct SessionOptions {
     std::filesystem::path ports_parent;    // the folder holding ports/COMn
     std::unique_ptr<SerialDevice> device;  // required
     char decimal_separator = '.';          // the user's, for every decimal text
-    // Where Write keeps the servo's block before it writes (app/backups.h);
+    // Where Write keeps the servo's block before it writes (session/backups.h);
     // empty: no backups (the command line).
     std::filesystem::path backups_folder;
     // The user's state folder, where the file dialogs keep the folder they
-    // used last (app/last_folder.h); empty: they keep none between runs.
+    // used last (session/last_folder.h); empty: they keep none between runs.
     std::filesystem::path state_folder;
     // The support log (files/support_log.h), which gets one line per
     // transfer and which the About box names; empty: none (the tests).
@@ -66,6 +68,11 @@ struct SessionOptions {
     std::filesystem::path trace;
     // The program the support log's lines name.
     std::string program = "kelvo";
+    // Told the first time a line cannot be written to the support log
+    // (FileStep::WriteLog), and the first time for the trace (WriteTrace),
+    // naming the file and why; at most once each per session. It may be
+    // called on the thread that runs a transfer. Empty: nobody is told.
+    std::function<void(const FileProblem&)> log_lost;
 };
 
 // What start() found in the settings file.
@@ -142,7 +149,7 @@ public:
     // otherwise.
     std::string open_port_help(int language = LanguageEnglish) const;
     // The port box's tooltip: port_help(), then the device facts of the
-    // chosen COM number and where the settings are kept (app/port_box_texts.h).
+    // chosen COM number and where the settings are kept (texts/port_box_texts.h).
     std::string port_box_help(int language = LanguageEnglish) const;
     // The text of row row of the port box: "COM<row+1>", marked with the
     // device behind it now.
@@ -187,6 +194,10 @@ public:
     // The support log and the trace in use; empty for none.
     const std::filesystem::path& log_file() const { return log_file_; }
     const std::filesystem::path& trace() const { return trace_; }
+    // Whether a line of the support log, or of the trace, could not be
+    // written in this session (and log_lost was told).
+    bool support_log_lost() const { return logs_->support_lost; }
+    bool trace_lost() const { return logs_->trace_lost; }
     // The backup of the last Write: ok with its file, or the reason it could
     // not be made; ok false with an empty error when the last Write kept
     // none (no folder, a before_write of the caller's, or it stopped before
@@ -220,6 +231,17 @@ public:
     bool unsaved_edits();
 
 private:
+    // What became of the lines written to the support log and the trace;
+    // shared with the trace's writer, which the port's device holds, and
+    // made first, before the port.
+    struct LogWatch {
+        std::function<void(const FileProblem&)> told;
+        std::atomic<bool> support_lost{false};
+        std::atomic<bool> trace_lost{false};
+        // The errno of an append (0: written): said once per file.
+        void appended(int error, FileStep step, const std::filesystem::path& file);
+    };
+    std::shared_ptr<LogWatch> logs_;
     AppSettings settings_;
     Editor editor_;
     Port port_;

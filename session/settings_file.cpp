@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <system_error>
+#include <type_traits>
 
 #include "base/text_util.h"
 #include "editor/numtext.h"
@@ -54,6 +55,96 @@ std::string utf16_to_utf8(std::string_view bytes, bool big_endian) {
     return out;
 }
 
+using Lines = std::vector<std::string>;
+
+// The kinds of line the file holds. Each writes its field as text, takes it
+// from line at when the file has at least needed lines, and says whether a
+// value this run changed wins over the file's when the two are merged.
+
+// The header and the footer: written as they are, never compared.
+struct FixedLine {
+    std::string_view words;
+    static constexpr bool merged = false;
+    std::string text() const { return std::string(words); }
+    void take(const Lines&, size_t) const {}
+};
+
+// A reserved line, written back byte for byte; with too few lines the
+// record keeps its own. When merged, the file's stays.
+struct KeptLine {
+    size_t needed;
+    static constexpr bool merged = false;
+    std::string text(const std::string& value) const { return value; }
+    void take(const Lines& lines, size_t at, std::string& value) const {
+        if (lines.size() >= needed) value = lines[at];
+    }
+};
+
+// A number in decimal; one that does not parse, or a file too short for
+// it, gives the fallback. Any number that parses is kept.
+struct NumberLine {
+    size_t needed;
+    int32_t fallback;
+    static constexpr bool merged = true;
+    std::string text(int32_t value) const { return std::to_string(value); }
+    void take(const Lines& lines, size_t at, int32_t& value) const {
+        value = lines.size() >= needed ? int_or(lines[at], fallback) : fallback;
+    }
+};
+
+// A selector's row in decimal, as a number, except that a row the selector
+// does not have gives the fallback too: it would leave the selector blank
+// with the buttons enabled.
+struct RowLine {
+    size_t needed;
+    int32_t rows;
+    int32_t fallback;
+    static constexpr bool merged = true;
+    std::string text(int32_t value) const { return std::to_string(value); }
+    void take(const Lines& lines, size_t at, int32_t& value) const {
+        const int row = lines.size() >= needed ? int_or(lines[at], fallback) : fallback;
+        value = row >= 0 && row < rows ? row : fallback;
+    }
+};
+
+// A byte as two upper-case hexadecimal digits. Read as hexadecimal digits
+// only, at most a 32-bit value, of which the low 8 bits are taken; one that
+// does not parse gives the fallback, and with too few lines the record keeps
+// its own.
+struct HexByteLine {
+    size_t needed;
+    uint8_t fallback;
+    static constexpr bool merged = true;
+    std::string text(uint8_t value) const { return hex2(value); }
+    void take(const Lines& lines, size_t at, uint8_t& value) const {
+        if (lines.size() < needed) return;
+        uint32_t number = 0;
+        value = parse_hex(lines[at], 0xFFFFFFFF, number) ? uint8_t(number & 0xFF) : fallback;
+    }
+};
+
+// The file's lines, in order: reading, writing and merging all walk this.
+// visit(line, field...) is called once per line, with the line's field in
+// each of records (none for the header and the footer). A file of 5 to 7
+// lines holds the reserved lines and the language; one of 8 holds them all.
+template <typename Visit, typename... Records>
+void for_each_settings_line(Visit&& visit, Records&... records) {
+    visit(FixedLine{SettingsHeader});                                              // 1
+    visit(KeptLine{5}, records.kept_line1...);                                     // 2
+    visit(KeptLine{5}, records.kept_line2...);                                     // 3
+    visit(NumberLine{5, LanguageWithoutFile}, records.language...);                // 4
+    visit(RowLine{8, PortRows, PortRowWithoutFile}, records.link.port_row...);     // 5
+    visit(RowLine{8, BoardRows, BoardRowWithoutFile}, records.link.board_row...);  // 6
+    visit(HexByteLine{8, NodeAddressParseDefault}, records.link.node_address...);  // 7
+    visit(FixedLine{SettingsFooter});                                              // 8
+}
+
+// out takes now's value when this run changed it since started.
+template <typename T>
+void take_if_changed(T& out, const T& now, const T& started) {
+    if (now != started) out = now;
+}
+
 }  // namespace
 
 std::vector<std::string> settings_lines(std::string_view bytes) {
@@ -82,45 +173,19 @@ std::vector<std::string> settings_lines(std::string_view bytes) {
 }
 
 void take_settings_lines(AppSettings& settings, const std::vector<std::string>& lines) {
-    // A row the selector does not have would leave it blank with the
-    // buttons enabled; such a row is taken as no row at all.
-    auto row = [](const std::string& line, int32_t rows, int32_t fallback) {
-        const int value = int_or(line, fallback);
-        return value >= 0 && value < rows ? value : fallback;
-    };
-    settings.language = LanguageWithoutFile;
-    settings.link.port_row = PortRowWithoutFile;
-    settings.link.board_row = BoardRowWithoutFile;
-    if (lines.size() >= 5) {
-        settings.kept_line1 = lines[1];
-        settings.kept_line2 = lines[2];
-        settings.language = int_or(lines[3], LanguageWithoutFile);
-    }
-    if (lines.size() >= 8) {
-        settings.link.port_row = row(lines[4], PortRows, PortRowWithoutFile);
-        settings.link.board_row = row(lines[5], BoardRows, BoardRowWithoutFile);
-        // Hexadecimal digits only, at most a 32-bit value.
-        uint32_t node = 0;
-        settings.link.node_address =
-            parse_hex(lines[6], 0xFFFFFFFF, node) ? uint8_t(node & 0xFF) : NodeAddressParseDefault;
-    }
+    size_t at = 0;
+    for_each_settings_line([&](const auto& line, auto&... field) { line.take(lines, at++, field...); },
+                           settings);
 }
 
 std::string settings_file_text(const AppSettings& settings) {
-    const std::string node = hex2(settings.link.node_address);
-    const std::string lines[] = {std::string(SettingsHeader),
-                                 settings.kept_line1,
-                                 settings.kept_line2,
-                                 std::to_string(settings.language),
-                                 std::to_string(settings.link.port_row),
-                                 std::to_string(settings.link.board_row),
-                                 node,
-                                 std::string(SettingsFooter)};
     std::string text;
-    for (const std::string& line : lines) {
-        text += line;
-        text += "\r\n";
-    }
+    for_each_settings_line(
+        [&](const auto& line, const auto&... field) {
+            text += line.text(field...);
+            text += "\r\n";
+        },
+        settings);
     return text;
 }
 
@@ -184,18 +249,32 @@ SettingsSaveResult SaveSettings(const AppSettings& settings, const std::filesyst
 
 AppSettings merged_settings(const AppSettings& now, const AppSettings& started, const AppSettings& on_disk) {
     AppSettings out = on_disk;
-    if (now.language != started.language) out.language = now.language;
-    if (now.link.port_row != started.link.port_row) out.link.port_row = now.link.port_row;
-    if (now.link.board_row != started.link.board_row) out.link.board_row = now.link.board_row;
-    if (now.link.node_address != started.link.node_address) out.link.node_address = now.link.node_address;
-    if (now.link.device_path != started.link.device_path) out.link.device_path = now.link.device_path;
+    for_each_settings_line(
+        [](const auto& line, auto&... field) {
+            if constexpr (std::decay_t<decltype(line)>::merged) take_if_changed(field...);
+        },
+        out, now, started);
+    // No line of the file, but this run's choice all the same.
+    take_if_changed(out.link.device_path, now.link.device_path, started.link.device_path);
     out.changed = now.changed;
     return out;
+}
+
+std::filesystem::path settings_lock_file(const std::filesystem::path& file) {
+    std::filesystem::path lock = file;
+    lock += ".lock";
+    return lock;
 }
 
 SettingsSaveResult SaveSettingsChanges(const AppSettings& now, const AppSettings& started,
                                        const std::filesystem::path& file) {
     if (!now.changed) return {};
+    // Reading, merging and writing under the lock, so that two windows
+    // closing at once (a logout) do it one after the other and the second
+    // merges into what the first wrote. A lock that cannot be had (a folder
+    // where no lock file can be made, another holding it for all of the
+    // wait) leaves the save as it was without one.
+    const FileLock lock(settings_lock_file(file), SettingsLockWait);
     AppSettings on_disk = started;
     const SettingsLoadResult load = LoadSettings(on_disk, file);
     if (!load.existed || !load.ok()) return SaveSettings(now, file);

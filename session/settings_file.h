@@ -1,20 +1,16 @@
-// The settings file beside the executable: 8 text lines holding the
-// language, the port and board rows and the CAN node address.
-//
-//   1 "USB servo register file!"   header, never compared
-//   2 kept_line1                kept byte for byte
-//   3 kept_line2                kept byte for byte
-//   4 language                decimal
-//   5 port_row                    decimal
-//   6 board_row                   decimal
-//   7 node_address                  two upper-case hex digits
-//   8 "Do'nt edit the file!"       footer, never compared
+// The settings file beside the executable: 8 text lines holding two
+// reserved lines (kept byte for byte), the language, the port and board rows
+// and the CAN node address, between a header and a footer that are never
+// compared. The lines, their order and their forms are declared once, in
+// the line table of settings_file.cpp, which reading, writing and merging
+// walk.
 //
 // Written with CR LF after every line and no byte-order mark. Read with CR LF,
 // LF or CR line ends, as UTF-8 (or 8-bit text, kept as it is) or, after a
 // UTF-16 byte-order mark, as UTF-16.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -83,10 +79,17 @@ struct SettingsSaveResult {
 // reserved lines stay the file's.
 AppSettings merged_settings(const AppSettings& now, const AppSettings& started, const AppSettings& on_disk);
 
+// How long a save waits for another program's save to end.
+inline constexpr std::chrono::milliseconds SettingsLockWait{2000};
+// The lock file of a settings file: "<file>.lock" beside it.
+std::filesystem::path settings_lock_file(const std::filesystem::path& file);
+
 // As SaveSettings, but over the file as it is on disk when it is written:
 // when changed is set, the file is read again and merged_settings of
 // it is written; without a file, or with one that cannot be read, now is.
-// So two windows that close one after the other keep what each changed.
+// All of that happens under an advisory lock on settings_lock_file (made
+// when missing, and left), so two windows that close one after the other,
+// or at the same moment, keep what each changed.
 SettingsSaveResult SaveSettingsChanges(const AppSettings& now, const AppSettings& started,
                                        const std::filesystem::path& file);
 

@@ -8,6 +8,7 @@
 
 #include "session/backups.h"
 #include "session/last_folder.h"
+#include "session/user_folders.h"
 
 namespace kelvo {
 
@@ -15,11 +16,8 @@ namespace {
 
 // %LOCALAPPDATA%\kelvo, or empty when the variable is unset or not absolute.
 std::filesystem::path local_kelvo_folder() {
-    const wchar_t* local = ::_wgetenv(L"LOCALAPPDATA");
-    if (local == nullptr || *local == L'\0') return {};
-    const std::filesystem::path folder(local);
-    if (!folder.is_absolute()) return {};
-    return folder / L"kelvo";
+    const std::filesystem::path local = absolute_folder(::_wgetenv(L"LOCALAPPDATA"));
+    return local.empty() ? local : local / L"kelvo";
 }
 
 }  // namespace

@@ -17,7 +17,9 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -26,6 +28,7 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -97,18 +100,85 @@ const char* HelpFooter =
     "  kelvo-adapter-sim --link ports/COM3 --block bench.svo --save --log\n"
     "  kill -USR1 <pid>; cp next.svo bench.svo; kill -USR2 <pid>   # the next servo\n";
 
-// Returns -1 to go on, otherwise the exit status.
+constexpr const char* Program = "kelvo-adapter-sim";
+constexpr size_t HelpWidth = 80;
+// Where an option's text starts; a longer option and value put it below.
+constexpr size_t HelpColumn = 22;
+
+// The help page as kelvo-cli lays its own out: the usage line, the
+// description, the options with their texts wrapped at their column (help
+// and version last), and the footer as written. Each value is named alone,
+// without the parser's annotations; what it takes is in its text.
+class SimHelpFormatter : public CLI::Formatter {
+public:
+    std::string make_help(const CLI::App* app, std::string name, CLI::AppFormatMode) const override {
+        std::string out =
+            "Usage: " + name + " [OPTIONS]\n\n" + help_row("", app->get_description(), 0, HelpWidth);
+        std::vector<const CLI::Option*> options =
+            app->get_options([](const CLI::Option* o) { return !o->get_group().empty(); });
+        std::stable_partition(options.begin(), options.end(), [&](const CLI::Option* o) {
+            return o != app->get_help_ptr() && o != app->get_version_ptr();
+        });
+        out += "\nOptions:\n";
+        for (const CLI::Option* o : options) {
+            std::string left = "  ";
+            for (const std::string& n : o->get_snames()) left += "-" + n + ", ";
+            left += "--" + o->get_lnames().front();
+            if (o->get_items_expected_max() > 0) left += " " + o->get_type_name();
+            out += help_row(left, o->get_description(), HelpColumn, HelpWidth);
+        }
+        return out + "\n" + app->get_footer();
+    }
+};
+
+// A usage error, as kelvo-cli and kelvo say theirs: one line naming what is
+// wrong and where to look.
+std::string usage_text(const std::string& what) {
+    return std::string(Program) + ": " + what + "; see " + Program + " --help\n";
+}
+
+// What the parser found wrong, in words: an option it does not take, an
+// argument (it takes none), a value missing.
+std::string parse_error_text(const CLI::App& app, const CLI::Error& error) {
+    const std::vector<std::string> left = app.remaining(true);
+    if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr && !left.empty()) {
+        const std::string& first = left.front();
+        if (first.size() > 1 && first[0] == '-') return usage_text("unknown option '" + first + "'");
+        return usage_text("one argument too many: '" + first + "'");
+    }
+    const std::string message = error.what();
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr) {
+        const std::string name = message.substr(0, message.find(':'));
+        for (const CLI::Option* o : app.get_options())
+            if (o->check_name(name)) return usage_text(name + " needs " + o->get_type_name());
+    }
+    std::string text = message;
+    if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+    return usage_text(text);
+}
+
+// A whole number of decimal digits only, from lowest to highest.
+bool whole_number(const std::string& text, uint64_t lowest, uint64_t highest, uint64_t& value) {
+    if (text.empty() || text.size() > 20 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size() && value >= lowest && value <= highest;
+}
+
+// Returns -1 to go on, otherwise the exit status. Every value is taken as
+// text and checked here, so that what is wrong with it is said in words.
 int parse_options(int argc, char** argv, SimOptions& opts) {
     CLI::App app{"Simulated Kelvo programming adapter with a servo, on a pseudo-terminal."};
-    app.name("kelvo-adapter-sim");
+    app.name(Program);
+    app.formatter(std::make_shared<SimHelpFormatter>());
+    app.set_help_flag("-h,--help", "print this help and exit");
+    app.failure_message([](const CLI::App* a, const CLI::Error& e) { return parse_error_text(*a, e); });
     std::string adapter_id_text;
     std::string bound_text;
     std::vector<std::string> fault_texts;
     std::vector<std::string> fault_on_texts;
-    std::vector<int> fault_bytes;
-    int fault_first = -1;
-    int fault_one_in = 0;
-    int reply_delay = 0;
+    std::vector<std::string> fault_byte_texts;
+    std::string fault_first_text, fault_one_in_text, reply_delay_text, seed_text;
 
     app.add_option("--block", opts.block_path,
                    "servo block to start from (.svo, 32 bytes; shorter: missing bytes 0; "
@@ -128,28 +198,28 @@ int parse_options(int argc, char** argv, SimOptions& opts) {
     app.add_option("--fault", fault_texts, "misbehave, see below (repeatable)")
         ->type_name("KIND")
         ->allow_extra_args(false);
-    CLI::Option* fault_first_option =
-        app.add_option("--fault-first", fault_first, "faults act on the first N requests only")
-            ->type_name("N");
+    app.add_option("--fault-first", fault_first_text, "faults act on the first N requests only")
+        ->type_name("N");
     app.add_option("--fault-on", fault_on_texts, "faults act on this command code only (hex, repeatable)")
         ->type_name("CC")
         ->allow_extra_args(false);
-    app.add_option("--fault-byte", fault_bytes, "faults act on reads and writes of byte N only (repeatable)")
+    app.add_option("--fault-byte", fault_byte_texts,
+                   "faults act on reads and writes of byte N only, 1 to 31 (repeatable)")
         ->type_name("N")
         ->allow_extra_args(false);
-    app.add_option("--fault-one-in", fault_one_in, "faults act on one request in N, drawn from --seed")
-        ->type_name("N")
-        ->check(CLI::Range(1, 1000000));
-    app.add_option("--reply-delay", reply_delay, "every reply leaves MS ms after its request (default 0)")
-        ->type_name("MS")
-        ->check(CLI::Range(0, 60000));
-    CLI::Option* seed_option =
-        app.add_option(
-               "--seed", opts.seed,
-               "seed of what the faults draw: jitter, double, junk, --fault-one-in (default: from the clock)")
-            ->type_name("N");
+    app.add_option("--fault-one-in", fault_one_in_text,
+                   "faults act on one request in N, 1 to 1000000, drawn from --seed")
+        ->type_name("N");
+    app.add_option("--reply-delay", reply_delay_text,
+                   "every reply leaves MS ms after its request, 0 to 60000 (default 0)")
+        ->type_name("MS");
+    app.add_option(
+           "--seed", seed_text,
+           "seed of what the faults draw: jitter, double, junk, --fault-one-in (default: from the clock)")
+        ->type_name("N");
     app.add_flag("--log", opts.log, "log every frame in both directions on stderr");
-    app.set_version_flag("--version", KELVO_VERSION);
+    app.set_version_flag("--version", std::string(Program) + " " + KELVO_VERSION,
+                         "print the version and exit");
 
     char footer[4096];
     std::snprintf(footer, sizeof footer, HelpFooter, fault_help());
@@ -162,45 +232,63 @@ int parse_options(int argc, char** argv, SimOptions& opts) {
     } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        std::fprintf(stderr, "kelvo-adapter-sim: %s\nRun with --help for the options.\n", e.what());
+        app.exit(e);
         return 2;
     }
 
     auto usage = [](const std::string& message) {
-        std::fprintf(stderr, "kelvo-adapter-sim: %s\nRun with --help for the options.\n", message.c_str());
+        const std::string text = usage_text(message);
+        std::fputs(text.c_str(), stderr);
         return 2;
     };
     if (!adapter_id_text.empty() && !parse_hex_byte(adapter_id_text, opts.adapter_id))
-        return usage("--adapter-id needs a hex byte (00 to FF), not '" + adapter_id_text + "'");
+        return usage("--adapter-id takes a hex byte (00 to FF), not '" + adapter_id_text + "'");
     if (!bound_text.empty()) {
         if (!parse_hex_byte(bound_text, opts.bound_id))
-            return usage("--bound needs a hex byte (00 to FF), not '" + bound_text + "'");
+            return usage("--bound takes a hex byte (00 to FF), not '" + bound_text + "'");
         opts.bound = true;
     }
     for (const std::string& text : fault_texts) {
         Fault fault;
         std::string error;
-        if (!parse_fault(text, fault, error)) return usage(error);
+        if (!parse_fault(text, fault, error)) return usage("--fault: " + error);
         opts.faults.faults.push_back(fault);
     }
     for (const std::string& text : fault_on_texts) {
         uint8_t code = 0;
         if (!parse_hex_byte(text, code))
-            return usage("--fault-on needs a hex command code, not '" + text + "'");
+            return usage("--fault-on takes a hex command code (00 to FF), not '" + text + "'");
         opts.faults.only_commands.push_back(code);
     }
-    for (const int byte : fault_bytes) {
-        if (byte < 1 || byte >= BlockSize)
-            return usage("--fault-byte needs a byte index from 1 to 31, not " + std::to_string(byte));
-        opts.faults.only_bytes.push_back(byte);
+    uint64_t n = 0;
+    for (const std::string& text : fault_byte_texts) {
+        if (!whole_number(text, 1, BlockSize - 1, n))
+            return usage("--fault-byte takes a byte index from 1 to 31, not '" + text + "'");
+        opts.faults.only_bytes.push_back(int(n));
     }
-    if (fault_first_option->count() > 0 && fault_first < 0)
-        return usage("--fault-first needs a count of 0 or more");
-    opts.faults.first = fault_first;
-    opts.faults.one_in = fault_one_in;
-    opts.faults.reply_delay_ms = reply_delay;
-    opts.seed_given = seed_option->count() > 0;
-    if (opts.save && opts.block_path.empty()) return usage("--save needs --block FILE to write to");
+    if (!fault_first_text.empty()) {
+        if (!whole_number(fault_first_text, 0, 0x7FFFFFFF, n))
+            return usage("--fault-first takes a whole number from 0 up, not '" + fault_first_text + "'");
+        opts.faults.first = int(n);
+    }
+    if (!fault_one_in_text.empty()) {
+        if (!whole_number(fault_one_in_text, 1, 1000000, n))
+            return usage("--fault-one-in takes a whole number from 1 to 1000000, not '" + fault_one_in_text +
+                         "'");
+        opts.faults.one_in = int(n);
+    }
+    if (!reply_delay_text.empty()) {
+        if (!whole_number(reply_delay_text, 0, 60000, n))
+            return usage("--reply-delay takes a whole number from 0 to 60000, not '" + reply_delay_text +
+                         "'");
+        opts.faults.reply_delay_ms = int(n);
+    }
+    if (!seed_text.empty()) {
+        if (!whole_number(seed_text, 0, UINT64_MAX, opts.seed))
+            return usage("--seed takes a whole number from 0 up, not '" + seed_text + "'");
+        opts.seed_given = true;
+    }
+    if (opts.save && opts.block_path.empty()) return usage("--save works only with --block");
     return -1;
 }
 
@@ -593,7 +681,7 @@ int run(int argc, char** argv) {
     std::string block_note = "starting from the reference block";
     if (!opts.block_path.empty() && !load_block(opts.block_path, state.block, block_note, error))
         return fail(error);
-    if (opts.bound) state.block[field::adapter_id.pieces[0].byte] = opts.bound_id;
+    if (opts.bound) set_field(state.block, field::adapter_id, opts.bound_id);
 
     Pty pty;
     if (!open_pty(pty, error)) return fail(error);

@@ -237,17 +237,17 @@ std::vector<uint8_t> junk_bytes(AdapterState& state, int mode, const uint8_t* wo
         for (int i = 0; i < n; ++i) out.push_back(static_cast<uint8_t>(next_random(state.random)));
         return out;
     }
-    uint8_t payload[4 + CommandReplySize];
+    uint8_t payload[CanIdWordSize + CommandReplySize];
     int length = 0;
     if (word != nullptr) {
-        std::copy(word, word + 4, payload);
-        length = 4;
+        std::copy(word, word + CanIdWordSize, payload);
+        length = CanIdWordSize;
     }
     const CommandReplyBytes fake = make_reply(code, true, static_cast<uint8_t>(next_random(state.random)));
     std::copy(fake.begin(), fake.end(), payload + length);
     length += CommandReplySize;
     uint8_t frame[LinkBufferSize];
-    const int n = BuildFrame(mode, payload, length, frame);
+    const int n = build_frame(mode, payload, length, frame);
     out.assign(frame, frame + n);
     return out;
 }
@@ -430,11 +430,11 @@ ReplyPlan answer_request(AdapterState& state, const FaultPlan& plan, const Reque
     }
 
     const bool can = board->can_envelope;
-    std::array<uint8_t, 4> word{};
+    std::array<uint8_t, CanIdWordSize> word{};
     const uint8_t* message = request.data.data();
     size_t length = request.data.size();
     if (can) {
-        const size_t word_bytes = std::min<size_t>(4, length);
+        const size_t word_bytes = std::min<size_t>(CanIdWordSize, length);
         std::copy(request.data.begin(), request.data.begin() + static_cast<std::ptrdiff_t>(word_bytes),
                   word.begin());
         message += word_bytes;
@@ -471,17 +471,17 @@ ReplyPlan answer_request(AdapterState& state, const FaultPlan& plan, const Reque
     if (can) reply.note = "CAN id word " + hex_bytes(word.data(), word.size()) + ": " + reply.note;
     append_fault_notes(faults, reply.note);
 
-    uint8_t payload[4 + CommandReplySize];
+    uint8_t payload[CanIdWordSize + CommandReplySize];
     int payload_length = 0;
     if (can) {
         std::copy(word.begin(), word.end(), payload);
-        payload_length = 4;
+        payload_length = CanIdWordSize;
     }
     std::copy(bare.begin(), bare.end(), payload + payload_length);
     payload_length += faults.short_reply ? CommandReplySize - 1 : CommandReplySize;
 
     uint8_t frame[LinkBufferSize];
-    const int frame_length = BuildFrame(mode, payload, payload_length, frame);
+    const int frame_length = build_frame(mode, payload, payload_length, frame);
     if (faults.bad_sum) frame[4 + payload_length] = static_cast<uint8_t>(frame[4 + payload_length] ^ 0xFF);
     if (faults.bad_mode) frame[2] = static_cast<uint8_t>(mode % 3 + 1);
 
@@ -544,7 +544,7 @@ bool take_request(StreamAssembler& assembler, Request& out, std::vector<uint8_t>
         const int n = p[3];
         const size_t total = static_cast<size_t>(n) + FrameOverhead;
         if (p.size() < total) return false;
-        if ((FrameSum(p.data() + 4, n) & 0xFF) != p[4 + n]) {
+        if ((frame_sum(p.data() + 4, n) & 0xFF) != p[4 + n]) {
             // Not a frame after all; look again from the next byte.
             drop_front(assembler, 1, discarded);
             continue;

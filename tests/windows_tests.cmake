@@ -3,13 +3,35 @@
 # against the simulated adapter on a COM port.
 find_package(Threads REQUIRED)
 
-# FILTER is what gtest leaves out: cases that check what only Linux does.
+# One program per room of scripts/rooms with tests in tests/<room>/, as on
+# Linux. FILTER is what gtest leaves out and SKIP the files left out: cases
+# and files that check what only Linux does. A file or a case named there
+# that does not exist (renamed, moved) is an error, so that nothing is left
+# out by a name that no longer means anything.
 function(kelvo_windows_unit_tests name dir)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
-  # Tests of POSIX pieces (pseudo-terminals, flock, modes, groups).
   cmake_parse_arguments(PARSE_ARGV 2 opt "" "FILTER" "SKIP")
   foreach(skip ${opt_SKIP})
+    if(NOT ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/${skip} IN_LIST srcs)
+      message(FATAL_ERROR "tests/windows_tests.cmake leaves out tests/${dir}/${skip}, which does not exist")
+    endif()
     list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/${skip})
+  endforeach()
+  string(REPLACE ":" ";" cases "${opt_FILTER}")
+  foreach(case ${cases})
+    string(REPLACE "." ";" parts "${case}")
+    list(GET parts 0 suite)
+    list(GET parts 1 test)
+    set(found FALSE)
+    foreach(src ${srcs})
+      file(STRINGS ${src} hits REGEX "^TEST(_F)?\\(${suite}, ${test}\\)")
+      if(hits)
+        set(found TRUE)
+      endif()
+    endforeach()
+    if(NOT found)
+      message(FATAL_ERROR "tests/windows_tests.cmake leaves out ${case}, which tests/${dir}/ does not hold")
+    endif()
   endforeach()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE kelvo_core kelvo_test_support GTest::gtest GTest::gtest_main)
@@ -24,26 +46,49 @@ function(kelvo_windows_unit_tests name dir)
   set_tests_properties(${name} PROPERTIES LABELS unit)
 endfunction()
 
-kelvo_windows_unit_tests(editor_tests editor)
-# The ports/ folder and /dev/ttyUSB<n-1> are Linux's mapping of COMn; on
-# Windows COMn is \\.\COMn (tests/link/win32_serial_test.cpp).
-set(linux_port_mapping
+# What each room leaves out.
+# link/: the POSIX device, the pseudo-terminals and Linux's COM mapping
+# (the ports/ folder and /dev/ttyUSB<n-1> are Linux's mapping of COMn; on
+# Windows COMn is \\.\COMn, tests/link/win32_serial_test.cpp, which runs
+# below against the simulator); sysfs is Linux's, so on Windows the USB
+# listing is empty.
+set(windows_skip_link posix_serial_test.cpp com_ports_test.cpp usb_sysfs_test.cpp win32_serial_test.cpp)
+set(windows_filter_link
   PortTest.OpenPortUsesPortIndexPlusOneAndKeepsTheReason:PortTest.OutOfRangePortIndexesNeverCrash:PortTest.DevicePathOverrideReplacesTheMapping)
-# usb_sysfs_test.cpp: sysfs is Linux's; on Windows the listing is empty.
-kelvo_windows_unit_tests(link_tests link SKIP posix_serial_test.cpp com_ports_test.cpp usb_sysfs_test.cpp win32_serial_test.cpp FILTER ${linux_port_mapping})
-kelvo_windows_unit_tests(device_tests device)
-# Left out: the tests of modes, FIFOs, flock, setenv and symbolic links, and
-# of the settings' and the logs' places, whose rights are checked as another
-# POSIX user or whose folders are XDG's.
-kelvo_windows_unit_tests(base_tests base)
-kelvo_windows_unit_tests(files_tests files
-  SKIP bench_log_test.cpp file_io_test.cpp file_problem_test.cpp servo_file_test.cpp support_log_test.cpp)
+# files/ and session/: the tests of modes, FIFOs, flock, setenv and symbolic
+# links, and of the settings' and the logs' places, whose rights are checked
+# as another POSIX user or whose folders are XDG's.
+set(windows_skip_files bench_log_test.cpp file_io_test.cpp servo_file_test.cpp support_log_test.cpp)
+set(windows_skip_session backups_test.cpp config_place_test.cpp last_folder_test.cpp settings_file_test.cpp
+    session_log_test.cpp)
+set(windows_filter_session
+  ConnectionTest.ConnectionPollStates:SessionTest.PortHelpNamesTheDeviceAndWhyItDidNotOpen:SessionTest.SavingReplacesTheFileAsAWhole)
+# texts/: the ports/ folder is Linux's mapping of COMn.
+set(windows_skip_texts file_texts_test.cpp)
+set(windows_filter_texts PortTexts.ARefusedOpeningSaysWhyAndWhatToDo)
+# Rooms with no Windows program: ui/'s tests are the window's (gui_tests,
+# below); sim/: the simulator runs on Linux only, and its core, of which the
+# tests' adapter is made, is tried on Windows by every test that talks to
+# that adapter.
+set(windows_rooms_left_out ui sim)
+
+file(STRINGS ${CMAKE_SOURCE_DIR}/scripts/rooms room_lines REGEX "^[a-z_]+/ ")
+set(rooms "")
+foreach(line ${room_lines})
+  string(REGEX REPLACE "/ .*" "" room "${line}")
+  list(APPEND rooms ${room})
+  file(GLOB room_tests ${CMAKE_CURRENT_SOURCE_DIR}/${room}/*.cpp)
+  if(NOT room_tests OR room IN_LIST windows_rooms_left_out)
+    continue()
+  endif()
+  kelvo_windows_unit_tests(${room}_tests ${room} SKIP ${windows_skip_${room}} FILTER "${windows_filter_${room}}")
+endforeach()
+foreach(room ${windows_rooms_left_out})
+  if(NOT room IN_LIST rooms)
+    message(FATAL_ERROR "tests/windows_tests.cmake leaves out ${room}/, which scripts/rooms does not name")
+  endif()
+endforeach()
 target_link_libraries(files_tests PRIVATE nlohmann_json::nlohmann_json)
-kelvo_windows_unit_tests(session_tests session
-  SKIP backups_test.cpp config_place_test.cpp last_folder_test.cpp settings_file_test.cpp session_log_test.cpp
-  FILTER ConnectionTest.ConnectionPollStates:SessionTest.PortHelpNamesTheDeviceAndWhyItDidNotOpen:SessionTest.SavingReplacesTheFileAsAWhole)
-# The ports/ folder is Linux's mapping of COMn.
-kelvo_windows_unit_tests(texts_tests texts SKIP file_texts_test.cpp FILTER PortTexts.ARefusedOpeningSaysWhyAndWhatToDo)
 
 # The serial device's contract against the simulated adapter: the lane
 # starts kelvo-adapter-sim and names its COM port in KELVO_TEST_COM.
@@ -64,11 +109,27 @@ if(TARGET kelvo_ui)
   find_package(Qt6 REQUIRED COMPONENTS Test Widgets)
   set(KELVO_TEST_FONT_DIR /usr/share/fonts/opentype/noto CACHE PATH "The host's Noto CJK fonts, for the window's tests")
   file(GLOB gui_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/ui/*_test.cpp)
-  list(REMOVE_ITEM gui_test_sources ${CMAKE_CURRENT_SOURCE_DIR}/ui/adapter_sim_test.cpp
-       ${CMAKE_CURRENT_SOURCE_DIR}/ui/transfer_test.cpp)
+  foreach(linux_only adapter_sim_test.cpp transfer_test.cpp)
+    if(NOT ${CMAKE_CURRENT_SOURCE_DIR}/ui/${linux_only} IN_LIST gui_test_sources)
+      message(FATAL_ERROR "tests/windows_tests.cmake leaves out tests/ui/${linux_only}, which does not exist")
+    endif()
+    list(REMOVE_ITEM gui_test_sources ${CMAKE_CURRENT_SOURCE_DIR}/ui/${linux_only})
+  endforeach()
   set(left_out_file ${CMAKE_CURRENT_SOURCE_DIR}/ui/windows_left_out)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${left_out_file} ${gui_test_sources})
   file(STRINGS ${left_out_file} left_out REGEX "^[a-z_]+ [a-z_0-9]+")
+  # A case left out that no test file holds is an error, as above.
+  foreach(line ${left_out})
+    string(REGEX MATCH "^([a-z_]+) ([a-z_0-9]+)" case "${line}")
+    set(source ${CMAKE_CURRENT_SOURCE_DIR}/ui/${CMAKE_MATCH_1}.cpp)
+    set(slots "")
+    if(source IN_LIST gui_test_sources)
+      file(STRINGS ${source} slots REGEX "^    void ${CMAKE_MATCH_2}\\(\\) {")
+    endif()
+    if(NOT slots)
+      message(FATAL_ERROR "tests/ui/windows_left_out leaves out ${case}, which tests/ui/ does not hold")
+    endif()
+  endforeach()
   set(gui_test_table "")
   foreach(source ${gui_test_sources})
     get_filename_component(name ${source} NAME_WE)

@@ -6,13 +6,6 @@ namespace kelvo {
 
 namespace {
 
-std::string replaced(std::string text, std::string_view key, std::string_view value) {
-    const std::string braced = "{" + std::string(key) + "}";
-    for (size_t at = text.find(braced); at != std::string::npos; at = text.find(braced, at + value.size()))
-        text.replace(at, braced.size(), value);
-    return text;
-}
-
 constexpr std::string_view FullWidthColon = "：";
 
 bool ends_with(std::string_view text, std::string_view end) {
@@ -44,11 +37,11 @@ std::string caption_name(std::string_view caption) {
 std::string edit_name(std::string_view caption, std::string_view unit, int language) {
     std::string name = caption_name(caption);
     if (unit.empty()) return name;
-    return replaced(replaced(window_text("Access.Unit", language), "name", name), "unit", unit);
+    return fill(text_in(WindowTexts, "Access.Unit", language), {{"name", name}, {"unit", std::string(unit)}});
 }
 
 std::string spinner_name(std::string_view caption, int language) {
-    return replaced(window_text("Access.Step", language), "name", caption_name(caption));
+    return fill(text_in(WindowTexts, "Access.Step", language), {{"name", caption_name(caption)}});
 }
 
 std::string range_description(std::string_view caption, int language) {
@@ -60,8 +53,8 @@ std::string range_description(std::string_view caption, int language) {
     // The dash between the two ends; a leading one would be a minus sign.
     const size_t dash = range.find('-', 1);
     if (range.empty() || dash == std::string_view::npos) return std::string(range);
-    return replaced(replaced(window_text("Access.Range", language), "min", range.substr(0, dash)), "max",
-                    range.substr(dash + 1));
+    return fill(text_in(WindowTexts, "Access.Range", language),
+                {{"min", std::string(range.substr(0, dash))}, {"max", std::string(range.substr(dash + 1))}});
 }
 
 }  // namespace kelvo

@@ -1,45 +1,63 @@
 #include "texts/file_texts.h"
 
+#include <array>
 #include <cerrno>
 #include <string_view>
 
 #include "base/text_util.h"
-#include "texts/text_table.h"
+#include "texts/text_row.h"
 
 namespace kelvo {
 
 namespace {
 
-struct Words {
-    std::string_view chinese;  // UTF-8, full-width punctuation
-    std::string_view english;
-};
+// The sentence of each step, named "FileStep.<step>", with {path} and {why}
+// to fill in; the reasons without the system's words, named
+// "FileWhy.<why>"; and the unit of a size.
+constexpr auto FileTexts = std::to_array<TextRow>({
+    {"FileStep.Open", "无法打开 {path}：{why}", "cannot open {path}: {why}"},
+    {"FileStep.Read", "无法读取 {path}：{why}", "cannot read {path}: {why}"},
+    {"FileStep.Write", "无法写入 {path}：{why}", "cannot write {path}: {why}"},
+    {"FileStep.WrongSize", "{path} 有 {size} 字节；舵机文件正好是 32 字节",
+     "{path} holds {size} {bytes}; a servo file holds exactly 32"},
+    {"FileStep.ReadSettings", "无法读取设置文件 {path}：{why}",
+     "cannot read the settings file {path}: {why}"},
+    {"FileStep.WriteSettings", "无法写入设置文件 {path}：{why}",
+     "cannot write the settings file {path}: {why}"},
+    {"FileStep.MakeBackups", "无法创建备份文件夹 {path}：{why}",
+     "cannot make the backups folder {path}: {why}"},
+    {"FileStep.SettingsKept", "设置未保存：{path} 在启动时无法读取，保持原样",
+     "the settings were not saved: {path} could not be read at start and is left as it was"},
+    {"FileStep.WriteLog", "无法写入支持日志 {path}：{why}；本次运行的记录不全",
+     "cannot write the support log {path}: {why}; lines of this run are missing from it"},
+    {"FileStep.WriteTrace", "无法写入跟踪记录 {path}：{why}；本次运行收发的字节不全",
+     "cannot write the trace {path}: {why}; bytes of this run are missing from it"},
+    // A stream read only as far as it can tell is longer than a servo file.
+    {"FileStep.WrongSize.More", "{path} 超过 {size} 字节；舵机文件正好是 32 字节",
+     "{path} holds more than {size} bytes; a servo file holds exactly 32"},
+    {"FileWhy.NotGiven", "没有给出存放备份的文件夹", "no folder is given for the backups"},
+    {"FileWhy.ReadOnly", "{path} 是只读文件", "{path} is read-only"},
+    {"FileWhy.NotRegular", "不是普通文件", "not a regular file"},
+    {"FileWhy.TooLarge", "大于 {size} 字节", "larger than {size} bytes"},
+    {"Size.Byte", "字节", "byte"},
+    {"Size.Bytes", "字节", "bytes"},
+});
 
-std::string_view in(const Words& words, int language) {
-    return language == LanguageChinese ? words.chinese : words.english;
-}
-
-// The sentence of each step; {path} and {why} are filled in.
-Words step_words(FileStep step) {
+std::string_view row_name(FileStep step) {
     switch (step) {
         case FileStep::None: break;
-        case FileStep::Open: return {"无法打开 {path}：{why}", "cannot open {path}: {why}"};
-        case FileStep::Read: return {"无法读取 {path}：{why}", "cannot read {path}: {why}"};
-        case FileStep::Write: return {"无法写入 {path}：{why}", "cannot write {path}: {why}"};
-        case FileStep::WrongSize:
-            return {"{path} 有 {size} 字节；舵机文件正好是 32 字节",
-                    "{path} holds {size} {bytes}; a servo file holds exactly 32"};
-        case FileStep::ReadSettings:
-            return {"无法读取设置文件 {path}：{why}", "cannot read the settings file {path}: {why}"};
-        case FileStep::WriteSettings:
-            return {"无法写入设置文件 {path}：{why}", "cannot write the settings file {path}: {why}"};
-        case FileStep::MakeBackups:
-            return {"无法创建备份文件夹 {path}：{why}", "cannot make the backups folder {path}: {why}"};
-        case FileStep::SettingsKept:
-            return {"设置未保存：{path} 在启动时无法读取，保持原样",
-                    "the settings were not saved: {path} could not be read at start and is left as it was"};
+        case FileStep::Open: return "FileStep.Open";
+        case FileStep::Read: return "FileStep.Read";
+        case FileStep::Write: return "FileStep.Write";
+        case FileStep::WrongSize: return "FileStep.WrongSize";
+        case FileStep::ReadSettings: return "FileStep.ReadSettings";
+        case FileStep::WriteSettings: return "FileStep.WriteSettings";
+        case FileStep::MakeBackups: return "FileStep.MakeBackups";
+        case FileStep::SettingsKept: return "FileStep.SettingsKept";
+        case FileStep::WriteLog: return "FileStep.WriteLog";
+        case FileStep::WriteTrace: return "FileStep.WriteTrace";
     }
-    return {};
+    return "";
 }
 
 // glibc's own Chinese words for the errno values files and ports give.
@@ -78,11 +96,6 @@ constexpr ErrnoWords ChineseErrno[] = {
 #endif
 };
 
-void replace_all(std::string& text, std::string_view key, const std::string& value) {
-    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size()))
-        text.replace(at, key.size(), value);
-}
-
 }  // namespace
 
 std::string errno_text_in(int error, int language) {
@@ -94,32 +107,28 @@ std::string errno_text_in(int error, int language) {
 
 std::string file_problem_text(const FileProblem& problem, int language) {
     if (!problem.failed()) return {};
-    if (problem.why == FileWhy::NotGiven)
-        return std::string(in({"没有给出存放备份的文件夹", "no folder is given for the backups"}, language));
-    if (problem.why == FileWhy::ReadOnly) {
-        std::string text(in({"{path} 是只读文件", "{path} is read-only"}, language));
-        replace_all(text, "{path}", problem.path);
-        return text;
-    }
+    if (problem.why == FileWhy::NotGiven) return text_in(FileTexts, "FileWhy.NotGiven", language);
+    if (problem.why == FileWhy::ReadOnly)
+        return fill(text_in(FileTexts, "FileWhy.ReadOnly", language), {{"path", shown_text(problem.path)}});
+    const std::string size = std::to_string(problem.size);
     std::string why;
     switch (problem.why) {
         case FileWhy::Errno: why = errno_text_in(problem.error, language); break;
-        case FileWhy::NotRegular:
-            why = std::string(in({"不是普通文件", "not a regular file"}, language));
-            break;
+        case FileWhy::NotRegular: why = text_in(FileTexts, "FileWhy.NotRegular", language); break;
         case FileWhy::TooLarge:
-            why = std::string(in({"大于 {size} 字节", "larger than {size} bytes"}, language));
+            why = fill(text_in(FileTexts, "FileWhy.TooLarge", language), {{"size", size}});
             break;
         case FileWhy::NotGiven:
         case FileWhy::ReadOnly: break;
     }
-    // The path goes in last, so that braces in a file's name stay as they are.
-    std::string text(in(step_words(problem.step), language));
-    replace_all(text, "{why}", why);
-    replace_all(text, "{size}", std::to_string(problem.size));
-    replace_all(text, "{bytes}", problem.size == 1 ? "byte" : "bytes");
-    replace_all(text, "{path}", problem.path);
-    return text;
+    const bool more = problem.step == FileStep::WrongSize && problem.why == FileWhy::TooLarge;
+    // A name's control characters as \xHH: they reach a terminal or a
+    // window's line otherwise.
+    return fill(text_in(FileTexts, more ? "FileStep.WrongSize.More" : row_name(problem.step), language),
+                {{"why", std::move(why)},
+                 {"size", size},
+                 {"bytes", text_in(FileTexts, problem.size == 1 ? "Size.Byte" : "Size.Bytes", language)},
+                 {"path", shown_text(problem.path)}});
 }
 
 }  // namespace kelvo

@@ -9,7 +9,7 @@
 namespace kelvo {
 
 // The problem as one line in language (0 Chinese, any other English, as
-// LookupText reads it); "" when there is none.
+// text_in reads it); "" when there is none.
 std::string file_problem_text(const FileProblem& problem, int language);
 
 // The system's words for an errno value in language: in Chinese for the

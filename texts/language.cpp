@@ -1,6 +1,7 @@
 #include "texts/language.h"
 
 #include "editor/editor.h"
+#include "texts/designed_captions.h"
 #include "texts/reason_texts.h"
 #include "texts/text_table.h"
 #include "texts/window_texts.h"
@@ -9,11 +10,13 @@ namespace kelvo {
 
 namespace {
 
+// A control with a row shows the row's text; one without keeps its designed
+// caption.
 template <class Control>
 void apply_captions(const std::vector<Control*>& controls, int language) {
     for (Control* c : controls) {
-        std::string text = LookupText(c->name, language);
-        if (!text.empty()) c->caption = std::move(text);
+        std::string text = text_in(TextTable, c->name, language);
+        c->caption = text.empty() ? designed_caption(c->name) : std::move(text);
     }
 }
 
@@ -32,17 +35,17 @@ bool english_checked(int language) { return language != LanguageChinese; }
 ResultTexts result_texts(std::string_view text, int language, int kind, const TransferFailure& reason) {
     const bool success = kind == 1;
     ResultTexts texts;
-    texts.button = LookupText("OkBtn", language);
+    texts.button = text_in(TextTable, "OkBtn", language);
     if (!success && reason.step == FailedStep::Cancelled) {
         // Stopped on request: no fault, and said as such.
-        texts.caption = LookupText("Info", language);
-        texts.line = std::string(text) + ":" + window_text("Cancelled", language);
-        texts.reason = window_text("Cancelled.Reason", language);
+        texts.caption = text_in(TextTable, "Info", language);
+        texts.line = std::string(text) + ":" + text_in(WindowTexts, "Cancelled", language);
+        texts.reason = text_in(WindowTexts, "Cancelled.Reason", language);
         texts.information = true;
         return texts;
     }
-    texts.caption = LookupText(success ? "Info" : "Warn", language);
-    texts.line = std::string(text) + ":" + LookupText(success ? "Succeed" : "Fault", language);
+    texts.caption = text_in(TextTable, success ? "Info" : "Warn", language);
+    texts.line = std::string(text) + ":" + text_in(TextTable, success ? "Succeed" : "Fault", language);
     if (!success) texts.reason = reason_text(reason, language);
     texts.information = success;
     return texts;

@@ -15,7 +15,7 @@ struct Editor;
 // Gives every editor control whose name has a text-table row that row's text
 // as its caption (labels, unit labels, check boxes, radio buttons), then
 // rewrites the range labels with RefreshRangeLabels. Controls without a row
-// keep their captions.
+// keep their designed captions (texts/designed_captions.h).
 void apply_editor_captions(Editor& ed, int language);
 
 // Whether the language menu's check mark belongs on pEnglish (any language

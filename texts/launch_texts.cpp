@@ -29,4 +29,6 @@ std::string extra_servo_file_text(std::string_view file) {
     return "kelvo: one servo file at a time; '" + std::string(file) + "' is one too many; see kelvo --help";
 }
 
+std::string window_problem_line(std::string_view problem) { return "kelvo: " + std::string(problem); }
+
 }  // namespace kelvo

@@ -1,6 +1,6 @@
 // What the window's program says on its command line, before or instead of
-// opening the window: its help, its version and the arguments it cannot
-// take. In English, as kelvo-cli speaks.
+// opening the window: its help, its version, the arguments it cannot take
+// and the problems no window shows. In English, as kelvo-cli speaks.
 #pragma once
 
 #include <string>
@@ -19,5 +19,9 @@ std::string unknown_window_option_text(std::string_view option);
 
 // "kelvo: one servo file at a time; 'b.svo' is one too many; see kelvo --help"
 std::string extra_servo_file_text(std::string_view file);
+
+// A problem the window's program reports on its standard error, where no
+// window can show it: "kelvo: <problem>".
+std::string window_problem_line(std::string_view problem);
 
 }  // namespace kelvo

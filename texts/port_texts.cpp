@@ -1,69 +1,72 @@
 #include "texts/port_texts.h"
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 
 #include "base/text_util.h"
 #include "texts/file_texts.h"
-#include "texts/text_table.h"
+#include "texts/text_row.h"
 
 namespace kelvo {
 
 namespace {
 
-bool chinese(int language) { return language == LanguageChinese; }
+// Why an opening failed, named "OpenError.<reason>"; what the user can do
+// about a device file this user may not open, by who owns it; and the lines
+// that put them together. The English line names the reason, then the
+// device's own words; the Chinese one gives the device's words only where no
+// reason of its own says what went wrong.
+constexpr auto PortTexts = std::to_array<TextRow>({
+    {"OpenError.NoSuchDevice", "没有这个设备", "no such device"},
+    {"OpenError.PermissionDenied", "权限不够", "permission denied"},
+    {"OpenError.Busy", "端口正被其他程序占用", "busy"},
+    {"OpenError.Other", "无法打开", "cannot open"},
+    {"OpenError.Said", "{reason}", "{reason}: {message}"},
+    {"OpenError.OtherSaid", "{reason}：{message}", "{reason}: {message}"},
+    {"OpenFailure.Line", "{port}：{why}", "{port}: {why}"},
+    {"OpenFailure.Fix", "\n解决办法：{hint}。", "\nTo fix: {hint}."},
+    {"Permission.Root",
+     "{path} 属于 root 组，加入这个组所交出的权限远不止这个端口：请用 udev 规则把设备交给 dialout "
+     "组（例如 SUBSYSTEM==\"tty\", GROUP=\"dialout\", MODE=\"0660\"），再把你的用户加入 dialout"
+     "（sudo usermod -aG dialout $USER），然后重新登录",
+     "{path} belongs to the group root, and joining that group would give away far more than the "
+     "port: let a udev rule give the device to the dialout group (for example SUBSYSTEM==\"tty\", "
+     "GROUP=\"dialout\", MODE=\"0660\"), then add your user to dialout "
+     "(sudo usermod -aG dialout $USER) and log in again"},
+    {"Permission.Group",
+     "把你的用户加入拥有 {path} 的 {group} 组（sudo usermod -aG {group} $USER），然后重新登录",
+     "add your user to the group {group} that owns {path} (sudo usermod -aG {group} $USER), then log in "
+     "again"},
+    {"Permission.AnyGroup",
+     "把你的用户加入拥有 {path} 的组（通常是 dialout：sudo usermod -aG dialout $USER），然后重新登录",
+     "add your user to the group that owns {path} (usually dialout: sudo usermod -aG dialout $USER), then "
+     "log in again"},
+    {"WhyNot.NoDevice", "{error}", "no such device"},
+    {"WhyNot.Rights", "{error}：{hint}", "permission denied: {hint}"},
+    {"Port.IsOpen", "{port} 已打开", "{port} is open"},
+});
 
-std::string english_permission_hint(const ComPortInfo& info) {
-    if (info.group == "root")
-        return info.path +
-               " belongs to the group root, and joining that group would give away far more than the "
-               "port: let a udev rule give the device to the dialout group (for example SUBSYSTEM==\"tty\", "
-               "GROUP=\"dialout\", MODE=\"0660\"), then add your user to dialout "
-               "(sudo usermod -aG dialout $USER) and log in again";
-    if (!info.group.empty())
-        return "add your user to the group " + info.group + " that owns " + info.path +
-               " (sudo usermod -aG " + info.group + " $USER), then log in again";
-    return "add your user to the group that owns " + info.path +
-           " (usually dialout: sudo usermod -aG dialout $USER), then log in again";
-}
+std::string text(std::string_view name, int language) { return text_in(PortTexts, name, language); }
 
-std::string chinese_permission_hint(const ComPortInfo& info) {
-    if (info.group == "root")
-        return info.path +
-               " 属于 root 组，加入这个组所交出的权限远不止这个端口：请用 udev 规则把设备交给 dialout "
-               "组（例如 SUBSYSTEM==\"tty\", GROUP=\"dialout\", MODE=\"0660\"），再把你的用户加入 dialout"
-               "（sudo usermod -aG dialout $USER），然后重新登录";
-    if (!info.group.empty())
-        return "把你的用户加入拥有 " + info.path + " 的 " + info.group + " 组（sudo usermod -aG " +
-               info.group + " $USER），然后重新登录";
-    return "把你的用户加入拥有 " + info.path +
-           " 的组（通常是 dialout：sudo usermod -aG dialout $USER），然后重新登录";
-}
-
-// The English line names the reason, then the device's own words; the
-// Chinese one gives the device's words only where no reason of its own says
-// what went wrong.
-std::string english_open_error(OpenError error, const std::string& message) {
-    std::string words;
+std::string_view row_name(OpenError error) {
     switch (error) {
-        case OpenError::None: return {};
-        case OpenError::NoSuchDevice: words = "no such device"; break;
-        case OpenError::PermissionDenied: words = "permission denied"; break;
-        case OpenError::Busy: words = "busy"; break;
-        case OpenError::Other: words = "cannot open"; break;
+        case OpenError::None: break;
+        case OpenError::NoSuchDevice: return "OpenError.NoSuchDevice";
+        case OpenError::PermissionDenied: return "OpenError.PermissionDenied";
+        case OpenError::Busy: return "OpenError.Busy";
+        case OpenError::Other: return "OpenError.Other";
     }
-    return message.empty() ? words : words + ": " + message;
+    return "";
 }
 
-std::string chinese_open_error(OpenError error, const std::string& message) {
-    switch (error) {
-        case OpenError::None: return {};
-        case OpenError::NoSuchDevice: return "没有这个设备";
-        case OpenError::PermissionDenied: return "权限不够";
-        case OpenError::Busy: return "端口正被其他程序占用";
-        case OpenError::Other: break;
-    }
-    return message.empty() ? std::string("无法打开") : "无法打开：" + message;
+// The reason, with the device's own words when it gave some.
+std::string open_error_text(OpenError error, const std::string& message, int language) {
+    if (error == OpenError::None) return {};
+    std::string reason = text(row_name(error), language);
+    if (message.empty()) return reason;
+    return fill(text(error == OpenError::Other ? "OpenError.OtherSaid" : "OpenError.Said", language),
+                {{"reason", reason}, {"message", message}});
 }
 
 std::string quoted(const std::string& text) {
@@ -94,10 +97,9 @@ std::string port_label(const ComPortInfo& info) {
 std::string open_failure_line(const Port& port, int language) {
     const OpenError error = port.last_open_reason();
     if (error == OpenError::None) return {};
-    const std::string& message = port.last_open_message();
-    if (chinese(language))
-        return port_label(port.last_open_port()) + "：" + chinese_open_error(error, message);
-    return port_label(port.last_open_port()) + ": " + english_open_error(error, message);
+    return fill(text("OpenFailure.Line", language),
+                {{"port", port_label(port.last_open_port())},
+                 {"why", open_error_text(error, port.last_open_message(), language)}});
 }
 
 std::string open_failure_hint(const Port& port, int language) {
@@ -108,36 +110,39 @@ std::string open_failure_hint(const Port& port, int language) {
 std::string open_failure_text(const Port& port, int language) {
     std::string help = open_failure_line(port, language);
     const std::string hint = open_failure_hint(port, language);
-    if (!hint.empty()) help += chinese(language) ? "\n解决办法：" + hint + "。" : "\nTo fix: " + hint + ".";
+    if (!hint.empty()) help += fill(text("OpenFailure.Fix", language), {{"hint", hint}});
     return help;
 }
 
 std::string permission_hint_text(const ComPortInfo& info, int language) {
-    return chinese(language) ? chinese_permission_hint(info) : english_permission_hint(info);
+    const std::string_view row = info.group == "root" ? "Permission.Root"
+                                 : info.group.empty() ? "Permission.AnyGroup"
+                                                      : "Permission.Group";
+    return fill(text(row, language), {{"path", info.path}, {"group", info.group}});
 }
 
 std::string why_not_text(const SerialDeviceFacts& facts, int language) {
     if (facts.can_open || facts.open_error == 0) return {};
     const bool rights = facts.open_error == EACCES || facts.open_error == EPERM;
-    ComPortInfo info;
-    info.path = facts.device;
-    info.exists = true;
-    info.group = facts.group;
-    if (chinese(language)) {
-        if (!rights) return errno_text_in(facts.open_error, language);
-        return errno_text_in(facts.open_error, language) + "：" + permission_hint_text(info, language);
+    std::string error = errno_text_in(facts.open_error, language);
+    if (rights) {
+        ComPortInfo info;
+        info.path = facts.device;
+        info.exists = true;
+        info.group = facts.group;
+        return fill(text("WhyNot.Rights", language),
+                    {{"error", error}, {"hint", permission_hint_text(info, language)}});
     }
-    if (facts.open_error == ENOENT) return "no such device";
-    if (rights) return "permission denied: " + permission_hint_text(info, language);
-    return errno_text(facts.open_error);
+    if (facts.open_error == ENOENT) return fill(text("WhyNot.NoDevice", language), {{"error", error}});
+    return error;
 }
 
 std::string ports_line(const SerialDeviceFacts& facts) {
     std::string line;
     for (const int com : facts.com_numbers) line += (line.empty() ? "COM" : ",COM") + std::to_string(com);
     if (line.empty()) line = "-";
-    line += " " + facts.device;
-    line += " by-id=" + (facts.by_id.empty() ? std::string("-") : facts.by_id);
+    line += " " + shown_text(facts.device);
+    line += " by-id=" + (facts.by_id.empty() ? std::string("-") : shown_text(facts.by_id));
     line += " usb=" + (facts.usb ? facts.vendor_id + ":" + facts.product_id : std::string("-"));
     line += " manufacturer=" + quoted(facts.manufacturer);
     line += " product=" + quoted(facts.product);
@@ -147,7 +152,7 @@ std::string ports_line(const SerialDeviceFacts& facts) {
 }
 
 std::string open_port_text(const std::string& port_help, int language) {
-    return port_help + (chinese(language) ? " 已打开" : " is open");
+    return fill(text("Port.IsOpen", language), {{"port", port_help}});
 }
 
 namespace {

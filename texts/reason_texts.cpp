@@ -1,10 +1,7 @@
 #include "texts/reason_texts.h"
 
-#include <initializer_list>
-
 #include "base/text_util.h"
 #include "texts/file_texts.h"
-#include "texts/text_table.h"
 
 namespace kelvo {
 
@@ -73,66 +70,32 @@ std::string_view row_name(const WriteProgress& w) {
     return "";
 }
 
-std::string_view lookup(std::string_view name, int language) {
-    for (const ReasonRow& row : ReasonTexts)
-        if (row.name == name) return language == LanguageChinese ? row.chinese : row.english;
-    return {};
-}
-
-struct Value {
-    std::string_view key;
-    std::string text;
-};
-
-// The pattern with every {key} of values replaced by its text, in one pass,
-// so that braces in a filled-in text stay as they are. Unknown keys stay.
-std::string fill(std::string_view pattern, std::initializer_list<Value> values) {
-    std::string out;
-    size_t i = 0;
-    while (i < pattern.size()) {
-        if (pattern[i] == '{') {
-            const size_t close = pattern.find('}', i);
-            if (close != std::string_view::npos) {
-                const std::string_view key = pattern.substr(i + 1, close - i - 1);
-                const Value* found = nullptr;
-                for (const Value& v : values)
-                    if (v.key == key) found = &v;
-                if (found != nullptr) {
-                    out += found->text;
-                    i = close + 1;
-                    continue;
-                }
-            }
-        }
-        out += pattern[i++];
-    }
-    return out;
-}
-
 std::string command_text(const CommandFailure& cause, int language) {
     const std::string index = std::to_string(cause.index);
-    const std::string exchange = fill(lookup(row_name(cause.exchange), language), {{"index", index}});
-    return fill(lookup(row_name(cause.code), language), {{"exchange", exchange},
-                                                         {"index", index},
-                                                         {"count", std::to_string(cause.count)},
-                                                         {"got", hex2(cause.got)},
-                                                         {"wanted", hex2(cause.wanted)}});
+    const std::string exchange =
+        fill(text_in(ReasonTexts, row_name(cause.exchange), language), {{"index", index}});
+    return fill(text_in(ReasonTexts, row_name(cause.code), language), {{"exchange", exchange},
+                                                                       {"index", index},
+                                                                       {"count", std::to_string(cause.count)},
+                                                                       {"got", hex2(cause.got)},
+                                                                       {"wanted", hex2(cause.wanted)}});
 }
 
 }  // namespace
 
 std::string reason_text(const TransferFailure& reason, int language) {
     if (!reason.failed()) return {};
-    std::string text =
-        fill(lookup(row_name(reason.step), language), {{"cause", command_text(reason.cause, language)},
-                                                       {"file", file_problem_text(reason.file, language)}});
+    std::string text = fill(text_in(ReasonTexts, row_name(reason.step), language),
+                            {{"cause", command_text(reason.cause, language)},
+                             {"file", file_problem_text(reason.file, language)}});
     if (reason.write.outcome == WriteOutcome::NotWrite) return text;
     const WriteProgress& w = reason.write;
-    std::string write = fill(lookup(row_name(w), language), {{"written", std::to_string(w.written)},
-                                                             {"of", std::to_string(w.of)},
-                                                             {"byte", std::to_string(w.checked_byte)},
-                                                             {"maybe", std::to_string(w.maybe)}});
-    return fill(lookup("WriteOutcome.Joined", language),
+    std::string write =
+        fill(text_in(ReasonTexts, row_name(w), language), {{"written", std::to_string(w.written)},
+                                                           {"of", std::to_string(w.of)},
+                                                           {"byte", std::to_string(w.checked_byte)},
+                                                           {"maybe", std::to_string(w.maybe)}});
+    return fill(text_in(ReasonTexts, "WriteOutcome.Joined", language),
                 {{"reason", std::move(text)}, {"write", std::move(write)}});
 }
 

@@ -13,19 +13,14 @@
 
 #include <array>
 #include <string>
-#include <string_view>
 
 #include "device/failure_reason.h"
+#include "texts/text_row.h"
 
 namespace kelvo {
 
-struct ReasonRow {
-    std::string_view name;     // "<type>.<value>" of the code the row stands for
-    std::string_view chinese;  // UTF-8, full-width punctuation
-    std::string_view english;
-};
-
-inline constexpr auto ReasonTexts = std::to_array<ReasonRow>({
+// Each row is named "<type>.<value>" after the code it stands for.
+inline constexpr auto ReasonTexts = std::to_array<TextRow>({
     // The exchanges: what the failed command was.
     {"Exchange.Command", "命令", "the command"},
     {"Exchange.Status", "状态查询", "the status request"},
@@ -91,7 +86,7 @@ inline constexpr auto ReasonTexts = std::to_array<ReasonRow>({
 });
 
 // The failed transfer's reason in language (0 Chinese, any other English,
-// as LookupText): one line, "" when reason has no step (success, or a
+// as text_in reads it): one line, "" when reason has no step (success, or a
 // failure whose reason is not known).
 std::string reason_text(const TransferFailure& reason, int language);
 

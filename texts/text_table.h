@@ -1,20 +1,13 @@
 // Every translatable text of the window and the result dialog, in both
-// languages, keyed by the name of the control that shows it.
+// languages, keyed by the name of the control that shows it: the table the
+// language switch walks. Look a row up with text_in (texts/text_row.h).
 #pragma once
 
 #include <array>
-#include <string>
-#include <string_view>
 
-#include "base/language.h"
+#include "texts/text_row.h"
 
 namespace kelvo {
-
-struct TextRow {
-    std::string_view name;     // control name, compared exactly (case-sensitive)
-    std::string_view chinese;  // UTF-8
-    std::string_view english;
-};
 
 // The rows in their fixed order. Some name no control of the window: the
 // result dialog looks up Info, Warn, Succeed, Fault and OkBtn by name, and a
@@ -60,10 +53,5 @@ inline constexpr std::array<TextRow, 39> TextTable{{
     {"poslLabel", "左边角度(0-255):", "Left Angle(0-255):"},
     {"poshLabel", "右边角度(0-255):", "Right Angle(0-255):"},
 }};
-
-// The text of the first row named name: Chinese for language 0, English for
-// any other language (the settings file may hold any integer). Empty when no
-// row has that name.
-std::string LookupText(std::string_view name, int language);
 
 }  // namespace kelvo

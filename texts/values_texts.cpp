@@ -62,7 +62,23 @@ std::string assignment_fault_text(const AssignmentCheck& check, const Editor& ed
 std::string values_fault_text(const ValuesRead& read) {
     switch (read.fault) {
         case ValuesFault::None: return {};
-        case ValuesFault::NotJson: return "not valid JSON: " + read.detail;
+        case ValuesFault::NotJson: {
+            const std::string at =
+                "at line " + std::to_string(read.line) + ", column " + std::to_string(read.column);
+            switch (read.json_error) {
+                case JsonError::EndsEarly:
+                    return "not valid JSON: the text ends " + at + " before the JSON does";
+                case JsonError::NumberOutOfRange: {
+                    // A number of thousands of digits is named by its first ones.
+                    std::string number = read.detail;
+                    if (read.detail.size() < read.token_length)
+                        number += "... (" + std::to_string(read.token_length) + " characters)";
+                    return "not valid JSON: the number " + number + " " + at + " is out of range";
+                }
+                case JsonError::Unexpected: break;
+            }
+            return "not valid JSON: unexpected " + quoted(read.detail) + " " + at;
+        }
         case ValuesFault::NotAnObject: return "the JSON is no object";
         case ValuesFault::WrongValue:
             return read.where + " takes " + takes_words(read.takes) + ", not " + kind_words(read.got);
@@ -70,6 +86,7 @@ std::string values_fault_text(const ValuesRead& read) {
             return std::string("fields holds an object of FIELD: VALUE, not ") + kind_words(read.got);
         case ValuesFault::UnknownKey:
             return "unknown key " + quoted(read.where) + " (the object holds servo_kind, fields and bytes)";
+        case ValuesFault::DuplicateKey: return "the key " + quoted(read.where) + " is given twice";
     }
     return {};
 }

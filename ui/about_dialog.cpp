@@ -10,8 +10,7 @@
 #include <string>
 
 #include "session/backups.h"
-#include "texts/text_table.h"
-#include "texts/window_texts.h"
+#include "texts/window_sentences.h"
 #include "ui/widgets.h"
 #include "ui/window_controls.h"
 
@@ -19,7 +18,7 @@ namespace kelvo::ui {
 
 namespace {
 
-QString text(const char* name, int language) { return QString::fromStdString(window_text(name, language)); }
+QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 QLabel* make_label(QWidget* parent, WindowControl control, bool wraps) {
     auto* label = new QLabel(parent);
@@ -45,18 +44,18 @@ AboutDialog::PlaceRow make_row(AboutDialog* dialog, QGridLayout* grid, int row, 
     return place;
 }
 
-void fill_row(AboutDialog::PlaceRow& row, const char* caption, const AboutPlace& place, int language) {
+void fill_row(AboutDialog::PlaceRow& row, const std::string& caption, const AboutPlace& place,
+              const AboutTexts& texts, int language) {
     const bool shown = !place.path.isEmpty();
     for (QWidget* w : {static_cast<QWidget*>(row.caption), static_cast<QWidget*>(row.path),
                        static_cast<QWidget*>(row.open_folder)})
         w->setVisible(shown);
-    row.caption->setText(text(caption, language));
+    row.caption->setText(qs(caption));
     const QString path = QDir::toNativeSeparators(place.path);
-    row.path->setText(QFileInfo::exists(place.path) || !shown
-                          ? path
-                          : text("About.NotYet", language).replace(QStringLiteral("{path}"), path));
+    row.path->setText(
+        QFileInfo::exists(place.path) || !shown ? path : qs(not_made_yet_text(path.toStdString(), language)));
     row.folder = place.folder;
-    row.open_folder->setText(text("About.OpenFolder", language));
+    row.open_folder->setText(qs(texts.open_folder));
     row.open_folder->setEnabled(shown && !place.folder.isEmpty() && QFileInfo(place.folder).isDir());
 }
 
@@ -110,19 +109,18 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
 }
 
 void AboutDialog::set_contents(int language, const AboutFacts& facts) {
-    setWindowTitle(text("About.Title", language));
-    version_label->setText(
-        text("About.Version", language).replace(QStringLiteral("{version}"), QStringLiteral(KELVO_VERSION)));
-    what_label->setText(text("About.What", language));
-    licence_label->setText(text("About.Licence", language));
-    fill_row(settings, "About.Settings", facts.settings, language);
-    fill_row(backups, "About.Backups", facts.backups, language);
-    fill_row(log, "About.Log", facts.log, language);
-    backups_how_label->setText(
-        text("About.BackupsHow", language).replace(QStringLiteral("{count}"), QString::number(BackupsKept)));
+    const AboutTexts texts = about_texts(language, BackupsKept);
+    setWindowTitle(qs(texts.title));
+    version_label->setText(qs(texts.version));
+    what_label->setText(qs(texts.what));
+    licence_label->setText(qs(texts.licence));
+    fill_row(settings, texts.settings, facts.settings, texts, language);
+    fill_row(backups, texts.backups, facts.backups, texts, language);
+    fill_row(log, texts.log, facts.log, texts, language);
+    backups_how_label->setText(qs(texts.backups_how));
     backups_how_label->setVisible(!facts.backups.path.isEmpty());
-    manual_label->setText(text("About.Manual", language));
-    ok_button->setText(QString::fromStdString(LookupText("OkBtn", language)));
+    manual_label->setText(qs(texts.manual));
+    ok_button->setText(qs(texts.ok));
     adjustSize();
 }
 

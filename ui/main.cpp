@@ -1,6 +1,6 @@
 // kelvo: the servo configuration window. kelvo FILE.svo opens a servo file
-// at start, as Open Config would; --help and --version print and end without
-// a display (ui/window_arguments.h). The settings file (kelvo.dat) and the
+// at start, as Open Config would; --help, --version and every usage error
+// print and end without a display (ui/window_arguments.h). The settings file (kelvo.dat) and the
 // ports/ folder sit beside the executable, or in ~/.config/kelvo/ when the
 // executable's folder cannot be written to (session/config_place.h).
 
@@ -23,13 +23,21 @@
 #include "session/last_folder.h"
 #include "session/log_place.h"
 #include "session/session.h"
+#include "texts/file_texts.h"
 #include "texts/launch_texts.h"
+#include "texts/window_texts.h"
 #include "ui/close_signals.h"
 #include "ui/main_window.h"
 #include "ui/widgets.h"
 #include "ui/window_arguments.h"
 
 namespace {
+
+// The title of the standard error box, which belongs to no command.
+QString error_title() {
+    return QString::fromStdString(
+        kelvo::text_in(kelvo::WindowTexts, "Program.Title", kelvo::LanguageEnglish));
+}
 
 // An error escaping a handler is shown in the standard error box and the
 // event loop goes on.
@@ -41,9 +49,9 @@ public:
         try {
             return QApplication::notify(receiver, event);
         } catch (const std::exception& e) {
-            QMessageBox::critical(nullptr, QStringLiteral("Kelvo"), QString::fromLocal8Bit(e.what()));
+            QMessageBox::critical(nullptr, error_title(), QString::fromLocal8Bit(e.what()));
         } catch (...) {
-            QMessageBox::critical(nullptr, QStringLiteral("Kelvo"), QString());
+            QMessageBox::critical(nullptr, error_title(), QString());
         }
         return false;
     }
@@ -57,24 +65,18 @@ std::vector<std::string> arguments_after_name(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     using Action = kelvo::ui::WindowArguments::Action;
-    // Help and version need no display: answered before the toolkit starts.
-    const kelvo::ui::WindowArguments early =
+    // Everything the command line decides comes before the toolkit starts,
+    // which needs a display: help, version and the usage errors (status 2).
+    const kelvo::ui::WindowArguments arguments =
         kelvo::ui::parse_window_arguments(arguments_after_name(argc, argv));
-    if (early.action == Action::Help) {
+    if (arguments.action == Action::Help) {
         std::fputs(kelvo::window_usage_text().c_str(), stdout);
         return 0;
     }
-    if (early.action == Action::Version) {
+    if (arguments.action == Action::Version) {
         std::printf("%s\n", kelvo::window_version_text().c_str());
         return 0;
     }
-
-    const kelvo::ui::CloseSignals close_signals = kelvo::ui::block_close_signals();
-    KelvoApplication app(argc, argv);
-    // The toolkit has taken its own options out of argv; what is left is
-    // Kelvo's.
-    const kelvo::ui::WindowArguments arguments =
-        kelvo::ui::parse_window_arguments(arguments_after_name(argc, argv));
     if (arguments.action == Action::UnknownOption || arguments.action == Action::ExtraFile) {
         const std::string said = arguments.action == Action::UnknownOption
                                      ? kelvo::unknown_window_option_text(arguments.argument)
@@ -82,6 +84,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", said.c_str());
         return 2;
     }
+
+    const kelvo::ui::CloseSignals close_signals = kelvo::ui::block_close_signals();
+    // The toolkit takes its own options out of argv; the file is the one
+    // read above, where they were passed over.
+    KelvoApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kelvo"));
     // The installed desktop entry and icon, so that the desktop shows the
     // window with the menu entry's name and icon.
@@ -93,7 +100,7 @@ int main(int argc, char** argv) {
         // Where the settings and ports/ are kept, chosen once for the run.
         const kelvo::ConfigPlace place = kelvo::config_place_for_this_run();
         const std::string problem = kelvo::prepare_config_place(place);
-        if (!problem.empty()) std::fprintf(stderr, "kelvo: %s\n", problem.c_str());
+        if (!problem.empty()) std::fprintf(stderr, "%s\n", kelvo::window_problem_line(problem).c_str());
 
         kelvo::SessionOptions options;
         options.settings_file = place.settings_file;
@@ -107,6 +114,9 @@ int main(int argc, char** argv) {
         options.log_file = logs.support_log;
         options.trace = logs.trace;
         options.program = "kelvo";
+        options.log_lost = [](const kelvo::FileProblem& p) {
+            std::fprintf(stderr, "kelvo: %s\n", kelvo::file_problem_text(p, kelvo::LanguageEnglish).c_str());
+        };
         options.decimal_separator = kelvo::locale_decimal_separator();
         options.locale = kelvo::user_message_locale();
         // The session outlives the window: everything the window shows is
@@ -124,11 +134,12 @@ int main(int argc, char** argv) {
                 QFile::decodeName(QByteArray::fromStdString(ec ? arguments.file : file.string()));
             QTimer::singleShot(0, &window, [&window, name] { window.open_servo_file(name); });
         }
-        app.exec();
+        return app.exec();
     } catch (const std::exception& e) {
-        QMessageBox::critical(nullptr, QStringLiteral("Kelvo"), QString::fromLocal8Bit(e.what()));
+        QMessageBox::critical(nullptr, error_title(), QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        QMessageBox::critical(nullptr, QStringLiteral("Kelvo"), QString());
+        QMessageBox::critical(nullptr, error_title(), QString());
     }
-    return 0;
+    // The window could not go on: said in the box, and not a success.
+    return 1;
 }

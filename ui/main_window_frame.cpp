@@ -1,44 +1,29 @@
+// The window's frame: the parts placed in the client area, the rows kept
+// near the work panel's bottom edge, the shown height and the place on the
+// screen.
 #include <QGuiApplication>
-#include <QLabel>
-#include <QPushButton>
 #include <QScreen>
-#include <QTimer>
 #include <QToolBar>
 
 #include "ui/editor_view.h"
 #include "ui/main_window.h"
-#include "ui/widgets.h"
+#include "ui/servo_commands.h"
+#include "ui/tool_bar.h"
 
 namespace kelvo::ui {
-
-namespace {
-
-// Distances from the work panel's bottom edge of the controls anchored to it.
-constexpr int BevelFromBottom = 61;
-constexpr int ReadInitFromBottom = 47;
-constexpr int WriteFromBottom = 45;
-
-}  // namespace
 
 void MainWindow::place_frame() {
     const int w = width();
     const int h = height();
     const int tool_bar = scale_(ToolBarHeight);
-    const int status_bar = scale_(StatusBarHeight);
-    const int status_line = scale_(StatusLineHeight);
-    tool_bar_->setGeometry(0, 0, w, tool_bar);
-    status_bar_->setGeometry(0, h - status_bar, w, status_bar);
-    status_line_->setGeometry(0, h - status_bar - status_line, w, status_line);
-    work_panel_->setGeometry(0, tool_bar, w, h - tool_bar - status_line - status_bar);
+    tool_bar_->bar()->setGeometry(0, 0, w, tool_bar);
+    const int status = connection_->place(w, h);
+    work_panel_->setGeometry(0, tool_bar, w, h - tool_bar - status);
 }
 
 void MainWindow::place_bottom_rows() {
     const int h = work_panel_->height();
-    command_divider_->move(command_divider_->x(), h - scale_(BevelFromBottom));
-    read_button_->move(read_button_->x(), h - scale_(ReadInitFromBottom));
-    write_button_->move(write_button_->x(), h - scale_(WriteFromBottom));
-    init_button_->move(init_button_->x(), h - scale_(ReadInitFromBottom));
-    compare_button_->move(compare_button_->x(), h - scale_(ReadInitFromBottom));
+    commands_->place_bottom_row(h);
     view_->place_bottom_rows(h);
 }
 
@@ -63,15 +48,7 @@ void MainWindow::showEvent(QShowEvent* event) {
     if (shown_) return;
     on_first_show();
     centre_on_screen();
-    // A window manager may frame the window without moving or resizing it,
-    // so the frame is looked for a few times after the window is mapped.
-    auto* look = new QTimer(this);
-    look->setInterval(100);
-    connect(look, &QTimer::timeout, this, [this, look, tries = 0]() mutable {
-        fit_outer_height();
-        if (outer_fitted_ || ++tries >= 30) look->deleteLater();
-    });
-    look->start();
+    frame_look_->start();
 }
 
 // The window is to be 480 designed pixels tall with its frame. The frame is known

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "texts/window_sentences.h"
 #include "texts/window_texts.h"
 #include "ui/widgets.h"
 #include "ui/window_controls.h"
@@ -17,40 +18,7 @@ namespace {
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
-std::string replaced(std::string text, std::string_view key, const std::string& value) {
-    const std::string braced = "{" + std::string(key) + "}";
-    for (size_t at = text.find(braced); at != std::string::npos; at = text.find(braced, at + value.size()))
-        text.replace(at, braced.size(), value);
-    return text;
-}
-
-std::string_view stage_name(TransferStage stage) {
-    switch (stage) {
-        case TransferStage::Starting: return "Progress.Starting";
-        case TransferStage::Probing: return "Progress.Probing";
-        case TransferStage::ReadingIdentity: return "Progress.ReadingIdentity";
-        case TransferStage::ReadingBlock: return "Progress.ReadingBlock";
-        case TransferStage::Writing: return "Progress.Writing";
-        case TransferStage::Checking: return "Progress.Checking";
-        case TransferStage::Initializing: return "Progress.Initializing";
-    }
-    return "Progress.Starting";
-}
-
 }  // namespace
-
-std::string progress_text(const TransferProgress& p, int language) {
-    std::string text = window_text(stage_name(p.stage), language);
-    text = replaced(text, "index", std::to_string(std::max(p.index, 1)));
-    text = replaced(text, "count", std::to_string(p.count));
-    if (p.attempt > 1) {
-        std::string attempt = window_text("Progress.Attempt", language);
-        attempt = replaced(attempt, "text", text);
-        attempt = replaced(attempt, "attempt", std::to_string(p.attempt));
-        text = replaced(attempt, "attempts", std::to_string(p.attempts));
-    }
-    return text;
-}
 
 ProgressDialog::ProgressDialog(TransferControl& control, int language, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
@@ -68,7 +36,7 @@ ProgressDialog::ProgressDialog(TransferControl& control, int language, QWidget* 
     progress_bar = new QProgressBar(this);
     name_control(progress_bar, WindowControl::ProgressBar);
     progress_bar->setTextVisible(false);
-    cancel_button = new QPushButton(qs(window_text("Cancel", language)), this);
+    cancel_button = new QPushButton(qs(text_in(WindowTexts, "Cancel", language)), this);
     name_control(cancel_button, WindowControl::ProgressCancel);
     cancel_button->setAutoDefault(false);
     connect(cancel_button, &QPushButton::clicked, this, [this] {
@@ -102,7 +70,7 @@ void ProgressDialog::refresh() {
         progress_bar->setRange(0, 0);  // a step with no count: the bar just moves
     }
     if (!control_.cancellable()) {
-        cancel_button->setText(qs(window_text("Finishing", language_)));
+        cancel_button->setText(qs(text_in(WindowTexts, "Finishing", language_)));
         cancel_button->setEnabled(false);
     } else if (control_.cancel_requested()) {
         cancel_button->setEnabled(false);  // asked already: it stops at the next pause

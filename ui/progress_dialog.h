@@ -38,8 +38,4 @@ private:
     int language_;
 };
 
-// What a transfer is doing, in language: "Writing byte 13 of 31",
-// "Reading byte 7 of 31, attempt 2 of 3".
-std::string progress_text(const TransferProgress& progress, int language);
-
 }  // namespace kelvo::ui

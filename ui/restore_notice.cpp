@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "texts/window_sentences.h"
 #include "texts/window_texts.h"
 #include "ui/window_controls.h"
 
@@ -58,14 +59,14 @@ void RestoreNotice::show_backup(const std::filesystem::path& backup, int languag
     // The backup's name in the line, its whole path in the tooltip.
     const QString file = QFile::decodeName(QByteArray::fromStdString(backup.string()));
     const QString name = QFile::decodeName(QByteArray::fromStdString(backup.filename().string()));
-    set_text(text_label, qs(window_text("RestoreNotice", language)).replace(QStringLiteral("{file}"), name));
+    set_text(text_label, qs(restore_notice_text(name.toStdString(), language)));
     if (text_label->toolTip() != file) text_label->setToolTip(file);
     // Assistive technology reads the notice with its buttons.
     if (accessibleDescription() != text_label->text()) setAccessibleDescription(text_label->text());
-    set_text(restore_button, qs(window_text("Restore", language)));
-    set_text(dismiss_button, qs(window_text("Dismiss", language)));
+    set_text(restore_button, qs(text_in(WindowTexts, "Restore", language)));
+    set_text(dismiss_button, qs(text_in(WindowTexts, "Dismiss", language)));
     if (restore_button->isEnabled() != connected) restore_button->setEnabled(connected);
-    const QString why = connected ? QString() : qs(window_text("RestoreNeedsAdapter", language));
+    const QString why = connected ? QString() : qs(text_in(WindowTexts, "RestoreNeedsAdapter", language));
     if (restore_button->toolTip() != why) restore_button->setToolTip(why);
     if (restore_button->accessibleDescription() != why) restore_button->setAccessibleDescription(why);
     if (isHidden()) show();

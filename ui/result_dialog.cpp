@@ -15,7 +15,7 @@ ResultDialog::ResultDialog(QWidget* parent)
     name_control(this, WindowControl::ResultDialog);
     setModal(true);
     setFont(kelvo_font(12));
-    setWindowTitle(QStringLiteral("消息"));
+    setWindowTitle(designed_text(WindowControl::ResultDialog));
     setFixedSize(DesignedWidth, DesignedHeight);
 
     icons = {warning_icon(), information_icon()};
@@ -29,7 +29,7 @@ ResultDialog::ResultDialog(QWidget* parent)
     name_control(line_label, WindowControl::ResultLine);
     line_label->setFont(kelvo_font(14));
     line_label->move(72, 24);
-    line_label->setText(QStringLiteral("消息"));
+    line_label->setText(designed_text(WindowControl::ResultLine));
     line_label->adjustSize();
 
     reason_label = new QLabel(this);
@@ -38,7 +38,7 @@ ResultDialog::ResultDialog(QWidget* parent)
     reason_label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     reason_label->hide();
 
-    ok_button = new QPushButton(QStringLiteral("确定"), this);
+    ok_button = new QPushButton(designed_text(WindowControl::ResultOk), this);
     name_control(ok_button, WindowControl::ResultOk);
     ok_button->setGeometry(120, 56, 81, 25);
     ok_button->setDefault(true);

@@ -1,7 +1,8 @@
 // The window program's command line: kelvo [FILE.svo], kelvo --help,
-// kelvo --version. --help and --version are answered before the toolkit
-// starts, so they work without a display; the rest is read once the toolkit
-// has taken its own options (-platform, -style, ...) out of the list.
+// kelvo --version. It is read before the toolkit starts, so that help,
+// version and every usage error need no display: the toolkit's own options
+// (-platform, -style, -display, ...) are passed over with their values, for
+// the toolkit to take once it starts.
 #pragma once
 
 #include <string>
@@ -24,7 +25,15 @@ struct WindowArguments {
 
 // The arguments after the program's name. The first --help (or -h) or
 // --version decides, wherever it stands; "--" ends the options, so that a
-// file may begin with '-'; "-" alone is a file name.
+// file may begin with '-'; "-" alone is a file name. The toolkit's options
+// (is_toolkit_option) and their values are no file and no fault.
 WindowArguments parse_window_arguments(const std::vector<std::string>& arguments);
+
+// How the toolkit (Qt) takes an argument: not at all (None), alone (Flag,
+// -reverse), or with the next argument as its value (Valued, -style
+// fusion). "-style=fusion" is a Flag; every option is taken with one dash
+// or two.
+enum class ToolkitOption { None, Flag, Valued };
+ToolkitOption toolkit_option(const std::string& argument);
 
 }  // namespace kelvo::ui

@@ -1,6 +1,9 @@
 #include "ui/window_controls.h"
 
 #include <QObject>
+#include <string>
+
+#include "texts/designed_captions.h"
 
 namespace kelvo::ui {
 
@@ -10,5 +13,10 @@ QString object_name(WindowControl control) {
 }
 
 void name_control(QObject* obj, WindowControl control) { obj->setObjectName(object_name(control)); }
+
+QString designed_text(WindowControl control) {
+    const std::string_view name = WindowControls[std::size_t(control)].design;
+    return QString::fromStdString(designed_caption(name));
+}
 
 }  // namespace kelvo::ui

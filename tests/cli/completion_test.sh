@@ -38,15 +38,15 @@ fields="${fields% }"
 
 # LINE (up to the Tab) | what is offered, sorted, space-separated.
 cases=(
-  "kelvo-cli |compare completion diff encode init ports read restore show write"
+  "kelvo-cli |compare completion diff encode help init ports read restore show write"
   "kelvo-cli wr|write"
   "kelvo-cli --|--help --trace --version"
   "kelvo-cli --trace re|read restore"
-  "kelvo-cli restore --|--board --device --help --node --port --trace"
+  "kelvo-cli restore --|--board --device --help --node --port --quiet --trace"
   "kelvo-cli bogus |"
   "kelvo-cli show |bench.svo folder"
-  "kelvo-cli show --|--help --json"
-  "kelvo-cli show bench.svo |--help --json -h"
+  "kelvo-cli show --|--help --json --quiet"
+  "kelvo-cli show bench.svo |--help --json --quiet -h -q"
   "kelvo-cli diff bench.svo |bench.svo folder"
   "kelvo-cli encode |$fields"
   "kelvo-cli encode neu|neutral="
@@ -57,7 +57,7 @@ cases=(
   "kelvo-cli encode boost=|"
   "kelvo-cli encode --values |bench.svo folder notes.txt"
   "kelvo-cli encode -o |bench.svo folder"
-  "kelvo-cli read --|--board --device --help --node --output --port --trace"
+  "kelvo-cli read --|--board --device --force --help --json --node --output --port --quiet --trace"
   "kelvo-cli read --port |COM1 COM2 COM3 COM4 COM5 COM6 COM7 COM8"
   "kelvo-cli write --board |can pwm rs485"
   "kelvo-cli write --port COM3 --board can --node |"
@@ -66,6 +66,8 @@ cases=(
   "kelvo-cli write --port COM3 |bench.svo folder"
   "kelvo-cli init --board rs485 --port COM1 |bench.svo folder"
   "kelvo-cli completion |bash zsh"
+  "kelvo-cli help |compare completion diff encode help init ports read restore show write"
+  "kelvo-cli help re|read restore"
 )
 
 # Reads LINE|... cases on standard input; prints "LINE|offered" for each, in
@@ -114,6 +116,11 @@ zsh_offers() {
 }
 
 status=0
+# A menu entry stands alone: the help's "(see below)" would point at nothing.
+if grep -n "see below" "$zsh_script" >&2; then
+  echo "completion_test: the zsh script points below its menu entries" >&2
+  status=1
+fi
 for shell in "bash plain" "bash loaded" zsh; do
   got=""
   case $shell in

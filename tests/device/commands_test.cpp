@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "device/command_set.h"
 #include "device/crc16.h"
 #include "link/frame.h"
 #include "tests/support/fake_adapter.h"
@@ -74,10 +77,10 @@ TEST(Commands, ReplyChecks) {
         auto fake = std::make_unique<FakeSerial>();
         FakeSerial* dev = fake.get();
         Port port(target, std::move(fake), "/nonexistent");
-        ASSERT_TRUE(port.PollConnection());
+        ASSERT_TRUE(port.poll_connection());
         if (!c.reply.empty()) {
             uint8_t frame[64];
-            dev->feed(frame, BuildFrame(1, c.reply.data(), int(c.reply.size()), frame));
+            dev->feed(frame, build_frame(1, c.reply.data(), int(c.reply.size()), frame));
         }
         if (c.confirmed_before)
             port.confirm_link();
@@ -200,6 +203,35 @@ TEST(Commands, InitMessageIsNotSentInCanMode) {
     EXPECT_FALSE(SendInitMessage(*a.port, data, 33, &why));
     EXPECT_TRUE(a.device->written().empty());
     EXPECT_EQ(why, (CommandFailure{FailureCode::TooLongForCan, Exchange::InitMessage, 0, 37}));
+}
+
+// A length the message cannot be built for is refused before anything goes
+// out; one it can be built for reaches the link, which refuses what its
+// frames cannot carry.
+TEST(Commands, InitMessageLengthsOutsideWhatItIsBuiltForAreRefusedUnsent) {
+    FakeAdapter a;
+    ASSERT_TRUE(a.open());
+    const std::vector<uint8_t> data(InitDataLimit + 1, 0x5A);
+    const struct {
+        int length;
+        FailureCode code;
+    } cases[] = {
+        {-1, FailureCode::BadLength},
+        {0, FailureCode::BadLength},
+        {InitDataLimit + 1, FailureCode::BadLength},
+        {InitDataLimit, FailureCode::NotSent},  // 68 bytes: longer than a frame carries
+    };
+    for (const auto& c : cases) {
+        CommandFailure why;
+        EXPECT_FALSE(SendInitMessage(*a.port, data.data(), c.length, &why)) << c.length;
+        EXPECT_EQ(why.code, c.code) << c.length;
+        EXPECT_EQ(why.exchange, Exchange::InitMessage) << c.length;
+        if (c.code == FailureCode::BadLength) {
+            EXPECT_EQ(why.count, c.length);
+        }
+    }
+    EXPECT_TRUE(a.device->written().empty());
+    EXPECT_TRUE(a.requests.empty());
 }
 
 TEST(Commands, AdapterIdAndProbe) {

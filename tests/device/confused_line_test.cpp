@@ -63,7 +63,7 @@ LineBench::Play slow_line(int at = -1) {
 }
 
 // Plays reply bytes at once except at the scene's index.
-LineBench::Play at_index(int at, std::function<void(LineSerial&, const Bytes&)> play) {
+LineBench::Play at_index(int at, const std::function<void(LineSerial&, const Bytes&)>& play) {
     return [at, play](LineSerial& line, int index, const Bytes&, const sim::ReplyPlan& reply) {
         if (index == at)
             play(line, reply.bytes);

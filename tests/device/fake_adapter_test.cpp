@@ -22,7 +22,7 @@ Bytes waiting(FakeSerial& device) {
 
 Bytes frame_of(int mode, const Bytes& data) {
     uint8_t out[LinkBufferSize];
-    return Bytes(out, out + BuildFrame(mode, data.data(), static_cast<int>(data.size()), out));
+    return Bytes(out, out + build_frame(mode, data.data(), static_cast<int>(data.size()), out));
 }
 
 TEST(FakeAdapter, CanRepliesEchoTheRequestsIdentifierWord) {
@@ -32,7 +32,7 @@ TEST(FakeAdapter, CanRepliesEchoTheRequestsIdentifierWord) {
         a.target.node_address = node;
         ASSERT_TRUE(a.open());
         const Bytes read1 = {0x22, 0x20, 0x01, 0x00};
-        ASSERT_TRUE(a.port->LinkSend(read1.data(), 4));
+        ASSERT_TRUE(a.port->send(read1.data(), 4));
         EXPECT_EQ(waiting(*a.device),
                   frame_of(2, {node, 0x00, 0x00, 0x80, 0x23, 0x20, 0x02, a.servo[1], 0x00}))
             << int(node);
@@ -44,7 +44,7 @@ TEST(FakeAdapter, AMessageWithAnotherLeadByteIsRefusedAndNotCarriedOut) {
     FakeAdapter a;
     ASSERT_TRUE(a.open());
     const Bytes write3 = {0x21, 0x21, 0x03, 0x99};
-    ASSERT_TRUE(a.port->LinkSend(write3.data(), 4));
+    ASSERT_TRUE(a.port->send(write3.data(), 4));
     CommandFailure why;
     EXPECT_FALSE(CheckReply(*a.port, nullptr, &why));
     EXPECT_EQ(why, (CommandFailure{FailureCode::Refused, Exchange::Command}));
@@ -68,7 +68,7 @@ TEST(FakeAdapter, EachAnswerIsTheSimulatorsFault) {
         ASSERT_TRUE(a.open());
         a.answer = [&c](int, const Bytes&) { return c.answer; };
         const Bytes write3 = {0x22, 0x21, 0x03, 0x99};
-        ASSERT_TRUE(a.port->LinkSend(write3.data(), 4));
+        ASSERT_TRUE(a.port->send(write3.data(), 4));
         CommandFailure why;
         SCOPED_TRACE(int(c.answer));
         EXPECT_EQ(CheckReply(*a.port, nullptr, &why), !c.why.failed());

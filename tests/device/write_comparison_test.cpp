@@ -6,8 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "editor/codec.h"
-#include "editor/editor.h"
+#include "tests/support/encoded_block.h"
 #include "tests/support/fake_adapter.h"
 #include "tests/support/line_serial.h"
 #include "texts/language.h"
@@ -16,19 +15,7 @@
 namespace kelvo {
 namespace {
 
-// The block a Write of the window's defaults with these assignments sends
-// its N from.
-ConfigBlock encoded(const std::vector<std::string>& assignments) {
-    Editor ed;
-    for (const std::string& text : assignments) {
-        const AssignmentCheck check = check_assignment(ed, text);
-        EXPECT_TRUE(check.ok) << text;
-        apply_assignment(ed, check.assignment);
-    }
-    ConfigBlock block{};
-    EncodeBlock(ed, block);
-    return block;
-}
+using testing::encoded;
 
 std::vector<std::string> changes_of(const WriteComparison& c) {
     std::vector<std::string> out;

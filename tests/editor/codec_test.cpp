@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "editor/editor.h"
 
 namespace kelvo {
@@ -56,13 +59,39 @@ TEST(Codec, MaxDutyRoundTrips) {
     }
 }
 
-TEST(Codec, MaxDutyOutOfRangeReturnsToTheSpinnerOnTheNextEncode) {
-    Editor ed;
-    DecodeBlock(ed, with(field::max_duty_2, 255));
-    EXPECT_EQ(ed.max_duty.text, "100");
-    const ConfigBlock b = encode(ed);
-    EXPECT_EQ(ed.max_duty.text, "82");
-    EXPECT_EQ(b[2], 209);
+// Codes 252 to 255 read as 99 and 100 %, above the field's 0-98: the field
+// shows 98, the top of its range, and saves 98, whatever the editor held
+// before (a fresh editor, an earlier block, a value typed); every code below
+// shows its own percent and saves it again.
+TEST(Codec, MaxDutyAboveTheRangeIsHeldAtTheTop) {
+    const auto fresh = [](Editor&) {};
+    const auto fifty = [](Editor& ed) { DecodeBlock(ed, with(field::max_duty_2, 128)); };
+    const auto top = [](Editor& ed) { DecodeBlock(ed, with(field::max_duty_2, 255)); };
+    const auto typed = [](Editor& ed) { paste_text(ed, ed.max_duty, "30", true); };
+    const std::pair<const char*, void (*)(Editor&)> befores[] = {
+        {"fresh", fresh}, {"after 50 %", fifty}, {"after 100 %", top}, {"after 30 typed", typed}};
+    for (const auto& [before, prepare] : befores) {
+        for (uint32_t code : {0u, 3u, 128u, 249u, 250u, 251u, 252u, 253u, 254u, 255u}) {
+            Editor ed;
+            prepare(ed);
+            DecodeBlock(ed, with(field::max_duty_2, code));
+            // The percent the code stands for, rounded half up (no code lies
+            // on a half), held inside 0-98.
+            const uint32_t percent = std::min<uint32_t>((code * 200 + 255) / 510, 98);
+            const std::string where = std::string(before) + ", code " + std::to_string(code);
+            EXPECT_EQ(ed.max_duty.text, std::to_string(percent)) << where;
+            EXPECT_EQ(query(ed.max_duty_spinner), int(percent)) << where;
+            const ConfigBlock saved = encode(ed);
+            EXPECT_EQ(ed.max_duty.text, std::to_string(percent)) << where << ": the encode keeps it";
+            EXPECT_EQ(saved[1], saved[2]) << where;
+            if (percent == 98) {
+                EXPECT_EQ(saved[2], 250) << where;
+            }
+            Editor opened;
+            DecodeBlock(opened, saved);
+            EXPECT_EQ(opened.max_duty.text, ed.max_duty.text) << where << ": what is shown is what is saved";
+        }
+    }
 }
 
 TEST(Codec, DecoderReadsByteTwoNotByteOne) {

@@ -11,6 +11,7 @@
 #include "editor/codec.h"
 #include "editor/editor.h"
 #include "editor/numtext.h"
+#include "texts/designed_captions.h"
 
 namespace kelvo {
 namespace {
@@ -57,15 +58,17 @@ TEST(Commit, EveryNumericFieldInBothKinds) {
         const size_t count = numeric_fields(probe).size();
         ASSERT_GE(count, 16u);
         for (size_t i = 0; i < count; ++i) {
-            // Inside the range, at each side outside it, and not a number.
+            // Inside the range, at each of its ends (both inside it), one
+            // step beyond each end, and not a number.
+            enum Where { Inside, AtMin, AtMax, Below, Above };
             struct Case {
                 const char* what;
-                int offset_from;  // 0 below min, 1 in range, 2 above max
+                Where where;
                 CommitChange change;
             } cases[] = {
-                {"in range", 1, CommitChange::None},
-                {"below", 0, CommitChange::BelowRange},
-                {"above", 2, CommitChange::AboveRange},
+                {"in range", Inside, CommitChange::None},      {"at the minimum", AtMin, CommitChange::None},
+                {"at the maximum", AtMax, CommitChange::None}, {"below", Below, CommitChange::BelowRange},
+                {"above", Above, CommitChange::AboveRange},
             };
             for (const Case& c : cases) {
                 Editor ed;
@@ -75,13 +78,18 @@ TEST(Commit, EveryNumericFieldInBothKinds) {
                 // A value the field's own exit handler keeps (the boost's is a
                 // multiple of its step).
                 const long long inside = s.min + (s.max - s.min) / (2 * s.step) * s.step;
-                const long long value = c.offset_from == 0   ? s.min - s.step
-                                        : c.offset_from == 1 ? inside
-                                                             : s.max + s.step;
-                const long long expected = c.offset_from == 0 ? s.min : c.offset_from == 1 ? inside : s.max;
+                long long value = inside, expected = inside;
+                switch (c.where) {
+                    case Inside: break;
+                    case AtMin: value = expected = s.min; break;
+                    case AtMax: value = expected = s.max; break;
+                    case Below: value = s.min - s.step, expected = s.min; break;
+                    case Above: value = s.max + s.step, expected = s.max; break;
+                }
                 const std::string text = typed(value, f.tenths);
                 const CommitResult r = paste_text(ed, *f.edit, text, true);
-                const std::string where = std::string(f.edit->name) + "=" + text + (gyro ? " gyro" : "");
+                const std::string where =
+                    std::string(f.edit->name) + "=" + text + " " + c.what + (gyro ? " gyro" : "");
                 EXPECT_TRUE(r.numeric) << where;
                 EXPECT_EQ(r.change, c.change) << where;
                 EXPECT_EQ(r.given, text) << where;
@@ -168,12 +176,27 @@ TEST(Commit, NormalFormsOfTheSecondsAndMicrosecondFields) {
         {"DBEdit", " 5.5 ", "5.5", CommitChange::None},
         {"DBEdit", "1e400", "13.0", CommitChange::AboveRange},
         {"NeuEdit", "1 450", "1500", CommitChange::NotANumber},
+        // A decimal text is read in single precision before it is rounded to
+        // tenths: 2.15 is then a little above the half, 2.35 a little below
+        // (in double precision it is the other way round).
+        {"uncontimeEdit", "2.15", "2.2", CommitChange::None},
+        {"uncontimeEdit", "2.35", "2.3", CommitChange::None},
+        {"DBEdit", "2.15", "2.2", CommitChange::None},
+        {"prot1_timeEdit", "2.35", "2.3", CommitChange::None},
     };
     for (const Case& c : cases) {
         Editor ed;
         const CommitResult r = paste_text(ed, *find_edit(ed, c.edit), c.given, true);
         EXPECT_EQ(r.stored, c.stored) << c.edit << "=" << c.given;
         EXPECT_EQ(r.change, c.change) << c.edit << "=" << c.given;
+    }
+    // And the uncontrolled time saves those tenths.
+    for (const auto& [given, code] : {std::pair{"2.15", 22u}, std::pair{"2.35", 23u}}) {
+        Editor ed;
+        paste_text(ed, ed.uncontrolled_time, given, true);
+        ConfigBlock saved{};
+        EncodeBlock(ed, saved);
+        EXPECT_EQ(get_field(saved, field::uncontrolled_time), code) << given;
     }
     Editor ed;
     EXPECT_EQ(paste_text(ed, ed.neutral, "700", true).range, "1360-1640");
@@ -230,9 +253,62 @@ TEST(Commit, AValueTheFieldHeldKeepsItsCode) {
     }
 }
 
+// A text that is no number gives back what the field held only where that
+// lies inside the range its label shows; a value opened from a block outside
+// it is brought to the nearest end, so that what the field shows after it is
+// left is what the next encode stores.
+TEST(Commit, NoNumberGivesBackOnlyAValueInsideTheRange) {
+    struct Case {
+        bool gyro;
+        const FieldDef* f;
+        uint32_t code;
+        const char* edit;
+        const char* opened;  // as the field shows the block
+        const char* left;    // after a text that is no number
+    } cases[] = {
+        {false, &field::neutral, 0, "NeuEdit", "809", "1360"},
+        {false, &field::neutral, 8191, "NeuEdit", "2447", "1640"},
+        {true, &field::neutral, 0, "NeuEdit", "405", "680"},
+        {false, &field::boost, 255, "BTEdit", "3238", "3000"},
+        {true, &field::boost, 255, "BTEdit", "1619", "1500"},
+        // A pulse limit on the wrong side of the neutral (1500, 750 gyro).
+        {false, &field::pulse_lower, 2000, "SRLEdit", "1600", "1500"},
+        {false, &field::pulse_upper, 1750, "SRUEdit", "1400", "1500"},
+        {true, &field::pulse_lower, 2000, "SRLEdit", "800", "750"},
+        // Inside the range, off the field's step: given back as it was.
+        {false, &field::boost, 3, "BTEdit", "88", "88"},
+        {false, &field::pulse_lower, 1251, "SRLEdit", "1001", "1001"},
+    };
+    for (const Case& c : cases) {
+        for (const char* garbage : {"abc", ""}) {
+            ConfigBlock block = ReferenceBlock;
+            set_field(block, *c.f, c.code);
+            if (c.gyro) set_field(block, field::servo_kind, 1);
+            Editor ed;
+            DecodeBlock(ed, block);
+            Edit& e = *find_edit(ed, c.edit);
+            const std::string where =
+                std::string(c.edit) + " " + c.opened + (c.gyro ? " gyro" : "") + " <- '" + garbage + "'";
+            ASSERT_EQ(e.text, c.opened) << where;
+            const CommitResult r = paste_text(ed, e, garbage, true);
+            EXPECT_EQ(r.change, CommitChange::NotANumber) << where;
+            EXPECT_EQ(r.held, c.opened) << where;
+            EXPECT_EQ(r.stored, c.left) << where;
+            EXPECT_EQ(e.text, c.left) << where;
+            EXPECT_FALSE(e.red) << where << ": no longer on the wrong side";
+            ConfigBlock saved{};
+            EncodeBlock(ed, saved);
+            Editor opened;
+            DecodeBlock(opened, saved);
+            EXPECT_EQ(find_edit(opened, c.edit)->text, c.left) << where << ": what is shown is what is saved";
+        }
+    }
+}
+
 TEST(Commit, TheOtherSeparator) {
     // A comma locale reads "1,5" and "1.5" alike and writes commas.
     Editor comma;
+    give_designed_captions(comma);
     set_decimal_separator(comma, ',');
     EXPECT_EQ(comma.dead_band.text, "6,0") << "the default texts use the user's separator";
     EXPECT_EQ(paste_text(comma, comma.uncontrolled_time, "1.5", true).stored, "1,5");

@@ -115,7 +115,7 @@ TEST(FieldValues, FreshEditorShowsTheDesignedDefaults) {
 TEST(FieldValues, DecodedGyroBlockShowsTheVisibleTexts) {
     ConfigBlock block{};
     set_field(block, field::servo_kind, 1);
-    set_field(block, field::max_duty_2, 0xFF);  // 100 %, outside the spinner's range, shown as is
+    set_field(block, field::max_duty_2, 0xFF);  // 100 %, above the range: held at its top
     set_field(block, field::boost, 2);          // 2 x 6.25 + 25 = 37.5 -> 38
     set_field(block, field::stretch, 6);        // not an item: nothing selected
     set_field(block, field::dead_band, 65 - 32);
@@ -134,7 +134,7 @@ TEST(FieldValues, DecodedGyroBlockShowsTheVisibleTexts) {
     Editor ed;
     DecodeBlock(ed, block);
     EXPECT_EQ(value_of(ed, "servo_kind"), "gyro");
-    EXPECT_EQ(value_of(ed, "max_duty"), "100");
+    EXPECT_EQ(value_of(ed, "max_duty"), "98");
     EXPECT_EQ(value_of(ed, "boost"), "38");
     EXPECT_EQ(value_of(ed, "stretch"), "");
     EXPECT_EQ(value_of(ed, "dead_band"), "3.2");

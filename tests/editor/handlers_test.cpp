@@ -6,6 +6,7 @@
 
 #include "editor/codec.h"
 #include "editor/editor.h"
+#include "texts/designed_captions.h"
 
 namespace kelvo {
 namespace {
@@ -169,6 +170,8 @@ TEST(WholeNumberEdits, HoldTheirSpinnersRangeWhenCodeSetsThem) {
 // that show them, follow the neutral once it is committed.
 TEST(PulseLimits, RedAndMovingLimitsFollowNeutral) {
     Editor ed;
+    // Its range labels as the window shows them before a language is applied.
+    give_designed_captions(ed);
     paste_text(ed, ed.pulse_upper, "1500", false);
     EXPECT_FALSE(ed.pulse_upper.red);
     paste_text(ed, ed.neutral, "1600", false);
@@ -188,12 +191,61 @@ TEST(PulseLimits, RedAndMovingLimitsFollowNeutral) {
     EXPECT_TRUE(ed.pulse_upper.red);  // 1500 is still below neutral
 }
 
+// A limit equal to the neutral lies on no wrong side: neither limit turns
+// red, whether the neutral or the limit is committed last, in either kind;
+// one microsecond beyond the neutral does.
+TEST(PulseLimits, ALimitEqualToTheNeutralIsNoWarning) {
+    struct Case {
+        bool gyro;
+        bool neutral_last;  // the limit first, then the neutral moved onto it
+        const char* lower;  // committed equal to the neutral
+        const char* upper;
+    } cases[] = {
+        {false, false, "1400", "1400"},
+        {false, true, "1400", "1600"},
+        {true, false, "700", "700"},
+        {true, true, "700", "800"},
+    };
+    for (const Case& c : cases) {
+        Editor ed;
+        if (c.gyro) click(ed.gyro_button);
+        const std::string where =
+            std::string(c.gyro ? "gyro " : "") + (c.neutral_last ? "neutral last" : "neutral first");
+        auto commit = [&](Edit& e, const char* text) {
+            paste_text(ed, e, text, true);
+            ASSERT_EQ(e.text, text) << where << ": " << e.name << " committed as typed";
+        };
+        auto one_beyond = [](const char* text, int by) { return std::to_string(std::stoi(text) + by); };
+        if (c.neutral_last) {
+            commit(ed.pulse_lower, c.lower);
+            commit(ed.neutral, c.lower);
+            EXPECT_FALSE(ed.pulse_lower.red) << where;
+            commit(ed.pulse_upper, c.upper);
+            commit(ed.neutral, c.upper);
+            EXPECT_FALSE(ed.pulse_upper.red) << where;
+        } else {
+            commit(ed.neutral, c.lower);
+            commit(ed.pulse_lower, c.lower);
+            commit(ed.pulse_upper, c.upper);
+            EXPECT_FALSE(ed.pulse_lower.red) << where;
+            EXPECT_FALSE(ed.pulse_upper.red) << where;
+        }
+        const std::string neutral = ed.neutral.text;
+        paste_text(ed, ed.pulse_lower, one_beyond(neutral.c_str(), 1), false);
+        EXPECT_TRUE(ed.pulse_lower.red) << where;
+        leave(ed, ed.pulse_lower);
+        paste_text(ed, ed.pulse_upper, one_beyond(neutral.c_str(), -1), false);
+        EXPECT_TRUE(ed.pulse_upper.red) << where;
+    }
+}
+
 // Labels show ranges from committed values only: typing a neutral one digit
 // at a time, or a number no range holds, never shows a range that runs
 // backwards or beyond the neutral's own range.
 TEST(PulseLimits, TypingTheNeutralLeavesTheLimitsRangesAlone) {
     for (const char* typed : {"1620", "99999", "-5", "2147483648"}) {
         Editor ed;
+        give_designed_captions(ed);
         std::vector<std::string> upper, lower;
         auto handler = ed.neutral.on_change;
         ed.neutral.on_change = [&] {

@@ -6,6 +6,7 @@
 #include "editor/editor.h"
 #include "editor/handlers.h"
 #include "editor/numtext.h"
+#include "texts/designed_captions.h"
 
 namespace kelvo {
 namespace {
@@ -51,6 +52,8 @@ TEST(KindSwitch, StartUpClickOnServoChangesNothing) {
 
 TEST(KindSwitch, ToGyroAndBack) {
     Editor ed;
+    // Its range labels as the window shows them before a language is applied.
+    give_designed_captions(ed);
     click(ed.gyro_button);
     EXPECT_EQ(ed.ranges_in_force, kelvo::RangesInForce::Gyro);
     EXPECT_TRUE(ed.gyro_button.checked);
@@ -137,10 +140,11 @@ TEST(KindSwitch, TheDeadBandIsWrittenOnceInItsNewForm) {
     EXPECT_EQ(seen, std::vector<std::string>{"3.2"});
 }
 
-// Every value that lies in both kinds' ranges comes back unchanged after a
-// switch and a switch back: each gyro value, which is half an ordinary one,
-// and each ordinary value with a half in the gyro's steps.
-TEST(KindSwitch, EveryValueInBothRangesComesBack) {
+// Every value of either kind's range comes back unchanged after a switch and
+// a switch back with no edit in between: each gyro value, which is half an
+// ordinary one; each ordinary value, also the odd ones the gyro shows at its
+// nearest step; and the seconds the gyro's range holds at its top.
+TEST(KindSwitch, EveryValueComesBack) {
     struct Field {
         const char* edit;
         bool tenths;
@@ -156,11 +160,6 @@ TEST(KindSwitch, EveryValueInBothRangesComesBack) {
             Spinner& range = *value_spinner(probe, *find_edit(probe, f.edit));
             int checked = 0;
             for (long long v = range.min; v <= range.max; ++v) {
-                // An ordinary value needs a half the gyro holds; the seconds
-                // are the same in both kinds and need to fit both ranges.
-                const bool seconds = std::string(f.edit) == "uncontimeEdit";
-                if (!from_gyro && !seconds && v % 2 != 0) continue;
-                if (seconds && v > 65) continue;
                 Editor ed;
                 if (from_gyro) click(ed.gyro_button);
                 Edit& e = *find_edit(ed, f.edit);
@@ -173,6 +172,108 @@ TEST(KindSwitch, EveryValueInBothRangesComesBack) {
             }
             EXPECT_GT(checked, 10) << f.edit;
         }
+    }
+}
+
+// The gyro cannot show half a microsecond: a switch there shows each odd
+// value at the gyro's nearest step (ties to even), and a file saved then
+// holds those steps; the switch back with no edit in between gives the
+// values from before back exactly, and saves the block from before.
+TEST(KindSwitch, ThereAndBackKeepsOddValuesWhileTheGyroShowsItsSteps) {
+    struct Value {
+        const char* edit;
+        const char* ordinary;
+        const char* gyro;  // the nearest gyro step
+    } values[] = {
+        {"unconposEdit", "777", "388"},   // 388.5
+        {"NeuEdit", "1501", "750"},       // 750.5
+        {"SRLEdit", "1001", "500"},       // 500.5
+        {"SRUEdit", "1999", "1000"},      // 999.5
+        {"DBEdit", "5.5", "2.8"},         // 2.75
+        {"uncontimeEdit", "9.8", "6.5"},  // the gyro's range ends at 6.5 s
+    };
+    Editor ed;
+    for (const Value& v : values) paste_text(ed, *find_edit(ed, v.edit), v.ordinary, true);
+    ConfigBlock ordinary{};
+    EncodeBlock(ed, ordinary);
+
+    // A gyro editor with the gyro's values typed in saves what the switch
+    // shows.
+    Editor typed_gyro;
+    click(typed_gyro.gyro_button);
+    for (const Value& v : values) paste_text(typed_gyro, *find_edit(typed_gyro, v.edit), v.gyro, true);
+    ConfigBlock gyro_steps{};
+    EncodeBlock(typed_gyro, gyro_steps);
+
+    for (int round = 0; round < 2; ++round) {
+        click(ed.gyro_button);
+        for (const Value& v : values)
+            EXPECT_EQ(find_edit(ed, v.edit)->text, v.gyro) << v.edit << " round " << round;
+        ConfigBlock saved{};
+        EncodeBlock(ed, saved);
+        EXPECT_EQ(saved, gyro_steps) << "round " << round;
+        click(ed.ordinary_button);
+        for (const Value& v : values)
+            EXPECT_EQ(find_edit(ed, v.edit)->text, v.ordinary) << v.edit << " round " << round;
+        EncodeBlock(ed, saved);
+        EXPECT_EQ(saved, ordinary) << "round " << round;
+    }
+
+    // The same for a 1555 us neutral (777.5) and values opened from a block:
+    // a boost of 75 us (code 2, shown as 38) and a pulse limit of 1001 us.
+    ConfigBlock block = ReferenceBlock;
+    set_field(block, field::neutral, 5 * 1555 - 4044);
+    set_field(block, field::boost, 2);
+    set_field(block, field::pulse_lower, 1251);
+    Editor opened;
+    DecodeBlock(opened, block);
+    ASSERT_EQ(opened.boost.text, "75");
+    click(opened.gyro_button);
+    EXPECT_EQ(opened.neutral.text, "778");
+    EXPECT_EQ(opened.boost.text, "38");
+    EXPECT_EQ(opened.pulse_lower.text, "500");
+    click(opened.ordinary_button);
+    EXPECT_EQ(opened.neutral.text, "1555");
+    EXPECT_EQ(opened.boost.text, "75");
+    EXPECT_EQ(opened.pulse_lower.text, "1001");
+    ConfigBlock again{};
+    EncodeBlock(opened, again);
+    EXPECT_EQ(again, block);
+}
+
+// What the switch showed is the user's value once the user changes it: an
+// edit in between, also one that comes back to the shown value later, and a
+// block opened in between are converted by the switch back. Leaving the
+// field, or typing the value it shows again, is no change.
+TEST(KindSwitch, AnEditInBetweenIsConverted) {
+    struct Case {
+        const char* what;
+        std::vector<const char*> typed;  // committed one after the other in the gyro kind
+        bool open_gyro_block;            // a gyro block holding 388 us opened instead
+        const char* back;
+    } cases[] = {
+        {"no edit", {}, false, "777"},
+        {"left as it is", {"388"}, false, "777"},
+        {"another value", {"390"}, false, "780"},
+        {"another value, then the shown one", {"390", "388"}, false, "776"},
+        {"a text that is no number", {"abc"}, false, "777"},
+        {"a block opened", {}, true, "776"},
+    };
+    for (const Case& c : cases) {
+        Editor ed;
+        paste_text(ed, ed.uncontrolled_pos, "777", true);
+        click(ed.gyro_button);
+        ASSERT_EQ(ed.uncontrolled_pos.text, "388");
+        for (const char* text : c.typed) paste_text(ed, ed.uncontrolled_pos, text, true);
+        if (c.open_gyro_block) {
+            ConfigBlock b = ReferenceBlock;
+            set_field(b, field::servo_kind, 1);
+            set_field(b, field::uncontrolled_pos, 970);  // 388 us
+            DecodeBlock(ed, b);
+            ASSERT_EQ(ed.uncontrolled_pos.text, "388");
+        }
+        click(ed.ordinary_button);
+        EXPECT_EQ(ed.uncontrolled_pos.text, c.back) << c.what;
     }
 }
 
@@ -221,6 +322,8 @@ TEST(KindSwitch, EveryFieldEndsInsideTheRangeItsLabelShows) {
 
 TEST(DecodeBlock, GyroBlockWhileOrdinaryIsShown) {
     Editor ed;
+    // Its range labels as the window shows them before a language is applied.
+    give_designed_captions(ed);
     ConfigBlock b = ReferenceBlock;
     set_field(b, field::servo_kind, 1);
     set_field(b, field::dead_band, 35);  // 6.5 - 3.5 = 3.0 us

@@ -8,8 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "tests/support/temp_dir.h"
@@ -18,17 +16,9 @@ namespace kelvo {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::file_text;
+using testing::put;
 using testing::TempDir;
-
-std::string file_text(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void put(const fs::path& p, const std::string& text) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-}
 
 TEST(ReplaceFile, RemovesOnlyItsOwnStaleTemporaryFiles) {
     TempDir dir("file-io");
@@ -79,6 +69,29 @@ TEST(ReplaceFile, RemovesOnlyItsOwnStaleTemporaryFiles) {
     EXPECT_TRUE(fs::is_directory(dir / "bench.svo.kelvo-save-Dir123")) << "a folder is no temporary file";
     EXPECT_TRUE(fs::is_symlink(dir / "bench.svo.kelvo-save-Lnk123")) << "a link is no temporary file";
     EXPECT_EQ(file_text(dir / "elsewhere"), "kept");
+}
+
+// A name too long for the mark and six letters after it gives its
+// temporary files a shorter beginning, cut where a character begins; the
+// clean-up knows them by that.
+TEST(ReplaceFile, ALongNamesTemporaryFilesBeginWithItsFirstBytes) {
+    const std::string ascii(255, 'x');
+    EXPECT_EQ(save_temp_stem(ascii), ascii.substr(0, 237));
+    EXPECT_EQ(save_temp_stem(ascii.substr(0, 237)), ascii.substr(0, 237)) << "a name that fits is kept";
+    std::string wide;
+    for (int i = 0; i < 85; ++i) wide += "\xE4\xBC\xBA";  // 伺, 255 bytes
+    EXPECT_EQ(save_temp_stem(wide), wide.substr(0, 237)) << "237 is a character's start";
+    const std::string shifted = "ab" + wide.substr(0, 252);
+    EXPECT_EQ(save_temp_stem(shifted), shifted.substr(0, 236)) << "not inside a character";
+
+    TempDir dir("file-io");
+    const fs::path target = dir / ascii;
+    put(target, "old");
+    const std::string stale = ascii.substr(0, 237) + ".kelvo-save-Stale1";
+    put(dir / stale, "stale");
+    ASSERT_EQ(replace_file(target, "new"), 0);
+    EXPECT_EQ(file_text(target), "new");
+    EXPECT_FALSE(fs::exists(dir / stale));
 }
 
 TEST(ReplaceFile, LeavesTheTemporaryFileOfASaveInProgress) {

@@ -6,9 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <numeric>
-#include <sstream>
 
 #include "tests/support/file_words.h"
 #include "tests/support/temp_dir.h"
@@ -17,6 +15,8 @@ namespace kelvo {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::file_text;
+using testing::put;
 
 class ServoFileTest : public ::testing::Test {
 protected:
@@ -25,16 +25,6 @@ protected:
     }
 
     std::string path(const char* name) const { return (dir_ / name).string(); }
-    static void write(const std::string& p, const std::string& bytes) {
-        std::ofstream out(p, std::ios::binary);
-        out << bytes;
-    }
-    static std::string read(const std::string& p) {
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
     static std::string bytes_of(const ConfigBlock& b) { return std::string(b.begin(), b.end()); }
 
     testing::TempDir dir_{"svo"};
@@ -44,7 +34,7 @@ protected:
 TEST_F(ServoFileTest, SavedFileIsExactlyTheBlockAndReadsBack) {
     const std::string p = path("a.svo");
     ASSERT_TRUE(replace_servo_file(p, block_).ok);
-    EXPECT_EQ(read(p), bytes_of(block_));
+    EXPECT_EQ(file_text(p), bytes_of(block_));
     ConfigBlock back{};
     back.fill(0x55);
     ASSERT_TRUE(read_servo_file(p, back).ok);
@@ -70,7 +60,7 @@ TEST_F(ServoFileTest, OnlyAFileOfExactly32BytesOpens) {
         const std::string p = path("sized.svo");
         std::string bytes(size_t(std::min<off_t>(c.size, 40)), '\0');
         std::iota(bytes.begin(), bytes.end(), char(1));  // 01 02 ... 28
-        write(p, bytes);
+        put(p, bytes);
         // The large one is sparse: a hole after the first 40 bytes.
         fs::resize_file(p, uintmax_t(c.size));
 
@@ -116,7 +106,7 @@ TEST_F(ServoFileTest, FilesThatCannotBeReadFailNamingTheFile) {
     EXPECT_EQ(b, before);
 
     // A link to a servo file opens the file it points at.
-    write(path("real.svo"), bytes_of(block_));
+    put(path("real.svo"), bytes_of(block_));
     fs::create_symlink(path("real.svo"), path("link.svo"));
     ASSERT_TRUE(read_servo_file(path("link.svo"), b).ok);
     EXPECT_EQ(b, block_);
@@ -125,7 +115,7 @@ TEST_F(ServoFileTest, FilesThatCannotBeReadFailNamingTheFile) {
 // The simulated adapter's bench files may be shorter or longer.
 TEST_F(ServoFileTest, PrefixReadLeavesTheMissingBytesZero) {
     const std::string p = path("short.svo");
-    write(p, "\x11\x22\x33");
+    put(p, "\x11\x22\x33");
     ConfigBlock b{};
     b.fill(0xEE);
     ASSERT_TRUE(read_servo_file_prefix(p, b).ok);
@@ -136,15 +126,15 @@ TEST_F(ServoFileTest, PrefixReadLeavesTheMissingBytesZero) {
     EXPECT_EQ(b, want);
 
     // An empty file is a block of zeros.
-    write(p, "");
+    put(p, "");
     b.fill(0xEE);
     ASSERT_TRUE(read_servo_file_prefix(p, b).ok);
     EXPECT_EQ(b, ConfigBlock{});
 
     // Saving over a short file makes it exactly 32 bytes.
-    write(p, "\x11\x22\x33");
+    put(p, "\x11\x22\x33");
     ASSERT_TRUE(replace_servo_file(p, block_).ok);
-    EXPECT_EQ(read(p), bytes_of(block_));
+    EXPECT_EQ(file_text(p), bytes_of(block_));
 
     fs::create_directory(path("folder.svo"));
     EXPECT_EQ(read_servo_file_prefix(path("folder.svo"), b).problem.error, EISDIR);
@@ -160,7 +150,7 @@ TEST_F(ServoFileTest, PrefixReadSaysHowMuchOfTheFileWasThere) {
                  {32, 32, false}, {33, 32, true}, {40, 32, true}};
     for (const Case& c : cases) {
         const std::string p = path("sized.svo");
-        write(p, std::string(c.size, '\x5A'));
+        put(p, std::string(c.size, '\x5A'));
         ConfigBlock b{};
         ServoFileExtent extent{99, true};
         ASSERT_TRUE(read_servo_file_prefix(p, b, &extent).ok) << c.size;
@@ -190,9 +180,9 @@ TEST_F(ServoFileTest, ASaveThatCannotReplaceTheFileFails) {
 
 TEST_F(ServoFileTest, ReplaceWritesTheWholeFileAtOnce) {
     const std::string p = path("whole.svo");
-    write(p, std::string(40, 'x'));
+    put(p, std::string(40, 'x'));
     ASSERT_TRUE(replace_servo_file(p, block_).ok);
-    EXPECT_EQ(read(p), bytes_of(block_));
+    EXPECT_EQ(file_text(p), bytes_of(block_));
     // No temporary file is left behind.
     int entries = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_.path)) ++entries;
@@ -200,12 +190,12 @@ TEST_F(ServoFileTest, ReplaceWritesTheWholeFileAtOnce) {
 
     // Through a link: the file it points at is replaced, the link stays, and
     // the file keeps its mode.
-    write(path("real.svo"), std::string(40, 'y'));
+    put(path("real.svo"), std::string(40, 'y'));
     fs::permissions(path("real.svo"), fs::perms(0640));
     fs::create_symlink("real.svo", path("link.svo"));
     ASSERT_TRUE(replace_servo_file(path("link.svo"), block_).ok);
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(path("link.svo"))));
-    EXPECT_EQ(read(path("real.svo")), bytes_of(block_));
+    EXPECT_EQ(file_text(path("real.svo")), bytes_of(block_));
     EXPECT_EQ(fs::status(path("real.svo")).permissions(), fs::perms(0640));
 }
 
@@ -213,7 +203,7 @@ TEST_F(ServoFileTest, ReplaceWritesTheWholeFileAtOnce) {
 // as it was; through a link too. Root may write anywhere, yet a file
 // without write bits is read-only for root as well.
 TEST_F(ServoFileTest, AReadOnlyFileIsRefusedAndLeftAsItIs) {
-    write(path("locked.svo"), std::string(32, 'z'));
+    put(path("locked.svo"), std::string(32, 'z'));
     fs::permissions(path("locked.svo"), fs::perms(0444));
     fs::create_symlink("locked.svo", path("to-locked.svo"));
     for (const char* name : {"locked.svo", "to-locked.svo"}) {
@@ -222,13 +212,13 @@ TEST_F(ServoFileTest, AReadOnlyFileIsRefusedAndLeftAsItIs) {
         ASSERT_FALSE(r.ok);
         EXPECT_EQ(r.problem, (FileProblem{FileStep::Write, FileWhy::ReadOnly, path(name), 0, 0}));
         EXPECT_EQ(testing::said(r.problem), path(name) + " is read-only");
-        EXPECT_EQ(read(path("locked.svo")), std::string(32, 'z'));
+        EXPECT_EQ(file_text(path("locked.svo")), std::string(32, 'z'));
         EXPECT_EQ(fs::status(path("locked.svo")).permissions(), fs::perms(0444));
     }
     // Writable again, it is saved.
     fs::permissions(path("locked.svo"), fs::perms(0644));
     EXPECT_TRUE(replace_servo_file(path("locked.svo"), block_).ok);
-    EXPECT_EQ(read(path("locked.svo")), bytes_of(block_));
+    EXPECT_EQ(file_text(path("locked.svo")), bytes_of(block_));
 }
 
 // A link is followed whether its target is there yet or not: the link
@@ -248,11 +238,11 @@ TEST_F(ServoFileTest, ADanglingLinkIsFollowedAsALiveOneIs) {
     fs::create_symlink("real/end.svo", path("dangling2.svo"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.link);
-        if (c.target_there) write(path(c.written), "old");
+        if (c.target_there) put(path(c.written), "old");
         fs::create_symlink(c.points_to, path(c.link));
         ASSERT_TRUE(replace_servo_file(path(c.link), block_).ok);
         EXPECT_TRUE(fs::is_symlink(fs::symlink_status(path(c.link)))) << "the link stays a link";
-        EXPECT_EQ(read(path(c.written)), bytes_of(block_));
+        EXPECT_EQ(file_text(path(c.written)), bytes_of(block_));
     }
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(path("dangling2.svo"))));
 }

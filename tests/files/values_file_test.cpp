@@ -5,7 +5,6 @@
 #include <nlohmann/json.hpp>
 
 #include <cerrno>
-#include <fstream>
 #include <optional>
 #include <random>
 #include <string>
@@ -156,10 +155,7 @@ TEST(ValuesFile, LinesCommentsAndJsonBecomeAssignments) {
 TEST(ValuesFile, TheTextIsReadWholeAndOnlyFromARegularFile) {
     testing::TempDir dir{"values"};
     const std::string text = (dir / "v.txt").string();
-    {
-        std::ofstream out(text, std::ios::binary);
-        out << "neutral=1520\nlock=Y\n";
-    }
+    testing::put(text, "neutral=1520\nlock=Y\n");
     std::string content = "old";
     ASSERT_TRUE(read_values_text(text, 1024, content).ok);
     EXPECT_EQ(content, "neutral=1520\nlock=Y\n");
@@ -203,6 +199,61 @@ TEST(ValuesFile, JsonNoControlTakesIsRefused) {
         EXPECT_NE(values_fault_text(r).find(c.reason_part), std::string::npos)
             << c.content << ": " << values_fault_text(r);
     }
+}
+
+// A text that is no JSON is named in our own words, with the line and the
+// column (in characters) of what could not be read; a number too large for
+// any field is named by its first 20 characters however long it is.
+TEST(ValuesFile, JsonThatCannotBeReadSaysWhereInItsOwnWords) {
+    const std::string huge = "1" + std::string(4999, '0');
+    struct Case {
+        std::string content;
+        std::string says;
+    } cases[] = {
+        {"{", "not valid JSON: the text ends at line 1, column 2 before the JSON does"},
+        {"{\"fields\": {\"neutral\":",
+         "not valid JSON: the text ends at line 1, column 23 before the JSON does"},
+        {"{\"fields\": {\"neutral\": 15x0}}", "not valid JSON: unexpected 'x' at line 1, column 26"},
+        {"{\n  \"fields\": {\n    \"neutral\": 1520,\n  }\n}",
+         "not valid JSON: unexpected '}' at line 4, column 3"},
+        {"{\"fields\": {\"lock\": \"伺服\x01\"}}", "not valid JSON: unexpected '\x01' at line 1, column 24"},
+        {"{\"fields\": {\"neutral\": 1520}} x", "not valid JSON: unexpected 'x' at line 1, column 31"},
+        {"{\"fields\": {\"neutral\": 1e400}}",
+         "not valid JSON: the number 1e400 at line 1, column 24 is out of range"},
+        {"{\"fields\": {\"neutral\": -" + huge + "}}",
+         "not valid JSON: the number -1000000000000000000... (5001 characters) at line 1, column 24 is out "
+         "of "
+         "range"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content.substr(0, 60));
+        const ValuesRead r = parse_values(c.content);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(values_fault_text(r), c.says);
+    }
+}
+
+// A key given twice would keep its last value without a word: refused,
+// named where it stands, at any depth.
+TEST(ValuesFile, AJsonKeyGivenTwiceIsRefused) {
+    struct Case {
+        const char* content;
+        const char* key;
+    } cases[] = {
+        {R"({"fields": {"neutral": 1520, "boost": 1000, "neutral": 1500}})", "fields.neutral"},
+        {R"({"servo_kind": "servo", "fields": {}, "servo_kind": "gyro"})", "servo_kind"},
+        {R"({"fields": {}, "fields": {"neutral": 1500}})", "fields"},
+        {R"({"fields": {"lock": [{"x": 1, "x": 2}]}})", "fields.lock[0].x"},
+        {R"({"": 1, "": 2})", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
+        const ValuesRead r = parse_values(c.content);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(values_fault_text(r), std::string("the key '") + c.key + "' is given twice");
+    }
+    // The same key in two objects is two keys.
+    EXPECT_TRUE(parse_values(R"({"fields": {"bytes": 1}, "bytes": "00"})").ok);
 }
 
 // A block the window shows as it is (tests/support/window_shows.h).

@@ -3,10 +3,10 @@
 // Input: one byte choosing the mode (1-3) and the capacity (1-64), then the
 // line's pieces, each a length byte (0-127) and that many bytes.
 //
-// Checked: ParseFrame accepts exactly one well-formed frame and copies its
+// Checked: parse_frame accepts exactly one well-formed frame and copies its
 // data; no proper beginning is a frame, and every proper beginning of a
-// frame that fits the buffer counts as one; ReceiveFrame judges a chunk as
-// ParseFrame does; and PollFrame returns only a frame that ends where the
+// frame that fits the buffer counts as one; receive_frame judges a chunk as
+// parse_frame does; and poll_frame returns only a frame that ends where the
 // last read ended and began no earlier than the call, reached from the first
 // byte of one of the call's reads over nothing but frames cut short by a
 // frame start, while it never misses a frame that came whole in the first
@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "link/frame.h"
-#include "link/serial_mod.h"
+#include "link/frame_link.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/support/fake_serial.h"
 #include "tests/support/piece_serial.h"
@@ -30,7 +30,7 @@ using Bytes = std::vector<uint8_t>;
 constexpr int LongestReplyData = LinkBufferSize - FrameOverhead;
 
 // True when raw[0, count) is one well-formed frame for mode, judged here
-// without ParseFrame.
+// without parse_frame.
 bool is_one_frame(int mode, const uint8_t* raw, size_t count) {
     if (count < size_t(FrameOverhead)) return false;
     if (raw[0] != FrameHeader1 || raw[1] != FrameHeader2 || raw[2] != mode) return false;
@@ -44,9 +44,10 @@ bool is_one_frame(int mode, const uint8_t* raw, size_t count) {
 void check_parse(int mode, int capacity, const Bytes& raw) {
     const int count = int(std::min<size_t>(raw.size(), 300));
     uint8_t dest[256];
-    const int r = ParseFrame(mode, raw.data(), count, capacity, dest);
+    const FrameResult parsed = parse_frame(mode, raw.data(), count, capacity, dest);
     const bool frame = is_one_frame(mode, raw.data(), size_t(count));
-    KELVO_FUZZ_CHECK((r >= 0) == frame);
+    KELVO_FUZZ_CHECK(parsed.status == (frame ? FrameStatus::Taken : FrameStatus::Rejected));
+    const int r = parsed.count;
     if (frame) {
         const int n = raw[3];
         KELVO_FUZZ_CHECK(r == std::min(capacity, n));
@@ -56,7 +57,8 @@ void check_parse(int mode, int capacity, const Bytes& raw) {
         const bool prefix = is_frame_prefix(mode, raw.data(), k);
         // A proper beginning is never a whole frame ...
         if (prefix) {
-            KELVO_FUZZ_CHECK(ParseFrame(mode, raw.data(), k, capacity, dest) == -1);
+            KELVO_FUZZ_CHECK(parse_frame(mode, raw.data(), k, capacity, dest).status ==
+                             FrameStatus::Rejected);
         }
         // ... and every proper beginning of a frame that fits the buffer is one.
         if (frame && raw[3] <= LongestReplyData && k >= 1 && k < count) {
@@ -67,8 +69,9 @@ void check_parse(int mode, int capacity, const Bytes& raw) {
     const int length = int(raw.size() % (MaxRequestData + 1));
     if (length >= MinRequestData) {
         uint8_t built[MaxRequestData + FrameOverhead];
-        KELVO_FUZZ_CHECK(BuildFrame(mode, raw.data(), length, built) == length + FrameOverhead);
-        KELVO_FUZZ_CHECK(ParseFrame(mode, built, length + FrameOverhead, 64, dest) == length);
+        KELVO_FUZZ_CHECK(build_frame(mode, raw.data(), length, built) == length + FrameOverhead);
+        KELVO_FUZZ_CHECK(parse_frame(mode, built, length + FrameOverhead, 64, dest) ==
+                         (FrameResult{FrameStatus::Taken, length}));
         KELVO_FUZZ_CHECK(std::equal(dest, dest + length, raw.begin()));
     }
 }
@@ -99,15 +102,15 @@ bool reached_over_cut_frames(int mode, const Bytes& stream, const std::vector<si
 void check_receive(int mode, int capacity, const std::vector<Bytes>& pieces) {
     FakeSerial fake;
     KELVO_FUZZ_CHECK(fake.open("fuzz").ok());
-    SerialMod link(fake);
+    FrameLink link(fake);
     for (const Bytes& piece : pieces) {
         if (piece.empty() || piece.size() > size_t(LinkBufferSize)) continue;
         fake.feed(piece);
         uint8_t dest[64], expected[64];
-        const int want = ParseFrame(mode, piece.data(), int(piece.size()), capacity, expected);
-        KELVO_FUZZ_CHECK(link.ReceiveFrame(mode, dest, capacity) == want);
-        if (want > 0) {
-            KELVO_FUZZ_CHECK(std::equal(dest, dest + want, expected));
+        const FrameResult want = parse_frame(mode, piece.data(), int(piece.size()), capacity, expected);
+        KELVO_FUZZ_CHECK(link.receive_frame(mode, dest, capacity) == want);
+        if (want.count > 0) {
+            KELVO_FUZZ_CHECK(std::equal(dest, dest + want.count, expected));
         }
     }
 }
@@ -116,14 +119,16 @@ void check_poll(int mode, int capacity, const std::vector<Bytes>& pieces) {
     FakeSerial fake;
     KELVO_FUZZ_CHECK(fake.open("fuzz").ok());
     PieceSerial device(fake, pieces);
-    SerialMod link(device);
+    FrameLink link(device);
     const Bytes stream = device.stream();
     for (;;) {
         const size_t first_read = device.reads().size();
         uint8_t dest[64] = {};
-        const int r = link.PollFrame(mode, dest, capacity, 60000);
+        const FrameResult got = link.poll_frame(mode, dest, capacity, 60000);
+        const int r = got.count;
         const auto& reads = device.reads();
-        if (r > 0) {
+        if (got.taken()) {
+            KELVO_FUZZ_CHECK(r > 0);
             KELVO_FUZZ_CHECK(r <= std::min(capacity, LongestReplyData));
             KELVO_FUZZ_CHECK(reads.size() > first_read);
             const size_t call_start = reads[first_read].offset;
@@ -149,7 +154,7 @@ void check_poll(int mode, int capacity, const std::vector<Bytes>& pieces) {
             }
             KELVO_FUZZ_CHECK(found);
         } else {
-            KELVO_FUZZ_CHECK(r == -1);
+            KELVO_FUZZ_CHECK(got.status == FrameStatus::TimedOut && r == 0);
             // A frame with data that came whole in the call's first read is
             // always taken.
             if (reads.size() > first_read) {

@@ -1,7 +1,9 @@
 // kelvo-cli at the bench: settings kept as text and read back, compare
 // against the simulated adapter, and write --repeat for one servo after
 // another, with the simulator standing in for a fixture that swaps them.
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <sys/stat.h>
 
@@ -15,6 +17,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "editor/codec.h"
@@ -65,7 +68,7 @@ TEST(CliValues, ShowThenEncodeValuesGivesTheSameBlock) {
         ConfigBlock raw{};
         for (uint8_t& b : raw) b = uint8_t(random());
         const std::string name = "random" + std::to_string(i) + ".svo";
-        write_bytes(dir / name, block_bytes(typeable(raw)));
+        put(dir / name, block_bytes(typeable(raw)));
         files.push_back(name);
     }
     for (const std::string& name : files) {
@@ -74,7 +77,7 @@ TEST(CliValues, ShowThenEncodeValuesGivesTheSameBlock) {
         CliRun r = run_cli(dir, {"show", dir / name});
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "") << "nothing is lost";
-        write_bytes(dir / "values.txt", Bytes(r.out.begin(), r.out.end()));
+        put(dir / "values.txt", r.out);
 
         r = run_cli(dir, {"show", "--json", dir / name});
         ASSERT_EQ(r.status, 0) << r.err;
@@ -82,7 +85,7 @@ TEST(CliValues, ShowThenEncodeValuesGivesTheSameBlock) {
         const Json doc = Json::parse(r.out, nullptr, false);
         ASSERT_FALSE(doc.is_discarded()) << r.out;
         EXPECT_EQ(doc["bytes"], block_hex(as_block(block)));
-        write_bytes(dir / "values.json", Bytes(r.out.begin(), r.out.end()));
+        put(dir / "values.json", r.out);
 
         for (const char* values : {"values.txt", "values.json"}) {
             fs::remove(dir / "again.svo");
@@ -106,7 +109,7 @@ TEST(CliValues, ShowNamesWhatTheValuesLeaveOut) {
     bytes[29] = 0x05;
     bytes[30] = 0x11;
     bytes[10] |= 0x80;  // reserved_10_7
-    write_bytes(dir / "bound.svo", bytes);
+    put(dir / "bound.svo", bytes);
     const std::string lost =
         "kelvo-cli: encode --values gives other bits than " + (dir / "bound.svo").string() +
         " holds in byte 0 (reserved_0_0), byte 10 (reserved_10_7), byte 29 (adapter_id), byte 30 "
@@ -117,7 +120,7 @@ TEST(CliValues, ShowNamesWhatTheValuesLeaveOut) {
         const CliRun r = run_cli(dir, args);
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, lost) << form;
-        write_bytes(dir / "values", Bytes(r.out.begin(), r.out.end()));
+        put(dir / "values", r.out);
         ASSERT_EQ(run_cli(dir, {"encode", "--values", dir / "values", "-o", dir / "back.svo"}).status, 0);
         EXPECT_EQ(file_bytes(dir / "back.svo"), file_bytes(dir / "a.svo")) << form;
     }
@@ -125,14 +128,14 @@ TEST(CliValues, ShowNamesWhatTheValuesLeaveOut) {
 
 TEST(CliValues, TheValuesFileFirstThenTheArguments) {
     TempDir dir;
-    write_bytes(dir / "bench.txt", {});
+    put(dir / "bench.txt", "");
     const std::string text =
         "# bench 3: the neutral a little right\n"
         "\n"
         "pulse_lower=1550\r\n"
         "neutral=1600\n"
         "lock=Y\n";
-    write_bytes(dir / "bench.txt", Bytes(text.begin(), text.end()));
+    put(dir / "bench.txt", text);
     CliRun r = run_cli(dir, {"encode", "--values", dir / "bench.txt", "lock=N", "-o", dir / "b.svo"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "") << "the lower limit waits for the neutral after it";
@@ -144,7 +147,7 @@ TEST(CliValues, TheValuesFileFirstThenTheArguments) {
     // With --from, the file's values go onto the opened block, and what the
     // window would correct is said as for arguments.
     const std::string json = R"({"fields": {"boost": 1234, "dead_band": 20}})";
-    write_bytes(dir / "more.json", Bytes(json.begin(), json.end()));
+    put(dir / "more.json", json);
     r = run_cli(dir, {"encode", "--from", dir / "b.svo", "--values", dir / "more.json", "-o", dir / "c.svo"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err,
@@ -174,7 +177,7 @@ TEST(CliValues, AFaultyValuesFileWritesNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.says);
         fs::remove(file);
-        if (c.content) write_bytes(file, Bytes(c.content, c.content + std::string(c.content).size()));
+        if (c.content) put(file, c.content);
         const CliRun r = run_cli(dir, {"encode", "--values", file, "-o", dir / "out.svo"});
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.err.rfind("kelvo-cli: " + c.says, 0), 0u) << r.err;
@@ -208,7 +211,7 @@ TEST(CliValues, WhatAValuesFileSaysIsReadAndSaid) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.content);
-        write_bytes(file, Bytes(c.content.begin(), c.content.end()));
+        put(file, c.content);
         const CliRun r = run_cli(dir, {"encode", "--values", file, "-o", dir / "out.svo"});
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.err, c.err);
@@ -267,7 +270,7 @@ TEST(CliCompare, SaysWhatAWriteWouldChangeAndWritesNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        write_bytes(dir / "servo.svo", c.servo);
+        put(dir / "servo.svo", c.servo);
         SimProcess sim;
         ASSERT_TRUE(sim.start({"--block", dir / "servo.svo", "--save"})) << sim.error;
         const CliRun r = run_cli(dir, {"compare", "--device", sim.slave_path, dir / "new.svo"});
@@ -362,7 +365,7 @@ TEST(CliRepeat, YesWritesEachServoTheFixturePutsIn) {
         }
         const std::string servo_file = dir / "servo.svo";
         const std::string adapter = dir / "adapter";
-        write_bytes(servo_file, servos[0]);
+        put(servo_file, servos[0]);
         SimProcess sim;
         sim.stderr_path = dir / "sim.log";
         const std::vector<std::string> sim_args = {"--block", servo_file, "--save", "--link", adapter};
@@ -392,7 +395,7 @@ TEST(CliRepeat, YesWritesEachServoTheFixturePutsIn) {
             EXPECT_EQ(file_bytes(servo_file), wanted) << "servo " << next;
             // Out for a moment, as a hand or a fixture takes it.
             std::this_thread::sleep_for(std::chrono::milliseconds(600));
-            write_bytes(servo_file, servos[next]);
+            put(servo_file, servos[next]);
             if (restart)
                 ASSERT_TRUE(sim.start(sim_args)) << sim.error;
             else
@@ -430,7 +433,7 @@ TEST(CliRepeat, AskedRunGoesOnAfterAFailureUntilQ) {
     TempDir dir;
     ASSERT_EQ(run_cli(dir, {"encode", "neutral=1520", "-o", dir / "new.svo"}).status, 0);
     const std::string input = "\n\nq\n";
-    write_bytes(dir / "input", Bytes(input.begin(), input.end()));
+    put(dir / "input", input);
     // The first Write's three attempts get no reply to their first byte.
     SimProcess sim;
     ASSERT_TRUE(sim.start({"--fault", "silent", "--fault-on", "21", "--fault-first", "3"})) << sim.error;
@@ -501,7 +504,7 @@ TEST(CliRepeat, ALogThatLosesALineEndsWithTwoAndTheNextStartsANewLine) {
         // The log has room for a few bytes of the next line only.
         const std::string filler =
             "time,servo,port,adapter,result,reason,before\n" + std::string(Limit - 46 - 20, 'x') + "\n";
-        write_bytes(dir / "bench.csv", Bytes(filler.begin(), filler.end()));
+        put(dir / "bench.csv", filler);
         SimProcess sim;
         ASSERT_TRUE(sim.start({})) << sim.error;
         std::vector<std::string> args = {"write", "--device", sim.slave_path, "--log", dir / "bench.csv"};
@@ -560,6 +563,82 @@ TEST(CliRepeat, CtrlCEndsTheWaitForTheNextServo) {
         EXPECT_EQ(r.err, c.err);
         EXPECT_EQ(lines_of(r.out).back(), "1 written, 0 failed");
     }
+}
+
+// Starts kelvo-cli with args in a process group of its own, its standard
+// input a pipe from `sleep 60` in the same group, as a shell starts
+// `sleep 60 | kelvo-cli ...`: a signal to the group ends the writer too,
+// and the input ends with the signal. Its output goes to dir's files, as
+// start_cli's does. The process id (the group's), or -1.
+pid_t start_in_pipeline(const TempDir& dir, const std::vector<std::string>& args) {
+    int p[2];
+    if (::pipe2(p, O_CLOEXEC) != 0) return -1;
+    const auto child_signals = [] {
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP}) ::signal(signal, SIG_DFL);
+    };
+    std::vector<std::string> all = args;
+    all.insert(all.begin(), Cli);
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const std::string out = dir / ".stdout", err = dir / ".stderr";
+    const pid_t cli = ::fork();
+    if (cli == 0) {
+        ::setpgid(0, 0);
+        child_signals();
+        ::dup2(p[0], STDIN_FILENO);
+        ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
+        ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::setpgid(cli, cli);
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        ::setpgid(0, cli);
+        child_signals();
+        ::dup2(p[1], STDOUT_FILENO);
+        ::execl("/bin/sleep", "sleep", "60", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::setpgid(writer, cli);
+    ::close(p[0]);
+    ::close(p[1]);
+    return cli;
+}
+
+// write --repeat with its answers from a pipe: a signal at the "press
+// Enter" prompt ends the run with the signal's status, counting the servos
+// written so far and nothing more, though the same signal ends the pipe's
+// writer and so the input.
+TEST(CliRepeat, ASignalAtThePromptIsNoEndOfInput) {
+    TempDir dir;
+    ASSERT_EQ(run_cli(dir, {"encode", "-o", dir / "new.svo"}).status, 0);
+    SimProcess sim;
+    ASSERT_TRUE(sim.start({})) << sim.error;
+    constexpr int Rounds = 4;
+    for (const auto& [signal, name] :
+         {std::pair{SIGINT, "Ctrl+C"}, std::pair{SIGTERM, "SIGTERM"}, std::pair{SIGHUP, "SIGHUP"}})
+        for (int round = 0; round < Rounds; ++round) {
+            SCOPED_TRACE(std::string(name) + ", round " + std::to_string(round + 1));
+            fs::remove(dir / ".stdout");
+            fs::remove(dir / ".stderr");
+            const pid_t cli =
+                start_in_pipeline(dir, {"write", "--device", sim.slave_path, "--repeat", dir / "new.svo"});
+            ASSERT_GT(cli, 0);
+            ASSERT_TRUE(wait_until(
+                [&] { return file_text(dir / ".stdout").find("press Enter") != std::string::npos; }));
+            ASSERT_EQ(::kill(-cli, signal), 0);
+            const CliRun r = finish_cli(dir, cli);
+            ::waitpid(-cli, nullptr, 0);  // the writer
+            EXPECT_EQ(r.status, 128 + signal);
+            EXPECT_EQ(r.err, std::string("kelvo-cli: stopped by ") + name + "\n");
+            ASSERT_FALSE(lines_of(r.out).empty());
+            EXPECT_EQ(lines_of(r.out).back(), "1 written, 0 failed");
+        }
 }
 
 TEST(CliRepeat, OptionsThatDoNotGoTogetherAreUsageErrors) {

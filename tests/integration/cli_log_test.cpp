@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -118,6 +117,55 @@ TEST_F(CliLogTest, TheTraceHoldsTheFramesTheAdapterSaw) {
                   "kelvo-cli write device=" + sim.slave_path + " board=pwm adapter=05 result=ok");
         EXPECT_EQ(untimed(lines.back()), "closed");
     }
+}
+
+// A full disk lets only part of a transfer's line into the support log:
+// that part is taken out again, kelvo-cli says the line is lost, and its
+// status is 2, as for any file it could not write (the transfer's own
+// result is in its output). The next run's line follows the last whole one.
+TEST_F(CliLogTest, ALineThatCannotBeWrittenWholeIsTakenOutAndSaid) {
+    fs::create_directories(log.parent_path());
+    std::string before;
+    while (before.size() < 5000)
+        before += "2026-05-01T12:00:00+02:00 kelvo-cli read device=/dev/null result=ok\n";
+    testing::put(log, before);
+    SimProcess sim;
+    ASSERT_TRUE(sim.start({})) << sim.error;
+    // The user's file size limit just past the log's end, and SIGXFSZ
+    // ignored, so that the write past it fails with EFBIG as a full disk
+    // fails with ENOSPC.
+    const std::vector<std::string> limited = {
+        "/bin/sh", "-c",
+        "trap '' XFSZ; exec prlimit --fsize=" + std::to_string(before.size() + 40) + " \"$0\" \"$@\""};
+    const std::vector<std::string> args = {"read", "--device", sim.slave_path, "-o", dir / "read.svo"};
+    const CliRun r = finish_cli(dir, start_cli(dir, args, "/dev/null", limited));
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_EQ(r.err, "kelvo-cli: cannot write the support log " + log.string() +
+                         ": File too large; lines of this run are missing from it\n");
+    EXPECT_EQ(file_bytes(dir / "read.svo").size(), 32u) << "the Read itself succeeded";
+    EXPECT_EQ(file_text(log), before) << "nothing of the line that did not fit";
+
+    const CliRun again = run_cli(dir, args);
+    EXPECT_EQ(again.status, 0) << again.err;
+    const std::string now = file_text(log);
+    ASSERT_EQ(now.compare(0, before.size(), before), 0);
+    const std::vector<std::string> lines = testing::lines_of_file(log);
+    EXPECT_EQ(untimed(lines.back()),
+              "kelvo-cli read device=" + sim.slave_path + " board=pwm adapter=05 result=ok");
+}
+
+// A trace that cannot be written is said once, naming it, on standard
+// error; the transfer and its status are as without a trace.
+TEST_F(CliLogTest, ATraceThatCannotBeWrittenIsSaidOnce) {
+    fs::create_directories(trace);  // a folder in its place
+    SimProcess sim;
+    ASSERT_TRUE(sim.start({})) << sim.error;
+    const CliRun r = run_cli(dir, {"read", "--trace", "--device", sim.slave_path, "-o", dir / "read.svo"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "kelvo-cli: every byte sent and received goes to " + trace.string() +
+                         "\nkelvo-cli: cannot write the trace " + trace.string() +
+                         ": Is a directory; bytes of this run are missing from it\n");
+    EXPECT_EQ(testing::lines_of_file(log).size(), 1u) << "the support log is written all the same";
 }
 
 }  // namespace

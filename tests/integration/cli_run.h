@@ -11,8 +11,6 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,26 +22,14 @@ extern char** environ;
 
 namespace kelvo::test {
 
+using testing::file_bytes;
+using testing::file_text;
+using testing::put;
 using testing::TempDir;
 
 using Bytes = std::vector<uint8_t>;
 
 inline const std::string Cli = KELVO_BIN_DIR "/kelvo-cli";
-
-inline Bytes file_bytes(const std::string& p) {
-    std::ifstream in(p, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void write_bytes(const std::string& p, const Bytes& bytes) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline std::string file_text(const std::string& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 inline Bytes block_bytes(const ConfigBlock& b) { return Bytes(b.begin(), b.end()); }
 

@@ -1,10 +1,20 @@
 // kelvo-cli in a pipe: "-" for standard input where a file is read and for
 // standard output where one is written, and encode --strict, which writes
 // nothing when a value would be stored other than given.
+#include <fcntl.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/integration/cli_run.h"
@@ -36,7 +46,7 @@ TEST(CliStreams, ServoFilesAndValuesGoThroughStandardInputAndOutput) {
     EXPECT_EQ(to_output.status, 0);
     EXPECT_EQ(to_output.out, as_text(file_bytes(dir / "gyro.svo"))) << "the 32 bytes, and nothing else";
     EXPECT_EQ(to_output.err, to_file.err) << "what was stored otherwise is still said";
-    write_bytes(dir / "piped.svo", Bytes(to_output.out.begin(), to_output.out.end()));
+    put(dir / "piped.svo", to_output.out);
 
     // show -, as show FILE; also as JSON.
     for (const bool json : {false, true}) {
@@ -52,13 +62,13 @@ TEST(CliStreams, ServoFilesAndValuesGoThroughStandardInputAndOutput) {
 
     // encode --values - (what show printed) and --from -.
     const std::string listing = run_cli(dir, {"show", dir / "gyro.svo"}).out;
-    write_bytes(dir / "gyro.txt", Bytes(listing.begin(), listing.end()));
+    put(dir / "gyro.txt", listing);
     CliRun r = run_with_input(dir, {"encode", "--values", "-", "-o", dir / "back.svo"}, dir / "gyro.txt");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(file_bytes(dir / "back.svo"), file_bytes(dir / "gyro.svo"));
     r = run_with_input(dir, {"encode", "--from", "-", "neutral=720", "-o", "-"}, dir / "gyro.svo");
     EXPECT_EQ(r.status, 0) << r.err;
-    write_bytes(dir / "moved.svo", Bytes(r.out.begin(), r.out.end()));
+    put(dir / "moved.svo", r.out);
     EXPECT_EQ(listed(run_cli(dir, {"show", dir / "moved.svo"}).out, "neutral"), "720");
     EXPECT_EQ(listed(run_cli(dir, {"show", dir / "moved.svo"}).out, "boost"), "1238");
 
@@ -79,15 +89,131 @@ TEST(CliStreams, StandardInputIsRefusedAsAServoFileOfAnotherSize) {
     const std::vector<Case> cases = {
         {{}, "kelvo-cli: standard input holds 0 bytes; a servo file holds exactly 32\n"},
         {Bytes(31, 0), "kelvo-cli: standard input holds 31 bytes; a servo file holds exactly 32\n"},
-        {Bytes(5000, 0), "kelvo-cli: standard input holds 5000 bytes; a servo file holds exactly 32\n"},
+        {Bytes(33, 0), "kelvo-cli: standard input holds more than 32 bytes; a servo file holds exactly 32\n"},
+        {Bytes(5000, 0),
+         "kelvo-cli: standard input holds more than 32 bytes; a servo file holds exactly 32\n"},
     };
     for (const Case& c : cases) {
-        write_bytes(dir / "input", c.input);
+        put(dir / "input", c.input);
         const CliRun r = run_with_input(dir, {"show", "-"}, dir / "input");
         EXPECT_EQ(r.status, 2) << c.input.size();
         EXPECT_EQ(r.err, c.says);
         EXPECT_EQ(r.out, "");
     }
+}
+
+// Whether the program pid blocks signal now: it has set up its handling of
+// it (cli/interrupt.h), from /proc/PID/status's SigBlk mask.
+bool blocks(pid_t pid, int signal) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("SigBlk:", 0) == 0)
+            return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
+    return false;
+}
+
+// A servo file on standard input is read only as far as one can go, so an
+// endless stream ends at once; and while kelvo-cli waits for one (a pipe or
+// a FIFO whose writer sends nothing more, a terminal where nothing is
+// typed), a signal ends the wait at once with the signal's status, before
+// anything is sent. compare takes only Ctrl+C; SIGTERM and SIGHUP end it
+// as they end any program.
+TEST(CliStreams, AWaitForStandardInputEndsOnASignal) {
+    TempDir dir;
+    ASSERT_EQ(run_cli(dir, {"encode", "-o", dir / "a.svo"}).status, 0);
+    // The adapter's port: a terminal nobody answers on, so that anything
+    // sent to it stays there to be seen.
+    int adapter = -1, adapter_side = -1;
+    char adapter_name[64];
+    ASSERT_EQ(::openpty(&adapter, &adapter_side, adapter_name, nullptr, nullptr), 0);
+    ::fcntl(adapter, F_SETFL, O_NONBLOCK);
+    const std::string fifo = dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+
+    enum class Input { OpenPipe, Zero, Fifo, Terminal };
+    const struct {
+        Input input;
+        const char* what;
+    } inputs[] = {{Input::OpenPipe, "a pipe that stays open, 5 bytes in it"},
+                  {Input::Zero, "/dev/zero"},
+                  {Input::Fifo, "a FIFO that stays open, 32 bytes in it"},
+                  {Input::Terminal, "a terminal where nothing is typed"}};
+    const struct {
+        const char* command;
+        bool takes_every_signal;
+    } commands[] = {{"write", true}, {"init", true}, {"restore", true}, {"compare", false}};
+    const struct {
+        int signal;
+        const char* name;
+    } signals[] = {{SIGINT, "Ctrl+C"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}};
+
+    for (const auto& in : inputs)
+        for (const auto& command : commands)
+            for (const auto& sig : signals) {
+                SCOPED_TRACE(std::string(command.command) + " - from " + in.what + ", " + sig.name);
+                int writer = -1, terminal = -1;
+                std::string input;
+                switch (in.input) {
+                    case Input::OpenPipe: {
+                        int p[2];
+                        ASSERT_EQ(::pipe2(p, O_CLOEXEC), 0);
+                        ASSERT_EQ(::write(p[1], "12345", 5), 5);
+                        writer = p[1];
+                        terminal = p[0];  // kept open until the run ends, as /dev/fd/N names it
+                        input = "/dev/fd/" + std::to_string(p[0]);
+                        break;
+                    }
+                    case Input::Zero: input = "/dev/zero"; break;
+                    case Input::Fifo:
+                        // Read and write: the open never waits, and the FIFO
+                        // has a writer for as long as the run.
+                        writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+                        ASSERT_GE(writer, 0);
+                        ASSERT_EQ(::write(writer, Bytes(32, 0).data(), 32), 32);
+                        input = fifo;
+                        break;
+                    case Input::Terminal: {
+                        int side = -1;
+                        char name[64];
+                        ASSERT_EQ(::openpty(&writer, &side, name, nullptr, nullptr), 0);
+                        terminal = side;
+                        input = name;
+                        break;
+                    }
+                }
+                const pid_t cli = start_cli(dir, {command.command, "--device", adapter_name, "-"}, input);
+                ASSERT_GT(cli, 0);
+                const auto started = std::chrono::steady_clock::now();
+                // Once it has set up its handling of Ctrl+C (or has ended).
+                while (!blocks(cli, SIGINT) &&
+                       std::chrono::steady_clock::now() - started < std::chrono::seconds(5) &&
+                       fs::exists("/proc/" + std::to_string(cli) + "/status"))
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                const auto sent = std::chrono::steady_clock::now();
+                ::kill(cli, sig.signal);
+                const CliRun r = finish_cli(dir, cli);
+                EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(500));
+                if (in.input == Input::Zero) {
+                    EXPECT_EQ(r.status, 2) << r.err;
+                    EXPECT_EQ(r.err,
+                              "kelvo-cli: standard input holds more than 32 bytes; a servo file holds "
+                              "exactly 32\n");
+                } else {
+                    EXPECT_EQ(r.status, 128 + sig.signal) << r.err;
+                    if (command.takes_every_signal || sig.signal == SIGINT) {
+                        EXPECT_EQ(r.err, std::string("kelvo-cli: stopped by ") + sig.name +
+                                             " while waiting for standard input\n");
+                    }
+                }
+                EXPECT_EQ(r.out, "");
+                char got[64];
+                EXPECT_LT(::read(adapter, got, sizeof got), 0) << "nothing was sent";
+                if (writer >= 0) ::close(writer);
+                if (terminal >= 0) ::close(terminal);
+            }
+    ::close(adapter);
+    ::close(adapter_side);
 }
 
 TEST(CliStreams, WhatCannotBeOneStreamIsRefused) {
@@ -160,6 +286,9 @@ TEST(CliStrict, AValueStoredOtherThanGivenWritesNothing) {
          "dead_band=20 would be stored as 13.0\npot_sam_times=300 would be stored as 255\n"},
         {{"uncontrolled_time=2.05"}, "uncontrolled_time=2.05 would be stored as 2.0\n"},
         {{"neutral=abc"}, "neutral=abc would be stored as 1500\n"},
+        // Spaces around a number are allowed, as leaving the field allows them.
+        {{"neutral= 1450 "}, ""},
+        {{"boost= 1237"}, "boost= 1237 would be stored as 1225\n"},
         // The last value given for a field counts.
         {{"neutral=700", "neutral=1500"}, ""},
         {{"neutral=1500", "neutral=700"}, "neutral=700 would be stored as 1360\n"},
@@ -179,10 +308,11 @@ TEST(CliStrict, AValueStoredOtherThanGivenWritesNothing) {
             continue;
         }
         EXPECT_EQ(r.status, 2) << joined;
-        std::string says;
+        std::string expected;
         for (size_t at = 0, end; (end = c.says.find('\n', at)) != std::string::npos; at = end + 1)
-            says += "kelvo-cli: " + c.says.substr(at, end + 1 - at);
-        EXPECT_EQ(r.err, says + "kelvo-cli: --strict: nothing written to " + out + "\n") << joined;
+            expected.append("kelvo-cli: ").append(c.says, at, end + 1 - at);
+        expected.append("kelvo-cli: --strict: nothing written to ").append(out).append("\n");
+        EXPECT_EQ(r.err, expected) << joined;
         EXPECT_FALSE(fs::exists(out)) << joined;
     }
 
@@ -190,7 +320,7 @@ TEST(CliStrict, AValueStoredOtherThanGivenWritesNothing) {
     ASSERT_EQ(run_cli(dir, {"encode", "servo_kind=gyro", "boost=1235", "lock=Y", "-o", dir / "g.svo"}).status,
               0);
     const std::string listing = run_cli(dir, {"show", dir / "g.svo"}).out;
-    write_bytes(dir / "g.txt", Bytes(listing.begin(), listing.end()));
+    put(dir / "g.txt", listing);
     const CliRun back = run_cli(dir, {"encode", "--strict", "--values", dir / "g.txt", "-o", out});
     EXPECT_EQ(back.status, 0) << back.err;
     EXPECT_EQ(file_bytes(out), file_bytes(dir / "g.svo"));

@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <memory>
 #include <sstream>
@@ -180,6 +179,28 @@ TEST(CliFiles, EncodeRunsTheWindowsHandlers) {
         {{"uncontrolled_time=9.8", "servo_kind=gyro"}, 14, 130, "uncontrolled_time", "6.5"},
         // and converts the dead band exactly, there and back.
         {{"dead_band=12.8", "servo_kind=gyro", "servo_kind=servo"}, 5, 1, "dead_band", "12.8"},
+        // There and back with no edit in between gives every value back, also
+        // those the gyro shows at its nearest step (388.5, 750.5, 777.5,
+        // 500.5 us): 777 us is code 971 (0x3CB), 5 x 1501 - 4044 = 3461
+        // (0xD85), 5 x 1555 - 4044 = 3731 (0xE93), 1001 us is code 1251
+        // (0x4E3).
+        {{"uncontrolled_pos=777", "servo_kind=gyro", "servo_kind=servo"},
+         12,
+         0xCB,
+         "uncontrolled_pos",
+         "777"},
+        {{"neutral=1501", "servo_kind=gyro", "servo_kind=servo"}, 11, 0x85, "neutral", "1501"},
+        {{"neutral=1555", "servo_kind=gyro", "servo_kind=servo"}, 11, 0x93, "neutral", "1555"},
+        {{"pulse_lower=1001", "servo_kind=gyro", "servo_kind=servo"}, 7, 0xE3, "pulse_lower", "1001"},
+        // Saved in the gyro kind, the file holds the gyro's step: 388 us,
+        // code 2 x 485 = 970 (0x3CA).
+        {{"uncontrolled_pos=777", "servo_kind=gyro"}, 12, 0xCA, "uncontrolled_pos", "388"},
+        // An edit in between is converted: 390 us doubled.
+        {{"uncontrolled_pos=777", "servo_kind=gyro", "uncontrolled_pos=390", "servo_kind=servo"},
+         12,
+         0xCF,
+         "uncontrolled_pos",
+         "780"},
         {{"max_duty=120"}, 1, 0xFA, "max_duty", "98"},
         {{"neutral=700"}, 11, 0xC4, "neutral", "1360"},  // 5 x 1360 - 4044 = 2756 = 0x0AC4
         {{"left_angle=abc"}, 16, 128, "left_angle", "128"},
@@ -204,12 +225,12 @@ TEST(CliFiles, EncodeRunsTheWindowsHandlers) {
 // one line each; a value stored as given is not.
 TEST(CliFiles, EncodeSaysWhichValuesItChanged) {
     TempDir dir;
-    const CliRun r = run_cli(dir, {"encode", "neutral=700", "boost=abc", "dead_band=13", "boost=1234",
+    const CliRun r = run_cli(dir, {"encode", "neutral=700", "max_duty=abc", "dead_band=13", "boost=1234",
                                    "pulse_upper=9999", "left_angle=200", "-o", dir / "c.svo"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err,
               "kelvo-cli: neutral=700 is outside 1360-1640; 1360 is stored\n"
-              "kelvo-cli: boost=abc is not a number; it keeps 1000\n"
+              "kelvo-cli: max_duty=abc is not a number; it keeps 82\n"
               "kelvo-cli: boost=1234 is stored as 1225\n"
               "kelvo-cli: pulse_upper=9999 is outside 1360-2500; 2500 is stored\n");
 
@@ -230,6 +251,20 @@ TEST(CliFiles, EncodeSaysWhichValuesItChanged) {
          "6.5"},
         // A text that is no number keeps what the field held: the designed 0.
         {{"prot1_time=abc"}, "kelvo-cli: prot1_time=abc is not a number; it keeps 0\n", "prot1_time", "0"},
+        // Spaces around a number are allowed, and the number is what counts.
+        {{"boost= 1237"}, "kelvo-cli: boost= 1237 is stored as 1225\n", "boost", "1225"},
+        {{"neutral= 1450 "}, "", "neutral", "1450"},
+        {{"dead_band=\t5.4 "}, "", "dead_band", "5.4"},
+        // The last value given for a field is the one stored and named.
+        {{"boost=abc", "boost=1234"}, "kelvo-cli: boost=1234 is stored as 1225\n", "boost", "1225"},
+        {{"neutral=700", "neutral=1500"}, "", "neutral", "1500"},
+        // A kind switch after a value converts it: the file holds the gyro's
+        // nearest step, and the line names it.
+        {{"uncontrolled_pos=777", "servo_kind=gyro"},
+         "kelvo-cli: uncontrolled_pos=777 is stored as 388\n",
+         "uncontrolled_pos",
+         "388"},
+        {{"uncontrolled_pos=777", "servo_kind=gyro", "servo_kind=servo"}, "", "uncontrolled_pos", "777"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"encode"};
@@ -240,6 +275,108 @@ TEST(CliFiles, EncodeSaysWhichValuesItChanged) {
         EXPECT_EQ(e.err, c.said) << c.assignments.back();
         EXPECT_EQ(listed(run_cli(dir, {"show", dir / "d.svo"}).out, c.field), c.shown)
             << c.assignments.back();
+    }
+}
+
+// What encode stores depends on the assignments alone, and what it says
+// about them is what the file then holds: lines that change no value (the
+// kind already shown, a value the field shows) change nothing, and --strict
+// refuses exactly the assignments the plain run names, as stored the same.
+TEST(CliFiles, EncodeSaysWhatTheFileHolds) {
+    TempDir dir;
+    auto block_with = [](std::initializer_list<std::pair<const FieldDef*, uint32_t>> fields) {
+        ConfigBlock b = ReferenceBlock;
+        for (const auto& [f, code] : fields) set_field(b, *f, code);
+        return block_bytes(b);
+    };
+    put(dir / "md99.svo", block_with({{&field::max_duty_1, 252}, {&field::max_duty_2, 252}}));
+    put(dir / "md100.svo", block_with({{&field::max_duty_1, 255}, {&field::max_duty_2, 255}}));
+    // A lower pulse limit of 1600 us (code 2000) above the neutral's 1500.
+    put(dir / "pl1600.svo", block_with({{&field::pulse_lower, 2000}}));
+    // A gyro block at 388 us, as a gyro Save of 777 us stores it.
+    put(dir / "gyro388.svo", block_with({{&field::servo_kind, 1}, {&field::uncontrolled_pos, 970}}));
+    struct Case {
+        const char* from;
+        const char* values;  // a values file's lines, nullptr for none
+        std::vector<std::string> assignments;
+        const char* said;  // without "kelvo-cli: "
+        const char* field;
+        const char* shown;  // as show then prints the file
+    } cases[] = {
+        {"md100.svo", nullptr, {}, "", "max_duty", "98"},
+        {"md100.svo", "max_duty=98\n", {}, "", "max_duty", "98"},
+        {"md99.svo", "max_duty=99\n", {}, "max_duty=99 is outside 0-98; 98 is stored\n", "max_duty", "98"},
+        {"md99.svo",
+         nullptr,
+         {"max_duty=99"},
+         "max_duty=99 is outside 0-98; 98 is stored\n",
+         "max_duty",
+         "98"},
+        {"md99.svo", nullptr, {"max_duty=50"}, "", "max_duty", "50"},
+        {"pl1600.svo",
+         nullptr,
+         {"pulse_lower=abc"},
+         "pulse_lower=abc is not a number; 1500 is stored\n",
+         "pulse_lower",
+         "1500"},
+        {"pl1600.svo", nullptr, {"pulse_lower=1400"}, "", "pulse_lower", "1400"},
+        // A file saved in the gyro kind holds the gyro's steps: the switch
+        // converts what it holds.
+        {"gyro388.svo", nullptr, {"servo_kind=servo"}, "", "uncontrolled_pos", "776"},
+    };
+    for (const Case& c : cases) {
+        const std::string where = std::string(c.from) +
+                                  (c.values ? " --values " + std::string(c.values) : "") +
+                                  (c.assignments.empty() ? "" : " " + c.assignments.front());
+        // The same run, then with lines before it that change no value.
+        std::vector<std::string> runs = {c.values ? c.values : ""};
+        runs.push_back(
+            std::string(c.from == std::string("gyro388.svo") ? "servo_kind=gyro\n" : "servo_kind=servo\n") +
+            "stretch=4\nlock=N\n" + runs.front());
+        Bytes first;
+        for (size_t run = 0; run < runs.size(); ++run) {
+            const bool with_values = c.values != nullptr || run > 0;
+            put(dir / "v.txt", runs[run]);
+            for (bool strict : {false, true}) {
+                const std::string out = dir / "o.svo";
+                fs::remove(out);
+                std::vector<std::string> args = {"encode", "--from", dir / c.from};
+                if (strict) args.emplace_back("--strict");
+                if (with_values) args.insert(args.end(), {"--values", dir / "v.txt"});
+                args.insert(args.end(), c.assignments.begin(), c.assignments.end());
+                args.insert(args.end(), {"-o", out});
+                const CliRun r = run_cli(dir, args);
+                const std::string how = where + (run > 0 ? " (with lines that change nothing)" : "") +
+                                        (strict ? " --strict" : "");
+                std::string said;
+                for (size_t at = 0, end; (end = std::string(c.said).find('\n', at)) != std::string::npos;
+                     at = end + 1)
+                    said += "kelvo-cli: " + std::string(c.said).substr(at, end + 1 - at);
+                if (!strict) {
+                    ASSERT_EQ(r.status, 0) << how << r.err;
+                    EXPECT_EQ(r.err, said) << how;
+                    EXPECT_EQ(listed(run_cli(dir, {"show", out}).out, c.field), c.shown) << how;
+                    if (run == 0) first = file_bytes(out);
+                    EXPECT_EQ(file_bytes(out), first) << how;
+                    continue;
+                }
+                if (said.empty()) {
+                    EXPECT_EQ(r.status, 0) << how << r.err;
+                    EXPECT_EQ(r.err, "") << how;
+                    EXPECT_EQ(file_bytes(out), first) << how;
+                    continue;
+                }
+                // The lines the plain run says, as --strict words them.
+                const std::string line(c.said);
+                const std::string given = line.substr(0, line.find(' '));
+                EXPECT_EQ(r.status, 2) << how;
+                std::string told = "kelvo-cli: " + given;
+                told.append(" would be stored as ").append(c.shown);
+                told.append("\nkelvo-cli: --strict: nothing written to ").append(out).append("\n");
+                EXPECT_EQ(r.err, told) << how;
+                EXPECT_FALSE(fs::exists(out)) << how;
+            }
+        }
     }
 }
 
@@ -257,7 +394,7 @@ TEST(CliFiles, BadAssignmentsWriteNothing) {
         TempDir dir;
         const Bytes before = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
                               21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40};
-        write_bytes(dir / "out.svo", before);
+        put(dir / "out.svo", before);
         std::vector<std::string> args = {"encode"};
         args.insert(args.end(), assignments.begin(), assignments.end());
         args.insert(args.end(), {"-o", dir / "out.svo"});
@@ -274,7 +411,7 @@ TEST(CliFiles, BadAssignmentsWriteNothing) {
 
 TEST(CliFiles, OutputReplacesALongerFileAsAWhole) {
     TempDir dir;
-    write_bytes(dir / "out.svo", Bytes(40, 0xEE));
+    put(dir / "out.svo", Bytes(40, 0xEE));
     const CliRun r = run_cli(dir, {"encode", "-o", dir / "out.svo"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(file_bytes(dir / "out.svo"), block_bytes(ReferenceBlock));
@@ -285,13 +422,13 @@ TEST(CliFiles, OnlyFilesOfExactly32BytesOpen) {
     ASSERT_EQ(run_cli(dir, {"encode", "-o", dir / "good.svo"}).status, 0);
     // Five bytes of the reference block, a text file, and the block with a
     // tail; the large one is sparse.
-    write_bytes(dir / "short.svo", Bytes(ReferenceBlock.begin(), ReferenceBlock.begin() + 5));
-    write_bytes(dir / "text.svo", Bytes{'h', 'e', 'l', 'l', 'o', '\n'});
-    write_bytes(dir / "empty.svo", {});
+    put(dir / "short.svo", Bytes(ReferenceBlock.begin(), ReferenceBlock.begin() + 5));
+    put(dir / "text.svo", Bytes{'h', 'e', 'l', 'l', 'o', '\n'});
+    put(dir / "empty.svo", "");
     Bytes longer = block_bytes(ReferenceBlock);
     longer.push_back(0x55);
-    write_bytes(dir / "long.svo", longer);
-    write_bytes(dir / "huge.svo", block_bytes(ReferenceBlock));
+    put(dir / "long.svo", longer);
+    put(dir / "huge.svo", block_bytes(ReferenceBlock));
     fs::resize_file(dir / "huge.svo", 5u << 20);
 
     struct Case {
@@ -352,7 +489,7 @@ TEST(CliFiles, DiffListsFieldsThenBytes) {
     Bytes c = file_bytes(dir / "a.svo");
     c[0] = 0xAB;
     c[30] = 0x0C;
-    write_bytes(dir / "c.svo", c);
+    put(dir / "c.svo", c);
     r = run_cli(dir, {"diff", dir / "a.svo", dir / "c.svo"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "byte 0: 00 -> AB\nbyte 30: 00 -> 0C\n");
@@ -395,7 +532,7 @@ TEST(CliFiles, NoPathDestroysAnotherFile) {
     const std::string Up = (fs::path(dir.path) / "sub" / ".." / "a.svo").string();
     fs::create_directory(dir / "sub");
     ASSERT_EQ(run_cli(dir, {"encode", "boost=1235", "-o", A}).status, 0);
-    std::ofstream(Values) << "neutral=1520\n";
+    put(Values, "neutral=1520\n");
     fs::create_symlink("a.svo", ToA);
     ASSERT_EQ(run_cli(dir, {"encode", "-o", Locked}).status, 0);
     fs::permissions(Locked, fs::perms(0444));
@@ -523,7 +660,7 @@ TEST(CliTransfers, ReadSavesTheBlockAsReadAndPrintsItsFields) {
         run_cli(dir, {"encode", "servo_kind=gyro", "boost=750", "lock=Y", "-o", dir / "servo.svo"}).status,
         0);
     const Bytes servo = with_byte(file_bytes(dir / "servo.svo"), 0, 0x5A);
-    write_bytes(dir / "servo.svo", servo);
+    put(dir / "servo.svo", servo);
     const CliRun shown = run_cli(dir, {"show", dir / "servo.svo"});
 
     for (const char* board : {"pwm", "rs485", "can"}) {
@@ -588,8 +725,7 @@ TEST(CliTransfers, InitializeOnTheCanBoardIsRefusedBeforeAnythingIsSent) {
         "the CAN envelope.\n");
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(sim.stop(), 0);
-    std::ifstream log(dir / "sim.log");
-    const std::string seen((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    const std::string seen = file_text(dir / "sim.log");
     EXPECT_EQ(seen.find("RX"), std::string::npos) << seen;
 
     // A path that takes the message still initialises.
@@ -691,7 +827,7 @@ TEST(CliTransfers, CtrlCStopsATransferAtTheNextPauseUnlessTheWriteHasBegun) {
     ASSERT_EQ(run_cli(dir, {"encode", "neutral=1520", "-o", dir / "new.svo"}).status, 0);
     const Bytes old = file_bytes(dir / "old.svo");
     const Bytes wanted = with_byte(file_bytes(dir / "new.svo"), 29, 0x05);
-    write_bytes(dir / "restore.svo", wanted);  // what a restore puts back
+    put(dir / "restore.svo", wanted);  // what a restore puts back
     struct Case {
         const char* what;
         std::vector<std::string> faults;  // slow the exchanges down, so there is time to press Ctrl+C
@@ -768,7 +904,7 @@ TEST(CliTransfers, CtrlCStopsATransferAtTheNextPauseUnlessTheWriteHasBegun) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        write_bytes(dir / "servo.svo", old);
+        put(dir / "servo.svo", old);
         SimProcess sim;
         sim.stderr_path = dir / "sim.log";
         std::vector<std::string> sim_args = {"--block", dir / "servo.svo", "--save", "--log"};
@@ -800,6 +936,51 @@ TEST(CliTransfers, CtrlCStopsATransferAtTheNextPauseUnlessTheWriteHasBegun) {
     }
 }
 
+// A file's name reaches the terminal with its control characters (and any
+// byte that is no UTF-8) as \xHH: a name holding an escape sequence cannot
+// clear the screen or forge a line, on standard error or output.
+TEST(CliTransfers, AFileNameNeverReachesTheTerminalRaw) {
+    TempDir dir;
+    ASSERT_EQ(run_cli(dir, {"encode", "-o", dir / "a.svo"}).status, 0);
+    const struct {
+        std::string name, shown;
+    } names[] = {
+        {"clear\x1B[2J.svo", "clear\\x1B[2J.svo"},
+        {"two\nkelvo-cli: forged.svo", "two\\x0Akelvo-cli: forged.svo"},
+        {"csi\xC2\x9B"
+         "2J.svo",
+         "csi\\xC2\\x9B2J.svo"},
+        {"latin1-\xE9.svo", "latin1-\\xE9.svo"},
+    };
+    SimProcess sim;
+    ASSERT_TRUE(sim.start({})) << sim.error;
+    const auto raw = [](const std::string& text) {
+        for (const char c : text)
+            if ((static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == '\x7F' || c == '\xC2' ||
+                c == '\xE9')
+                return true;
+        return false;
+    };
+    for (const auto& n : names) {
+        SCOPED_TRACE(n.shown);
+        const std::string missing = (dir / "no" / n.name).string();
+        const std::string missing_shown = (dir / "no").string() + "/" + n.shown;
+        CliRun r = run_cli(dir, {"show", missing});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, "kelvo-cli: cannot open " + missing_shown + ": No such file or directory\n");
+        r = run_cli(dir, {"encode", "-o", missing});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_FALSE(raw(r.err)) << r.err;
+        EXPECT_NE(r.err.find(missing_shown), std::string::npos) << r.err;
+
+        const std::string backup = (dir / n.name).string();
+        r = run_cli(dir, {"write", "--device", sim.slave_path, "--backup", backup, dir / "a.svo"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "backup of the servo's block: " + (dir.path.string() + "/" + n.shown) + "\n");
+        EXPECT_EQ(file_bytes(backup).size(), 32u) << "the file itself has the name as given";
+    }
+}
+
 // A backup asked for is kept before anything is written, or the Write does
 // not start: status 2, and the servo keeps its block.
 TEST(CliTransfers, WriteKeepsTheServosBlockWhereBackupSays) {
@@ -809,7 +990,7 @@ TEST(CliTransfers, WriteKeepsTheServosBlockWhereBackupSays) {
     const Bytes old = file_bytes(dir / "old.svo");
     const Bytes wanted = with_byte(file_bytes(dir / "new.svo"), 29, 0x05);
     // A longer file in the backup's place keeps nothing of its tail.
-    write_bytes(dir / "backup.svo", Bytes(40, 0xEE));
+    put(dir / "backup.svo", Bytes(40, 0xEE));
     struct Case {
         fs::path backup;
         bool saved;
@@ -819,7 +1000,7 @@ TEST(CliTransfers, WriteKeepsTheServosBlockWhereBackupSays) {
                  {"/dev/full", false, "Invalid argument"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.backup);
-        write_bytes(dir / "servo.svo", old);
+        put(dir / "servo.svo", old);
         SimProcess sim;
         sim.stderr_path = dir / "sim.log";
         ASSERT_TRUE(sim.start({"--block", dir / "servo.svo", "--save", "--log"})) << sim.error;
@@ -855,7 +1036,7 @@ TEST(CliTransfers, RestorePutsTheBackupBackByteForByte) {
     Bytes backup(32);
     for (size_t i = 0; i < backup.size(); ++i) backup[i] = uint8_t(0x9B * (i + 3) + 0x11);
     backup[29] = 0x05;  // bound to this adapter
-    write_bytes(dir / "backup.svo", backup);
+    put(dir / "backup.svo", backup);
     ASSERT_EQ(run_cli(dir, {"encode", "neutral=1520", "-o", dir / "servo-now.svo"}).status, 0);
     const Bytes now = file_bytes(dir / "servo-now.svo");
     const auto tail = [](const Bytes& b) { return Bytes(b.begin() + 1, b.end()); };
@@ -892,7 +1073,7 @@ TEST(CliTransfers, RestorePutsTheBackupBackByteForByte) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        write_bytes(dir / "servo.svo", now);
+        put(dir / "servo.svo", now);
         SimProcess sim;
         sim.stderr_path = dir / "sim.log";
         std::vector<std::string> sim_args = {"--block", dir / "servo.svo", "--save", "--log"};
@@ -916,7 +1097,7 @@ TEST(CliTransfers, RestorePutsTheBackupBackByteForByte) {
     }
     // write of the same file goes through the editor, which cannot give
     // those bits back.
-    write_bytes(dir / "servo.svo", now);
+    put(dir / "servo.svo", now);
     SimProcess sim;
     ASSERT_TRUE(sim.start({"--block", dir / "servo.svo", "--save"})) << sim.error;
     ASSERT_EQ(run_cli(dir, {"write", "--device", sim.slave_path, dir / "backup.svo"}).status, 0);

@@ -14,8 +14,6 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <thread>
@@ -31,13 +29,9 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 using Clock = std::chrono::steady_clock;
+using testing::file_bytes;
 
 const std::string Cli = KELVO_BIN_DIR "/kelvo-cli";
-
-Bytes file_bytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
 
 // Files in dir other than the servo file: what killed saves left.
 std::vector<std::string> others_beside(const fs::path& file) {

@@ -44,7 +44,7 @@ struct SimBench {
         if (!sim.start(args)) return ::testing::AssertionFailure() << sim.error;
         target.device_path = sim.slave_path;
         port = std::make_unique<Port>(target, std::make_unique<PosixSerial>(), dir.path);
-        if (!port->PollConnection())
+        if (!port->poll_connection())
             return ::testing::AssertionFailure()
                    << "cannot open " << sim.slave_path << ": " << port->last_open_message();
         return ::testing::AssertionSuccess();

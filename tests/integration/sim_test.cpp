@@ -11,9 +11,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "device/crc16.h"
@@ -27,6 +26,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 using test::SimProcess;
+using testing::file_bytes;
 namespace fs = std::filesystem;
 
 // The simulator's terminal, opened the plain way, so these tests depend on
@@ -77,7 +77,7 @@ struct RawPort {
     }
     void send(int mode, const Bytes& message) const {
         uint8_t frame[LinkBufferSize];
-        const int n = BuildFrame(mode, message.data(), static_cast<int>(message.size()), frame);
+        const int n = build_frame(mode, message.data(), static_cast<int>(message.size()), frame);
         ASSERT_GT(n, 0);
         write_bytes(Bytes(frame, frame + n));
     }
@@ -86,7 +86,7 @@ struct RawPort {
 // The data of raw as one reply frame of mode; empty when it is not one.
 Bytes reply_data(const Bytes& raw, int mode) {
     uint8_t data[LinkBufferSize];
-    const int n = ParseFrame(mode, raw.data(), static_cast<int>(raw.size()), LinkBufferSize, data);
+    const int n = parse_frame(mode, raw.data(), static_cast<int>(raw.size()), LinkBufferSize, data).count;
     return n > 0 ? Bytes(data, data + n) : Bytes{};
 }
 
@@ -106,11 +106,6 @@ Bytes init_message(const ConfigBlock& block, uint16_t crc_flip = 0) {
 }
 
 Bytes accepted(uint8_t code, uint8_t data = 0) { return {0x23, code, 0x02, data, 0x00}; }
-
-Bytes file_bytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 TEST(AdapterSim, AnswersCommandsInEveryBoardMode) {
     SimProcess sim;
@@ -301,7 +296,7 @@ TEST(AdapterSim, LinkFollowsTheSimulatorsLife) {
     EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
 
     // A real file under that name is never replaced.
-    { std::ofstream(link) << "keep me"; }
+    testing::put(link, "keep me");
     SimProcess sim;
     EXPECT_FALSE(sim.start({"--link", link.string()}));
     EXPECT_EQ(sim.exit_status, 1);
@@ -336,7 +331,7 @@ TEST(AdapterSim, BlockFileIsLoadedAndSaved) {
 
     // A short file: the missing bytes are 0.
     const fs::path short_svo = dir.path / "short.svo";
-    { std::ofstream(short_svo, std::ios::binary).write("\x00\x11\x22\x33\x44", 5); }
+    testing::put(short_svo, std::string_view("\x00\x11\x22\x33\x44", 5));
     SimProcess sim;
     ASSERT_TRUE(sim.start({"--block", short_svo.string()})) << sim.error;
     RawPort port(sim.slave_path);

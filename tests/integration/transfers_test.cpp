@@ -202,7 +202,7 @@ TEST(Port, PressingReadWithTheAdapterGoneFailsQuickly) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(ReadConfig(ed, *bench.port).kind, ResultFailure);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
-    EXPECT_FALSE(bench.port->PollConnection()) << "a vanished device counts as closed";
+    EXPECT_FALSE(bench.port->poll_connection()) << "a vanished device counts as closed";
 }
 
 }  // namespace

@@ -4,16 +4,17 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "link/port.h"
 #include "link/system_serial.h"
+#include "tests/support/as_nobody.h"
 #include "tests/support/temp_dir.h"
 
 namespace kelvo {
@@ -94,36 +95,21 @@ Refusal open_as_ordinary_user(const fs::path& dir) {
         LinkTarget target;
         Port port(target, make_system_serial(), dir);
         Refusal r;
-        r.refused = port.OpenPort() == 255 && port.last_open_reason() == OpenError::PermissionDenied;
+        r.refused = !port.open() && port.last_open_reason() == OpenError::PermissionDenied;
         r.error = open_failure_line(port, LanguageEnglish);
         r.hint = open_failure_hint(port, LanguageEnglish);
         return r;
     };
-    if (::geteuid() != 0) return attempt();
-
-    int fds[2];
-    if (::pipe(fds) != 0) return {};
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(fds[0]);
-        const uid_t nobody = 65534;
-        if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0) ::_exit(3);
+    const std::optional<std::string> said = testing::as_nobody([&attempt] {
         const Refusal r = attempt();
-        const std::string text = std::string(r.refused ? "1" : "0") + '\n' + r.error + '\n' + r.hint;
-        const ssize_t n = ::write(fds[1], text.data(), text.size());
-        ::_exit(n == ssize_t(text.size()) ? 0 : 4);
-    }
-    ::close(fds[1]);
-    std::string text;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, size_t(n));
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
+        return std::string(r.refused ? "1" : "0") + '\n' + r.error + '\n' + r.hint;
+    });
     Refusal r;
+    if (!said) return r;
+    const std::string& text = *said;
     const size_t first = text.find('\n');
     const size_t second = text.find('\n', first + 1);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || second == std::string::npos) return r;
+    if (second == std::string::npos) return r;
     r.refused = text.substr(0, first) == "1";
     r.error = text.substr(first + 1, second - first - 1);
     r.hint = text.substr(second + 1);

@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "link/frame.h"
-#include "link/serial_mod.h"
+#include "link/frame_link.h"
 #include "tests/support/fake_serial.h"
+#include "tests/support/link_results.h"
 
 namespace kelvo {
 namespace {
@@ -27,18 +28,19 @@ TEST(FrameRandom, AcceptedChunksAreExactlyOneFrame) {
             if (n <= 40) {
                 std::vector<uint8_t> data(chunk.begin(), chunk.begin() + n);
                 chunk.resize(size_t(n) + 6);
-                BuildFrame(m, data.data(), n, chunk.data());
+                build_frame(m, data.data(), n, chunk.data());
                 if (pick(rng) == 0) chunk[size_t(byte(rng)) % chunk.size()] ^= 0x10;
             }
         }
         uint8_t dest[64];
-        const int r = ParseFrame(m, chunk.data(), int(chunk.size()), 64, dest);
-        if (r < 0) continue;
+        const FrameResult parsed = parse_frame(m, chunk.data(), int(chunk.size()), 64, dest);
+        if (!parsed.taken()) continue;
+        const int r = parsed.count;
         ++accepted;
         ASSERT_EQ(size_t(r) + 6, chunk.size());
         std::vector<uint8_t> rebuilt(chunk.size());
         if (r >= 3 && r <= 40) {
-            BuildFrame(m, dest, r, rebuilt.data());
+            build_frame(m, dest, r, rebuilt.data());
             rebuilt.back() = chunk.back();  // the terminator is not examined
             EXPECT_EQ(rebuilt, chunk);
         }
@@ -51,14 +53,15 @@ TEST(FrameRandom, PollFrameSurvivesAnyStream) {
     std::uniform_int_distribution<int> byte(0, 255), len(1, 90);
     FakeSerial device;
     ASSERT_TRUE(device.open("/dev/fake").ok());
-    SerialMod link(device);
+    FrameLink link(device);
     for (int round = 0; round < 300; ++round) {
         std::vector<uint8_t> stream(size_t(len(rng)));
         for (uint8_t& b : stream) b = uint8_t(byte(rng) < 40 ? 0xFE : byte(rng));
         device.feed(stream);
         uint8_t dest[8];
-        const int r = link.PollFrame(1, dest, int(sizeof dest), 0);
-        EXPECT_TRUE(r == -1 || (r >= 1 && r <= 8)) << r;
+        const FrameResult r = link.poll_frame(1, dest, int(sizeof dest), 0);
+        EXPECT_TRUE(r == testing::timed_out || (r.taken() && r.count >= 1 && r.count <= 8))
+            << ::testing::PrintToString(r);
         device.purge_input();
     }
 }

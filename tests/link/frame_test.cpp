@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "link/frame.h"
-#include "link/serial_mod.h"
 #include "reply_frame.h"
+#include "tests/support/link_results.h"
 
 namespace kelvo {
 namespace {
@@ -14,18 +14,20 @@ using Bytes = std::vector<uint8_t>;
 
 Bytes build(int mode, const Bytes& data) {
     Bytes out(data.size() + FrameOverhead + 8, 0xEE);
-    const int n = BuildFrame(mode, data.data(), static_cast<int>(data.size()), out.data());
+    const int n = build_frame(mode, data.data(), static_cast<int>(data.size()), out.data());
     out.resize(static_cast<size_t>(n));
     return out;
 }
 
+using testing::rejected;
 using testing::reply;
+using testing::taken;
 
 TEST(FrameSum, SumsUnsignedBytesAndIgnoresNonPositiveCounts) {
     const uint8_t bytes[] = {0xFF, 0xFF, 0x02};
-    EXPECT_EQ(FrameSum(bytes, 3), 0x200);
-    EXPECT_EQ(FrameSum(bytes, 0), 0);
-    EXPECT_EQ(FrameSum(bytes, -5), 0);
+    EXPECT_EQ(frame_sum(bytes, 3), 0x200);
+    EXPECT_EQ(frame_sum(bytes, 0), 0);
+    EXPECT_EQ(frame_sum(bytes, -5), 0);
 }
 
 TEST(BuildFrame, GoldenFrames) {
@@ -47,7 +49,7 @@ TEST(BuildFrame, AcceptsThreeToFortyDataBytesOnly) {
     } cases[] = {{-1, 0}, {0, 0}, {2, 0}, {3, 9}, {37, 43}, {40, 46}, {41, 0}};
     for (const auto& c : cases) {
         std::fill(std::begin(out), std::end(out), 0xEE);
-        EXPECT_EQ(BuildFrame(1, data.data(), c.length, out), c.frame) << "length " << c.length;
+        EXPECT_EQ(build_frame(1, data.data(), c.length, out), c.frame) << "length " << c.length;
         if (c.frame == 0) {
             EXPECT_EQ(out[0], 0xEE) << "nothing written for length " << c.length;
         } else {
@@ -64,27 +66,27 @@ TEST(ParseFrame, AcceptsOneFrameAndCopiesUpToCapacity) {
     const Bytes nine = {1, 2, 3, 4, 5, 6, 7, 8, 9};
     const Bytes raw = reply(1, nine);
     uint8_t dest[16] = {};
-    EXPECT_EQ(ParseFrame(1, raw.data(), static_cast<int>(raw.size()), 16, dest), 9);
+    EXPECT_EQ(parse_frame(1, raw.data(), static_cast<int>(raw.size()), 16, dest), taken(9));
     EXPECT_EQ(Bytes(dest, dest + 9), nine);
 
     uint8_t small[6] = {0, 0, 0, 0, 0, 0xEE};
-    EXPECT_EQ(ParseFrame(1, raw.data(), static_cast<int>(raw.size()), 5, small), 5);
+    EXPECT_EQ(parse_frame(1, raw.data(), static_cast<int>(raw.size()), 5, small), taken(5));
     EXPECT_EQ(Bytes(small, small + 6), (Bytes{1, 2, 3, 4, 5, 0xEE}));
 
     const Bytes empty = reply(1, {});
-    EXPECT_EQ(ParseFrame(1, empty.data(), 6, 16, dest), 0);
+    EXPECT_EQ(parse_frame(1, empty.data(), 6, 16, dest), taken(0));
 
     // The longest reply one 64-byte read can hold.
     const Bytes longest = reply(2, Bytes(58, 0x41));
     uint8_t big[64];
-    EXPECT_EQ(ParseFrame(2, longest.data(), 64, 64, big), 58);
+    EXPECT_EQ(parse_frame(2, longest.data(), 64, 64, big), taken(58));
 }
 
 TEST(ParseFrame, TerminatorValueIsNotExamined) {
     Bytes raw = reply(1, {0x22, 0x10, 0x00, 0x00});
     raw.back() = 0x55;
     uint8_t dest[4];
-    EXPECT_EQ(ParseFrame(1, raw.data(), static_cast<int>(raw.size()), 4, dest), 4);
+    EXPECT_EQ(parse_frame(1, raw.data(), static_cast<int>(raw.size()), 4, dest), taken(4));
 }
 
 TEST(ParseFrame, Rejections) {
@@ -124,7 +126,8 @@ TEST(ParseFrame, Rejections) {
     };
     for (const auto& c : cases) {
         uint8_t dest[64] = {};
-        EXPECT_EQ(ParseFrame(c.mode, c.raw.data(), static_cast<int>(c.raw.size()), 64, dest), -1) << c.what;
+        EXPECT_EQ(parse_frame(c.mode, c.raw.data(), static_cast<int>(c.raw.size()), 64, dest), rejected)
+            << c.what;
         EXPECT_EQ(dest[0], 0) << c.what << ": copied although rejected";
     }
 }
@@ -132,13 +135,13 @@ TEST(ParseFrame, Rejections) {
 TEST(WrapCan, IdentifierWordLittleEndianWithFlagInBit31) {
     const uint8_t message[] = {0x22, 0x10, 0x00, 0x00};
     uint8_t env[12] = {};
-    EXPECT_EQ(WrapCan(1, 0x25, message, 4, env), 8);
+    EXPECT_EQ(wrap_can(1, 0x25, message, 4, env), 8);
     EXPECT_EQ(Bytes(env, env + 8), (Bytes{0x25, 0x00, 0x00, 0x80, 0x22, 0x10, 0x00, 0x00}));
 
     // Only the low 29 bits of the identifier and bit 0 of the flag count.
-    EXPECT_EQ(WrapCan(2, 0xFFFFFFFFu, message, 0, env), 4);
+    EXPECT_EQ(wrap_can(2, 0xFFFFFFFFu, message, 0, env), 4);
     EXPECT_EQ(Bytes(env, env + 4), (Bytes{0xFF, 0xFF, 0xFF, 0x1F}));
-    EXPECT_EQ(WrapCan(3, 0x12345678u, message, 1, env), 5);
+    EXPECT_EQ(wrap_can(3, 0x12345678u, message, 1, env), 5);
     EXPECT_EQ(Bytes(env, env + 5), (Bytes{0x78, 0x56, 0x34, 0x92, 0x22}));
 }
 

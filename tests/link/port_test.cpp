@@ -14,6 +14,7 @@
 #include "link/port.h"
 #include "reply_frame.h"
 #include "tests/support/fake_serial.h"
+#include "tests/support/link_results.h"
 #include "tests/support/temp_dir.h"
 
 namespace kelvo {
@@ -22,6 +23,9 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 namespace fs = std::filesystem;
 
+using testing::no_reply;
+using testing::port_closed;
+using testing::received;
 using testing::reply;
 
 const Bytes kMessage = {0x22, 0x10, 0x00, 0x00};
@@ -40,7 +44,7 @@ protected:
         // Make COM<n> resolve to the ports/ entry so no real device is involved.
         for (int n = 1; n <= 8; ++n) std::ofstream(dir.path / "ports" / ("COM" + std::to_string(n)));
     }
-    void open_port() { ASSERT_TRUE(port->PollConnection()); }
+    void open_port() { ASSERT_TRUE(port->poll_connection()); }
 
     PortsDir dir;
     LinkTarget target;
@@ -58,15 +62,15 @@ TEST(LinkMode, BoardRowsMapOutOfOrder) {
 TEST_F(PortTest, OpenPortUsesPortIndexPlusOneAndKeepsTheReason) {
     target.port_row = 7;
     port->set_target(target);
-    EXPECT_EQ(port->OpenPort(), 0);
-    EXPECT_TRUE(port->port_open());
+    EXPECT_TRUE(port->open());
+    EXPECT_TRUE(port->is_open());
     EXPECT_EQ(fake->last_path(), (dir.path / "ports" / "COM8").string());
     EXPECT_EQ(port->last_open_reason(), OpenError::None);
 
-    port->ClosePort();
+    port->close();
     fake->refuse_open(OpenError::Busy, "held elsewhere");
-    EXPECT_EQ(port->OpenPort(), 255);
-    EXPECT_FALSE(port->port_open());
+    EXPECT_FALSE(port->open());
+    EXPECT_FALSE(port->is_open());
     EXPECT_EQ(port->last_open_reason(), OpenError::Busy);
     EXPECT_EQ(port->last_open_message(), "held elsewhere");
     EXPECT_EQ(port->last_open_port().name, "COM8");
@@ -77,12 +81,12 @@ TEST_F(PortTest, OutOfRangePortIndexesNeverCrash) {
     for (int index : {-1, 8, 1000, INT_MAX, INT_MIN}) {
         target.port_row = index;
         port->set_target(target);
-        EXPECT_NO_FATAL_FAILURE(port->PollConnection());
-        port->ClosePort();
+        EXPECT_NO_FATAL_FAILURE(port->poll_connection());
+        port->close();
     }
     target.port_row = INT_MAX;
     port->set_target(target);
-    port->OpenPort();
+    port->open();
     EXPECT_EQ(fake->last_path(), "/dev/ttyUSB2147483647");
 }
 
@@ -90,7 +94,7 @@ TEST_F(PortTest, DevicePathOverrideReplacesTheMapping) {
     target.device_path = "/dev/some-adapter";
     port->set_target(target);
     EXPECT_EQ(port->device_path(), "/dev/some-adapter");
-    EXPECT_EQ(port->OpenPort(), 0);
+    EXPECT_TRUE(port->open());
     EXPECT_EQ(fake->last_path(), "/dev/some-adapter");
     target.device_path.clear();
     port->set_target(target);
@@ -104,22 +108,22 @@ TEST(PortConstruction, RefusesToRunWithoutADevice) {
 
 TEST_F(PortTest, ASuccessfulOpeningForgetsTheLastRefusal) {
     fake->refuse_open(OpenError::PermissionDenied, "Permission denied");
-    EXPECT_EQ(port->OpenPort(), 255);
+    EXPECT_FALSE(port->open());
     EXPECT_EQ(port->last_open_reason(), OpenError::PermissionDenied);
     fake->plug_in();
-    EXPECT_EQ(port->OpenPort(), 0);
+    EXPECT_TRUE(port->open());
     EXPECT_EQ(port->last_open_reason(), OpenError::None);
     EXPECT_EQ(port->last_open_message(), "");
     EXPECT_EQ(port->last_open_port().path, "");
 }
 
 TEST_F(PortTest, ClosePortClearsLinkConfirmed) {
-    port->ClosePort();  // closed: nothing happens
+    port->close();  // closed: nothing happens
     EXPECT_EQ(fake->close_count(), 0);
     open_port();
     port->confirm_link();
-    port->ClosePort();
-    EXPECT_FALSE(port->port_open());
+    port->close();
+    EXPECT_FALSE(port->is_open());
     EXPECT_FALSE(port->link_confirmed());
     EXPECT_FALSE(fake->is_open());
 }
@@ -127,8 +131,8 @@ TEST_F(PortTest, ClosePortClearsLinkConfirmed) {
 TEST_F(PortTest, LinkOperationsRefuseAClosedPort) {
     fake->feed(reply(1, kMessage));
     uint8_t buffer[8];
-    EXPECT_FALSE(port->LinkSend(kMessage.data(), 4));
-    EXPECT_EQ(port->LinkReceive(buffer, 8), 0);
+    EXPECT_FALSE(port->send(kMessage.data(), 4));
+    EXPECT_EQ(port->receive(buffer, 8), port_closed);
     EXPECT_TRUE(fake->writes().empty());
     EXPECT_EQ(fake->bytes_waiting(), static_cast<int>(reply(1, kMessage).size())) << "nothing read";
     EXPECT_EQ(fake->drain_count(), 0);
@@ -146,11 +150,11 @@ TEST_F(PortTest, EachMessageUsesTheBoardModeOfThatMoment) {
     for (int board = 0; board < 3; ++board) {
         target.board_row = board;
         port->set_target(target);
-        EXPECT_TRUE(port->LinkSend(kMessage.data(), 4)) << board;
+        EXPECT_TRUE(port->send(kMessage.data(), 4)) << board;
     }
     EXPECT_EQ(fake->writes(), expected);
-    EXPECT_TRUE(port->port_open()) << "a board change leaves the port open";
-    // LinkSend drains earlier output before each message, SendFrame after it.
+    EXPECT_TRUE(port->is_open()) << "a board change leaves the port open";
+    // send drains earlier output before each message, send_frame after it.
     EXPECT_EQ(fake->drain_count(), 6);
 }
 
@@ -159,21 +163,18 @@ TEST_F(PortTest, CanSendRefusesMessagesTheEnvelopeCannotHold) {
     target.board_row = 2;
     port->set_target(target);
     const Bytes init(37, 0x5A);
-    int sent = -1;
-    EXPECT_EQ(port->ModeSend(init.data(), 37, sent), LinkStatusNotSent);
-    EXPECT_EQ(sent, 0);
-    EXPECT_EQ(port->ModeSend(init.data(), 9, sent), LinkStatusNotSent);
-    EXPECT_FALSE(port->LinkSend(init.data(), 37));
+    EXPECT_FALSE(port->send_on_board(init.data(), 37));
+    EXPECT_FALSE(port->send_on_board(init.data(), 9));
+    EXPECT_FALSE(port->send(init.data(), 37));
     EXPECT_TRUE(fake->writes().empty());
-    EXPECT_EQ(port->ModeSend(init.data(), 8, sent), LinkStatusOk);
-    EXPECT_EQ(sent, 8);
+    EXPECT_TRUE(port->send_on_board(init.data(), 8));
     EXPECT_EQ(fake->written().size(), 18u);
 
     // Outside CAN the initialisation message travels as a 43-byte frame.
     target.board_row = 0;
     port->set_target(target);
     fake->clear_written();
-    EXPECT_TRUE(port->LinkSend(init.data(), 37));
+    EXPECT_TRUE(port->send(init.data(), 37));
     EXPECT_EQ(fake->written().size(), 43u);
 }
 
@@ -183,12 +184,10 @@ TEST_F(PortTest, BoardIndexWithoutModeSendsNothing) {
     for (int board : {-1, 3, 99}) {
         target.board_row = board;
         port->set_target(target);
-        EXPECT_EQ(port->GetLinkMode(), 0);
-        EXPECT_FALSE(port->LinkSend(kMessage.data(), 4)) << board;
+        EXPECT_EQ(port->link_mode(), 0);
+        EXPECT_FALSE(port->send(kMessage.data(), 4)) << board;
         uint8_t buffer[8];
-        int received = -1;
-        EXPECT_EQ(port->ModeReceive(buffer, 8, received), LinkStatusNoReply);
-        EXPECT_EQ(received, 0);
+        EXPECT_EQ(port->receive_on_board(buffer, 8), no_reply);
     }
     EXPECT_TRUE(fake->writes().empty());
     EXPECT_EQ(fake->purge_input_count(), 0);
@@ -197,9 +196,9 @@ TEST_F(PortTest, BoardIndexWithoutModeSendsNothing) {
 TEST_F(PortTest, LinkSendFailsWhenEarlierOutputCannotDrain) {
     open_port();
     fake->set_drain_fails(true);
-    EXPECT_FALSE(port->LinkSend(kMessage.data(), 4));
+    EXPECT_FALSE(port->send(kMessage.data(), 4));
     EXPECT_TRUE(fake->writes().empty());
-    EXPECT_TRUE(port->port_open()) << "a failed send leaves the port open";
+    EXPECT_TRUE(port->is_open()) << "a failed send leaves the port open";
 }
 
 TEST_F(PortTest, ModeReceiveUnwrapsCanReplies) {
@@ -210,39 +209,39 @@ TEST_F(PortTest, ModeReceiveUnwrapsCanReplies) {
         const char* what;
         Bytes data;
         int capacity;
-        int status;
+        bool replied;
         Bytes payload;
     } cases[] = {
-        {"identifier word ignored", {0xDE, 0xAD, 0xBE, 0xEF, 1, 2, 3, 4, 5}, 5, 0, {1, 2, 3, 4, 5}},
+        {"identifier word ignored", {0xDE, 0xAD, 0xBE, 0xEF, 1, 2, 3, 4, 5}, 5, true, {1, 2, 3, 4, 5}},
         {"14 data bytes: at most 8 come out",
          {0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
          20,
-         0,
+         true,
          {1, 2, 3, 4, 5, 6, 7, 8}},
-        {"capacity below the payload", {0, 0, 0, 0, 1, 2, 3, 4, 5}, 2, 0, {1, 2}},
-        {"identifier word only", {0x25, 0, 0, 0x80}, 8, 0, {}},
-        {"three data bytes", {0x25, 0, 0}, 8, LinkStatusNoReply, {}},
-        {"one data byte", {0x25}, 8, LinkStatusNoReply, {}},
+        {"capacity below the payload", {0, 0, 0, 0, 1, 2, 3, 4, 5}, 2, true, {1, 2}},
+        {"identifier word only", {0x25, 0, 0, 0x80}, 8, true, {}},
+        {"three data bytes", {0x25, 0, 0}, 8, false, {}},
+        {"one data byte", {0x25}, 8, false, {}},
     };
     for (const auto& c : cases) {
         fake->purge_input();
         fake->feed(reply(2, c.data));
         uint8_t buffer[20] = {};
-        int received = -1;
-        EXPECT_EQ(port->ModeReceive(buffer, c.capacity, received), c.status) << c.what;
-        EXPECT_EQ(Bytes(buffer, buffer + received), c.payload) << c.what;
+        const ReceiveResult r = port->receive_on_board(buffer, c.capacity);
+        EXPECT_EQ(r.received(), c.replied) << c.what;
+        EXPECT_EQ(Bytes(buffer, buffer + r.count), c.payload) << c.what;
     }
 }
 
-TEST_F(PortTest, LinkReceiveReturnsPayloadOrZero) {
+TEST_F(PortTest, LinkReceiveReturnsPayloadOrNoReply) {
     open_port();
     uint8_t buffer[8] = {};
     fake->feed(reply(1, {0x01, 0x5A}));
-    EXPECT_EQ(port->LinkReceive(buffer, 8), 2);
+    EXPECT_EQ(port->receive(buffer, 8), received(2));
     EXPECT_EQ(buffer[1], 0x5A);
     fake->feed(reply(3, {0x01, 0x5A}));  // wrong mode for "PWM config"
-    EXPECT_EQ(port->LinkReceive(buffer, 8), 0);
-    EXPECT_EQ(port->LinkReceive(buffer, 8), 0);  // silence
+    EXPECT_EQ(port->receive(buffer, 8), no_reply);
+    EXPECT_EQ(port->receive(buffer, 8), no_reply);  // silence
 }
 
 // A reply is waited for 100 ms, no less and not much more: one that comes
@@ -264,7 +263,7 @@ TEST_F(PortTest, AReplyIsWaitedForOneHundredMilliseconds) {
             fake->feed(reply(1, {0x5A}));
         });
         uint8_t buffer[4] = {};
-        const int n = port->LinkReceive(buffer, 4);
+        const int n = port->receive(buffer, 4).count;
         const auto waited = std::chrono::steady_clock::now() - start;
         adapter.join();
         EXPECT_EQ(n, c.received);
@@ -284,8 +283,8 @@ TEST_F(PortTest, ResponderDrivesARequestReplyExchange) {
     target.board_row = 1;
     port->set_target(target);
     uint8_t buffer[4] = {};
-    ASSERT_TRUE(port->LinkSend(kMessage.data(), 4));
-    EXPECT_EQ(port->LinkReceive(buffer, 4), 1);
+    ASSERT_TRUE(port->send(kMessage.data(), 4));
+    EXPECT_EQ(port->receive(buffer, 4), received(1));
     EXPECT_EQ(buffer[0], 0x22);
 }
 

@@ -19,10 +19,11 @@
 #include <vector>
 
 #include "link/frame.h"
+#include "link/frame_link.h"
 #include "link/port.h"
 #include "link/posix_serial.h"
-#include "link/serial_mod.h"
 #include "reply_frame.h"
+#include "tests/support/link_results.h"
 #include "tests/support/temp_dir.h"
 
 namespace kelvo {
@@ -259,22 +260,22 @@ TEST_F(PosixSerialTest, PurgeOutputDropsUnsentBytes) {
 
 TEST_F(PosixSerialTest, PeerClosingMidExchangeFailsQuicklyAndReportsGone) {
     pty.close_slave();
-    SerialMod link(dev);
+    FrameLink link(dev);
     std::thread peer([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         pty.close_master();
     });
     const uint8_t message[] = {0x22, 0x10, 0x00, 0x00};
-    ASSERT_TRUE(link.SendFrame(1, message, 4));
+    ASSERT_TRUE(link.send_frame(1, message, 4));
     uint8_t dest[8];
     const auto start = Clock::now();
-    EXPECT_EQ(link.PollFrame(1, dest, 8, 20000), -1);
+    EXPECT_EQ(link.poll_frame(1, dest, 8, 20000), testing::timed_out);
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
     peer.join();
     EXPECT_TRUE(dev.gone());
     EXPECT_EQ(dev.write(message, 4), 0);
     EXPECT_FALSE(dev.drain());
-    EXPECT_FALSE(link.SendFrame(1, message, 4));
+    EXPECT_FALSE(link.send_frame(1, message, 4));
     dev.close();
     EXPECT_FALSE(dev.gone());
 }
@@ -285,7 +286,7 @@ TEST(PosixPort, RequestAndReplyOverAPseudoTerminal) {
     LinkTarget target;
     target.device_path = pty.path;
     Port port(target, std::make_unique<PosixSerial>(), "/nonexistent");
-    ASSERT_TRUE(port.PollConnection()) << port.last_open_message();
+    ASSERT_TRUE(port.poll_connection()) << port.last_open_message();
     pty.close_slave();
 
     const Bytes request = {0x22, 0x10, 0x00, 0x00};
@@ -298,9 +299,9 @@ TEST(PosixPort, RequestAndReplyOverAPseudoTerminal) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         pty.send(Bytes(answer.begin() + 3, answer.end()));
     });
-    ASSERT_TRUE(port.LinkSend(request.data(), 4));
+    ASSERT_TRUE(port.send(request.data(), 4));
     uint8_t buffer[4] = {};
-    EXPECT_EQ(port.LinkReceive(buffer, 4), 2);
+    EXPECT_EQ(port.receive(buffer, 4), testing::received(2));
     EXPECT_EQ(buffer[1], 0x42);
     adapter.join();
 }
@@ -334,7 +335,7 @@ private:
 TEST_F(PosixSerialTest, AStrayFeBeforeEachReplyDoesNotLoseTheReply) {
     pty.close_slave();
     WatchedDevice watched(dev);
-    SerialMod link(watched);
+    FrameLink link(watched);
     constexpr int Exchanges = 5;
     const Bytes request = {0x22, 0x20, 0x05, 0x00};
     // The peer answers every request with a lone FE and, 4 ms later, the
@@ -354,9 +355,9 @@ TEST_F(PosixSerialTest, AStrayFeBeforeEachReplyDoesNotLoseTheReply) {
         }
     });
     for (int i = 0; i < Exchanges; ++i) {
-        ASSERT_TRUE(link.SendFrame(1, request.data(), 4));
+        ASSERT_TRUE(link.send_frame(1, request.data(), 4));
         uint8_t dest[8] = {};
-        EXPECT_EQ(link.PollFrame(1, dest, 8, 2000), 5) << "exchange " << i;
+        EXPECT_EQ(link.poll_frame(1, dest, 8, 2000), testing::taken(5)) << "exchange " << i;
         EXPECT_EQ(dest[3], 0x40 + i) << "exchange " << i;
     }
     adapter.join();
@@ -372,13 +373,13 @@ TEST(PosixPort, UnpluggedAdapterClosesThePortAndComesBack) {
     LinkTarget target;
     target.port_row = 1;
     Port port(target, std::make_unique<PosixSerial>(), dir.path);
-    ASSERT_TRUE(port.PollConnection()) << port.last_open_message();
+    ASSERT_TRUE(port.poll_connection()) << port.last_open_message();
     first->close_slave();
 
     // A second program cannot take the same port.
     {
         Port other(target, std::make_unique<PosixSerial>(), dir.path);
-        EXPECT_EQ(other.OpenPort(), 255);
+        EXPECT_FALSE(other.open());
         EXPECT_EQ(other.last_open_reason(), OpenError::Busy) << other.last_open_message();
     }
 
@@ -393,10 +394,10 @@ TEST(PosixPort, UnpluggedAdapterClosesThePortAndComesBack) {
     const auto deadline = Clock::now() + std::chrono::seconds(3);
     while (!port.device().gone() && Clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_FALSE(port.PollConnection());
-    EXPECT_FALSE(port.port_open());
+    EXPECT_FALSE(port.poll_connection());
+    EXPECT_FALSE(port.is_open());
     EXPECT_FALSE(port.link_confirmed());
-    EXPECT_FALSE(port.PollConnection());
+    EXPECT_FALSE(port.poll_connection());
     EXPECT_EQ(port.last_open_reason(), OpenError::NoSuchDevice) << port.last_open_message();
 
     // Plugged in again (here: a new terminal behind the same COM name).
@@ -404,8 +405,8 @@ TEST(PosixPort, UnpluggedAdapterClosesThePortAndComesBack) {
     ASSERT_TRUE(second.ok());
     fs::remove(dir / "ports" / "COM2");
     fs::create_symlink(second.path, dir / "ports" / "COM2");
-    EXPECT_TRUE(port.PollConnection()) << port.last_open_message();
-    port.ClosePort();
+    EXPECT_TRUE(port.poll_connection()) << port.last_open_message();
+    port.close();
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Reply frames for the link tests, built independently of BuildFrame so that
+// Reply frames for the link tests, built independently of build_frame so that
 // any data length can be made, including those a request may not carry.
 #pragma once
 
@@ -18,7 +18,7 @@ inline Bytes reply(int mode, const Bytes& data) {
     out[2] = static_cast<uint8_t>(mode);
     out[3] = static_cast<uint8_t>(data.size());
     for (size_t i = 0; i < data.size(); ++i) out[4 + i] = data[i];
-    out[4 + data.size()] = static_cast<uint8_t>(FrameSum(data.data(), static_cast<int>(data.size())) & 0xFF);
+    out[4 + data.size()] = static_cast<uint8_t>(frame_sum(data.data(), static_cast<int>(data.size())) & 0xFF);
     out[5 + data.size()] = FrameTerminator;
     return out;
 }

@@ -102,9 +102,9 @@ TEST(TracedSerial, ATracedPortSendsTheSameFrames) {
     const auto exchange = [&](Port& port) {
         std::vector<Bytes> replies;
         for (const Bytes& m : messages) {
-            EXPECT_TRUE(port.LinkSend(m.data(), int(m.size())));
+            EXPECT_TRUE(port.send(m.data(), int(m.size())));
             uint8_t reply[8] = {};
-            const int n = port.LinkReceive(reply, sizeof reply);
+            const int n = port.receive(reply, sizeof reply).count;
             replies.emplace_back(reply, reply + n);
         }
         return replies;
@@ -124,7 +124,7 @@ TEST(TracedSerial, ATracedPortSendsTheSameFrames) {
     testing::SimulatedAdapter adapter;
     adapter.attach(*fake);
     Port port(LinkTarget{}, std::move(traced), "/nonexistent");
-    ASSERT_TRUE(port.PollConnection());
+    ASSERT_TRUE(port.poll_connection());
     EXPECT_EQ(exchange(port), plain_replies);
 
     EXPECT_EQ(fake->writes(), plain.device->writes());

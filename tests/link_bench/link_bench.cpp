@@ -1,4 +1,4 @@
-// Measures how long PollFrame takes to return once a reply has reached the
+// Measures how long poll_frame takes to return once a reply has reached the
 // pseudo-terminal, and how much CPU the waiting thread burns meanwhile.
 //
 //   link_bench [iterations]      (default 500)
@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "link/frame_link.h"
 #include "link/posix_serial.h"
-#include "link/serial_mod.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     close(slave);
-    kelvo::SerialMod link(device);
+    kelvo::FrameLink link(device);
 
     const uint8_t reply[] = {0xFE, 0xAC, 0x01, 0x04, 0x22, 0x10, 0x00, 0x00, 0x32, 0x0A};
     std::mutex mutex;
@@ -97,10 +97,10 @@ int main(int argc, char** argv) {
         uint8_t dest[8];
         const double cpu0 = thread_cpu_us();
         const auto t0 = Clock::now();
-        const int r = link.PollFrame(1, dest, sizeof dest, 1000);
+        const kelvo::FrameResult r = link.poll_frame(1, dest, sizeof dest, 1000);
         const auto t1 = Clock::now();
         const double cpu1 = thread_cpu_us();
-        if (r != 4) {
+        if (r != kelvo::FrameResult{kelvo::FrameStatus::Taken, 4}) {
             ++failures;
             continue;
         }
@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
     for (double c : cpu_us) cpu_total += c;
     for (double w : wall_us) wall_total += w;
     std::printf("iterations          %d (%d failed)\n", iterations, failures);
-    std::printf("reply -> PollFrame  median %.1f us, p90 %.1f us, p99 %.1f us, max %.1f us\n",
+    std::printf("reply -> poll_frame  median %.1f us, p90 %.1f us, p99 %.1f us, max %.1f us\n",
                 percentile(latency_us, 0.5), percentile(latency_us, 0.9), percentile(latency_us, 0.99),
                 percentile(latency_us, 1.0));
     std::printf("waiting thread CPU  median %.1f us per %.1f ms wait (%.3f%% of wall time)\n",

@@ -1,18 +1,19 @@
 #include "session/backups.h"
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "tests/support/file_words.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
 namespace kelvo {
@@ -24,10 +25,9 @@ using Clock = std::chrono::system_clock;
 // 2026-12-18 12:05:33 UTC.
 const Clock::time_point Noon = Clock::from_time_t(1797595533);
 
-std::string file_text(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing::file_text;
+using testing::put;
+using testing::ScopedEnv;
 
 std::string block_text(const ConfigBlock& b) { return std::string(b.begin(), b.end()); }
 
@@ -37,32 +37,6 @@ std::set<std::string> names_in(const fs::path& folder) {
         out.insert(e.path().filename().string());
     return out;
 }
-
-// Sets an environment variable for one test and puts it back after.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-        ::tzset();
-    }
-    ~ScopedEnv() {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-        ::tzset();
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 TEST(Backups, FolderComesFromAnAbsoluteDataHomeElseHome) {
     struct Case {
@@ -125,10 +99,7 @@ TEST(Backups, AreWrittenWholeAndATakenNameGetsANumber) {
     // The command line's file: replaced as a whole, so nothing of a longer
     // file's tail stays.
     const fs::path mine = dir / "before-write.svo";
-    {
-        std::ofstream out(mine, std::ios::binary);
-        out << std::string(40, '\x77');
-    }
+    put(mine, std::string(40, '\x77'));
     const BackupResult r = write_backup_file(mine, ReferenceBlock);
     ASSERT_TRUE(r.ok) << testing::said(r.problem);
     EXPECT_EQ(r.file, mine);
@@ -141,9 +112,7 @@ TEST(Backups, OnlyTheNewestAreKept) {
     const ScopedEnv tz("TZ", "UTC0");
     testing::TempDir dir("backups");
     const fs::path folder = dir.path;
-    const auto touch = [&](const std::string& name) {
-        std::ofstream(folder / name, std::ios::binary) << "x";
-    };
+    const auto touch = [&](const std::string& name) { put(folder / name, "x"); };
     // The five oldest: two lone seconds, then three of a second whose
     // fourth backup (-11) is among the newest 200. Sorted as plain text,
     // "-10" and "-11" would come before "-2", and "-2" before the plain name.
@@ -231,9 +200,82 @@ TEST(Backups, AreKeptInTheOrderTheyWereWritten) {
     }
 }
 
+// Two windows on one PC back up a servo each through adapters of the same
+// identity in the same second: each keeps its own file, and the name each
+// hands back (which its Restore reads) is the file holding its block.
+TEST(Backups, TwoProgramsBackingUpInTheSameSecondKeepTwoFiles) {
+    const ScopedEnv tz("TZ", "UTC0");
+    testing::TempDir dir("backups");
+    constexpr int Trials = 40;
+    int lost = 0;
+    std::string first_loss;
+    for (int trial = 0; trial < Trials; ++trial) {
+        const fs::path folder = dir / ("trial-" + std::to_string(trial));
+        ConfigBlock blocks[2] = {ReferenceBlock, ReferenceBlock};
+        blocks[0][1] = 0x11;
+        blocks[1][1] = 0x22;
+        int go[2], named[2][2];
+        ASSERT_EQ(::pipe(go), 0);
+        pid_t children[2];
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_EQ(::pipe(named[i]), 0);
+            children[i] = ::fork();
+            ASSERT_GE(children[i], 0);
+            if (children[i] == 0) {
+                // Both start when the parent closes its end of go.
+                ::close(go[1]);
+                char c;
+                [[maybe_unused]] const ssize_t n = ::read(go[0], &c, 1);
+                const BackupResult r = write_backup(folder, blocks[i], 0x05, Noon);
+                const std::string name = r.ok ? r.file.string() : "failed: " + testing::said(r.problem);
+                [[maybe_unused]] const ssize_t w = ::write(named[i][1], name.data(), name.size());
+                ::_exit(0);
+            }
+            ::close(named[i][1]);
+        }
+        ::close(go[0]);
+        ::close(go[1]);
+        std::string names[2];
+        for (int i = 0; i < 2; ++i) {
+            char buffer[4096];
+            for (ssize_t n; (n = ::read(named[i][0], buffer, sizeof buffer)) > 0;)
+                names[i].append(buffer, size_t(n));
+            ::close(named[i][0]);
+            int status = 0;
+            ::waitpid(children[i], &status, 0);
+        }
+        const bool kept = names[0] != names[1] && file_text(names[0]) == block_text(blocks[0]) &&
+                          file_text(names[1]) == block_text(blocks[1]) && names_in(folder).size() == 2;
+        if (!kept && lost++ == 0) first_loss = names[0] + " and " + names[1];
+    }
+    EXPECT_EQ(lost, 0) << "of " << Trials << " trials, first: " << first_loss;
+}
+
+// Backups hold a servo's settings: only the user may read them, and the
+// folders made for them are the user's alone, whatever the umask.
+TEST(Backups, AreTheUsersAlone) {
+    testing::TempDir dir("backups");
+    const mode_t old_mask = ::umask(022);
+    const fs::path folder = dir / "data" / "kelvo" / "backups";
+    const BackupResult made = write_backup(folder, ReferenceBlock, 0x05, Noon);
+    // And in a folder that was there before, made by someone else.
+    fs::create_directory(dir / "there");
+    const BackupResult there = write_backup(dir / "there", ReferenceBlock, 0x05, Noon);
+    ::umask(old_mask);
+    ASSERT_TRUE(made.ok) << testing::said(made.problem);
+    ASSERT_TRUE(there.ok) << testing::said(there.problem);
+    const auto mode = [](const fs::path& p) {
+        struct stat st {};
+        return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 07777u;
+    };
+    for (const fs::path& file : {made.file, there.file}) EXPECT_EQ(mode(file), 0600u) << file;
+    for (const fs::path& f : {dir / "data", dir / "data" / "kelvo", folder}) EXPECT_EQ(mode(f), 0700u) << f;
+    EXPECT_EQ(mode(dir / "there"), 0755u) << "a folder that was there is left as it is";
+}
+
 TEST(Backups, AFolderOrFileThatCannotBeMadeIsNamed) {
     testing::TempDir dir("backups");
-    std::ofstream(dir / "taken", std::ios::binary) << "a file";
+    put(dir / "taken", "a file");
     fs::create_directory(dir / "folder.svo");
     struct Case {
         const char* what;

@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 
@@ -15,12 +14,14 @@
 #include "session/config_place.h"
 #include "session/last_folder.h"
 #include "session/paths.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
 namespace kelvo {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ScopedEnv;
 
 #ifdef _WIN32
 constexpr const char* UserFolderVariable = "APPDATA";
@@ -28,38 +29,11 @@ constexpr const char* UserFolderVariable = "APPDATA";
 constexpr const char* UserFolderVariable = "XDG_CONFIG_HOME";
 #endif
 
-// Sets one environment variable for the length of a test and puts the old
-// value back after it.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const std::optional<std::string>& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        set(value);
-    }
-    ~ScopedVariable() { set(old_); }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    void set(const std::optional<std::string>& value) {
-#ifdef _WIN32
-        ::_putenv_s(name_.c_str(), value ? value->c_str() : "");
-#else
-        if (value)
-            ::setenv(name_.c_str(), value->c_str(), 1);
-        else
-            ::unsetenv(name_.c_str());
-#endif
-    }
-    std::string name_;
-    std::optional<std::string> old_;
-};
-
 TEST(ConfigPlaceOnEverySystem, AFolderIsWritableOnlyWhenFilesCanBeMadeThere) {
     testing::TempDir dir("place");
     EXPECT_TRUE(folder_writable(dir.path));
     EXPECT_FALSE(folder_writable(dir / "missing"));
-    std::ofstream(dir / "a-file") << "x";
+    testing::put(dir / "a-file", "x");
     EXPECT_FALSE(folder_writable(dir / "a-file"));
     EXPECT_FALSE(folder_writable(fs::path()));
     // Asking leaves nothing behind.
@@ -71,13 +45,13 @@ TEST(ConfigPlaceOnEverySystem, AFolderIsWritableOnlyWhenFilesCanBeMadeThere) {
 TEST(ConfigPlaceOnEverySystem, TheUserFolderComesFromTheSystemsOwnVariable) {
     testing::TempDir dir("place");
     {
-        const ScopedVariable variable(UserFolderVariable, dir.path.string());
+        const ScopedEnv variable(UserFolderVariable, dir.path.string().c_str());
         EXPECT_EQ(user_config_folder(), dir / "kelvo");
     }
     {
         // A relative value says nothing about where the user's folder is:
         // Windows has none then, Linux falls back to HOME.
-        const ScopedVariable variable(UserFolderVariable, std::string("relative"));
+        const ScopedEnv variable(UserFolderVariable, "relative");
 #ifdef _WIN32
         EXPECT_EQ(user_config_folder(), fs::path());
 #else
@@ -115,19 +89,19 @@ TEST(UserFoldersOnEverySystem, BackupsAndStateGoWhereTheSystemKeepsAUsersLocalFi
     testing::TempDir dir("folders");
 #ifdef _WIN32
     {
-        const ScopedVariable local("LOCALAPPDATA", dir.path.string());
+        const ScopedEnv local("LOCALAPPDATA", dir.path.string().c_str());
         EXPECT_EQ(backups_folder(), dir / "kelvo" / "backups");
         EXPECT_EQ(state_folder(), dir / "kelvo");
     }
     for (const std::optional<std::string>& value :
          {std::optional<std::string>("relative"), std::optional<std::string>()}) {
-        const ScopedVariable local("LOCALAPPDATA", value);
+        const ScopedEnv local("LOCALAPPDATA", value ? value->c_str() : nullptr);
         EXPECT_EQ(backups_folder(), fs::path()) << value.value_or("(unset)");
         EXPECT_EQ(state_folder(), fs::path()) << value.value_or("(unset)");
     }
 #else
-    const ScopedVariable data("XDG_DATA_HOME", (dir / "data").string());
-    const ScopedVariable state("XDG_STATE_HOME", (dir / "state").string());
+    const ScopedEnv data("XDG_DATA_HOME", (dir / "data").string().c_str());
+    const ScopedEnv state("XDG_STATE_HOME", (dir / "state").string().c_str());
     EXPECT_EQ(backups_folder(), dir / "data" / "kelvo" / "backups");
     EXPECT_EQ(state_folder(), dir / "state" / "kelvo");
 #endif

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/fake_serial.h"
+#include "tests/support/link_results.h"
 #include "tests/support/temp_dir.h"
 
 namespace kelvo {
@@ -68,20 +69,20 @@ TEST_F(ConnectionTest, ConnectionPollStates) {
     select_board(settings, 2);
     change = poll_connection(*port, last_connected);
     EXPECT_FALSE(change.changed);
-    EXPECT_TRUE(port->port_open());
+    EXPECT_TRUE(port->is_open());
 
     // Another port while connected: closed at once, reopened by the next tick
     // without a visible change.
     port->confirm_link();
     settings.changed = false;
     select_port(*port, settings, 4);
-    EXPECT_FALSE(port->port_open());
+    EXPECT_FALSE(port->is_open());
     EXPECT_FALSE(port->link_confirmed());
     EXPECT_EQ(settings.link.port_row, 4);
     EXPECT_TRUE(settings.changed);
     change = poll_connection(*port, last_connected);
     EXPECT_FALSE(change.changed);
-    EXPECT_TRUE(port->port_open());
+    EXPECT_TRUE(port->is_open());
     EXPECT_EQ(fake->last_path(), (dir / "ports" / "COM5").string());
 
     // Another port that does not open: the window switches to not connected.
@@ -99,13 +100,13 @@ TEST_F(ConnectionTest, ConnectionPollStates) {
     port->confirm_link();
     fake->unplug();
     uint8_t buffer[4];
-    EXPECT_FALSE(port->LinkSend(kMessage.data(), 4));
-    EXPECT_EQ(port->LinkReceive(buffer, 4), 0);
-    EXPECT_TRUE(port->port_open()) << "a failed exchange alone does not close the port";
+    EXPECT_FALSE(port->send(kMessage.data(), 4));
+    EXPECT_EQ(port->receive(buffer, 4).status, ReceiveStatus::NoReply);
+    EXPECT_TRUE(port->is_open()) << "a failed exchange alone does not close the port";
     change = poll_connection(*port, last_connected);
     EXPECT_TRUE(change.changed);
     EXPECT_FALSE(change.connected);
-    EXPECT_FALSE(port->port_open());
+    EXPECT_FALSE(port->is_open());
     EXPECT_FALSE(port->link_confirmed());
     EXPECT_FALSE(poll_connection(*port, last_connected).connected);
     fake->plug_in();

@@ -4,8 +4,6 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "session/session.h"
@@ -17,15 +15,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string file_text(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void write_text(const fs::path& p, const std::string& text) {
-    std::ofstream out(p, std::ios::binary);
-    out << text;
-}
+using testing::file_text;
+using testing::put;
 
 TEST(StateFolder, FollowsXdgStateHomeThenHome) {
     struct Case {
@@ -84,7 +75,7 @@ TEST(LastFolderFile, OddContentsGiveNoFolder) {
         {"last_folder=/a\n" + std::string(70 * 1024, 'x') + "\n", ""},  // too large to be ours
     };
     for (const Case& c : cases) {
-        write_text(state, c.text);
+        put(state, c.text);
         EXPECT_EQ(read_last_folder(state), fs::path(c.expected)) << c.text.substr(0, 60);
     }
     fs::remove(state);
@@ -97,7 +88,7 @@ TEST(LastFolderFile, RefusesWhatItCannotKeep) {
     const testing::TempDir dir("state");
     // A regular file where the state folder should be: the folder cannot be
     // made, and nothing throws.
-    write_text(dir / "blocked", "x");
+    put(dir / "blocked", "x");
     const std::string blocked = write_last_folder(dir / "blocked" / "kelvo" / LastFolderFile, dir.path);
     EXPECT_NE(blocked.find("cannot make the state folder"), std::string::npos) << blocked;
     EXPECT_EQ(read_last_folder(dir / "blocked" / "kelvo" / LastFolderFile), fs::path());
@@ -137,7 +128,7 @@ TEST(LastFolder, StartsWhereTheLastFileWasChosen) {
 
 TEST(LastFolder, RemembersForTheRunWhenTheStateFolderCannotBeWritten) {
     const testing::TempDir dir("state");
-    write_text(dir / "blocked", "x");
+    put(dir / "blocked", "x");
     LastFolder run(dir / "blocked" / LastFolderFile);
     run.load();
     EXPECT_NE(run.remember(dir / "a.svo"), "");

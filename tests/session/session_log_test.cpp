@@ -3,11 +3,7 @@
 // result line.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,6 +16,7 @@
 #include "session/session.h"
 #include "tests/support/fake_adapter.h"
 #include "tests/support/fake_serial.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
 namespace kelvo {
@@ -27,6 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Answer = testing::SimulatedAdapter::Answer;
+using testing::ScopedEnv;
 
 // A line without its time, the first word.
 std::string untimed(const std::string& line) { return line.substr(line.find(' ') + 1); }
@@ -39,6 +37,7 @@ protected:
         options.log_file = log;
         if (traced) options.trace = trace;
         options.program = "kelvo-cli";
+        options.log_lost = [this](const FileProblem& p) { told.push_back(p); };
         auto device = std::make_unique<FakeSerial>();
         fake = device.get();
         options.device = std::move(device);
@@ -55,7 +54,46 @@ protected:
     FakeSerial* fake = nullptr;
     testing::SimulatedAdapter adapter;
     std::unique_ptr<Session> session;
+    std::vector<FileProblem> told;  // what log_lost was told
 };
+
+// A log or a trace that cannot be written never stops a transfer: the
+// session says so once for each file, naming it, and remembers it (for
+// kelvo-cli's exit status). A file that can be written is told nothing.
+TEST_F(SessionLogTest, ALineThatCannotBeWrittenIsToldOncePerFile) {
+    struct Case {
+        const char* what;
+        bool log_blocked, trace_blocked;
+    } cases[] = {
+        {"both written", false, false},
+        {"the log cannot be written", true, false},
+        {"the trace cannot be written", false, true},
+        {"neither can be written", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        session.reset();  // the last one's closing is traced too
+        fs::remove_all(dir / "state");
+        told.clear();
+        // A folder in a file's place: nothing can be appended to it.
+        if (c.log_blocked) fs::create_directories(log);
+        if (c.trace_blocked) fs::create_directories(trace);
+        Session& s = make(true);
+        EXPECT_EQ(s.read_config().kind, ResultSuccess);
+        EXPECT_EQ(s.write_config().kind, ResultSuccess);
+        EXPECT_EQ(s.support_log_lost(), c.log_blocked);
+        EXPECT_EQ(s.trace_lost(), c.trace_blocked);
+        std::vector<FileProblem> expected;
+        if (c.trace_blocked)
+            expected.push_back({FileStep::WriteTrace, FileWhy::Errno, path_text(trace), EISDIR, 0});
+        if (c.log_blocked)
+            expected.push_back({FileStep::WriteLog, FileWhy::Errno, path_text(log), EISDIR, 0});
+        EXPECT_EQ(told, expected);
+        if (!c.log_blocked) {
+            EXPECT_EQ(testing::lines_of_file(log).size(), 2u);
+        }
+    }
+}
 
 TEST_F(SessionLogTest, EveryTransferAddsOneLine) {
     Session& s = make(false);
@@ -160,28 +198,6 @@ TEST_F(SessionLogTest, TracingChangesNothingOnTheLine) {
     ASSERT_FALSE(plain.empty());
     EXPECT_EQ(traced, plain);
 }
-
-// Sets an environment variable for one scope, then puts back what was there.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        set(value);
-    }
-    ~ScopedEnv() { set(old_ ? old_->c_str() : nullptr); }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-    void set(const char* value) const {
-        if (value)
-            ::setenv(name_, value, 1);
-        else
-            ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 TEST(LogPlace, TheStateFolderHoldsTheLogAndTheTraceWhenAskedFor) {
     const ScopedEnv trace("KELVO_TRACE", nullptr), state("XDG_STATE_HOME", "/srv/state"),

@@ -5,8 +5,6 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -25,12 +23,7 @@ namespace kelvo {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string crlf(std::initializer_list<const char*> lines) {
-    std::string text;
-    for (const char* line : lines) text += std::string(line) + "\r\n";
-    return text;
-}
+using testing::crlf;
 
 // A session over a fake device, its settings file and ports/ folder in a
 // temporary folder.
@@ -50,16 +43,8 @@ protected:
     }
     Session& make() { return make(file); }
 
-    void write(const std::string& bytes) const {
-        std::ofstream out(file, std::ios::binary);
-        out << bytes;
-    }
-    std::string read() const {
-        std::ifstream in(file, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    void write(const std::string& bytes) const { testing::put(file, bytes); }
+    std::string read() const { return testing::file_text(file); }
 
     testing::TempDir dir{"session"};
     fs::path file = dir / "kelvo.dat";
@@ -380,22 +365,15 @@ TEST_F(SessionTest, SavingReplacesTheFileAsAWhole) {
 
     // A longer file keeps nothing of its tail, so it opens again.
     const fs::path longer = dir / "longer.svo";
-    {
-        std::ofstream out(longer, std::ios::binary);
-        out << std::string(40, '\x77');
-    }
+    testing::put(longer, std::string(40, '\x77'));
     ASSERT_TRUE(s.save_servo_file(longer.string()).ok);
-    std::ifstream in(longer, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), want_bytes);
+    EXPECT_EQ(testing::file_text(longer), want_bytes);
     EXPECT_TRUE(s.open_servo_file(longer.string()).ok);
 
     // Through a link to a file of mode 0600: the link stays, the file it
     // points at is replaced and keeps its mode.
     const fs::path real = dir / "real.svo", link = dir / "link.svo";
-    {
-        std::ofstream out(real, std::ios::binary);
-        out << std::string(40, '\x77');
-    }
+    testing::put(real, std::string(40, '\x77'));
     fs::permissions(real, fs::perms(0600));
     fs::create_symlink(real, link);
     ASSERT_TRUE(s.save_servo_file(link.string()).ok);
@@ -538,11 +516,6 @@ TEST_F(SessionTest, CompareWithServoSeesTheFieldBeingEditedAndChangesNothing) {
     EXPECT_EQ(failed.read.reason.step, FailedStep::Probe);
 }
 
-std::string file_bytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // The backup a Write keeps is the servo's block as it was; restoring it puts
 // a servo that a Write left half written back as it was, byte for byte,
 // with the bits a Write would have cleared.
@@ -575,7 +548,7 @@ TEST_F(SessionTest, AWriteThatFailsHalfWayIsUndoneFromItsBackup) {
     const BackupResult& backup = s.last_backup();
     ASSERT_TRUE(backup.ok) << testing::said(backup.problem);
     EXPECT_EQ(backup.file.parent_path(), backups);
-    EXPECT_EQ(file_bytes(backup.file), std::string(old.begin(), old.end()));
+    EXPECT_EQ(testing::file_text(backup.file), std::string(old.begin(), old.end()));
 
     adapter.answer = nullptr;
     adapter.requests.clear();
@@ -617,7 +590,7 @@ TEST_F(SessionTest, AWriteKeepsABackupOnlyWhereOneIsAskedFor) {
         backups = c.folder ? data / "kelvo" / "backups" : fs::path();
         if (c.folder_is_a_file) {
             fs::create_directories(backups.parent_path());
-            std::ofstream(backups) << "not a folder";
+            testing::put(backups, "not a folder");
         }
         Session& s = make();
         s.start();
@@ -652,7 +625,7 @@ TEST_F(SessionTest, AWriteKeepsABackupOnlyWhereOneIsAskedFor) {
         EXPECT_EQ(folder_there, c.kept);
         if (c.kept) {
             EXPECT_EQ(b.file.parent_path(), backups);
-            EXPECT_EQ(file_bytes(b.file), std::string(ReferenceBlock.begin(), ReferenceBlock.end()));
+            EXPECT_EQ(testing::file_text(b.file), std::string(ReferenceBlock.begin(), ReferenceBlock.end()));
         }
     }
 }
@@ -699,13 +672,47 @@ TEST_F(SessionTest, TwoRunsKeepWhatEachChanged) {
     }
 }
 
+// A run that leaves the node address as it found it does not write its own
+// copy over the one another run changed, whether the two overlap or one
+// starts after the other has closed.
+TEST_F(SessionTest, ANodeAddressOnlyTheFirstRunChangedIsKept) {
+    auto run = [&] {
+        SessionOptions options;
+        options.settings_file = file;
+        options.ports_parent = dir.path;
+        options.device = std::make_unique<FakeSerial>();
+        auto s = std::make_unique<Session>(std::move(options));
+        s->start();
+        // As the window's first show does with its node-address field.
+        s->take_node_address_text(s->node_address_text());
+        return s;
+    };
+    for (const bool overlapping : {true, false}) {
+        SCOPED_TRACE(overlapping ? "the two runs overlap" : "one after the other");
+        write(crlf({"USB servo register file!", "", "", "0", "4", "2", "25", "Do'nt edit the file!"}));
+        auto first = run();
+        std::unique_ptr<Session> second;
+        if (overlapping) second = run();
+        first->select_board(2);
+        EXPECT_TRUE(first->take_node_address_text("3C"));
+        EXPECT_FALSE(first->finish().failed());
+        if (!overlapping) second = run();
+        second->choose_language(1);
+        EXPECT_FALSE(second->finish().failed());
+        AppSettings on_disk;
+        ASSERT_TRUE(LoadSettings(on_disk, file).existed);
+        EXPECT_EQ(on_disk.link.node_address, 0x3C) << "the first run's";
+        EXPECT_EQ(on_disk.language, 1) << "the second run's";
+    }
+}
+
 TEST_F(SessionTest, ABackupFileThatCannotBeUsedIsRefusedBeforeAnythingIsSent) {
     Session& s = make();
     s.start();
     testing::SimulatedAdapter adapter;
     adapter.attach(*fake);
     ASSERT_TRUE(s.poll_connection().connected);
-    std::ofstream(dir / "short.svo", std::ios::binary) << "12345";
+    testing::put(dir / "short.svo", "12345");
     const struct {
         fs::path file;
         const char* says;

@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "session/paths.h"
 #include "tests/support/file_words.h"
@@ -16,19 +15,12 @@ namespace kelvo {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::crlf;
 
 class SettingsFileTest : public ::testing::Test {
 protected:
-    void write(const std::string& bytes) {
-        std::ofstream out(file_, std::ios::binary);
-        out << bytes;
-    }
-    std::string read() const {
-        std::ifstream in(file_, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    void write(const std::string& bytes) { testing::put(file_, bytes); }
+    std::string read() const { return testing::file_text(file_); }
     std::vector<std::string> leftovers() const {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(dir_.path))
@@ -39,12 +31,6 @@ protected:
     testing::TempDir dir_{"settings"};
     fs::path file_ = dir_ / "kelvo.dat";
 };
-
-std::string crlf(std::initializer_list<const char*> lines) {
-    std::string text;
-    for (const char* line : lines) text += std::string(line) + "\r\n";
-    return text;
-}
 
 TEST(SettingsLines, LineEndsAndMarks) {
     struct Case {
@@ -166,6 +152,103 @@ TEST(SettingsFileText, EightLinesEachEndingInCrLf) {
                                            "AB", "Do'nt edit the file!"}));
 }
 
+// Two runs over one file: what this run changed since it read the file wins
+// over what another run wrote meanwhile; everything else, the reserved lines
+// included, is the file's as it is now.
+TEST(MergedSettings, EachValueThisRunChangedWinsAndTheRestIsTheFiles) {
+    AppSettings started;  // as this run read the file
+    started.kept_line1 = "r1";
+    started.kept_line2 = "r2";
+    started.language = 0;
+    started.link.port_row = 1;
+    started.link.board_row = 0;
+    started.link.node_address = 0x25;
+    AppSettings on_disk;  // as another run left it since
+    on_disk.kept_line1 = "other r1";
+    on_disk.kept_line2 = "other r2";
+    on_disk.language = 1;
+    on_disk.link.port_row = 5;
+    on_disk.link.board_row = 2;
+    on_disk.link.node_address = 0x7F;
+    struct Case {
+        const char* what;
+        void (*change)(AppSettings&);
+        bool wins;
+    } cases[] = {
+        {"nothing", [](AppSettings&) {}, true},
+        {"the language", [](AppSettings& s) { s.language = 7; }, true},
+        {"the port", [](AppSettings& s) { s.link.port_row = 3; }, true},
+        {"the board", [](AppSettings& s) { s.link.board_row = 1; }, true},
+        {"the node address", [](AppSettings& s) { s.link.node_address = 0x01; }, true},
+        {"the first reserved line", [](AppSettings& s) { s.kept_line1 = "mine"; }, false},
+        {"the second reserved line", [](AppSettings& s) { s.kept_line2 = "mine"; }, false},
+        {"everything",
+         [](AppSettings& s) {
+             s.language = 7;
+             s.link.port_row = 3;
+             s.link.board_row = 1;
+             s.link.node_address = 0x01;
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AppSettings now = started;
+        c.change(now);
+        now.changed = true;
+        AppSettings expected = on_disk;
+        if (c.wins) c.change(expected);
+        const AppSettings out = merged_settings(now, started, on_disk);
+        EXPECT_EQ(settings_file_text(out), settings_file_text(expected));
+        EXPECT_TRUE(out.changed);
+    }
+    // The command line's device is no line of the file, but this run's too.
+    AppSettings now = started;
+    now.link.device_path = "/dev/ttyACM0";
+    EXPECT_EQ(merged_settings(now, started, on_disk).link.device_path, "/dev/ttyACM0");
+    EXPECT_EQ(merged_settings(started, started, on_disk).link.device_path, on_disk.link.device_path);
+}
+
+// Two windows closing at the same moment (a logout) each read the file,
+// merge their change into it and write it: under the lock one does so after
+// the other, so both changes are kept.
+TEST_F(SettingsFileTest, TwoProgramsSavingAtOnceKeepBothChanges) {
+    constexpr int Trials = 200;
+    AppSettings started;
+    started.changed = true;
+    int lost = 0;
+    for (int trial = 0; trial < Trials; ++trial) {
+        ASSERT_TRUE(SaveSettings(started, file_).ok());
+        AppSettings changes[2] = {started, started};
+        changes[0].link.port_row = 3;
+        changes[1].link.board_row = 2;
+        int go[2];
+        ASSERT_EQ(::pipe(go), 0);
+        pid_t children[2];
+        for (int i = 0; i < 2; ++i) {
+            children[i] = ::fork();
+            ASSERT_GE(children[i], 0);
+            if (children[i] == 0) {
+                ::close(go[1]);
+                char c;
+                [[maybe_unused]] const ssize_t n = ::read(go[0], &c, 1);
+                ::_exit(SaveSettingsChanges(changes[i], started, file_).ok() ? 0 : 1);
+            }
+        }
+        ::close(go[0]);
+        ::close(go[1]);
+        for (const pid_t child : children) {
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        AppSettings on_disk;
+        ASSERT_TRUE(LoadSettings(on_disk, file_).ok());
+        if (on_disk.link.port_row != 3 || on_disk.link.board_row != 2) ++lost;
+    }
+    EXPECT_EQ(lost, 0) << "of " << Trials << " trials lost a change";
+}
+
 TEST_F(SettingsFileTest, NoFileReadsNothingAndClearsTheDirtyFlag) {
     AppSettings s;
     s.link.port_row = 4;
@@ -229,10 +312,7 @@ TEST_F(SettingsFileTest, ReplacesTheWholeFileAndKeepsItsMode) {
 
 TEST_F(SettingsFileTest, ASymbolicLinkIsFollowed) {
     const fs::path real = dir_ / "real.dat";
-    {
-        std::ofstream out(real);
-        out << "old";
-    }
+    testing::put(real, "old");
     fs::create_symlink(real, file_);
     AppSettings s;
     s.changed = true;

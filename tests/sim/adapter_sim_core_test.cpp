@@ -28,7 +28,7 @@ Request request(int mode, const Bytes& data) {
 
 Bytes frame_of(int mode, const Bytes& data) {
     uint8_t out[LinkBufferSize];
-    const int n = BuildFrame(mode, data.data(), static_cast<int>(data.size()), out);
+    const int n = build_frame(mode, data.data(), static_cast<int>(data.size()), out);
     return Bytes(out, out + n);
 }
 
@@ -37,7 +37,7 @@ Bytes frame_of(int mode, const Bytes& data) {
 Bytes reply_data(const ReplyPlan& plan, int mode) {
     uint8_t data[LinkBufferSize];
     const int n =
-        ParseFrame(mode, plan.bytes.data(), static_cast<int>(plan.bytes.size()), LinkBufferSize, data);
+        parse_frame(mode, plan.bytes.data(), static_cast<int>(plan.bytes.size()), LinkBufferSize, data).count;
     if (!plan.send || n <= 0) return {};
     return Bytes(data, data + n);
 }

@@ -1,6 +1,6 @@
 // The simulated adapter and its servo answering on a FakeSerial, for tests
 // that want exact byte sequences without a pseudo-terminal. The model is the
-// simulator's own (tools/adapter_sim_core): every byte the tool writes goes
+// simulator's own (sim/adapter_sim_core.h): every byte the tool writes goes
 // through sim::StreamAssembler, and every request is answered by
 // sim::answer_request on a sim::AdapterState, so the unit tests and
 // kelvo-adapter-sim cannot disagree about what an adapter does. A test can
@@ -110,7 +110,7 @@ struct FakeAdapter : SimulatedAdapter {
     // Opens the port for target as it is now.
     bool open() {
         port->set_target(target);
-        return port->PollConnection();
+        return port->poll_connection();
     }
 
     // The port takes it at open(); a test that changes it later gives it

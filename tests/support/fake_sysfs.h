@@ -8,8 +8,9 @@
 #pragma once
 
 #include <filesystem>
-#include <fstream>
 #include <string>
+
+#include "tests/support/temp_dir.h"
 
 namespace kelvo::testing {
 
@@ -31,7 +32,7 @@ struct FakeSysfs {
         const std::string port = "1-" + std::to_string(++usb_ports_);
         const fs::path device = sys / "devices" / "pci0000:00" / "usb1" / port;
         const auto attribute = [&device](const char* name, const std::string& value) {
-            if (!value.empty()) std::ofstream(device / name) << value << '\n';
+            if (!value.empty()) put(device / name, value + '\n');
         };
         fs::create_directories(device / (port + ":1.0") / tty);
         attribute("idVendor", usb.vendor_id);
@@ -49,7 +50,7 @@ struct FakeSysfs {
         namespace fs = std::filesystem;
         if (device_folder.empty()) {
             fs::create_directories(sys / "class" / "tty" / tty);
-            std::ofstream(dev / tty).put('x');
+            put(dev / tty, "x");
             return;
         }
         fs::create_directories(device_folder);
@@ -63,7 +64,7 @@ private:
         namespace fs = std::filesystem;
         fs::create_directories(sys / "class" / "tty" / tty);
         fs::create_symlink(device_folder, sys / "class" / "tty" / tty / "device");
-        std::ofstream(dev / tty).put('x');
+        put(dev / tty, "x");
     }
     int usb_ports_ = 0;
 };

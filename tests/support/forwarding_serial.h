@@ -1,6 +1,6 @@
 // A serial device that passes every call to a FakeSerial: the test devices
-// that change when input arrives (LineSerial, PieceSerial) derive from it
-// and override only the calls they change.
+// that change when input arrives (LineSerial, PieceSerial) or that watch the
+// link's calls derive from it and override only the calls they change.
 //
 // Header-only.
 #pragma once

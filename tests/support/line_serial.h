@@ -55,10 +55,8 @@ public:
             case When::WhenWaited: when_waited_.push_back(std::move(bytes)); break;
         }
     }
+    // The device inside, which LineBench's adapter answers on.
     FakeSerial& inner() { return inner_; }
-    // Bytes that never arrived: a reply still on its way when the line fell
-    // quiet.
-    size_t still_to_come() const { return after_taken_.size() + when_waited_.size(); }
 
     int read(uint8_t* dest, int count) override {
         const int n = inner_.read(dest, count);
@@ -106,7 +104,7 @@ struct LineBench {
         LinkTarget target;
         target.device_path = "/dev/fake-line";
         port = std::make_unique<Port>(target, std::move(device), "/nonexistent");
-        port->PollConnection();
+        port->poll_connection();
     }
     LineBench(const LineBench&) = delete;
     LineBench& operator=(const LineBench&) = delete;

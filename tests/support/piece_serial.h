@@ -55,13 +55,6 @@ public:
         return false;
     }
 
-    // Puts the next piece in at once (a piece that was there before the
-    // first attempt); false when none is left.
-    bool feed_next() {
-        if (next_ >= pieces_.size()) return false;
-        inner_.feed(pieces_[next_++]);
-        return true;
-    }
     bool pieces_left() const { return next_ < pieces_.size(); }
 
     // Every piece, in order, as one stream.

@@ -23,7 +23,7 @@ constexpr int CommandReplyData = 5;  // the adapter's reply to every command
 // did not take all of it.
 bool send_status(SerialDevice& dev) {
     uint8_t frame[LinkBufferSize];
-    const int n = BuildFrame(Pwm, StatusCommand, sizeof StatusCommand, frame);
+    const int n = build_frame(Pwm, StatusCommand, sizeof StatusCommand, frame);
     return dev.write(frame, n) == n && dev.drain();
 }
 
@@ -45,7 +45,8 @@ Bytes receive_frame(SerialDevice& dev, std::chrono::milliseconds timeout = std::
 // The data bytes of a reply frame, or -1 when the bytes are not one.
 int reply_data(const Bytes& frame) {
     uint8_t data[LinkBufferSize];
-    return ParseFrame(Pwm, frame.data(), int(frame.size()), sizeof data, data);
+    const FrameResult r = parse_frame(Pwm, frame.data(), int(frame.size()), sizeof data, data);
+    return r.taken() ? r.count : -1;
 }
 
 // Runs what on a thread of its own; true when it ended within limit. One that
@@ -186,7 +187,7 @@ TEST_P(StuckPort, NothingWaitsForeverAndClosingEndsInTime) {
         const OpenResult r = dev->open(port);
         ASSERT_TRUE(r.ok()) << port << ": " << r.message;
         uint8_t frame[LinkBufferSize];
-        const int n = BuildFrame(Pwm, StatusCommand, sizeof StatusCommand, frame);
+        const int n = build_frame(Pwm, StatusCommand, sizeof StatusCommand, frame);
         EXPECT_EQ(dev->write(frame, n), n);
         SerialDevice& d = *dev;
         bool drained = true;

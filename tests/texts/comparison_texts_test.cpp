@@ -10,23 +10,14 @@
 
 #include "editor/codec.h"
 #include "editor/editor.h"
+#include "tests/support/encoded_block.h"
 #include "texts/language.h"
 #include "texts/text_table.h"
 
 namespace kelvo {
 namespace {
 
-ConfigBlock encoded(const std::vector<std::string>& assignments) {
-    Editor ed;
-    for (const std::string& text : assignments) {
-        const AssignmentCheck check = check_assignment(ed, text);
-        EXPECT_TRUE(check.ok) << text;
-        apply_assignment(ed, check.assignment);
-    }
-    ConfigBlock block{};
-    EncodeBlock(ed, block);
-    return block;
-}
+using testing::encoded;
 
 TEST(ComparisonTexts, TheWindowsLinesInBothLanguages) {
     ConfigBlock servo = encoded({});

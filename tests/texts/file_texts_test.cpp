@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
+#include <vector>
 
 #include "files/servo_file.h"
 #include "session/backups.h"
@@ -30,7 +30,11 @@ std::string without(std::string text, const std::string& path) {
 // path and the numbers; a path with braces in it is kept as it is.
 TEST(FileProblemText, EveryStepNamesItsPathInBothLanguages) {
     const std::string path = "/tmp/bench {1}.svo";
-    for (int step = int(FileStep::Open); step <= int(FileStep::MakeBackups); ++step) {
+    std::vector<int> steps;
+    for (int step = int(FileStep::Open); step <= int(FileStep::MakeBackups); ++step) steps.push_back(step);
+    steps.push_back(int(FileStep::WriteLog));
+    steps.push_back(int(FileStep::WriteTrace));
+    for (const int step : steps) {
         for (const FileWhy why : {FileWhy::Errno, FileWhy::NotRegular, FileWhy::TooLarge}) {
             const FileProblem p{FileStep(step), why, path, ENOENT, 4711};
             const std::string chinese = file_problem_text(p, LanguageChinese);
@@ -49,6 +53,19 @@ TEST(FileProblemText, EveryStepNamesItsPathInBothLanguages) {
     }
     EXPECT_EQ(file_problem_text({}, LanguageChinese), "");
     EXPECT_EQ(file_problem_text({}, LanguageEnglish), "");
+}
+
+// A name's control characters are shown as \xHH in either language, the
+// window's and the command line's, whatever the step.
+TEST(FileProblemText, ControlCharactersInANameAreShownAsTheirBytes) {
+    const std::string path = "/tmp/a\x1B[2J\nb.svo";
+    const std::string shown = "/tmp/a\\x1B[2J\\x0Ab.svo";
+    for (const FileWhy why : {FileWhy::Errno, FileWhy::ReadOnly})
+        for (const int language : {LanguageChinese, LanguageEnglish}) {
+            const std::string text = file_problem_text({FileStep::Open, why, path, ENOENT, 0}, language);
+            EXPECT_NE(text.find(shown), std::string::npos) << text;
+            EXPECT_EQ(text.find('\x1B'), std::string::npos) << text;
+        }
 }
 
 TEST(FileProblemText, TheSystemsWordsInChineseWhereKnown) {
@@ -73,7 +90,7 @@ TEST(FileProblemText, TheFilesReportTheirProblems) {
               "cannot open " + missing + ": No such file or directory");
 
     const std::string small = (dir / "small.svo").string();
-    std::ofstream(small, std::ios::binary) << "12345";
+    testing::put(small, "12345");
     const FileResult five = read_servo_file(small, block);
     EXPECT_EQ(file_problem_text(five.problem, LanguageChinese), small + " 有 5 字节；舵机文件正好是 32 字节");
     EXPECT_EQ(file_problem_text(five.problem, LanguageEnglish),
@@ -98,7 +115,7 @@ TEST(FileProblemText, TheFilesReportTheirProblems) {
     EXPECT_EQ(file_problem_text(load.problem, LanguageEnglish),
               "cannot read the settings file " + (dir / "kelvo.dat").string() + ": " + not_regular[1]);
 
-    std::ofstream(dir / "blocked") << "x";
+    testing::put(dir / "blocked", "x");
     const BackupResult backup = write_backup(dir / "blocked" / "backups", block, 5, {});
     EXPECT_EQ(backup.problem.step, FileStep::MakeBackups);
     EXPECT_EQ(file_problem_text(backup.problem, LanguageChinese),

@@ -62,7 +62,7 @@ TEST(PortTexts, PermissionHintNamesTheOwningGroupButNeverAdvisesJoiningRoot) {
 TEST(PortTexts, ARefusedOpeningSaysWhyAndWhatToDo) {
     const testing::TempDir dir("port-texts");
     fs::create_directories(dir.path / "ports");
-    std::ofstream(dir.path / "ports" / "COM2");
+    std::ofstream(dir.path / "ports" / "COM2").close();
     const std::string com2 = (dir.path / "ports" / "COM2").string();
     LinkTarget target;
     target.port_row = 1;
@@ -87,7 +87,7 @@ TEST(PortTexts, ARefusedOpeningSaysWhyAndWhatToDo) {
     };
     for (const Case& c : cases) {
         fake->refuse_open(c.error, c.message);
-        ASSERT_EQ(port.OpenPort(), 255);
+        ASSERT_FALSE(port.open());
         EXPECT_EQ(open_failure_line(port, LanguageEnglish), c.english);
         EXPECT_EQ(open_failure_line(port, LanguageChinese), c.chinese);
         const std::string hint = open_failure_hint(port, LanguageEnglish);
@@ -98,7 +98,7 @@ TEST(PortTexts, ARefusedOpeningSaysWhyAndWhatToDo) {
         EXPECT_EQ(zh.find("\n解决办法："), c.advice ? c.chinese.size() : std::string::npos) << zh;
     }
     fake->plug_in();
-    ASSERT_EQ(port.OpenPort(), 0);
+    ASSERT_TRUE(port.open());
     EXPECT_EQ(open_failure_text(port, LanguageEnglish), "");
     EXPECT_EQ(open_failure_hint(port, LanguageChinese), "");
 }

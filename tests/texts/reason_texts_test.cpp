@@ -31,7 +31,7 @@ bool braces_left(const std::string& text) {
 
 TEST(ReasonTexts, NamesAreUniqueAndEveryRowHasBothTexts) {
     std::set<std::string_view> names;
-    for (const ReasonRow& row : ReasonTexts) {
+    for (const TextRow& row : ReasonTexts) {
         EXPECT_TRUE(names.insert(row.name).second) << "duplicate row " << row.name;
         EXPECT_FALSE(row.chinese.empty()) << row.name;
         EXPECT_FALSE(row.english.empty()) << row.name;

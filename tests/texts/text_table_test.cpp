@@ -19,14 +19,14 @@ TEST(TextTable, NamesAreUniqueAndEveryRowHasBothTexts) {
 
 // Every row is found by its own name, with its own texts: a lookup that
 // stopped early, skipped a row or mixed up the columns would show here.
-TEST(LookupText, FindsEveryRowByItsName) {
+TEST(TextTableLookup, FindsEveryRowByItsName) {
     for (const TextRow& row : TextTable) {
-        EXPECT_EQ(LookupText(row.name, LanguageChinese), row.chinese) << row.name;
-        EXPECT_EQ(LookupText(row.name, LanguageEnglish), row.english) << row.name;
+        EXPECT_EQ(text_in(TextTable, row.name, LanguageChinese), row.chinese) << row.name;
+        EXPECT_EQ(text_in(TextTable, row.name, LanguageEnglish), row.english) << row.name;
     }
 }
 
-TEST(LookupText, GivesTheTextOfTheLanguage) {
+TEST(TextTableLookup, GivesTheTextOfTheLanguage) {
     struct Case {
         const char* name;
         int language;
@@ -51,22 +51,22 @@ TEST(LookupText, GivesTheTextOfTheLanguage) {
         {"ConpLabel", 1, "Norvat"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(LookupText(c.name, c.language), c.text) << c.name << " " << c.language;
+        EXPECT_EQ(text_in(TextTable, c.name, c.language), c.text) << c.name << " " << c.language;
 }
 
-TEST(LookupText, UnknownNamesAndOtherCasesFindNothing) {
-    EXPECT_EQ(LookupText("PortLabel", 0), "");
-    EXPECT_EQ(LookupText("BoardLabel", 1), "");
-    EXPECT_EQ(LookupText("readbtn", 1), "");
-    EXPECT_EQ(LookupText("READBTN", 0), "");
-    EXPECT_EQ(LookupText("ReadBtn ", 0), "");
-    EXPECT_EQ(LookupText("", 0), "");
+TEST(TextTableLookup, UnknownNamesAndOtherCasesFindNothing) {
+    EXPECT_EQ(text_in(TextTable, "PortLabel", 0), "");
+    EXPECT_EQ(text_in(TextTable, "BoardLabel", 1), "");
+    EXPECT_EQ(text_in(TextTable, "readbtn", 1), "");
+    EXPECT_EQ(text_in(TextTable, "READBTN", 0), "");
+    EXPECT_EQ(text_in(TextTable, "ReadBtn ", 0), "");
+    EXPECT_EQ(text_in(TextTable, "", 0), "");
 }
 
-TEST(LookupText, AnyLanguageButChineseReadsEnglish) {
+TEST(TextTableLookup, AnyLanguageButChineseReadsEnglish) {
     for (int language : {1, 2, 7, -1, 1000000})
-        EXPECT_EQ(LookupText("ReadBtn", language), "Read Config") << language;
-    EXPECT_EQ(LookupText("ReadBtn", 0), "读配置");
+        EXPECT_EQ(text_in(TextTable, "ReadBtn", language), "Read Config") << language;
+    EXPECT_EQ(text_in(TextTable, "ReadBtn", 0), "读配置");
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
     LinkTarget target;
     target.device_path = sim.slave_path;
     Port port(target, std::make_unique<PosixSerial>(), "/nonexistent");
-    if (!port.PollConnection()) {
+    if (!port.poll_connection()) {
         std::fprintf(stderr, "cannot open %s: %s\n", sim.slave_path.c_str(),
                      port.last_open_message().c_str());
         return 2;

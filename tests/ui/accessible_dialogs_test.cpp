@@ -16,6 +16,7 @@
 #include "ui/progress_dialog.h"
 
 using kelvo::test::Harness;
+using kelvo::test::type_into;
 
 namespace {
 
@@ -55,10 +56,7 @@ private slots:
         Harness h;
         h.make();
         h.answer_as_adapter();
-        auto* neutral = h.find<QLineEdit>("NeuEdit");
-        neutral->setFocus(Qt::MouseFocusReason);
-        neutral->selectAll();
-        QTest::keyClicks(neutral, QStringLiteral("1520"));
+        type_into(h.find<QLineEdit>("NeuEdit"), QStringLiteral("1520"));
         QTest::mouseClick(h.find("CompareBtn"), Qt::LeftButton);
         QCOMPARE(h.comparisons.size(), size_t(1));
         const QString said = accessible(h.find("CompareForm"), QAccessible::Description);

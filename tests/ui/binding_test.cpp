@@ -14,17 +14,12 @@
 #include "harness.h"
 
 using kelvo::test::Harness;
+using kelvo::test::type_and_leave;
+using kelvo::test::type_into;
 
 namespace {
 
 QLineEdit* edit(Harness& h, const char* name) { return h.find<QLineEdit>(name); }
-
-// Puts the focus in a field and types over its text.
-void type_into(QLineEdit* field, const QString& text) {
-    field->setFocus(Qt::MouseFocusReason);
-    field->selectAll();
-    QTest::keyClicks(field, text);
-}
 
 }  // namespace
 
@@ -100,8 +95,7 @@ private slots:
         QCOMPARE(md->text(), QStringLiteral("98"));
         QCOMPARE(QString::fromStdString(h_->editor().max_duty.text), QStringLiteral("98"));
         // A text that is no number gives the last valid value back.
-        type_into(md, QStringLiteral("abc"));
-        QTest::keyClick(md, Qt::Key_Tab);
+        type_and_leave(md, QStringLiteral("abc"));
         QCOMPARE(md->text(), QStringLiteral("98"));
     }
 

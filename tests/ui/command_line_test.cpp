@@ -8,11 +8,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "session/last_folder.h"
+#include "tests/support/temp_dir.h"
 #include "tests/ui/harness.h"
 #include "ui/window_arguments.h"
 
@@ -95,6 +95,23 @@ private slots:
         QTest::newRow("the first fault")
             << QStringList{"a.svo", "b.svo", "--bogus"} << Action::ExtraFile << ""
             << "b.svo";
+        // The toolkit's options, read before it starts, are passed over
+        // with their values, which are no file.
+        QTest::newRow("a toolkit option's value")
+            << QStringList{"-style", "fusion", "a.svo"} << Action::Run << "a.svo"
+            << "";
+        QTest::newRow("toolkit options of each form")
+            << QStringList{"--platform", "offscreen", "-reverse", "-style=fusion", "a.svo", "-display", ":0"}
+            << Action::Run << "a.svo"
+            << "";
+        QTest::newRow("a fault after a toolkit option")
+            << QStringList{"-platform", "offscreen", "--bogus"} << Action::UnknownOption << ""
+            << "--bogus";
+        QTest::newRow("two files beside a toolkit option")
+            << QStringList{"a.svo", "-qwindowtitle", "b.svo", "c.svo"} << Action::ExtraFile << ""
+            << "c.svo";
+        QTest::newRow("no toolkit option after --") << QStringList{"--", "-style"} << Action::Run << "-style"
+                                                    << "";
     }
 
     void arguments() {
@@ -123,6 +140,10 @@ private slots:
     }
 
     void an_argument_it_cannot_take_is_a_usage_error() {
+        // Before the toolkit starts: without a display too.
+        const Ran no_display = run(Kelvo, {QStringLiteral("--bogus")}, without_display());
+        QCOMPARE(no_display.status, 2);
+        QCOMPARE(no_display.err, QStringLiteral("kelvo: unknown option '--bogus'; see kelvo --help\n"));
         QProcessEnvironment env = without_display();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         const Ran unknown = run(Kelvo, {QStringLiteral("--bogus")}, env);
@@ -150,7 +171,7 @@ private slots:
         const fs::path bench = root / "bench";
         fs::create_directories(bench);
         // Any 32 bytes make a servo file.
-        std::ofstream(bench / "servo.svo", std::ios::binary) << std::string(32, '\0');
+        kelvo::testing::put(bench / "servo.svo", std::string(32, '\0'));
 
         QProcessEnvironment env = without_display();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));

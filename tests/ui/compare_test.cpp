@@ -12,14 +12,9 @@
 #include "harness.h"
 
 using kelvo::test::Harness;
+using kelvo::test::type_into;
 
 namespace {
-
-void type_into(QLineEdit* field, const QString& text) {
-    field->setFocus(Qt::MouseFocusReason);
-    field->selectAll();
-    QTest::keyClicks(field, text);
-}
 
 const QString Kept =
     QStringLiteral("The protection settings are not compared: a Write keeps the servo's own.");

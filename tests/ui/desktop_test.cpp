@@ -16,13 +16,14 @@
 #include <QWheelEvent>
 #include <QtTest>
 #include <filesystem>
-#include <fstream>
 
 #include "harness.h"
 #include "session/last_folder.h"
+#include "tests/support/temp_dir.h"
 #include "ui/result_dialog.h"
 
 using kelvo::test::Harness;
+using kelvo::test::type_into;
 namespace fs = std::filesystem;
 
 namespace {
@@ -69,9 +70,7 @@ private slots:
         // A field being edited keeps the focus: the keys press the tool
         // buttons as a click would.
         auto* db = h.find<QLineEdit>("DBEdit");
-        db->setFocus(Qt::MouseFocusReason);
-        db->selectAll();
-        QTest::keyClicks(db, QStringLiteral("7"));
+        type_into(db, QStringLiteral("7"));
 
         const fs::path saved = h.folder() / "keys.svo";
         h.choices.push_back(qpath(saved));
@@ -230,7 +229,7 @@ private slots:
 
     void a_state_folder_that_cannot_be_written_stops_nothing() {
         Harness h;
-        std::ofstream(h.folder() / "blocked") << "a file where a folder should be";
+        kelvo::testing::put(h.folder() / "blocked", "a file where a folder should be");
         h.state_folder = h.folder() / "blocked" / "kelvo";
         h.make();
         h.find<QTimer>("Timer1")->stop();
@@ -302,7 +301,7 @@ private slots:
         Harness h;
         h.make();
         const fs::path small = h.folder() / "small.svo";
-        std::ofstream(small, std::ios::binary) << "12345";
+        kelvo::testing::put(small, "12345");
         h.find<QAction>("pChinese")->trigger();
         h.choices.push_back(qpath(small));
         QTest::mouseClick(h.find("OpenBtn"), Qt::LeftButton);

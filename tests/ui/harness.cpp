@@ -6,10 +6,9 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
-#include <fstream>
-#include <sstream>
 
 #include "link/system_serial.h"
+#include "tests/support/temp_dir.h"
 #include "ui/about_dialog.h"
 #include "ui/compare_dialog.h"
 #include "ui/result_dialog.h"
@@ -32,17 +31,9 @@ std::filesystem::path Harness::settings_file() const {
     return settings_path.empty() ? folder() / "kelvo.dat" : settings_path;
 }
 
-void Harness::write_settings(const std::string& bytes) const {
-    std::ofstream out(settings_file(), std::ios::binary);
-    out << bytes;
-}
+void Harness::write_settings(const std::string& bytes) const { testing::put(settings_file(), bytes); }
 
-std::string Harness::read_settings() const {
-    std::ifstream in(settings_file(), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string Harness::read_settings() const { return testing::file_text(settings_file()); }
 
 bool Harness::settings_exist() const { return std::filesystem::exists(settings_file()); }
 
@@ -158,6 +149,17 @@ QString text_of(ui::MainWindow& window, const char* name) {
     if (auto* l = qobject_cast<QLabel*>(obj)) return l->text();
     if (auto* a = qobject_cast<QAction*>(obj)) return a->text();
     return QStringLiteral("<no %1>").arg(QString::fromLatin1(name));
+}
+
+void type_into(QLineEdit* field, const QString& text) {
+    QTest::mouseClick(field, Qt::LeftButton);
+    field->selectAll();
+    QTest::keyClicks(field, text);
+}
+
+void type_and_leave(QLineEdit* field, const QString& text) {
+    type_into(field, text);
+    QTest::keyClick(field, Qt::Key_Tab);
 }
 
 }  // namespace kelvo::test

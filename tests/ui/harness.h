@@ -3,6 +3,7 @@
 // would show. Controls are found as a user's tools find them: by name.
 #pragma once
 
+#include <QLineEdit>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -139,6 +140,12 @@ private:
 
 // The caption of the window's control of that name (button, label, action).
 QString text_of(ui::MainWindow& window, const char* name);
+
+// Puts the focus in a field with a click, as a user does, and types text
+// over what it holds. The field keeps the focus.
+void type_into(QLineEdit* field, const QString& text);
+// The same, then Tab to the next field, as a user leaves a value typed.
+void type_and_leave(QLineEdit* field, const QString& text);
 
 }  // namespace kelvo::test
 

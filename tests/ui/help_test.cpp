@@ -14,9 +14,9 @@
 #include <QToolButton>
 #include <QtTest>
 #include <filesystem>
-#include <fstream>
 
 #include "harness.h"
+#include "tests/support/temp_dir.h"
 #include "ui/about_dialog.h"
 
 using kelvo::test::Harness;
@@ -198,7 +198,7 @@ private slots:
         QTemporaryDir dir;
         const fs::path state = fs::path(dir.path().toStdString()) / "state";
         fs::create_directories(state);
-        std::ofstream(state / "kelvo.log") << "a line\n";
+        kelvo::testing::put(state / "kelvo.log", "a line\n");
         kelvo::ui::AboutFacts facts;
         facts.log = {qpath(state / "kelvo.log"), qpath(state)};
         std::vector<QString> opened;

@@ -57,8 +57,11 @@ QMap<QString, QString> captions(kelvo::ui::MainWindow& window) {
 void check_language(kelvo::ui::MainWindow& window, int language, const QMap<QString, QString>& at_start) {
     const QMap<QString, QString> now = captions(window);
     for (auto it = now.cbegin(); it != now.cend(); ++it) {
-        QString row = QString::fromStdString(kelvo::LookupText(it.key().toStdString(), language));
-        if (row.isEmpty()) row = QString::fromStdString(kelvo::window_text(it.key().toStdString(), language));
+        QString row =
+            QString::fromStdString(kelvo::text_in(kelvo::TextTable, it.key().toStdString(), language));
+        if (row.isEmpty())
+            row =
+                QString::fromStdString(kelvo::text_in(kelvo::WindowTexts, it.key().toStdString(), language));
         const bool dialog = it.key() == QLatin1String("MsgLabel") || it.key() == QLatin1String("OkBtn");
         if (row.isEmpty() || dialog) {
             QCOMPARE(it.value(), at_start.value(it.key()));

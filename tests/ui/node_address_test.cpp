@@ -14,16 +14,12 @@
 #include <filesystem>
 
 #include "harness.h"
+#include "tests/support/temp_dir.h"
 
 using kelvo::test::Harness;
+using kelvo::testing::crlf;
 
 namespace {
-
-std::string crlf(std::initializer_list<const char*> lines) {
-    std::string text;
-    for (const char* line : lines) text += std::string(line) + "\r\n";
-    return text;
-}
 
 // A settings file with the board row and node address given.
 std::string settings_with(const char* board, const char* node) {

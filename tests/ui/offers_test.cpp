@@ -13,22 +13,16 @@
 #include <QTimer>
 #include <QtTest>
 #include <filesystem>
-#include <fstream>
 
 #include "harness.h"
 #include "session/settings_file.h"
+#include "tests/support/temp_dir.h"
 
 using kelvo::test::Harness;
+using kelvo::test::type_and_leave;
 namespace fs = std::filesystem;
 
 namespace {
-
-void type_into(QLineEdit* field, const QString& text) {
-    QTest::mouseClick(field, Qt::LeftButton);
-    field->selectAll();
-    QTest::keyClicks(field, text);
-    QTest::keyClick(field, Qt::Key_Tab);
-}
 
 void click(Harness& h, const char* name) { QTest::mouseClick(h.find(name), Qt::LeftButton); }
 
@@ -68,7 +62,7 @@ private slots:
         auto& adapter = h.answer_as_adapter();
         QVERIFY(shows_connected(h, true));
         const kelvo::ConfigBlock before = adapter.servo;
-        type_into(h.find<QLineEdit>("NeuEdit"), QStringLiteral("1600"));
+        type_and_leave(h.find<QLineEdit>("NeuEdit"), QStringLiteral("1600"));
         pull_at_byte_21(h, adapter);
 
         click(h, "WriteBtn");
@@ -147,7 +141,7 @@ private slots:
         QApplication::setActiveWindow(&window);
         auto& adapter = h.answer_as_adapter();
         QVERIFY(shows_connected(h, true));
-        type_into(h.find<QLineEdit>("NeuEdit"), QStringLiteral("1600"));
+        type_and_leave(h.find<QLineEdit>("NeuEdit"), QStringLiteral("1600"));
         pull_at_byte_21(h, adapter);
         click(h, "WriteBtn");
         QWidget* notice = h.find("RestorePanel");
@@ -177,12 +171,12 @@ private slots:
     // being the answer that writes nothing; in both languages.
     void a_write_without_a_backup_asks_first() {
         Harness h;
-        std::ofstream(h.folder() / "backups") << "a file where the backups folder goes";
+        kelvo::testing::put(h.folder() / "backups", "a file where the backups folder goes");
         h.make();
         auto& adapter = h.answer_as_adapter();
         QVERIFY(shows_connected(h, true));
         const kelvo::ConfigBlock before = adapter.servo;
-        type_into(h.find<QLineEdit>("NeuEdit"), QStringLiteral("1600"));
+        type_and_leave(h.find<QLineEdit>("NeuEdit"), QStringLiteral("1600"));
 
         h.answer = false;
         click(h, "WriteBtn");

@@ -10,15 +10,16 @@
 #include <QUrl>
 #include <QtTest>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 
 #include "editor/codec.h"
 #include "harness.h"
 #include "session/last_folder.h"
+#include "tests/support/temp_dir.h"
 #include "ui/servo_file_drops.h"
 
 using kelvo::test::Harness;
+using kelvo::test::type_into;
 namespace fs = std::filesystem;
 
 namespace {
@@ -35,8 +36,8 @@ fs::path gyro_file(Harness& h, const char* name) {
     kelvo::set_text(ed.neutral, "700");
     kelvo::ConfigBlock block{};
     kelvo::EncodeBlock(ed, block);
-    const fs::path file = h.folder() / name;
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(block.data()), block.size());
+    fs::path file = h.folder() / name;
+    kelvo::testing::put(file, block);
     return file;
 }
 
@@ -105,7 +106,7 @@ private slots:
         Harness h;
         h.make();
         const fs::path file = h.folder() / "odd.svo";
-        if (size >= 0) std::ofstream(file, std::ios::binary) << std::string(size_t(size), 'x');
+        if (size >= 0) kelvo::testing::put(file, std::string(size_t(size), 'x'));
         const std::string neutral = h.editor().neutral.text;
         QVERIFY(!h.window().open_servo_file(qpath(file)));
         QCOMPARE(h.editor().neutral.text, neutral);
@@ -127,9 +128,7 @@ private slots:
         h.make();
         const fs::path file = gyro_file(h, "bench.svo");
         auto* neutral = h.find<QLineEdit>("NeuEdit");
-        neutral->setFocus(Qt::MouseFocusReason);
-        neutral->selectAll();
-        QTest::keyClicks(neutral, QStringLiteral("1520"));  // still being typed: counts as an edit
+        type_into(neutral, QStringLiteral("1520"));  // still being typed: counts as an edit
 
         h.answer = false;
         QVERIFY(!h.window().open_servo_file(qpath(file)));

@@ -10,16 +10,7 @@
 #include "harness.h"
 
 using kelvo::test::Harness;
-
-namespace {
-
-void type_into(QLineEdit* field, const QString& text) {
-    field->setFocus(Qt::MouseFocusReason);
-    field->selectAll();
-    QTest::keyClicks(field, text);
-}
-
-}  // namespace
+using kelvo::test::type_into;
 
 class QuestionsTest : public QObject {
     Q_OBJECT

@@ -9,22 +9,17 @@
 #include <QtTest>
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "editor/codec.h"
 #include "harness.h"
+#include "tests/support/temp_dir.h"
 
 using kelvo::test::Harness;
+using kelvo::test::type_and_leave;
+using kelvo::testing::file_text;
+using kelvo::testing::put;
 
 namespace {
-
-std::string read_file(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 QString text(Harness& h, const char* name) { return h.find<QLineEdit>(name)->text(); }
 
@@ -73,8 +68,7 @@ private slots:
         auto& window = h.make();
         h.find<QTimer>("Timer1")->stop();
         const std::filesystem::path bench = h.folder() / "bench.svo";
-        std::ofstream(bench, std::ios::binary)
-            .write(reinterpret_cast<const char*>(kelvo::ReferenceBlock.data()), 32);
+        put(bench, kelvo::ReferenceBlock);
         click(h, "OpenBtn");
         click(h, "SaveBtn");
         QCOMPARE(h.dialogs_shown.size(), size_t(2));
@@ -91,7 +85,8 @@ private slots:
                 QVERIFY(d != nullptr);
                 auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
                 auto* buttons = d->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-                QVERIFY(name != nullptr && buttons != nullptr);
+                QVERIFY(name != nullptr);
+                QVERIFY(buttons != nullptr);
                 QPushButton* accept =
                     buttons->button(dialog.save ? QDialogButtonBox::Save : QDialogButtonBox::Open);
                 QVERIFY(accept != nullptr);
@@ -138,7 +133,7 @@ private slots:
         h.choices.push_back(file);
         click(h, "SaveBtn");
         QVERIFY(h.errors.empty());
-        const std::string bytes = read_file(file.toStdString());
+        const std::string bytes = file_text(file.toStdString());
         QCOMPARE(bytes.size(), size_t(32));
         kelvo::ConfigBlock encoded{};
         kelvo::EncodeBlock(ed, encoded);
@@ -177,10 +172,7 @@ private slots:
         std::string forty(defaults.begin(), defaults.end());
         forty[17] = char(200);  // a left angle of 200
         forty += "TRAILING";
-        {
-            std::ofstream out(path, std::ios::binary);
-            out << forty;
-        }
+        put(path, forty);
         const QString name = QString::fromStdString(path.string());
         const std::vector<std::string> before = texts(h.editor());
         h.choices.push_back(name);
@@ -196,7 +188,7 @@ private slots:
         h.choices.push_back(name);
         click(h, "SaveBtn");
         QCOMPARE(h.errors.size(), size_t(1));
-        const std::string after = read_file(path);
+        const std::string after = file_text(path);
         kelvo::ConfigBlock now{};
         kelvo::EncodeBlock(h.editor(), now);
         QCOMPARE(after, std::string(now.begin(), now.end()));
@@ -226,7 +218,7 @@ private slots:
         if (size >= 0) {
             // Text where the block's bytes would be: values far out of range
             // if it were taken.
-            std::ofstream(path, std::ios::binary) << std::string(size_t(std::min(size, 40)), 'x');
+            put(path, std::string(size_t(std::min(size, 40)), 'x'));
             std::filesystem::resize_file(path, uintmax_t(size));
         } else if (size == -1) {
             std::filesystem::create_directory(path);
@@ -252,16 +244,10 @@ private slots:
     void a_save_shows_what_was_stored() {
         Harness h;
         h.make();
-        auto type_into = [&](const char* name, const QString& text) {
-            auto* field = h.find<QLineEdit>(name);
-            field->setFocus(Qt::MouseFocusReason);
-            field->selectAll();
-            QTest::keyClicks(field, text);
-            QTest::keyClick(field, Qt::Key_Tab);
-        };
-        type_into("DBEdit", QStringLiteral("6.1"));
-        type_into("SRUEdit", QStringLiteral("1550"));
-        type_into("NeuEdit", QStringLiteral("1600"));  // now above the upper limit: shown red
+        type_and_leave(h.find<QLineEdit>("DBEdit"), QStringLiteral("6.1"));
+        type_and_leave(h.find<QLineEdit>("SRUEdit"), QStringLiteral("1550"));
+        // The neutral, now above the upper limit: shown red.
+        type_and_leave(h.find<QLineEdit>("NeuEdit"), QStringLiteral("1600"));
         QVERIFY(h.editor().pulse_upper.red);
         const QString file = QString::fromStdString((h.folder() / "stored.svo").string());
         h.choices.push_back(file);
@@ -271,15 +257,15 @@ private slots:
         QVERIFY(!h.editor().pulse_upper.red);
 
         QTest::mouseClick(h.find("GyroSel"), Qt::LeftButton, {}, QPoint(8, 11));
-        type_into("BTEdit", QStringLiteral("615"));
+        type_and_leave(h.find<QLineEdit>("BTEdit"), QStringLiteral("615"));
         h.choices.push_back(file);
         click(h, "SaveBtn");
         QCOMPARE(text(h, "BTEdit"), QStringLiteral("612"));
         // Saved again unchanged, the file is the same.
-        const std::string first = read_file(file.toStdString());
+        const std::string first = file_text(file.toStdString());
         h.choices.push_back(file);
         click(h, "SaveBtn");
-        QCOMPARE(read_file(file.toStdString()), first);
+        QCOMPARE(file_text(file.toStdString()), first);
     }
 
     void a_failed_save_is_reported_naming_the_file() {
@@ -306,7 +292,7 @@ private slots:
         Harness h;
         h.make();
         const std::filesystem::path file = h.folder() / "locked.svo";
-        std::ofstream(file, std::ios::binary) << std::string(32, '\x11');
+        put(file, std::string(32, '\x11'));
         std::filesystem::permissions(file, std::filesystem::perms(0444));
         h.choices.push_back(QString::fromStdString(file.string()));
         click(h, "SaveBtn");
@@ -314,7 +300,7 @@ private slots:
         QCOMPARE(h.errors[0].title, QStringLiteral("Warning"));
         QVERIFY2(h.errors[0].text.endsWith(QString::fromStdString(file.string()) + " is read-only"),
                  qPrintable(h.errors[0].text));
-        QCOMPARE(read_file(file), std::string(32, '\x11'));
+        QCOMPARE(file_text(file), std::string(32, '\x11'));
     }
 };
 

@@ -17,21 +17,13 @@
 
 #include "harness.h"
 #include "link/com_ports.h"
+#include "tests/support/temp_dir.h"
 #include "texts/text_table.h"
 #include "ui/widgets.h"
 
 using kelvo::test::Harness;
 using kelvo::test::text_of;
-
-namespace {
-
-std::string crlf(std::initializer_list<const char*> lines) {
-    std::string text;
-    for (const char* line : lines) text += std::string(line) + "\r\n";
-    return text;
-}
-
-}  // namespace
+using kelvo::testing::crlf;
 
 class StartAndCloseTest : public QObject {
     Q_OBJECT
@@ -191,7 +183,7 @@ private slots:
         h.make();
         QCOMPARE(h.session().settings().language, language);
         QCOMPARE(h.find<QPushButton>("ReadBtn")->text(),
-                 QString::fromStdString(kelvo::LookupText("ReadBtn", language)));
+                 QString::fromStdString(kelvo::text_in(kelvo::TextTable, "ReadBtn", language)));
         QCOMPARE(h.find<QAction>("pEnglish")->isChecked(), language != 0);
         QCOMPARE(h.find<QComboBox>("PortBox")->currentIndex(), port);
         QCOMPARE(h.find<QComboBox>("BoardBox")->currentIndex(), board);

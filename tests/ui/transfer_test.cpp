@@ -15,24 +15,17 @@
 #include <QtTest>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "editor/codec.h"
 #include "files/servo_file.h"
 #include "harness.h"
+#include "tests/support/temp_dir.h"
 
 using kelvo::test::Harness;
+using kelvo::testing::file_text;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string file_bytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // kelvo-adapter-sim as ports/COM1 of a harness's folder, its servo kept in
 // servo.svo (saved when it stops).
@@ -63,7 +56,7 @@ public:
         process_.terminate();
         process_.waitForFinished(10000);
     }
-    std::string servo() const { return file_bytes(block_); }
+    std::string servo() const { return file_text(block_); }
 
 private:
     Harness& h_;
@@ -302,6 +295,29 @@ private slots:
         QCOMPARE(h.editor().left_angle.text, std::string("200"));
     }
 
+    // The close box, then a signal to end the program, during one transfer:
+    // the signal's close is the one that waits, so the window closes as the
+    // transfer ends, with no result dialog and no question.
+    void a_signal_after_the_close_box_closes_without_a_dialog() {
+        Harness h;
+        Simulator sim(h, bench_block());
+        QVERIFY(sim.start({QStringLiteral("--fault"), QStringLiteral("late:90")}));
+        QVERIFY(connect_window(h));
+        QTimer later;  // lives in this scope, so it never fires into a later test
+        later.setSingleShot(true);
+        QObject::connect(&later, &QTimer::timeout, [&] {
+            h.window().close();
+            h.window().close_without_asking();
+        });
+        later.start(800);
+        QTest::mouseClick(h.find("ReadBtn"), Qt::LeftButton);
+        QVERIFY(h.results.empty());
+        QVERIFY(h.questions.empty());
+        QTRY_VERIFY(!h.window().isVisible());
+        QVERIFY(h.session().finished());
+        QCOMPARE(h.editor().left_angle.text, std::string("200"));
+    }
+
     void a_write_pulled_half_way_is_restored_from_its_backup() {
         Harness h;
         const kelvo::ConfigBlock servo = bench_block();
@@ -363,7 +379,7 @@ private slots:
 
         // The backup is the servo's block from before the Write, and the
         // servo holds it again, byte for byte (byte 0 never travels).
-        const std::string kept = file_bytes(backup);
+        const std::string kept = file_text(backup);
         QCOMPARE(kept.size(), size_t(32));
         QCOMPARE(kept.substr(1), std::string(servo.begin() + 1, servo.end()));
         sim.stop();

@@ -10,26 +10,19 @@
 #include <QTimer>
 #include <QtTest>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "editor/config_block.h"
 #include "files/servo_file.h"
 #include "harness.h"
+#include "tests/support/temp_dir.h"
 
 using kelvo::test::Harness;
+using kelvo::test::type_and_leave;
 namespace fs = std::filesystem;
 
 namespace {
 
 QLineEdit* edit(Harness& h, const char* name) { return h.find<QLineEdit>(name); }
-
-// Puts the focus in a field with a click and types over its text.
-void type_into(QLineEdit* field, const QString& text) {
-    QTest::mouseClick(field, Qt::LeftButton);
-    field->selectAll();
-    QTest::keyClicks(field, text);
-}
 
 void tab(QLineEdit* field) { QTest::keyClick(field, Qt::Key_Tab); }
 
@@ -47,8 +40,7 @@ kelvo::ConfigBlock save(Harness& h, const char* name) {
     h.choices.push_back(QString::fromStdString(file.string()));
     click(h, "SaveBtn");
     kelvo::ConfigBlock block{};
-    std::ifstream in(file, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string bytes = kelvo::testing::file_text(file);
     if (bytes.size() != block.size()) qFatal("the saved file holds %d bytes", int(bytes.size()));
     std::copy(bytes.begin(), bytes.end(), block.begin());
     return block;
@@ -110,8 +102,7 @@ private slots:
         QFETCH(uint, gyro_code);
         Harness& h = *h_;
         QLineEdit* db = edit(h, "DBEdit");
-        type_into(db, ordinary);
-        tab(db);
+        type_and_leave(db, ordinary);
         QCOMPARE(db->text(), ordinary);
 
         click_kind(h, "GyroSel");
@@ -146,8 +137,7 @@ private slots:
             {"uncontimeEdit", "uncontimeLabel", "9.8"},
         };
         for (const auto& f : fields) {
-            type_into(edit(h, f.edit), QString::fromLatin1(f.typed));
-            tab(edit(h, f.edit));
+            type_and_leave(edit(h, f.edit), QString::fromLatin1(f.typed));
         }
         click_kind(h, "GyroSel");
         for (const auto& f : fields) {
@@ -182,13 +172,11 @@ private slots:
         QTest::mouseClick(boost, Qt::LeftButton);
         tab(boost);
         QCOMPARE(boost->text(), QStringLiteral("88"));
-        type_into(boost, QStringLiteral("88"));
-        tab(boost);
+        type_and_leave(boost, QStringLiteral("88"));
         QCOMPARE(boost->text(), QStringLiteral("88"));
         QCOMPARE(kelvo::get_field(save(h, "same.svo"), kelvo::field::boost), 3u);
 
-        type_into(boost, QStringLiteral("89"));
-        tab(boost);
+        type_and_leave(boost, QStringLiteral("89"));
         QCOMPARE(boost->text(), QStringLiteral("80"));  // the user's change takes the 10 µs step
     }
 
@@ -202,8 +190,7 @@ private slots:
         QLineEdit* time = edit(h, "prot1_timeEdit");
         QVERIFY(time->isVisible());
         QCOMPARE(time->text(), QStringLiteral("0"));
-        type_into(time, QStringLiteral("abc"));
-        tab(time);
+        type_and_leave(time, QStringLiteral("abc"));
         QCOMPARE(time->text(), QStringLiteral("0"));
         QCOMPARE(kelvo::get_field(save(h, "zero.svo"), kelvo::field::prot1_time), 0u);
         QCOMPARE(time->text(), QStringLiteral("0"));  // and shows it again after the save
@@ -241,8 +228,7 @@ private slots:
                        {"99999999999999999999", "1640"},
                        {" 1450 ", "1450"}};
         for (const auto& n : numbers) {
-            type_into(neutral, QString::fromLatin1(n.typed));
-            tab(neutral);
+            type_and_leave(neutral, QString::fromLatin1(n.typed));
             QCOMPARE(neutral->text(), QString::fromLatin1(n.shown));
         }
         QCOMPARE(upper->text(), QStringLiteral("Pulse Upper(1450-2500):"));

@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "link/frame.h"
-#include "link/serial_mod.h"
+#include "link/frame_link.h"
 #include "reply_frame.h"
 #include "tests/support/fake_serial.h"
+#include "tests/support/forwarding_serial.h"
+#include "tests/support/link_results.h"
 #include "tests/support/piece_serial.h"
 
 namespace kelvo {
@@ -18,18 +20,22 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using Clock = std::chrono::steady_clock;
 
+using testing::nothing_waiting;
+using testing::rejected;
 using testing::reply;
+using testing::taken;
+using testing::timed_out;
+
+// What a poll that takes count data bytes returns; a count of -1 stands for
+// no reply in time.
+FrameResult polled(int count) { return count < 0 ? timed_out : taken(count); }
 
 const Bytes kMessage = {0x22, 0x10, 0x00, 0x00};
 
 // Counts how often the link looks at the device, to catch a busy wait.
-class CountingDevice final : public SerialDevice {
+class CountingDevice final : public ForwardingSerial {
 public:
-    explicit CountingDevice(FakeSerial& inner) : inner_(inner) {}
-    OpenResult open(const std::string& path) override { return inner_.open(path); }
-    void close() override { inner_.close(); }
-    bool is_open() const override { return inner_.is_open(); }
-    int write(const uint8_t* d, int n) override { return inner_.write(d, n); }
+    explicit CountingDevice(FakeSerial& inner) : ForwardingSerial(inner) {}
     int read(uint8_t* d, int n) override {
         ++looks;
         return inner_.read(d, n);
@@ -38,111 +44,103 @@ public:
         ++looks;
         return inner_.bytes_waiting();
     }
-    void purge_input() override { inner_.purge_input(); }
-    void purge_output() override { inner_.purge_output(); }
-    bool drain() override { return inner_.drain(); }
-    bool wait_for_input(Clock::time_point deadline) override { return inner_.wait_for_input(deadline); }
-    bool gone() const override { return inner_.gone(); }
     mutable std::atomic<int> looks{0};
-
-private:
-    FakeSerial& inner_;
 };
 
-class SerialModTest : public ::testing::Test {
+class FrameLinkTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(fake.open("fake").ok()); }
     FakeSerial fake;
-    SerialMod link{fake};
+    FrameLink link{fake};
     uint8_t dest[64] = {};
 };
 
-TEST_F(SerialModTest, SendFrameWritesTheFrameAfterDiscardingEarlierInput) {
+TEST_F(FrameLinkTest, SendFrameWritesTheFrameAfterDiscardingEarlierInput) {
     fake.feed({0xFE, 0xAC, 0x01, 0x01, 0x07, 0x07, 0x0A});  // a stale reply
-    ASSERT_TRUE(link.SendFrame(1, kMessage.data(), 4));
+    ASSERT_TRUE(link.send_frame(1, kMessage.data(), 4));
     EXPECT_EQ(fake.writes(),
               (std::vector<Bytes>{{0xFE, 0xAC, 0x01, 0x04, 0x22, 0x10, 0x00, 0x00, 0x32, 0x0A}}));
     EXPECT_EQ(fake.bytes_waiting(), 0) << "the stale reply must not survive the request";
     EXPECT_EQ(fake.drain_count(), 1);
-    EXPECT_EQ(link.PollFrame(1, dest, 64, 20), -1);
+    EXPECT_EQ(link.poll_frame(1, dest, 64, 20), timed_out);
 }
 
-TEST_F(SerialModTest, SendFrameTakesOnlyTheReplyArrivingAfterTheRequest) {
+TEST_F(FrameLinkTest, SendFrameTakesOnlyTheReplyArrivingAfterTheRequest) {
     fake.feed(reply(1, {0x99}));
     fake.set_responder([](FakeSerial& dev, const Bytes&) { dev.feed(reply(1, {0x42})); });
-    ASSERT_TRUE(link.SendFrame(1, kMessage.data(), 4));
-    EXPECT_EQ(link.PollFrame(1, dest, 64, 1000), 1);
+    ASSERT_TRUE(link.send_frame(1, kMessage.data(), 4));
+    EXPECT_EQ(link.poll_frame(1, dest, 64, 1000), taken(1));
     EXPECT_EQ(dest[0], 0x42);
 }
 
-TEST_F(SerialModTest, SendFrameRefusesLengthsOutsideThreeToForty) {
+TEST_F(FrameLinkTest, SendFrameRefusesLengthsOutsideThreeToForty) {
     const Bytes data(41, 0x01);
-    EXPECT_FALSE(link.SendFrame(1, data.data(), 2));
-    EXPECT_FALSE(link.SendFrame(1, data.data(), 41));
+    EXPECT_FALSE(link.send_frame(1, data.data(), 2));
+    EXPECT_FALSE(link.send_frame(1, data.data(), 41));
     EXPECT_TRUE(fake.writes().empty());
-    EXPECT_TRUE(link.SendFrame(1, data.data(), 40));
+    EXPECT_TRUE(link.send_frame(1, data.data(), 40));
     EXPECT_EQ(fake.written().size(), 46u);
 }
 
-TEST_F(SerialModTest, SendFrameFailsAndPurgesWhenTheDeviceTakesTooLittleOrCannotDrain) {
+TEST_F(FrameLinkTest, SendFrameFailsAndPurgesWhenTheDeviceTakesTooLittleOrCannotDrain) {
     fake.set_write_limit(5);
-    EXPECT_FALSE(link.SendFrame(1, kMessage.data(), 4));
+    EXPECT_FALSE(link.send_frame(1, kMessage.data(), 4));
     EXPECT_EQ(fake.purge_output_count(), 1);
 
     fake.set_write_limit(0);
-    EXPECT_FALSE(link.SendFrame(1, kMessage.data(), 4));
+    EXPECT_FALSE(link.send_frame(1, kMessage.data(), 4));
     EXPECT_EQ(fake.purge_output_count(), 2);
 
     fake.set_write_limit(-1);
     fake.set_drain_fails(true);
-    EXPECT_FALSE(link.SendFrame(1, kMessage.data(), 4));
+    EXPECT_FALSE(link.send_frame(1, kMessage.data(), 4));
     EXPECT_EQ(fake.purge_output_count(), 3);
 
     fake.set_drain_fails(false);
-    EXPECT_TRUE(link.SendFrame(1, kMessage.data(), 4));
+    EXPECT_TRUE(link.send_frame(1, kMessage.data(), 4));
     EXPECT_EQ(fake.purge_output_count(), 3);
 }
 
-TEST_F(SerialModTest, ReceiveFrameJudgesEachChunkByItself) {
-    EXPECT_EQ(link.ReceiveFrame(1, dest, 64), 0) << "nothing waiting";
+TEST_F(FrameLinkTest, ReceiveFrameJudgesEachChunkByItself) {
+    EXPECT_EQ(link.receive_frame(1, dest, 64), nothing_waiting) << "nothing waiting";
 
     fake.feed(reply(1, {}));
-    EXPECT_EQ(link.ReceiveFrame(1, dest, 64), 0) << "a frame without data";
+    EXPECT_EQ(link.receive_frame(1, dest, 64), taken(0)) << "a frame without data";
     EXPECT_EQ(fake.bytes_waiting(), 0);
 
     Bytes frame = reply(1, {5, 6, 7});
     frame.push_back(0x0A);
     fake.feed(frame);
-    EXPECT_EQ(link.ReceiveFrame(1, dest, 64), -1) << "a byte after the frame";
+    EXPECT_EQ(link.receive_frame(1, dest, 64), rejected) << "a byte after the frame";
     EXPECT_EQ(fake.bytes_waiting(), 0) << "rejected bytes are consumed";
 
     // Without polling there is no reassembly: both halves are rejected.
     const Bytes whole = reply(1, kMessage);
     fake.feed(Bytes(whole.begin(), whole.begin() + 4));
-    EXPECT_EQ(link.ReceiveFrame(1, dest, 64), -1);
+    EXPECT_EQ(link.receive_frame(1, dest, 64), rejected);
     fake.feed(Bytes(whole.begin() + 4, whole.end()));
-    EXPECT_EQ(link.ReceiveFrame(1, dest, 64), -1);
+    EXPECT_EQ(link.receive_frame(1, dest, 64), rejected);
 
     fake.feed(reply(1, {1, 2, 3, 4, 5, 6, 7, 8, 9}));
-    EXPECT_EQ(link.ReceiveFrame(1, dest, 5), 5);
+    EXPECT_EQ(link.receive_frame(1, dest, 5), taken(5));
 }
 
-TEST_F(SerialModTest, ReceiveFrameTakesAtMost64Bytes) {
+TEST_F(FrameLinkTest, ReceiveFrameTakesAtMost64Bytes) {
     Bytes noise(70, 0x00);
     fake.feed(noise);
-    EXPECT_EQ(link.ReceiveFrame(1, dest, 64), -1);
+    EXPECT_EQ(link.receive_frame(1, dest, 64), rejected);
     EXPECT_EQ(fake.bytes_waiting(), 6);
-    EXPECT_EQ(link.ReceiveFrame(1, dest, 64), -1);
+    EXPECT_EQ(link.receive_frame(1, dest, 64), rejected);
     EXPECT_EQ(fake.bytes_waiting(), 0);
 
     // A valid 10-byte reply behind 64 bytes of noise is found by the poll.
     fake.feed(Bytes(64, 0x00));
     fake.feed(reply(1, kMessage));
-    EXPECT_EQ(link.PollFrame(1, dest, 64, 1000), 4);
+    EXPECT_EQ(link.poll_frame(1, dest, 64, 1000), taken(4));
     EXPECT_EQ(Bytes(dest, dest + 4), kMessage);
 }
 
-TEST_F(SerialModTest, PollFrameCompletesAReplyArrivingInPieces) {
+TEST_F(FrameLinkTest, PollFrameCompletesAReplyArrivingInPieces) {
     const Bytes whole = reply(1, kMessage);
     // Every proper beginning, including FE alone, FE AC and FE AC mode.
     for (int cut : {1, 2, 3, 4, 5, 9}) {
@@ -153,13 +151,13 @@ TEST_F(SerialModTest, PollFrameCompletesAReplyArrivingInPieces) {
             fake.feed(Bytes(whole.begin() + cut, whole.end()));
         });
         std::fill(std::begin(dest), std::end(dest), 0);
-        EXPECT_EQ(link.PollFrame(1, dest, 64, 2000), 4) << "cut after " << cut;
+        EXPECT_EQ(link.poll_frame(1, dest, 64, 2000), taken(4)) << "cut after " << cut;
         EXPECT_EQ(Bytes(dest, dest + 4), kMessage);
         peer.join();
     }
 }
 
-TEST_F(SerialModTest, PollFrameCompletesAReplyInManyPieces) {
+TEST_F(FrameLinkTest, PollFrameCompletesAReplyInManyPieces) {
     const Bytes whole = reply(2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
     std::thread peer([&] {
         for (uint8_t b : whole) {
@@ -167,12 +165,12 @@ TEST_F(SerialModTest, PollFrameCompletesAReplyInManyPieces) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     });
-    EXPECT_EQ(link.PollFrame(2, dest, 64, 2000), 12);
+    EXPECT_EQ(link.poll_frame(2, dest, 64, 2000), taken(12));
     peer.join();
     EXPECT_EQ(dest[11], 12);
 }
 
-TEST_F(SerialModTest, PollFrameStillRejectsWhatIsNoBeginning) {
+TEST_F(FrameLinkTest, PollFrameStillRejectsWhatIsNoBeginning) {
     const Bytes whole = reply(1, kMessage);
     struct Case {
         const char* what;
@@ -197,7 +195,7 @@ TEST_F(SerialModTest, PollFrameStillRejectsWhatIsNoBeginning) {
             std::this_thread::sleep_for(std::chrono::milliseconds(15));
             fake.feed(c.second);
         });
-        EXPECT_EQ(link.PollFrame(1, dest, 64, 150), -1) << c.what;
+        EXPECT_EQ(link.poll_frame(1, dest, 64, 150), timed_out) << c.what;
         peer.join();
     }
 }
@@ -210,7 +208,7 @@ Bytes joined(std::initializer_list<Bytes> parts) {
 
 // Each piece is one read: the next one arrives only once the link has taken
 // the one before and waits again.
-TEST(SerialModResync, AKeptBeginningThatProvesWrongGivesWayToAFrameStartingAfterIt) {
+TEST(FrameLinkResync, AKeptBeginningThatProvesWrongGivesWayToAFrameStartingAfterIt) {
     const Bytes whole = reply(1, kMessage);
     const Bytes longest = [] {
         Bytes data(58);
@@ -297,9 +295,9 @@ TEST(SerialModResync, AKeptBeginningThatProvesWrongGivesWayToAFrameStartingAfter
         FakeSerial fake;
         ASSERT_TRUE(fake.open("fake").ok());
         PieceSerial device(fake, c.pieces);
-        SerialMod link(device);
+        FrameLink link(device);
         uint8_t dest[64] = {};
-        EXPECT_EQ(link.PollFrame(c.mode, dest, 64, 2000), c.expected);
+        EXPECT_EQ(link.poll_frame(c.mode, dest, 64, 2000), polled(c.expected));
         if (c.expected > 0) {
             EXPECT_EQ(Bytes(dest, dest + c.expected), c.data);
         }
@@ -314,13 +312,13 @@ Bytes operator+(Bytes a, const Bytes& b) {
 
 // Every byte a clean line brings belongs to the reply that is waited for;
 // any other input is thrown away unread, and each time that is counted.
-TEST(SerialModDiscards, CountEveryThrowingAwayOfInputAndNothingElse) {
+TEST(FrameLinkDiscards, CountEveryThrowingAwayOfInputAndNothingElse) {
     const Bytes good = reply(1, {0x23, 0x20, 0x02, 0x5A, 0x00});
     struct Case {
         const char* what;
         std::vector<Bytes> before;  // waiting when the request goes out
         std::vector<Bytes> pieces;  // arriving one at a time as the link waits
-        int result;                 // of PollFrame
+        int result;                 // of poll_frame: its count, -1 for none
         long discards;
     } cases[] = {
         {"a reply", {}, {good}, 5, 0},
@@ -342,17 +340,17 @@ TEST(SerialModDiscards, CountEveryThrowingAwayOfInputAndNothingElse) {
         FakeSerial inner;
         ASSERT_TRUE(inner.open("fake").ok());
         PieceSerial device(inner, c.pieces);
-        SerialMod link(device);
+        FrameLink link(device);
         for (const Bytes& b : c.before) inner.feed(b);
-        ASSERT_TRUE(link.SendFrame(1, kMessage.data(), 4));
+        ASSERT_TRUE(link.send_frame(1, kMessage.data(), 4));
         uint8_t dest[64] = {};
-        EXPECT_EQ(link.PollFrame(1, dest, 64, 50), c.result);
+        EXPECT_EQ(link.poll_frame(1, dest, 64, 50), polled(c.result));
         EXPECT_EQ(link.discards(), c.discards);
     }
     // Input found waiting when nothing is asked: thrown away and counted.
     FakeSerial fake;
     ASSERT_TRUE(fake.open("fake").ok());
-    SerialMod link(fake);
+    FrameLink link(fake);
     EXPECT_FALSE(link.discard_input());
     fake.feed(good);
     EXPECT_TRUE(link.discard_input());
@@ -360,18 +358,18 @@ TEST(SerialModDiscards, CountEveryThrowingAwayOfInputAndNothingElse) {
     EXPECT_EQ(link.discards(), 1);
 }
 
-TEST_F(SerialModTest, PollFrameAfterARejectedChunkTakesALaterGoodReply) {
+TEST_F(FrameLinkTest, PollFrameAfterARejectedChunkTakesALaterGoodReply) {
     fake.feed({0xFE, 0xAC, 0x03, 0x01, 0x01, 0x01, 0x0A});  // wrong mode
     std::thread peer([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         fake.feed(reply(1, {0x77}));
     });
-    EXPECT_EQ(link.PollFrame(1, dest, 64, 2000), 1);
+    EXPECT_EQ(link.poll_frame(1, dest, 64, 2000), taken(1));
     EXPECT_EQ(dest[0], 0x77);
     peer.join();
 }
 
-TEST_F(SerialModTest, PollFrameTimesOutOnSilenceEmptyFramesAndWrongModes) {
+TEST_F(FrameLinkTest, PollFrameTimesOutOnSilenceEmptyFramesAndWrongModes) {
     struct Case {
         const char* what;
         Bytes input;
@@ -384,60 +382,60 @@ TEST_F(SerialModTest, PollFrameTimesOutOnSilenceEmptyFramesAndWrongModes) {
         fake.purge_input();
         fake.feed(c.input);
         const auto start = Clock::now();
-        EXPECT_EQ(link.PollFrame(1, dest, 64, 60), -1) << c.what;
+        EXPECT_EQ(link.poll_frame(1, dest, 64, 60), timed_out) << c.what;
         const auto elapsed = Clock::now() - start;
         EXPECT_GE(elapsed, std::chrono::milliseconds(60)) << c.what << ": gave up before the time limit";
         EXPECT_LT(elapsed, std::chrono::seconds(2)) << c.what;
     }
 }
 
-TEST_F(SerialModTest, PollFrameMakesOneAttemptEvenWithNoTime) {
+TEST_F(FrameLinkTest, PollFrameMakesOneAttemptEvenWithNoTime) {
     fake.feed(reply(1, kMessage));
-    EXPECT_EQ(link.PollFrame(1, dest, 64, 0), 4);
-    EXPECT_EQ(link.PollFrame(1, dest, 64, 0), -1);
-    EXPECT_EQ(link.PollFrame(1, dest, 64, -10), -1);
+    EXPECT_EQ(link.poll_frame(1, dest, 64, 0), taken(4));
+    EXPECT_EQ(link.poll_frame(1, dest, 64, 0), timed_out);
+    EXPECT_EQ(link.poll_frame(1, dest, 64, -10), timed_out);
 }
 
-TEST_F(SerialModTest, PollFrameReturnsAsSoonAsTheReplyArrives) {
+TEST_F(FrameLinkTest, PollFrameReturnsAsSoonAsTheReplyArrives) {
     std::thread peer([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
         fake.feed(reply(1, kMessage));
     });
     const auto start = Clock::now();
-    EXPECT_EQ(link.PollFrame(1, dest, 64, 5000), 4);
+    EXPECT_EQ(link.poll_frame(1, dest, 64, 5000), taken(4));
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
     peer.join();
 }
 
-TEST(SerialModWait, PollFrameSleepsInsteadOfSpinning) {
+TEST(FrameLinkWait, PollFrameSleepsInsteadOfSpinning) {
     FakeSerial fake;
     ASSERT_TRUE(fake.open("fake").ok());
     CountingDevice counting(fake);
-    SerialMod link(counting);
+    FrameLink link(counting);
     uint8_t dest[8];
-    EXPECT_EQ(link.PollFrame(1, dest, 8, 200), -1);
+    EXPECT_EQ(link.poll_frame(1, dest, 8, 200), timed_out);
     // A spinning poll looks thousands of times in 200 ms.
     EXPECT_LT(counting.looks.load(), 20);
 }
 
-TEST(SerialModWait, PollFrameEndsAtOnceOnAGoneOrClosedDevice) {
+TEST(FrameLinkWait, PollFrameEndsAtOnceOnAGoneOrClosedDevice) {
     FakeSerial fake;
     ASSERT_TRUE(fake.open("fake").ok());
-    SerialMod link(fake);
+    FrameLink link(fake);
     uint8_t dest[8];
     std::thread unplug([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         fake.unplug();
     });
     auto start = Clock::now();
-    EXPECT_EQ(link.PollFrame(1, dest, 8, 10000), -1);
+    EXPECT_EQ(link.poll_frame(1, dest, 8, 10000), timed_out);
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
     unplug.join();
     EXPECT_TRUE(fake.gone());
 
     fake.close();
     start = Clock::now();
-    EXPECT_EQ(link.PollFrame(1, dest, 8, 10000), -1);
+    EXPECT_EQ(link.poll_frame(1, dest, 8, 10000), timed_out);
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
 }
 

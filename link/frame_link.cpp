@@ -1,4 +1,4 @@
-#include "link/serial_mod.h"
+#include "link/frame_link.h"
 
 #include <algorithm>
 #include <chrono>
@@ -6,39 +6,26 @@
 
 namespace kelvo {
 
-bool is_frame_prefix(int mode, const uint8_t* raw, int count) {
-    if (raw == nullptr || count <= 0) return false;
-    if (raw[0] != FrameHeader1) return false;
-    if (count >= 2 && raw[1] != FrameHeader2) return false;
-    if (count >= 3 && raw[2] != mode) return false;
-    if (count >= 4) {
-        const int whole = raw[3] + FrameOverhead;
-        if (whole > LinkBufferSize) return false;
-        if (count >= whole) return false;
-    }
-    return true;
-}
-
-bool SerialMod::discard_input() {
-    const bool waiting = SerialComm.purge_input_counting() > 0;
+bool FrameLink::discard_input() {
+    const bool waiting = device_.purge_input_counting() > 0;
     if (waiting) ++discards_;
     return waiting;
 }
 
-bool SerialMod::SendFrame(int mode, const uint8_t* data, int length) {
+bool FrameLink::send_frame(int mode, const uint8_t* data, int length) {
     // Anything received before this request can never be its reply; on a
     // clean line there is nothing.
     discard_input();
     pending_ = 0;
-    const int frame_length = BuildFrame(mode, data, length, LinkBuffer);
+    const int frame_length = build_frame(mode, data, length, buffer_);
     if (frame_length == 0) return false;
-    const int accepted = SerialComm.write(LinkBuffer, frame_length);
+    const int accepted = device_.write(buffer_, frame_length);
     if (accepted != frame_length) {
-        SerialComm.purge_output();
+        device_.purge_output();
         return false;
     }
-    if (!SerialComm.drain()) {
-        SerialComm.purge_output();
+    if (!device_.drain()) {
+        device_.purge_output();
         return false;
     }
     return true;
@@ -62,69 +49,71 @@ bool SerialMod::SendFrame(int mode, const uint8_t* data, int length) {
 //     is kept for the next attempt, exactly one frame is taken, and anything
 //     else tries the next frame start, until none is left.
 //
-// ReceiveFrame keeps nothing between attempts and takes each chunk whole, so
-// it never resynchronises.
-int SerialMod::receive_attempt(int mode, uint8_t* dest, int capacity, bool carry) {
+// receive_frame keeps nothing between attempts and takes each chunk whole,
+// so it never resynchronises.
+FrameResult FrameLink::receive_attempt(int mode, uint8_t* dest, int capacity, bool carry) {
+    constexpr FrameResult nothing{FrameStatus::Nothing};
     if (!carry) pending_ = 0;
     const int kept = pending_;
-    const int waiting = std::min(SerialComm.bytes_waiting(), LinkBufferSize - kept);
-    if (waiting <= 0) return 0;
-    const int got = SerialComm.read(LinkBuffer + kept, waiting);
-    if (got <= 0) return 0;
+    const int waiting = std::min(device_.bytes_waiting(), LinkBufferSize - kept);
+    if (waiting <= 0) return nothing;
+    const int got = device_.read(buffer_ + kept, waiting);
+    if (got <= 0) return nothing;
     const int total = kept + got;
     pending_ = 0;
     int start = 0;
     for (;;) {
         const int count = total - start;
-        if (carry && is_frame_prefix(mode, LinkBuffer + start, count)) {
-            std::memmove(LinkBuffer, LinkBuffer + start, static_cast<size_t>(count));
+        if (carry && is_frame_prefix(mode, buffer_ + start, count)) {
+            std::memmove(buffer_, buffer_ + start, static_cast<size_t>(count));
             pending_ = count;
-            return 0;
+            return nothing;
         }
         // A beginning passed over for a frame that follows it at once (a
         // stray FE) is no sign of a confused line: the frame came whole.
-        const int r = ParseFrame(mode, LinkBuffer + start, count, capacity, dest);
-        if (r >= 0) return r;
+        const FrameResult r = parse_frame(mode, buffer_ + start, count, capacity, dest);
+        if (r.taken()) return r;
         if (!carry) {
             ++discards_;
             return r;
         }
         // The next frame start that follows a cut-short beginning at start.
         int next = start + 1;
-        while (next < total && is_frame_prefix(mode, LinkBuffer + start, next - start) &&
-               !is_frame_prefix(mode, LinkBuffer + next, std::min(total - next, 3)))
+        while (next < total && is_frame_prefix(mode, buffer_ + start, next - start) &&
+               !is_frame_prefix(mode, buffer_ + next, std::min(total - next, 3)))
             ++next;
-        if (next >= total || !is_frame_prefix(mode, LinkBuffer + start, next - start)) {
+        if (next >= total || !is_frame_prefix(mode, buffer_ + start, next - start)) {
             ++discards_;
-            return -1;
+            return {FrameStatus::Rejected};
         }
         start = next;
     }
 }
 
-int SerialMod::ReceiveFrame(int mode, uint8_t* dest, int capacity) {
+FrameResult FrameLink::receive_frame(int mode, uint8_t* dest, int capacity) {
     return receive_attempt(mode, dest, capacity, false);
 }
 
-int SerialMod::PollFrame(int mode, uint8_t* dest, int capacity, int timeout_ms) {
+FrameResult FrameLink::poll_frame(int mode, uint8_t* dest, int capacity, int timeout_ms) {
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     const auto deadline = start + std::chrono::milliseconds(std::max(timeout_ms, 0));
     pending_ = 0;
     bool waited = false;
     for (;;) {
-        const int r = receive_attempt(mode, dest, capacity, true);
-        if (r > 0) {
+        const FrameResult r = receive_attempt(mode, dest, capacity, true);
+        // A frame without data is no reply: it is waited past like silence.
+        if (r.taken() && r.count > 0) {
             pending_ = 0;
             last_wait_ = waited ? Clock::now() - start : Clock::duration::zero();
             return r;
         }
         waited = true;
-        if (Clock::now() >= deadline || !SerialComm.wait_for_input(deadline)) {
+        if (Clock::now() >= deadline || !device_.wait_for_input(deadline)) {
             // A beginning that never became a reply is thrown away too.
             if (pending_ > 0) ++discards_;
             pending_ = 0;
-            return -1;
+            return {FrameStatus::TimedOut};
         }
     }
 }

@@ -1,0 +1,94 @@
+#include "ui/file_actions.h"
+
+#include "texts/designed_captions.h"
+#include "ui/editor_view.h"
+#include "ui/qt_strings.h"
+#include "ui/servo_file_drops.h"
+#include "ui/transfer_runner.h"
+#include "ui/window_controls.h"
+
+namespace kelvo::ui {
+
+FileActions::FileActions(Session& session, QWidget* window, EditorView& view, const TransferRunner& transfers,
+                         WindowDialogs& dialogs)
+    : QObject(window),
+      session_(session),
+      window_(window),
+      view_(view),
+      transfers_(transfers),
+      dialogs_(dialogs) {
+    open_dialog_.name = object_name(WindowControl::OpenFileDialog);
+    open_dialog_.save = false;
+    // Open starts with no name, so that it offers no file that is not
+    // there; Save suggests one.
+    open_dialog_.file_name = QString();
+    open_dialog_.sidebar_folder = QString::fromStdString(session_.backups_folder().string());
+    save_dialog_.name = object_name(WindowControl::SaveFileDialog);
+    save_dialog_.save = true;
+    save_dialog_.file_name = qs(designed_caption("SaveDialog1.FileName"));
+
+    // A servo file dropped anywhere on the window opens.
+    accept_servo_file_drops(
+        window, [this] { return !transfers_.running(); },
+        [this](const QString& file) { open_servo_file(file); });
+}
+
+QString FileActions::choose_servo_file(ServoFileDialog& dialog) {
+    LastFolder& last = session_.last_folder();
+    dialog.folder = from_local_path(last.start_folder(local_path(dialog.file_name)));
+    QString name = dialogs_.choose_file(window_, dialog);
+    if (name.isEmpty()) return {};
+    dialog.file_name = name;
+    // The folder is kept for the next run too; a state folder that cannot
+    // be written only loses that.
+    last.remember(local_path(name));
+    return name;
+}
+
+void FileActions::open_chosen() {
+    const QString name = choose_servo_file(open_dialog_);
+    if (name.isEmpty()) return;
+    open_file(name);
+}
+
+bool FileActions::open_file(const QString& name) {
+    // A file that cannot be read, or is no servo file, changes nothing and
+    // is reported.
+    const FileResult read = session_.open_servo_file(local_path(name));
+    if (read.ok) {
+        view_.refresh();
+        return true;
+    }
+    report_error(dialogs_, servo_file_error(ServoFileAction::Open, name.toStdString(), read.problem,
+                                            session_.settings().language));
+    return false;
+}
+
+bool FileActions::open_servo_file(const QString& name) {
+    if (transfers_.running()) return false;
+    if (session_.unsaved_edits()) {
+        view_.refresh();
+        if (!confirm(dialogs_,
+                     question_texts(Question::OpenDiscard, session_.settings().language, name.toStdString())))
+            return false;
+    }
+    // As if chosen in the Open dialog: its next showing starts with this
+    // file, and its folder is kept for the file dialogs.
+    open_dialog_.file_name = name;
+    session_.last_folder().remember(local_path(name));
+    return open_file(name);
+}
+
+void FileActions::save_chosen() {
+    commit_focused(session_.editor());
+    view_.refresh();
+    const QString name = choose_servo_file(save_dialog_);
+    if (name.isEmpty()) return;
+    const FileResult written = session_.save_servo_file(local_path(name));
+    view_.refresh();
+    if (!written.ok)
+        report_error(dialogs_, servo_file_error(ServoFileAction::Save, name.toStdString(), written.problem,
+                                                session_.settings().language));
+}
+
+}  // namespace kelvo::ui

@@ -1,0 +1,77 @@
+#include "ui/restore_offer.h"
+
+#include <QPushButton>
+
+#include "texts/window_sentences.h"
+#include "texts/window_texts.h"
+#include "ui/editor_view.h"
+#include "ui/qt_strings.h"
+#include "ui/restore_notice.h"
+#include "ui/result_dialog.h"
+#include "ui/transfer_runner.h"
+
+namespace kelvo::ui {
+
+RestoreOffer::RestoreOffer(Session& session, QWidget* panel, EditorView& view, TransferRunner& transfers,
+                           WindowDialogs& dialogs)
+    : QObject(panel), session_(session), view_(view), transfers_(transfers), dialogs_(dialogs) {
+    notice_ = new RestoreNotice(panel);
+    notice_->setGeometry(layout::ColumnX[0], 244, 606, 52);
+    connect_controls();
+}
+
+void RestoreOffer::connect_controls() {
+    connect(notice_->restore_button, &QPushButton::clicked, this, &RestoreOffer::restore);
+    connect(notice_->dismiss_button, &QPushButton::clicked, this, &RestoreOffer::dismiss);
+}
+
+void RestoreOffer::offer(const std::filesystem::path& backup) {
+    backup_ = backup;
+    show();
+}
+
+void RestoreOffer::show() {
+    notice_->show_backup(backup_, session_.settings().language, session_.last_connected());
+}
+
+void RestoreOffer::restore() {
+    for (;;) {
+        if (backup_.empty() || !session_.last_connected()) return;
+        const std::filesystem::path backup = backup_;
+        // The servo's block goes into the editor too: edits not yet saved,
+        // read or written would be lost.
+        if (session_.unsaved_edits()) {
+            view_.refresh();
+            if (!confirm(dialogs_,
+                         question_texts(Question::Restore, session_.settings().language, backup.string())))
+                return;
+        }
+        emit poll_wanted();
+        if (!session_.port().is_open()) emit poll_wanted();
+        const int language = session_.settings().language;
+        const QString title = qs(text_in(WindowTexts, "Restore", language));
+        const TransferResult result = transfers_.run(title, [this, backup](TransferControl& control) {
+            return session_.restore_backup(backup, &control);
+        });
+        if (transfers_.close_for_signal()) return;
+        if (result.kind == ResultSuccess) {
+            offer({});
+            transfers_.show_result(title, result.kind, result.reason, nullptr,
+                                   qs(restored_text(backup.string(), language)));
+            transfers_.close_if_asked();
+            return;
+        }
+        // The offer stays, in the dialog and in the window.
+        const int choice = transfers_.show_result(title, result.kind, result.reason, &backup);
+        if (transfers_.close_if_asked()) return;
+        if (choice != ResultDialog::RestoreChosen) return;
+    }
+}
+
+void RestoreOffer::dismiss() {
+    if (backup_.empty()) return;
+    if (confirm(dialogs_, question_texts(Question::Dismiss, session_.settings().language, backup_.string())))
+        offer({});
+}
+
+}  // namespace kelvo::ui
