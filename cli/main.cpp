@@ -237,13 +237,16 @@ const char* BackupFooter =
     "BACKUP.svo and LOG.csv may not be FILE itself, nor each other.\n";
 
 const char* RestoreFooter =
-    "Writes bytes 1-31 of BACKUP to the servo exactly as they are, as the\n"
-    "window's Restore does: nothing goes through the editor, so bits it does not\n"
-    "show come back too. First the adapter is probed and its identity read, and\n"
-    "a servo bound to another adapter is refused; every byte is read back. The\n"
-    "exit status is 0 only when the servo holds BACKUP's bytes 1-31, 1 when the\n"
-    "restore failed (the reason says what the servo now holds), 2 for a usage\n"
-    "error, a file that is not a servo file or a port that cannot be opened.\n"
+    "Writes bytes 1-31 of BACKUP to the servo as they are, as the window's\n"
+    "Restore does: nothing goes through the editor, so bits it does not show\n"
+    "come back too. Only byte 29 (adapter_id) binds the servo to this adapter,\n"
+    "as a Write does; a backup made through another adapter says so on\n"
+    "standard output. First the adapter is probed and its identity read, and a\n"
+    "servo bound to another adapter is refused; every byte is read back. The\n"
+    "exit status is 0 only when the servo holds BACKUP's bytes 1-31 so bound,\n"
+    "1 when the restore failed (the reason says what the servo now holds), 2\n"
+    "for a usage error, a file that is not a servo file or a port that cannot\n"
+    "be opened.\n"
     "\n"
     "Example:\n"
     "  kelvo-cli restore --port COM3 before.svo\n";

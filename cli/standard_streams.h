@@ -30,8 +30,8 @@ inline constexpr std::chrono::milliseconds SignalAfterEnd{150};
 
 // A servo file from path, or from standard input, for "-"; exactly 32
 // bytes either way ("standard input holds 5 bytes; a servo file holds
-// exactly 32"). Standard input is read only as far as a servo file can go:
-// 33 bytes tell it is longer ("standard input holds more than 32 bytes"),
+// exactly 32 bytes"). Standard input is read only as far as a servo file can
+// go: 33 bytes tell it is longer ("standard input holds more than 32 bytes"),
 // so an endless stream (/dev/zero) ends at once. While it waits for input
 // (a terminal where nothing is typed, a pipe whose writer sends nothing),
 // a signal that interrupt takes ends the wait: the read then fails with

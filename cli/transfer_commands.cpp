@@ -244,7 +244,12 @@ int run_restore(const PortArgs& args, const std::string& backup, bool quiet) {
     if (result.kind != ResultSuccess)
         return status_with_log(*session, report_failure("Restore", result, interrupt.exit_status()),
                                result.reason.step == FailedStep::Cancelled);
-    return status_with_log(*session, ExitOk, false);
+    // A backup made through another adapter: the servo is bound to this one now.
+    const std::string binding =
+        restore_binding_text(result.backup_adapter_id, result.adapter_id, LanguageEnglish);
+    Output out(quiet);
+    if (!binding.empty()) out.line(binding);
+    return status_with_log(*session, out.finish(), false);
 }
 
 int run_init(const PortArgs& args, const std::string& file, bool quiet) {

@@ -1,5 +1,7 @@
 #include "device/commands.h"
 
+#include <algorithm>
+
 #include "device/crc16.h"
 #include "device/pause.h"
 #include "device/transfer_control.h"
@@ -128,12 +130,51 @@ bool QueryStatus(Port& port, CommandFailure* why, TransferControl* control) {
     return status(port, why, control);
 }
 
-bool ReadBlock(Port& port, uint8_t* block, int count, CommandFailure* why, TransferControl* control) {
+bool ReadBlock(Port& port, uint8_t* block, int count, CommandFailure* why, TransferControl* control,
+               ReadOrder order) {
     report_stage(control, TransferStage::ReadingBlock, count > 1 ? count - 1 : 0);
-    for (int i = 1; i < count; ++i) {
+    for (int n = 1; n < count; ++n) {
+        const int i = order == ReadOrder::Ascending ? n : count - n;
         report_byte(control, i);
         if (!read_one(port, i, block[i], why, control)) return false;
     }
+    return true;
+}
+
+bool ReadByte(Port& port, int index, uint8_t& value, CommandFailure* why, TransferControl* control) {
+    return read_one(port, index, value, why, control);
+}
+
+bool ReadDecoy(Port& port, KnownBytes bytes, int near, std::span<const uint8_t> avoid, Decoy& decoy,
+               CommandFailure* why, TransferControl* control, std::optional<uint8_t> identity) {
+    decoy = Decoy::NoneFits;
+    const auto avoided = [&avoid](uint8_t v) {
+        return std::find(avoid.begin(), avoid.end(), v) != avoid.end();
+    };
+    // The usable bytes by their distance from near, each tried once.
+    int tries = 0;
+    for (int distance = 1; distance < bytes.count; ++distance) {
+        for (const int d : {near - distance, near + distance}) {
+            if (tries == TransferAttempts) return true;
+            if (d < 1 || d >= bytes.count || !bytes.usable[d] || avoided(bytes.known[d])) continue;
+            ++tries;
+            decoy = Decoy::Missed;
+            uint8_t back = 0;
+            if (!read_one(port, d, back, why, control)) return false;
+            if (back == bytes.known[d]) {
+                decoy = Decoy::Placed;
+                return true;
+            }
+        }
+    }
+    if (tries > 0 || !identity || avoided(*identity)) return true;
+    decoy = Decoy::Missed;
+    uint8_t id = 0;
+    const About about{Exchange::Identity};
+    if (!send_command(port, CmdReadAdapterId, 0, 0, about, why, control) ||
+        !check(port, &id, true, about, why))
+        return false;
+    if (id == *identity) decoy = Decoy::Placed;
     return true;
 }
 
@@ -172,24 +213,61 @@ bool WriteBlock(Port& port, const uint8_t* block, int count, CommandFailure* why
     return VerifyBlock(port, block, count, why, control);
 }
 
+namespace {
+
+// Whether byte i, which read back as back instead of block[i], holds what
+// was written after all. Each read again follows a decoy that holds neither
+// block[i] nor any value seen so far, so that an old reply would bring the
+// decoy's value: a read of block[i] is then the servo's, and so is a value
+// that comes back a second time. The bytes before i have read back as
+// written; those after it were acknowledged, and a decoy proves them
+// first.
+bool reads_back_as_written(Port& port, const uint8_t* block, int count, int i, uint8_t back,
+                           CommandFailure* why, TransferControl* control) {
+    bool usable[BlockSize] = {};
+    for (int d = 1; d < count && d < BlockSize; ++d) usable[d] = d != i;
+    uint8_t seen[2 + TransferAttempts] = {block[i], back};
+    int seen_count = 2;
+    for (int again = 0; again < TransferAttempts; ++again) {
+        Decoy decoy = Decoy::NoneFits;
+        if (!ReadDecoy(port, {block, usable, std::min(count, BlockSize)}, i,
+                       std::span<const uint8_t>(seen, size_t(seen_count)), decoy, why, control))
+            return false;
+        // After a decoy that may carry an old value itself, a reply could
+        // repeat it: that time is spent.
+        if (decoy == Decoy::Missed) continue;
+        uint8_t value = 0;
+        if (!read_one(port, i, value, why, control)) return false;
+        if (value == block[i]) return true;
+        if (std::find(seen + 1, seen + seen_count, value) != seen + seen_count) {
+            back = value;
+            break;
+        }
+        seen[seen_count++] = value;
+    }
+    set_why(why, FailureCode::ReadBackDiffers, {Exchange::ReadByte, i}, 0, back, block[i]);
+    return false;
+}
+
+}  // namespace
+
 bool VerifyBlock(Port& port, const uint8_t* block, int count, CommandFailure* why, TransferControl* control) {
     report_stage(control, TransferStage::Checking, count > 1 ? count - 1 : 0);
     for (int i = 1; i < count; ++i) {
         uint8_t back = 0;
         report_byte(control, i);
         if (!read_one(port, i, back, why, control)) return false;
-        if (back != block[i]) {
-            set_why(why, FailureCode::ReadBackDiffers, {Exchange::ReadByte, i}, 0, back, block[i]);
+        if (back != block[i] && !reads_back_as_written(port, block, count, i, back, why, control))
             return false;
-        }
     }
     return true;
 }
 
 bool SendInitMessage(Port& port, const uint8_t* data, int length, CommandFailure* why,
-                     TransferControl* control) {
+                     TransferControl* control, InitOutcome* outcome) {
     const About about{Exchange::InitMessage};
     report_stage(control, TransferStage::Initializing);
+    if (outcome) *outcome = InitOutcome::NotSent;
     // 22 31, the data, and the CRC of all but the last data byte.
     uint8_t message[2 + InitDataLimit + 2] = {CmdLead, CmdInitBlock};
     if (length < 1 || length > InitDataLimit) {
@@ -207,7 +285,24 @@ bool SendInitMessage(Port& port, const uint8_t* data, int length, CommandFailure
         return false;
     }
     pause_at_least(InitDelay);
-    return CheckAck(port, why);
+    // The receive counts one missed reply when none comes; anything more
+    // counted meanwhile is bytes that came and could not be taken.
+    const long missed_before = port.missed_replies();
+    CommandFailure failure;
+    if (CheckAck(port, &failure)) return true;
+    if (why) *why = failure;
+    if (outcome) {
+        switch (failure.code) {
+            case FailureCode::Refused: *outcome = InitOutcome::Refused; break;
+            case FailureCode::ShortReply:
+            case FailureCode::MalformedReply: *outcome = InitOutcome::ReplySeen; break;
+            default:
+                *outcome = port.missed_replies() - missed_before > 1 ? InitOutcome::ReplySeen
+                                                                     : InitOutcome::Unanswered;
+                break;
+        }
+    }
+    return false;
 }
 
 bool ReadAdapterId(Port& port, uint8_t& id, CommandFailure* why, TransferControl* control) {
@@ -234,8 +329,8 @@ bool ProbeDevice(Port& port, CommandFailure* why, TransferControl* control) {
     return status(port, why, control);
 }
 
-bool ReadBlockRetry(Port& port, uint8_t* block, CommandFailure* why, TransferControl* control,
-                    int* attempts) {
+bool ReadBlockRetry(Port& port, uint8_t* block, CommandFailure* why, TransferControl* control, int* attempts,
+                    ReadOrder order) {
     // The attempt that got furthest names the cause: when the adapter goes
     // away at byte 19, the later attempts only fail at byte 1 because of it.
     CommandFailure furthest;
@@ -243,12 +338,15 @@ bool ReadBlockRetry(Port& port, uint8_t* block, CommandFailure* why, TransferCon
         if (attempts) *attempts = attempt;
         if (control) control->enter(TransferStage::ReadingBlock, BlockSize - 1, attempt, TransferAttempts);
         CommandFailure failure;
-        if (ReadBlock(port, block, BlockSize, &failure, control)) return true;
+        if (ReadBlock(port, block, BlockSize, &failure, control, order)) return true;
         if (failure.code == FailureCode::Cancelled) {
             if (why) *why = failure;
             return false;
         }
-        if (attempt == 1 || failure.index > furthest.index) furthest = failure;
+        // Furthest in the order of the pass.
+        const bool further =
+            order == ReadOrder::Ascending ? failure.index > furthest.index : failure.index < furthest.index;
+        if (attempt == 1 || further) furthest = failure;
     }
     if (why) *why = furthest;
     return false;

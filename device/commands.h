@@ -20,6 +20,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
+#include <span>
+
 #include "device/command_set.h"
 #include "device/failure_reason.h"
 
@@ -46,11 +49,48 @@ bool CheckReply(Port& port, uint8_t* data = nullptr, CommandFailure* why = nullp
 bool CheckAck(Port& port, CommandFailure* why = nullptr);
 
 bool QueryStatus(Port& port, CommandFailure* why = nullptr, TransferControl* control = nullptr);
+
+// The order in which a pass reads the block's bytes. A second pass in the
+// other order makes an adapter that answers with the previous request's
+// value show: the old value then comes from the other neighbour.
+enum class ReadOrder : uint8_t {
+    Ascending,   // byte 1 first, as the block is read at first
+    Descending,  // byte count-1 first, down to byte 1
+};
+
 // Reads bytes 1 .. count-1 of the servo's block into the same positions of
-// block; block[0] is left alone. count <= 1 sends nothing and succeeds.
-// Reports ReadingBlock, byte i of count-1.
+// block, in order; block[0] is left alone. count <= 1 sends nothing and
+// succeeds. Reports ReadingBlock, byte i of count-1.
 bool ReadBlock(Port& port, uint8_t* block, int count, CommandFailure* why = nullptr,
-               TransferControl* control = nullptr);
+               TransferControl* control = nullptr, ReadOrder order = ReadOrder::Ascending);
+// One CmdReadByte of byte index (1-31) into value; on failure value may
+// hold a refused reply's data byte. Reports nothing.
+bool ReadByte(Port& port, int index, uint8_t& value, CommandFailure* why = nullptr,
+              TransferControl* control = nullptr);
+// The bytes of a block a decoy may be taken from: known[d] is what byte d
+// holds, for the d (1 .. count-1) with usable[d].
+struct KnownBytes {
+    const uint8_t* known;
+    const bool* usable;
+    int count;
+};
+// How a decoy (ReadDecoy) went.
+enum class Decoy : uint8_t {
+    Placed,    // the last read was of a byte that read back as known
+    NoneFits,  // no usable byte (nor the identity) holds a value outside avoid: nothing was read
+    Missed,    // every byte tried read back otherwise, so the last reply may be old itself
+};
+// Puts a read of a byte of known value right before the next request, so
+// that an old reply to that request (one carrying the previous request's
+// value) would carry this known value instead of one of avoid: reads the
+// usable byte nearest to near whose known value is none of avoid, until one
+// reads back as known (TransferAttempts tries). When no byte fits and
+// identity (the adapter's identity as read before) is none of avoid, the
+// identity request is the decoy. decoy says how it went. False only when a
+// read fails (why).
+bool ReadDecoy(Port& port, KnownBytes bytes, int near, std::span<const uint8_t> avoid, Decoy& decoy,
+               CommandFailure* why = nullptr, TransferControl* control = nullptr,
+               std::optional<uint8_t> identity = std::nullopt);
 // Writes bytes 1 .. count-1 of block, then reads every one back and compares.
 // Starts with a status query when LinkConfirmed is false. When written is
 // given it receives the highest byte index whose write the adapter
@@ -63,14 +103,22 @@ bool WriteBlock(Port& port, const uint8_t* block, int count, CommandFailure* why
                 int* written = nullptr, TransferControl* control = nullptr);
 // WriteBlock's read-back pass by itself: reads bytes 1 .. count-1 back and
 // compares each with block, stopping at the first that differs
-// (ReadBackDiffers). Reports Checking, byte i of count-1.
+// (ReadBackDiffers). A byte that reads back otherwise is read again, each
+// time after a decoy (ReadDecoy) that holds neither what was written nor
+// any value it read back as, so that an old reply cannot decide: it passes
+// when it then reads back as written, and differs once a value comes back
+// twice, or after TransferAttempts reads again. Reports Checking, byte i of
+// count-1.
 bool VerifyBlock(Port& port, const uint8_t* block, int count, CommandFailure* why = nullptr,
                  TransferControl* control = nullptr);
 // Sends 22 31, the length data bytes, and the CRC-16 of the first length-1
 // of them (low byte first) as one message, then waits for its acknowledgement.
-// Reports Initializing.
+// On failure outcome, when given, says what became of the message: not
+// sent, refused, unanswered, or answered by bytes that could not be taken
+// as the acknowledgement (a reply too short or malformed, bytes the frame
+// checks rejected, or a reply that came too late). Reports Initializing.
 bool SendInitMessage(Port& port, const uint8_t* data, int length, CommandFailure* why = nullptr,
-                     TransferControl* control = nullptr);
+                     TransferControl* control = nullptr, InitOutcome* outcome = nullptr);
 // Reads AdapterId; on failure id is left unchanged. Reports ReadingIdentity.
 bool ReadAdapterId(Port& port, uint8_t& id, CommandFailure* why = nullptr,
                    TransferControl* control = nullptr);
@@ -82,6 +130,7 @@ bool ProbeDevice(Port& port, CommandFailure* why = nullptr, TransferControl* con
 // failure why holds the failure of the attempt that got furthest. attempts,
 // when given, receives how many attempts were made.
 bool ReadBlockRetry(Port& port, uint8_t* block, CommandFailure* why = nullptr,
-                    TransferControl* control = nullptr, int* attempts = nullptr);
+                    TransferControl* control = nullptr, int* attempts = nullptr,
+                    ReadOrder order = ReadOrder::Ascending);
 
 }  // namespace kelvo

@@ -41,8 +41,11 @@ enum class FailureCode : uint8_t {
     DeviceGone,       // the adapter went away (unplugged) during the exchange
     ReadsDisagree,    // index: the first byte at which two reads of the servo's block differed
     LineConfused,     // every read meant to confirm another met a sign of a confused line too
+    // got, wanted: the first two of the adapter's identity reads, which no
+    // later read agreed with
+    IdentityDisagrees,
 };
-constexpr FailureCode FailureCodeLast = FailureCode::LineConfused;
+constexpr FailureCode FailureCodeLast = FailureCode::IdentityDisagrees;
 
 // One failed command: the code, the exchange and the numbers that go with it.
 struct CommandFailure {
@@ -97,8 +100,21 @@ struct WriteProgress {
     bool operator==(const WriteProgress&) const = default;
 };
 
+// What a failed or stopped Initialize may have left on the servo, over all
+// its attempts: the first that applies of ReplySeen, Unanswered, Refused and
+// NotSent.
+enum class InitOutcome : uint8_t {
+    NotInit,     // the failure is not Initialize's
+    NotSent,     // no message went out: the servo holds its old block
+    Refused,     // every message that went out was refused: the servo holds its old block
+    Unanswered,  // a message went out and nothing came back: the servo may hold the new block
+    ReplySeen,   // a reply came that could not be taken as the acknowledgement: the servo may hold the new
+                 // block
+};
+constexpr InitOutcome InitOutcomeLast = InitOutcome::ReplySeen;
+
 // Why a transfer failed: the step, the last command failure in it, and for
-// Write what reached the servo. step None means success, or a failure
+// Write what reached the servo (for Initialize, what may have). step None means success, or a failure
 // whose reason is not known.
 struct TransferFailure {
     FailedStep step = FailedStep::None;
@@ -107,6 +123,9 @@ struct TransferFailure {
     // BackupFile: why the backup file could not be used; NotBackedUp: why the
     // backup could not be made; none for every other step.
     FileProblem file{};
+    // Initialize: what the servo may hold after its failure or stop (NotInit
+    // for the other transfers, and for a stop before any message went out).
+    InitOutcome init = InitOutcome::NotInit;
 
     bool failed() const { return step != FailedStep::None; }
     bool operator==(const TransferFailure&) const = default;

@@ -158,63 +158,227 @@ bool confirm_on_a_clean_line(Port& port, CommandFailure& why, Again again) {
     return false;
 }
 
-// The servo's block read again until it is confirmed, in all 31 bytes.
-bool confirm_block(Port& port, const ConfigBlock& block, CommandFailure& why, TransferControl* control) {
-    return confirm_on_a_clean_line(port, why, [&] {
-        ConfigBlock again{};
-        if (!ReadBlockRetry(port, again.data(), &why, control)) return false;
-        for (int i = 1; i < BlockSize; ++i) {
-            if (again[size_t(i)] == block[size_t(i)]) continue;
-            why = {FailureCode::ReadsDisagree, Exchange::None, i};
-            return false;
+// The servo's block as a transfer takes it: read twice, first in ascending
+// order, then in descending order, with an identity request between the two
+// passes. An adapter that answers a request with the previous request's
+// value, or with its previous reply frame, gives a byte its lower
+// neighbour's value in the one pass and its upper neighbour's in the other,
+// so that the two passes disagree there. A byte they agree on stands; any
+// other is read again until a read agrees with one of its earlier ones.
+struct ServoBlock {
+    ConfigBlock block{};
+    // The bytes confirmed so far: the passes agreed, or a read again did.
+    std::array<bool, BlockSize> agreed{};
+    KnownBytes known() const { return {block.data(), agreed.data(), BlockSize}; }
+};
+
+// A request's reply and the byte whose read came right before it (0: none,
+// or one whose value is not known), with the value that read brought. A
+// reply that differs from the value of a confirmed read right before it
+// cannot be that read's value again.
+struct Preceded {
+    uint8_t value = 0;
+    int byte = 0;
+    uint8_t byte_value = 0;
+    bool shows_own_value(const ServoBlock& s) const {
+        return byte > 0 && s.agreed[size_t(byte)] && s.block[size_t(byte)] == byte_value &&
+               byte_value != value;
+    }
+};
+
+// A read whose reply may come next time.
+bool worth_again(const CommandFailure& why) {
+    switch (why.code) {
+        case FailureCode::NoReply:
+        case FailureCode::ShortReply:
+        case FailureCode::MalformedReply:
+        case FailureCode::Refused: return true;
+        default: return false;
+    }
+}
+
+// Byte i, on which the passes disagreed (first, second), read again until a
+// read agrees with an earlier one, at most TransferAttempts times. Each read
+// again follows a decoy (ReadDecoy): a confirmed byte holding none of the
+// values seen, else the identity (as read before, identity), so that an old
+// reply would carry the decoy's value and not agree. With no decoy to be
+// had, or one that read back otherwise, a read proves nothing and that time
+// is spent. A read that fails counts as one of the times; a stop, a closed
+// port or a lost adapter ends it at once.
+bool settle_byte(Port& port, ServoBlock& s, int i, uint8_t first, uint8_t second, uint8_t identity,
+                 CommandFailure& why, TransferControl* control) {
+    uint8_t seen[2 + TransferAttempts] = {first, second};
+    int seen_count = 2;
+    CommandFailure failed;
+    bool any_value = false;
+    for (int again = 0; again < TransferAttempts; ++again) {
+        if (control) control->at(i);
+        CommandFailure failure;
+        Decoy decoy = Decoy::NoneFits;
+        uint8_t value = 0;
+        const bool read = ReadDecoy(port, s.known(), i, std::span<const uint8_t>(seen, size_t(seen_count)),
+                                    decoy, &failure, control, identity) &&
+                          (decoy != Decoy::Placed || ReadByte(port, i, value, &failure, control));
+        if (read && decoy != Decoy::Placed) continue;
+        if (!read) {
+            if (!worth_again(failure)) {
+                why = failure;
+                return false;
+            }
+            failed = failure;
+            continue;
         }
-        return true;
+        any_value = true;
+        if (std::find(seen, seen + seen_count, value) != seen + seen_count) {
+            s.block[size_t(i)] = value;
+            s.agreed[size_t(i)] = true;
+            return true;
+        }
+        seen[seen_count++] = value;
+    }
+    // Only failed reads: the last one's failure says most.
+    why = any_value || !failed.failed() ? CommandFailure{FailureCode::ReadsDisagree, Exchange::None, i}
+                                        : failed;
+    return false;
+}
+
+// The descending pass over s.block, as the ascending one left it, and the
+// bytes the two disagree on settled (settle_byte). between is the value of
+// the identity's reply, read between the passes. after runs right after the
+// pass, before anything is settled, with the block as the pass read it.
+//
+// A run of old replies carries one value on: byte 31 read ascending as byte
+// 30's value, the identity after it as that again, and byte 31 descending as
+// that again. So byte 31 is settled too when both its reads carry the value
+// of the reply before them.
+template <typename After>
+bool second_pass(Port& port, ServoBlock& s, uint8_t between, CommandFailure& why, TransferControl* control,
+                 After after) {
+    constexpr size_t Last = BlockSize - 1;
+    ConfigBlock again{};
+    if (!ReadBlockRetry(port, again.data(), &why, control, nullptr, ReadOrder::Descending)) return false;
+    if (!after(again)) return false;
+    for (size_t i = 1; i < BlockSize; ++i) s.agreed[i] = s.block[i] == again[i];
+    if (s.block[Last] == s.block[Last - 1] && again[Last] == between) s.agreed[Last] = false;
+    for (int i = BlockSize - 1; i >= 1; --i)
+        if (!s.agreed[size_t(i)] &&
+            !settle_byte(port, s, i, s.block[size_t(i)], again[size_t(i)], between, why, control))
+            return false;
+    return true;
+}
+
+// The second pass until one ran on a clean line: a confused line may pair a
+// reply with another request's, much as an old value does. clean_from
+// receives the count of missed replies as the clean one began.
+template <typename After>
+bool confirm_block(Port& port, ServoBlock& s, uint8_t between, long& clean_from, CommandFailure& why,
+                   TransferControl* control, After after) {
+    return confirm_on_a_clean_line(port, why, [&] {
+        clean_from = port.missed_replies();
+        return second_pass(port, s, between, why, control, after);
     });
 }
 
-// The adapter's identity read again, once on a clean line.
-bool confirm_identity(Port& port, uint8_t& id, CommandFailure& why, TransferControl* control) {
-    return confirm_on_a_clean_line(port, why, [&] { return ReadAdapterId(port, id, &why, control); });
+// The identity after a decoy that holds none of avoid. got false when there
+// is no such decoy, or it may carry an old value itself: nothing more is
+// read then. False only when a read fails (why).
+bool identity_after_decoy(Port& port, const ServoBlock& s, std::span<const uint8_t> avoid, uint8_t& id,
+                          bool& got, CommandFailure& why, TransferControl* control) {
+    Decoy decoy = Decoy::NoneFits;
+    got = false;
+    if (!ReadDecoy(port, s.known(), 1, avoid, decoy, &why, control)) return false;
+    if (decoy != Decoy::Placed) return true;
+    got = true;
+    return ReadAdapterId(port, id, &why, control);
+}
+
+// The adapter's identity from two reads of it, once the block is confirmed.
+// They must agree, and one of them must differ from the confirmed read
+// right before it, so that it cannot be that read's value again. Otherwise
+// the identity is read again, each time after a decoy, until a read agrees
+// with an earlier one (TransferAttempts times). When the line has shown a
+// sign of confusion since missed_from (the count of missed replies before
+// the reads that could settle it), the identity is read once more on a
+// clean line, after a decoy, and must agree.
+bool confirm_identity(Port& port, const ServoBlock& s, Preceded first, Preceded second, long missed_from,
+                      uint8_t& id, CommandFailure& why, TransferControl* control) {
+    bool settled = first.value == second.value && (first.shows_own_value(s) || second.shows_own_value(s));
+    id = first.value;
+    uint8_t seen[2 + TransferAttempts] = {first.value, second.value};
+    int seen_count = 2;
+    for (int again = 0; !settled && again < TransferAttempts; ++again) {
+        uint8_t value = 0;
+        bool got = false;
+        if (!identity_after_decoy(port, s, std::span<const uint8_t>(seen, size_t(seen_count)), value, got,
+                                  why, control))
+            return false;
+        if (!got) continue;
+        settled = std::find(seen, seen + seen_count, value) != seen + seen_count;
+        id = value;
+        seen[seen_count++] = value;
+    }
+    if (!settled) {
+        why = {FailureCode::IdentityDisagrees, Exchange::Identity, 0, 0, first.value, second.value};
+        return false;
+    }
+    if (!line_confused(port, missed_from)) return true;
+    for (int read = 1; read <= TransferAttempts; ++read) {
+        const long before = port.missed_replies();
+        uint8_t clean = 0;
+        const uint8_t avoid[] = {id};
+        bool got = false;
+        if (!identity_after_decoy(port, s, avoid, clean, got, why, control)) return false;
+        if (!got || line_confused(port, before)) continue;
+        if (clean == id) return true;
+        why = {FailureCode::IdentityDisagrees, Exchange::Identity, 0, 0, id, clean};
+        return false;
+    }
+    why = {FailureCode::LineConfused};
+    return false;
 }
 
 // The step a failed confirmation counts as.
 FailedStep read_step(const CommandFailure& why) {
-    return why.code == FailureCode::ReadsDisagree || why.code == FailureCode::LineConfused
+    return why.code == FailureCode::ReadsDisagree || why.code == FailureCode::LineConfused ||
+                   why.exchange == Exchange::Identity
                ? FailedStep::Single
                : FailedStep::ReadBlock;
 }
 
 // What Write and Restore share: the probe, the adapter's identity, the
-// servo's block C and its binding; then the block make_block gives for C and
-// the identity, written with up to TransferAttempts attempts.
+// servo's block C, confirmed with the identity, and its binding; then the
+// block make_block gives for C and the identity, written with up to
+// TransferAttempts attempts.
 template <typename MakeBlock>
 TransferResult write_over_servo(Port& port, TransferControl* control, MakeBlock make_block) {
     const FineTimer fine_timer;
     // Every failure before the write pass leaves the servo as it was.
     const WriteProgress nothing = write_progress(0);
-    const long missed_before = port.missed_replies();
     port.forget_reply_waits();
     CommandFailure why;
     if (!ProbeDevice(port, &why, control)) return fail(FailedStep::Probe, why, nothing);
+    Preceded first;  // after the probe, whose value is not kept
+    if (!ReadAdapterId(port, first.value, &why, control)) return fail(FailedStep::Single, why, nothing);
+    ServoBlock s;
+    if (!ReadBlockRetry(port, s.block.data(), &why, control))
+        return with_identity(fail(FailedStep::ReadBlock, why, nothing), first.value);
+    // The identity again between the two passes: right after byte 31.
+    Preceded second{0, BlockSize - 1, s.block[BlockSize - 1]};
+    const long identity_since = port.missed_replies();
+    if (!ReadAdapterId(port, second.value, &why, control))
+        return with_identity(fail(FailedStep::Single, why, nothing), first.value);
+    long clean_from = 0;
+    if (!confirm_block(port, s, second.value, clean_from, why, control,
+                       [](const ConfigBlock&) { return true; }))
+        return with_identity(fail(read_step(why), why, nothing), first.value);
     uint8_t id = 0;
-    if (!ReadAdapterId(port, id, &why, control)) return fail(FailedStep::Single, why, nothing);
+    if (!confirm_identity(port, s, first, second, identity_since, id, why, control))
+        return with_identity(fail(FailedStep::Single, why, nothing), first.value);
     if (!identity_usable(id, why)) return with_identity(fail(FailedStep::Single, why, nothing), id);
-    ConfigBlock c{};
-    int attempts = 0;
-    if (!ReadBlockRetry(port, c.data(), &why, control, &attempts))
-        return with_identity(fail(FailedStep::ReadBlock, why, nothing), id);
-    // A block that took a second attempt, or any sign of a confused line so
-    // far, and the block and the identity are confirmed before anything is
-    // written.
-    if (attempts > 1 || line_confused(port, missed_before)) {
-        if (!confirm_block(port, c, why, control))
-            return with_identity(fail(read_step(why), why, nothing), id);
-        if (!confirm_identity(port, id, why, control))
-            return with_identity(fail(FailedStep::Single, why, nothing), id);
-        if (!identity_usable(id, why)) return with_identity(fail(FailedStep::Single, why, nothing), id);
-    }
+    const ConfigBlock& c = s.block;
     if (bound_elsewhere(c, id, why)) return with_identity(fail(FailedStep::Single, why, nothing), id);
-    const ConfigBlock out = make_block(c, id);
+    TransferResult done{ResultSuccess, {}, make_block(c, id)};
+    const ConfigBlock& out = done.stored;
     if (control && control->before_write) control->before_write(c, id);
     if (control && control->write_refused().failed()) {
         TransferResult refused{ResultFailure, {FailedStep::NotBackedUp, {}, nothing}};
@@ -238,7 +402,7 @@ TransferResult write_over_servo(Port& port, TransferControl* control, MakeBlock 
         if (written_and_checked && line_confused(port, missed_at_attempt))
             written_and_checked = confirm_on_a_clean_line(
                 port, why, [&] { return VerifyBlock(port, out.data(), BlockSize, &why, control); });
-        if (written_and_checked) return with_identity({ResultSuccess, {}, out}, id);
+        if (written_and_checked) return with_identity(done, id);
         // Only possible before the first byte went out: nothing was written.
         if (why.code == FailureCode::Cancelled) return with_identity(fail(FailedStep::WriteBlock, why), id);
         if (attempt == 1 || reached > written) furthest = why;
@@ -268,35 +432,31 @@ ConfigBlock merge_for_write(const ConfigBlock& n, const ConfigBlock& c, uint8_t 
 
 TransferResult ReadConfig(Editor& ed, Port& port, ConfigBlock* read_block, TransferControl* control) {
     const FineTimer fine_timer;
-    const long missed_before = port.missed_replies();
     port.forget_reply_waits();
     CommandFailure why;
     if (!ProbeDevice(port, &why, control)) return fail(FailedStep::Probe, why);
-    ConfigBlock block{};
-    int attempts = 0;
-    if (!ReadBlockRetry(port, block.data(), &why, control, &attempts))
-        return fail(FailedStep::ReadBlock, why);
-    // A block that took a second attempt is confirmed at once; from a clean
-    // read on, any sign of a confused line up to the last reply has the
-    // block confirmed (if it was not) and the identity too.
-    bool confirmed = false;
-    long since = missed_before;
-    if (attempts > 1) {
-        if (!confirm_block(port, block, why, control)) return fail(read_step(why), why);
-        confirmed = true;
-        since = port.missed_replies();
-    }
+    ServoBlock s;
+    if (!ReadBlockRetry(port, s.block.data(), &why, control)) return fail(FailedStep::ReadBlock, why);
+    // The identity between the two passes, right after byte 31, and again
+    // right after the second pass has read byte 1.
+    Preceded first{0, BlockSize - 1, s.block[BlockSize - 1]};
+    if (!ReadAdapterId(port, first.value, &why, control)) return fail(FailedStep::Single, why);
+    Preceded second;
+    long clean_from = 0;
+    const bool confirmed =
+        confirm_block(port, s, first.value, clean_from, why, control, [&](const ConfigBlock& again) {
+            second = {0, 1, again[1]};
+            return ReadAdapterId(port, second.value, &why, control);
+        });
+    if (!confirmed) return with_identity(fail(read_step(why), why), first.value);
+    // The second identity read came in the pass that ran on a clean line.
     uint8_t id = 0;
-    if (!ReadAdapterId(port, id, &why, control)) return fail(FailedStep::Single, why);
-    if (line_confused(port, since)) {
-        if (!confirmed && !confirm_block(port, block, why, control)) return fail(read_step(why), why);
-        if (!confirm_identity(port, id, why, control))
-            return with_identity(fail(FailedStep::Single, why), id);
-    }
+    if (!confirm_identity(port, s, first, second, clean_from, id, why, control))
+        return with_identity(fail(FailedStep::Single, why), first.value);
     if (!identity_usable(id, why)) return with_identity(fail(FailedStep::Single, why), id);
-    if (bound_elsewhere(block, id, why)) return with_identity(fail(FailedStep::Single, why), id);
-    DecodeBlock(ed, block);
-    if (read_block) *read_block = block;
+    if (bound_elsewhere(s.block, id, why)) return with_identity(fail(FailedStep::Single, why), id);
+    DecodeBlock(ed, s.block);
+    if (read_block) *read_block = s.block;
     return with_identity({ResultSuccess, {}}, id);
 }
 
@@ -308,7 +468,16 @@ TransferResult WriteConfig(Editor& ed, Port& port, TransferControl* control) {
 }
 
 TransferResult RestoreConfig(Port& port, const ConfigBlock& backup, TransferControl* control) {
-    return write_over_servo(port, control, [&backup](const ConfigBlock&, uint8_t) { return backup; });
+    TransferResult r = write_over_servo(port, control, [&backup](const ConfigBlock&, uint8_t id) {
+        ConfigBlock out = backup;
+        set_field(out, *write_plan().binding, id);
+        return out;
+    });
+    const auto made_through = uint8_t(get_field(backup, *write_plan().binding));
+    if (r.kind == ResultSuccess && r.adapter_id && !adapter_id_is_none(made_through) &&
+        made_through != *r.adapter_id)
+        r.backup_adapter_id = made_through;
+    return r;
 }
 
 TransferResult InitConfig(Editor& ed, Port& port, TransferControl* control) {
@@ -317,21 +486,37 @@ TransferResult InitConfig(Editor& ed, Port& port, TransferControl* control) {
     ConfigBlock block{};
     EncodeBlock(ed, block);
     uint8_t id = 0;
-    if (!ReadAdapterId(port, id, &why, control)) return fail(FailedStep::Single, why);
+    if (!ReadAdapterId(port, id, &why, control)) {
+        TransferResult r = fail(FailedStep::Single, why);
+        if (r.reason.step != FailedStep::Cancelled) r.reason.init = InitOutcome::NotSent;
+        return r;
+    }
     set_field(block, field::adapter_id, id);  // whatever it is: 00 and FF leave the servo unbound
     uint8_t data[InitDataSize] = {};
     for (int i = 0; i < BlockSize; ++i) data[i] = block[i];
     // The first attempt's failure is the cause the reason names; what the
-    // later ones meet may be its consequence.
+    // later ones meet may be its consequence. What the servo may hold comes
+    // from all of them: one message that went out unacknowledged may have
+    // been taken.
     CommandFailure first;
+    InitOutcome outcome = InitOutcome::NotSent;
     for (int attempt = 1; attempt <= TransferAttempts; ++attempt) {
         if (control) control->enter(TransferStage::Initializing, 0, attempt, TransferAttempts);
-        if (SendInitMessage(port, data, InitDataSize, &why, control))
+        InitOutcome this_one = InitOutcome::NotSent;
+        if (SendInitMessage(port, data, InitDataSize, &why, control, &this_one))
             return with_identity({ResultSuccess, {}, block}, id);
-        if (why.code == FailureCode::Cancelled) return with_identity(fail(FailedStep::InitBlock, why), id);
+        if (why.code == FailureCode::Cancelled) {
+            TransferResult stopped = fail(FailedStep::InitBlock, why);
+            // A stop before the first message left the servo as it was.
+            if (outcome != InitOutcome::NotSent) stopped.reason.init = outcome;
+            return with_identity(stopped, id);
+        }
         if (attempt == 1) first = why;
+        outcome = std::max(outcome, this_one);
     }
-    return with_identity(fail(FailedStep::InitBlock, first), id);
+    TransferResult failed = fail(FailedStep::InitBlock, first);
+    failed.reason.init = outcome;
+    return with_identity(failed, id);
 }
 
 }  // namespace kelvo

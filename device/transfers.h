@@ -42,7 +42,19 @@ struct TransferResult {
     // The adapter's identity as the transfer read it, whatever came after;
     // none when it failed or stopped before.
     std::optional<uint8_t> adapter_id{};
+    // On a successful Restore of a backup made through another adapter (its
+    // adapter_id neither 00, FF nor this adapter's identity): that adapter.
+    // The servo is bound to this one now.
+    std::optional<uint8_t> backup_adapter_id{};
 };
+
+// Every block a transfer takes from the servo (what Read shows, what Write
+// keeps the protection settings from, what a Write or Restore checks the
+// binding with) is read twice, in ascending and then descending order, with
+// the identity request between the passes; a byte the passes disagree on is
+// read again until two reads agree (device/transfers.cpp says how), and the
+// identity is confirmed the same way. A line that shows signs of confusion
+// has the second pass made again until one runs on a clean line.
 
 // Reads the servo's block and, when the adapter binding allows it, decodes
 // it into the editor. A failed Read leaves the editor as it was. When
@@ -90,11 +102,14 @@ TransferResult InitConfig(Editor& ed, Port& port, TransferControl* control = nul
 // Puts a block kept before a Write back on the servo, byte for byte: the
 // probe, the adapter's identity (00 and FF refused), the servo's block with
 // retries and its binding (a servo bound to another adapter is refused and
-// nothing is written), then bytes 1-31 of backup exactly as they are, with
-// the read-back check and TransferAttempts attempts. Unlike Write, nothing
-// is merged or cleared, so a servo left half written holds its old block
-// again. Progress, stop, before_write and reason.write are as for Write; on
-// success stored is backup.
+// nothing is written), then bytes 1-31 of backup as they are but for
+// adapter_id, which binds the servo to the adapter in use as a Write does,
+// with the read-back check and TransferAttempts attempts. Unlike Write,
+// nothing else is merged or cleared, so a servo left half written holds its
+// old block again. Progress, stop, before_write and reason.write are as for
+// Write; on success stored is backup with this adapter's identity, and
+// backup_adapter_id names the adapter the backup was bound to when that was
+// another one.
 TransferResult RestoreConfig(Port& port, const ConfigBlock& backup, TransferControl* control = nullptr);
 
 }  // namespace kelvo

@@ -71,16 +71,9 @@ TransferResult read_servo_block(Port& port, ConfigBlock& servo, uint8_t& adapter
     ConfigBlock block{};
     TransferResult r = ReadConfig(scratch, port, &block, control);
     if (r.kind != ResultSuccess) return r;
-    CommandFailure why;
-    uint8_t id = 0;
-    if (!ReadAdapterId(port, id, &why, control)) {
-        r.kind = ResultFailure;
-        r.reason.step = why.code == FailureCode::Cancelled ? FailedStep::Cancelled : FailedStep::Single;
-        r.reason.cause = why;
-        return r;
-    }
+    // The identity as Read confirmed it.
     servo = block;
-    adapter_id = id;
+    adapter_id = r.adapter_id.value_or(0);
     return r;
 }
 

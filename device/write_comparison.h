@@ -56,11 +56,11 @@ struct WriteComparison {
 WriteComparison compare_write(const ConfigBlock& n, const ConfigBlock& servo, uint8_t adapter_id,
                               char decimal_separator = '.');
 
-// Read config's steps without an editor: the probe, the servo's block with
-// retries, the adapter's identity (00 and FF refused) and the binding (a
-// servo bound to another adapter is refused), and the identity once more
-// for servo and adapter_id. Nothing is written. Stops on a request through
-// control like Read.
+// Read config's steps without an editor: the probe, the servo's block read
+// twice with retries, the adapter's identity (00 and FF refused) and the
+// binding (a servo bound to another adapter is refused), for servo and
+// adapter_id. Nothing is written. Stops on a request through control like
+// Read.
 TransferResult read_servo_block(Port& port, ConfigBlock& servo, uint8_t& adapter_id,
                                 TransferControl* control = nullptr);
 

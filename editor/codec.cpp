@@ -4,6 +4,7 @@
 
 #include "editor/commit.h"
 #include "editor/editor.h"
+#include "editor/fields.h"
 #include "editor/handlers.h"
 #include "editor/numtext.h"
 
@@ -432,6 +433,34 @@ void DecodeBlock(Editor& ed, const ConfigBlock& b) {
         set_text_detached(ed.prot1_time, general_text(0, ed.decimal_separator));
     if (get_field(b, field::prot2_time) == 0)
         set_text_detached(ed.prot2_time, general_text(0, ed.decimal_separator));
+}
+
+namespace {
+
+// Whether a and b hold the same in every block field that stores a field
+// the editor shows.
+bool same_where_shown(const Editor& ed, const ConfigBlock& a, const ConfigBlock& b) {
+    for (const FieldControl& f : field_controls()) {
+        if (f.place.panel == PanelId::Extended && !ed.extended_panel_visible) continue;
+        for (const FieldDef* stored : f.stored)
+            if (stored != nullptr && get_field(a, *stored) != get_field(b, *stored)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void decode_stored_block(Editor& ed, const ConfigBlock& stored) {
+    ConfigBlock now{};
+    EncodeBlock(ed, now);
+    std::vector<SwitchedValue> record;
+    const bool unchanged = same_where_shown(ed, now, stored);
+    if (unchanged) record = ed.last_switch;
+    DecodeBlock(ed, stored);
+    // A field the decode gave another value than the switch left is
+    // converted afresh by the next switch all the same (switch_servo_kind
+    // looks at each field's value).
+    if (unchanged) ed.last_switch = std::move(record);
 }
 
 }  // namespace kelvo

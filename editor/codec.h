@@ -19,6 +19,15 @@ void EncodeBlock(Editor& ed, ConfigBlock& block);
 // Sets the editor from block; the block is only read.
 void DecodeBlock(Editor& ed, const ConfigBlock& block);
 
+// Sets the editor from a block just stored from it (saved, written,
+// initialised), as DecodeBlock does. When the block holds, in every field
+// the editor shows (those of a hidden extended panel aside), what the
+// editor encodes now, nothing the user sees has changed: the last kind
+// switch's record is kept, so that a switch back still gives the values
+// from before the switch (Editor::last_switch). Otherwise the record goes,
+// as for any decoded block.
+void decode_stored_block(Editor& ed, const ConfigBlock& stored);
+
 // Whether a boost, in µs, is one a servo's block holds exactly in the kind
 // the buttons say: the boost code it encodes to decodes to it again. The
 // codes are 12.5 µs apart (6.25 µs gyro), so the field's own 10 µs (5 µs)

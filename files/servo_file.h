@@ -12,7 +12,7 @@ namespace kelvo {
 
 // Opens a servo file: a regular file of exactly 32 bytes, read into block.
 // Any other size is refused before anything is read ("bench.svo holds 5
-// bytes; a servo file holds exactly 32"), as are folders and other files
+// bytes; a servo file holds exactly 32 bytes"), as are folders and other files
 // that are not regular (a FIFO cannot hang the read). On failure block is
 // left as it was.
 FileResult read_servo_file(const std::string& path, ConfigBlock& block);

@@ -6,6 +6,22 @@
 
 namespace kelvo {
 
+namespace {
+
+// The length of the frame at raw when the count bytes there are that frame
+// and then whole copies of it, one at least; 0 otherwise. The frame itself
+// is not checked.
+int repeated_frame_length(const uint8_t* raw, int count) {
+    if (count < FrameOverhead) return 0;
+    const int one = raw[3] + FrameOverhead;
+    if (count <= one || count % one != 0) return 0;
+    for (int copy = one; copy < count; copy += one)
+        if (std::memcmp(raw, raw + copy, static_cast<size_t>(one)) != 0) return 0;
+    return one;
+}
+
+}  // namespace
+
 bool FrameLink::discard_input() {
     const bool waiting = device_.purge_input_counting() > 0;
     if (waiting) ++discards_;
@@ -49,8 +65,14 @@ bool FrameLink::send_frame(int mode, const uint8_t* data, int length) {
 //     is kept for the next attempt, exactly one frame is taken, and anything
 //     else tries the next frame start, until none is left.
 //
+// A reply the adapter sent twice may lie in one read with its copy when the
+// link looks only once both have come (the acknowledgement of the
+// initialisation message is looked for 150 ms after the message): a whole
+// frame followed by nothing but whole copies of it is that frame, and the
+// copies count as thrown away (a sign of a confused line).
+//
 // receive_frame keeps nothing between attempts and takes each chunk whole,
-// so it never resynchronises.
+// so it never resynchronises, nor takes a frame out of its copies.
 FrameResult FrameLink::receive_attempt(int mode, uint8_t* dest, int capacity, bool carry) {
     constexpr FrameResult nothing{FrameStatus::Nothing};
     if (!carry) pending_ = 0;
@@ -76,6 +98,13 @@ FrameResult FrameLink::receive_attempt(int mode, uint8_t* dest, int capacity, bo
         if (!carry) {
             ++discards_;
             return r;
+        }
+        if (const int one = repeated_frame_length(buffer_ + start, count); one > 0) {
+            const FrameResult first = parse_frame(mode, buffer_ + start, one, capacity, dest);
+            if (first.taken()) {
+                ++discards_;
+                return first;
+            }
         }
         // The next frame start that follows a cut-short beginning at start.
         int next = start + 1;

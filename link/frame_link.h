@@ -45,7 +45,9 @@ public:
     // the next attempts of the same call; when later bytes show they were a
     // frame cut short (a stray FE before the reply), a frame that starts
     // right after them is taken instead, while junk (bytes that cannot
-    // begin a frame, or bytes after a frame) still rejects what was read.
+    // begin a frame, or bytes after a frame) still rejects what was read;
+    // only whole copies of the frame after it (a reply sent twice) leave the
+    // frame to be taken, counted in discards().
     //   in:  mode           the mode byte the reply must carry
     //   in:  capacity       the most data bytes to copy
     //   in:  timeout_ms     the longest wait; 0 or less makes one attempt

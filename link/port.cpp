@@ -144,13 +144,18 @@ void Port::settle(std::chrono::milliseconds quiet, std::chrono::milliseconds lon
     using Clock = std::chrono::steady_clock;
     if (!open_ || device_->gone()) return;
     const auto end = Clock::now() + longest;
+    bool late = false;
     for (;;) {
         device_->purge_input();
         const auto until = std::min(Clock::now() + quiet, end);
         // Quiet for the whole guard, gone, or out of time: done.
-        if (!device_->wait_for_input(until) || Clock::now() >= end) break;
+        if (!device_->wait_for_input(until)) break;
+        late = true;
+        if (Clock::now() >= end) break;
     }
     device_->purge_input();
+    // A reply that came too late is a missed reply too.
+    if (late) ++missed_replies_;
 }
 
 }  // namespace kelvo

@@ -116,8 +116,8 @@ public:
     // After a request whose reply did not come in time: waits until the line
     // has been quiet for quiet, discarding whatever arrives (a late reply
     // must never be taken for the next request's), for at most longest;
-    // then discards the input. Does nothing on a closed port or a device
-    // that has gone away.
+    // then discards the input; input that came meanwhile counts as a missed
+    // reply. Does nothing on a closed port or a device that has gone away.
     void settle(std::chrono::milliseconds quiet, std::chrono::milliseconds longest);
     // How many replies were missed since the port was made: receives that
     // found no valid reply in time, and every sign of a confused line, which

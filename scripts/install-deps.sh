@@ -18,6 +18,7 @@ packages=(
   qt6-translations-l10n  # Qt's own texts (file dialogs, standard buttons) in Chinese
   fonts-noto-cjk
   xvfb xauth x11-apps imagemagick
+  openbox  # a window manager on the virtual display: the window's frame in the screenshots
   # The accessibility test: a real AT-SPI client on a session bus of its own
   at-spi2-core dbus python3-pyatspi
   # The Debian package: its icons drawn from the SVG, its dependencies, its checks

@@ -378,8 +378,9 @@ TransferResult Session::restore_block(const ConfigBlock& backup, TransferControl
 void Session::show_stored(const ConfigBlock& stored) {
     // The window shows what the servo now holds: the device's steps, the
     // pulse limits the encoder moved, and the protection settings the servo
-    // kept.
-    DecodeBlock(editor_, stored);
+    // kept. A block that shows what the editor showed is no edit: the kind
+    // switch there and back still gives every value back.
+    decode_stored_block(editor_, stored);
     take_baseline();
 }
 

@@ -73,8 +73,7 @@ constexpr auto DesignedCaptions = std::to_array<TextRow>({
     same_in_both("UnConnLabel", "设备未连接"),
     same_in_both("ConnLabel", "设备已连接"),
     same_in_both("ConpLabel", "Norvat"),
-    // The servo-file dialogs: what both list, and the name Save suggests.
-    same_in_both("ServoFileDialog.Filter", "Servo files(*.svo)"),
+    // The name the Save dialog suggests.
     same_in_both("SaveDialog1.FileName", "servo.svo"),
     // The result dialog.
     same_in_both("MsgExForm", "消息"),

@@ -19,7 +19,7 @@ constexpr auto FileTexts = std::to_array<TextRow>({
     {"FileStep.Read", "无法读取 {path}：{why}", "cannot read {path}: {why}"},
     {"FileStep.Write", "无法写入 {path}：{why}", "cannot write {path}: {why}"},
     {"FileStep.WrongSize", "{path} 有 {size} 字节；舵机文件正好是 32 字节",
-     "{path} holds {size} {bytes}; a servo file holds exactly 32"},
+     "{path} holds {size} {bytes}; a servo file holds exactly 32 bytes"},
     {"FileStep.ReadSettings", "无法读取设置文件 {path}：{why}",
      "cannot read the settings file {path}: {why}"},
     {"FileStep.WriteSettings", "无法写入设置文件 {path}：{why}",
@@ -34,7 +34,7 @@ constexpr auto FileTexts = std::to_array<TextRow>({
      "cannot write the trace {path}: {why}; bytes of this run are missing from it"},
     // A stream read only as far as it can tell is longer than a servo file.
     {"FileStep.WrongSize.More", "{path} 超过 {size} 字节；舵机文件正好是 32 字节",
-     "{path} holds more than {size} bytes; a servo file holds exactly 32"},
+     "{path} holds more than {size} bytes; a servo file holds exactly 32 bytes"},
     {"FileWhy.NotGiven", "没有给出存放备份的文件夹", "no folder is given for the backups"},
     {"FileWhy.ReadOnly", "{path} 是只读文件", "{path} is read-only"},
     {"FileWhy.NotRegular", "不是普通文件", "not a regular file"},

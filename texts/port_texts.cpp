@@ -15,8 +15,9 @@ namespace {
 // Why an opening failed, named "OpenError.<reason>"; what the user can do
 // about a device file this user may not open, by who owns it; and the lines
 // that put them together. The English line names the reason, then the
-// device's own words; the Chinese one gives the device's words only where no
-// reason of its own says what went wrong.
+// device's own words where they can say more (who holds a busy port); the
+// Chinese one gives the device's words only where no reason of its own says
+// what went wrong.
 constexpr auto PortTexts = std::to_array<TextRow>({
     {"OpenError.NoSuchDevice", "没有这个设备", "no such device"},
     {"OpenError.PermissionDenied", "权限不够", "permission denied"},
@@ -60,11 +61,15 @@ std::string_view row_name(OpenError error) {
     return "";
 }
 
-// The reason, with the device's own words when it gave some.
+// The reason, with the device's own words when they say more. For a
+// device that is not there or a permission refused they are the system's
+// words for the same thing ("No such file or directory"), so the reason is
+// said once.
 std::string open_error_text(OpenError error, const std::string& message, int language) {
     if (error == OpenError::None) return {};
     std::string reason = text(row_name(error), language);
-    if (message.empty()) return reason;
+    if (message.empty() || error == OpenError::NoSuchDevice || error == OpenError::PermissionDenied)
+        return reason;
     return fill(text(error == OpenError::Other ? "OpenError.OtherSaid" : "OpenError.Said", language),
                 {{"reason", reason}, {"message", message}});
 }

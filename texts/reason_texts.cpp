@@ -40,15 +40,22 @@ std::string_view row_name(FailureCode code) {
         case FailureCode::DeviceGone: return "FailureCode.DeviceGone";
         case FailureCode::ReadsDisagree: return "FailureCode.ReadsDisagree";
         case FailureCode::LineConfused: return "FailureCode.LineConfused";
+        case FailureCode::IdentityDisagrees: return "FailureCode.IdentityDisagrees";
     }
     return "";
 }
 
-std::string_view row_name(FailedStep step) {
+// A reply that came, refused or spoilt: the adapter is there.
+bool replied(FailureCode code) {
+    return code == FailureCode::Refused || code == FailureCode::ShortReply ||
+           code == FailureCode::MalformedReply;
+}
+
+std::string_view row_name(FailedStep step, const CommandFailure& cause) {
     switch (step) {
         case FailedStep::None: return "";
         case FailedStep::Single: return "FailedStep.Single";
-        case FailedStep::Probe: return "FailedStep.Probe";
+        case FailedStep::Probe: return replied(cause.code) ? "FailedStep.ProbeAnswered" : "FailedStep.Probe";
         case FailedStep::ReadBlock: return "FailedStep.ReadBlock";
         case FailedStep::WriteBlock: return "FailedStep.WriteBlock";
         case FailedStep::InitBlock: return "FailedStep.InitBlock";
@@ -63,9 +70,22 @@ std::string_view row_name(const WriteProgress& w) {
     switch (w.outcome) {
         case WriteOutcome::NotWrite: return "";
         case WriteOutcome::Nothing: return w.maybe > 0 ? "WriteOutcome.NothingMaybe" : "WriteOutcome.Nothing";
-        case WriteOutcome::Part: return w.maybe > 0 ? "WriteOutcome.PartMaybe" : "WriteOutcome.Part";
+        case WriteOutcome::Part:
+            if (w.written == 1) return w.maybe > 0 ? "WriteOutcome.PartFirstMaybe" : "WriteOutcome.PartFirst";
+            return w.maybe > 0 ? "WriteOutcome.PartMaybe" : "WriteOutcome.Part";
         case WriteOutcome::All:
             return w.checked_byte > 0 ? "WriteOutcome.All" : "WriteOutcome.AllUnconfirmed";
+    }
+    return "";
+}
+
+std::string_view row_name(InitOutcome outcome) {
+    switch (outcome) {
+        case InitOutcome::NotInit: return "";
+        case InitOutcome::NotSent: return "InitOutcome.NotSent";
+        case InitOutcome::Refused: return "InitOutcome.Refused";
+        case InitOutcome::Unanswered: return "InitOutcome.Unanswered";
+        case InitOutcome::ReplySeen: return "InitOutcome.ReplySeen";
     }
     return "";
 }
@@ -85,9 +105,13 @@ std::string command_text(const CommandFailure& cause, int language) {
 
 std::string reason_text(const TransferFailure& reason, int language) {
     if (!reason.failed()) return {};
-    std::string text = fill(text_in(ReasonTexts, row_name(reason.step), language),
+    std::string text = fill(text_in(ReasonTexts, row_name(reason.step, reason.cause), language),
                             {{"cause", command_text(reason.cause, language)},
                              {"file", file_problem_text(reason.file, language)}});
+    if (reason.init != InitOutcome::NotInit)
+        return fill(
+            text_in(ReasonTexts, "WriteOutcome.Joined", language),
+            {{"reason", std::move(text)}, {"write", text_in(ReasonTexts, row_name(reason.init), language)}});
     if (reason.write.outcome == WriteOutcome::NotWrite) return text;
     const WriteProgress& w = reason.write;
     std::string write =
@@ -97,6 +121,13 @@ std::string reason_text(const TransferFailure& reason, int language) {
                                                            {"maybe", std::to_string(w.maybe)}});
     return fill(text_in(ReasonTexts, "WriteOutcome.Joined", language),
                 {{"reason", std::move(text)}, {"write", std::move(write)}});
+}
+
+std::string restore_binding_text(std::optional<uint8_t> backup_adapter, std::optional<uint8_t> adapter,
+                                 int language) {
+    if (!backup_adapter || !adapter) return {};
+    return fill(text_in(ReasonTexts, "Restore.Rebound", language),
+                {{"got", hex2(*backup_adapter)}, {"wanted", hex2(*adapter)}});
 }
 
 }  // namespace kelvo

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "texts/file_texts.h"
+#include "texts/reason_texts.h"
 #include "texts/text_table.h"
 #include "texts/window_texts.h"
 
@@ -20,6 +21,7 @@ std::string_view row_name(Question question) {
         case Question::Restore: return "RestoreConfirm";
         case Question::Dismiss: return "DismissConfirm";
         case Question::OpenDiscard: return "OpenDiscardConfirm";
+        case Question::ReadDiscard: return "ReadDiscardConfirm";
     }
     return "";
 }
@@ -46,10 +48,7 @@ std::string_view row_name(TransferStage stage) {
 
 QuestionTexts question_texts(Question question, int language, std::string_view file) {
     const std::string_view name = row_name(question);
-    // Opening over edits is warned of as an error box is, by its title.
-    std::string title = question == Question::OpenDiscard ? text_in(TextTable, "Warn", language)
-                                                          : text(std::string(name) + ".Title", language);
-    return asked(name, language, std::move(title), {"file", std::string(file)});
+    return asked(name, language, text(std::string(name) + ".Title", language), {"file", std::string(file)});
 }
 
 QuestionTexts no_backup_question(const FileProblem& why, int language) {
@@ -60,26 +59,31 @@ QuestionTexts no_backup_question(const FileProblem& why, int language) {
 ErrorTexts servo_file_error(ServoFileAction action, std::string_view file, const FileProblem& problem,
                             int language) {
     const std::string_view name = action == ServoFileAction::Open ? "OpenFailed" : "SaveFailed";
-    return {text_in(TextTable, "Warn", language), fill(text(name, language), {{"file", std::string(file)}}) +
-                                                      "\n\n" + file_problem_text(problem, language)};
+    return {text("Error.Title", language),
+            fill(text(name, language), {{"file", std::string(file)}}) + "\n\n" +
+                file_problem_text(problem, language),
+            BoxKind::Error};
 }
 
 ErrorTexts settings_kept_error(const FileProblem& problem, int language) {
-    return {text("Program.Title", language),
-            file_problem_text(problem, language) + "\n\n" + text("SettingsKept", language)};
+    return {text_in(TextTable, "Warn", language),
+            file_problem_text(problem, language) + "\n\n" + text("SettingsKept", language), BoxKind::Warning};
 }
 
 ErrorTexts folder_not_opened_error(std::string_view folder, int language) {
     return {text_in(TextTable, "Warn", language),
-            fill(text("FolderNotOpened", language), {{"folder", std::string(folder)}})};
+            fill(text("FolderNotOpened", language), {{"folder", std::string(folder)}}), BoxKind::Warning};
 }
 
 std::string backup_kept_text(std::string_view backup, int language) {
     return fill(text("BackupKept", language), {{"file", std::string(backup)}});
 }
 
-std::string restored_text(std::string_view backup, int language) {
-    return fill(text("Restored", language), {{"file", std::string(backup)}});
+std::string restored_text(std::string_view backup, std::optional<uint8_t> backup_adapter,
+                          std::optional<uint8_t> adapter, int language) {
+    std::string binding = restore_binding_text(backup_adapter, adapter, language);
+    const char* const name = binding.empty() ? "Restored" : "RestoredRebound";
+    return fill(text(name, language), {{"binding", std::move(binding)}, {"file", std::string(backup)}});
 }
 
 std::string restore_notice_text(std::string_view backup_name, int language) {
@@ -98,6 +102,9 @@ AboutTexts about_texts(int language, size_t backups_kept) {
     t.backups_how = fill(text("About.BackupsHow", language), {{"count", std::to_string(backups_kept)}});
     t.manual = text("About.Manual", language);
     t.open_folder = text("About.OpenFolder", language);
+    t.open_settings_folder = text("About.OpenSettingsFolder", language);
+    t.open_backups_folder = text("About.OpenBackupsFolder", language);
+    t.open_log_folder = text("About.OpenLogFolder", language);
     t.ok = text_in(TextTable, "OkBtn", language);
     return t;
 }

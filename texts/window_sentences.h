@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,7 +29,8 @@ enum class Question {
     CloseUnrestored,  // closing leaves the backup file not put back on the servo
     Restore,          // a Restore of file would replace unsaved edits
     Dismiss,          // stop offering to restore file
-    OpenDiscard,      // opening file (from the command line or a drop) would lose unsaved edits
+    OpenDiscard,      // opening file would lose unsaved edits
+    ReadDiscard,      // a Read of the servo would replace unsaved edits
 };
 
 // file: the backup, or the servo file to open; unused by the questions that
@@ -38,31 +41,44 @@ QuestionTexts question_texts(Question question, int language, std::string_view f
 // whether to write all the same.
 QuestionTexts no_backup_question(const FileProblem& why, int language);
 
+// What an error box says of itself: an error (what the user asked for was
+// not done) is titled Error and has the critical icon; a warning (the work
+// goes on, nothing is lost) is titled Warning and has the warning icon.
+enum class BoxKind { Error, Warning };
+
 // An error box.
 struct ErrorTexts {
     std::string title;
     std::string text;
+    BoxKind kind = BoxKind::Error;
 };
 
 enum class ServoFileAction { Open, Save };
 
-// The servo file could not be opened or saved: the sentence naming it, then
-// the file system's reason on a line of its own.
+// The servo file could not be opened or saved (an error): the sentence
+// naming it, then the file system's reason on a line of its own.
 ErrorTexts servo_file_error(ServoFileAction action, std::string_view file, const FileProblem& problem,
                             int language);
 
-// The settings file that is there could not be read at start: why, and that
-// the settings start from their defaults.
+// The settings file that is there could not be read at start (a warning):
+// why, and that the settings start from their defaults.
 ErrorTexts settings_kept_error(const FileProblem& problem, int language);
 
-// The desktop's file manager did not open folder.
+// The desktop's file manager did not open folder (a warning: the About box
+// still names it).
 ErrorTexts folder_not_opened_error(std::string_view folder, int language);
 
 // The restore offer: in the result dialog, where the servo's block before
 // the Write is kept; after a Restore, what the servo holds again; in the
 // window, the lasting notice naming the backup by its file name.
 std::string backup_kept_text(std::string_view backup, int language);
-std::string restored_text(std::string_view backup, int language);
+// With the adapter the backup was made through (backup_adapter,
+// TransferResult::backup_adapter_id) and the one in use (adapter), a Restore
+// through another adapter also says that the servo is now bound to this
+// one ("The servo holds {file} again (the backup was made through adapter
+// 07; ...)").
+std::string restored_text(std::string_view backup, std::optional<uint8_t> backup_adapter,
+                          std::optional<uint8_t> adapter, int language);
 std::string restore_notice_text(std::string_view backup_name, int language);
 
 // Every text of the About box, in language; backups_kept: how many backups
@@ -78,6 +94,11 @@ struct AboutTexts {
     std::string backups_how;
     std::string manual;
     std::string open_folder;  // the places' buttons
+    // What assistive technology calls each place's button: the folder it
+    // opens.
+    std::string open_settings_folder;
+    std::string open_backups_folder;
+    std::string open_log_folder;
     std::string ok;
 };
 AboutTexts about_texts(int language, size_t backups_kept);

@@ -1,7 +1,8 @@
 // The window's own questions and hints in both languages, beside the text
 // table's captions: the questions (asked before Initialize, before closing
 // over edits or over a backup not put back, before a Write that can keep no
-// backup, before a Restore replaces edits) with their titles, the reason
+// backup, before a Restore, an Open or a Read replaces edits) with their
+// titles, the reason
 // Initialize is off on the CAN board, the node address's form, what
 // assistive technology is told about a field, a transfer's progress and its
 // cancel, the backup a failed Write left and its restore, and the error
@@ -96,13 +97,24 @@ inline constexpr auto WindowTexts = std::to_array<TextRow>({
     {"About.Manual", "手册：man kelvo；命令行工具：man kelvo-cli。",
      "The manual: man kelvo; for the command line, man kelvo-cli."},
     {"About.OpenFolder", "打开文件夹", "Open Folder"},
+    {"About.OpenSettingsFolder", "打开设置文件所在的文件夹", "Open the settings file's folder"},
+    {"About.OpenBackupsFolder", "打开备份文件夹", "Open the backups folder"},
+    {"About.OpenLogFolder", "打开日志所在的文件夹", "Open the log's folder"},
     {"About.NotYet", "{path}（尚未创建）", "{path} (not made yet)"},
     {"FolderNotOpened", "未能打开文件夹 {folder}。", "The folder {folder} could not be opened."},
-    // A servo file given on the command line or dropped on the window.
+    // Open Config, or a servo file given on the command line or dropped on
+    // the window, over edits.
     {"OpenDiscardConfirm",
      "窗口中的设置自上次读取、打开、保存、写入或初始化以来已被修改。是否打开 {file} 并放弃这些修改？",
      "The settings in the window have changed since they were last read, opened, saved, written or "
      "initialised. Open {file} and discard the changes?"},
+    {"OpenDiscardConfirm.Title", "打开并放弃修改？", "Open and discard the changes?"},
+    // Read Config over edits.
+    {"ReadDiscardConfirm",
+     "窗口中的设置自上次读取、打开、保存、写入或初始化以来已被修改。是否读取舵机的设置并放弃这些修改？",
+     "The settings in the window have changed since they were last read, opened, saved, written or "
+     "initialised. Read the servo's settings and discard the changes?"},
+    {"ReadDiscardConfirm.Title", "读取并放弃修改？", "Read and discard the changes?"},
     // What a running transfer is doing.
     {"Progress.Starting", "正在开始", "Starting"},
     {"Progress.Probing", "正在询问适配器", "Asking the adapter"},
@@ -126,6 +138,9 @@ inline constexpr auto WindowTexts = std::to_array<TextRow>({
     {"BackupKept", "本次写入前的舵机配置保存在 {file}。",
      "The servo's block before this Write is in {file}."},
     {"Restored", "舵机已恢复为 {file}。", "The servo holds {file} again."},
+    // The same for a backup made through another adapter: {binding} says
+    // which, and that the servo is now bound to this one.
+    {"RestoredRebound", "舵机已恢复为 {file}（{binding}）。", "The servo holds {file} again ({binding})."},
     {"RestoreNeedsAdapter", "恢复需要适配器：设备未连接。",
      "Restore needs the adapter: it is not connected."},
     {"RestoreNotice", "写入中途停止，舵机上可能新旧设置混杂。写入前的设置保存在 {file}。",
@@ -150,15 +165,19 @@ inline constexpr auto WindowTexts = std::to_array<TextRow>({
     {"Compare.NoItem", "（无）", "(none)"},
     {"Compare.Unbound", "未绑定", "unbound"},
     // Servo files and the settings file that could not be used; the file
-    // system's reason follows on a line of its own.
+    // system's reason follows on a line of its own. An error box's title
+    // (a warning's is the text table's Warn).
+    {"Error.Title", "错误", "Error"},
+    // What the servo-file dialogs list.
+    {"ServoFileDialog.Filter", "舵机文件(*.svo)", "Servo files(*.svo)"},
     {"OpenFailed", "未能打开舵机文件 {file}。", "The servo file {file} was not opened."},
     {"SaveFailed", "未能保存舵机文件 {file}。", "The servo file {file} was not saved."},
     {"SettingsKept", "设置从默认值开始；窗口关闭时，这个文件保持原样。",
      "The settings start from their defaults, and the file is left as it is when the window closes."},
     // The tool buttons' tooltips: the caption and the keys that press it.
     same_in_both("KeyTip", "{caption} ({keys})"),
-    // The title of an error box that belongs to no command: the settings
-    // file that could not be read, an error the toolkit raised.
+    // The title of an error box that belongs to no command: an error the
+    // toolkit raised.
     same_in_both("Program.Title", "Kelvo"),
 });
 

@@ -44,8 +44,10 @@ AboutDialog::PlaceRow make_row(AboutDialog* dialog, QGridLayout* grid, int row, 
     return place;
 }
 
+// accessible_name: what assistive technology calls the button, naming the
+// folder it opens (the three buttons read the same on the screen).
 void fill_row(AboutDialog::PlaceRow& row, const std::string& caption, const AboutPlace& place,
-              const AboutTexts& texts, int language) {
+              const AboutTexts& texts, const std::string& accessible_name, int language) {
     const bool shown = !place.path.isEmpty();
     for (QWidget* w : {static_cast<QWidget*>(row.caption), static_cast<QWidget*>(row.path),
                        static_cast<QWidget*>(row.open_folder)})
@@ -56,12 +58,13 @@ void fill_row(AboutDialog::PlaceRow& row, const std::string& caption, const Abou
         QFileInfo::exists(place.path) || !shown ? path : qs(not_made_yet_text(path.toStdString(), language)));
     row.folder = place.folder;
     row.open_folder->setText(qs(texts.open_folder));
+    row.open_folder->setAccessibleName(qs(accessible_name));
     row.open_folder->setEnabled(shown && !place.folder.isEmpty() && QFileInfo(place.folder).isDir());
 }
 
 }  // namespace
 
-AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
+AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent, FixedDialogFlags) {
     name_control(this, WindowControl::AboutDialog);
     setModal(true);
     setFont(kelvo_font(12));
@@ -105,7 +108,7 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     column->addSpacing(8);
     column->addWidget(manual_label);
     column->addLayout(buttons);
-    setMinimumWidth(480);
+    setMinimumWidth(MinimumWidth);
 }
 
 void AboutDialog::set_contents(int language, const AboutFacts& facts) {
@@ -114,14 +117,14 @@ void AboutDialog::set_contents(int language, const AboutFacts& facts) {
     version_label->setText(qs(texts.version));
     what_label->setText(qs(texts.what));
     licence_label->setText(qs(texts.licence));
-    fill_row(settings, texts.settings, facts.settings, texts, language);
-    fill_row(backups, texts.backups, facts.backups, texts, language);
-    fill_row(log, texts.log, facts.log, texts, language);
+    fill_row(settings, texts.settings, facts.settings, texts, texts.open_settings_folder, language);
+    fill_row(backups, texts.backups, facts.backups, texts, texts.open_backups_folder, language);
+    fill_row(log, texts.log, facts.log, texts, texts.open_log_folder, language);
     backups_how_label->setText(qs(texts.backups_how));
     backups_how_label->setVisible(!facts.backups.path.isEmpty());
     manual_label->setText(qs(texts.manual));
     ok_button->setText(qs(texts.ok));
-    adjustSize();
+    fit_dialog(this, MinimumWidth);
 }
 
 }  // namespace kelvo::ui

@@ -30,6 +30,8 @@ class AboutDialog : public QDialog {
 public:
     explicit AboutDialog(QWidget* parent = nullptr);
 
+    static constexpr int MinimumWidth = 480;
+
     // Every text in language (0 Chinese, any other English), the version of
     // this build, and the places: a path that is not there yet says so, and
     // the button of a folder that is not there is off.

@@ -10,7 +10,7 @@
 
 namespace kelvo::ui {
 
-CompareDialog::CompareDialog(QWidget* parent) : QDialog(parent) {
+CompareDialog::CompareDialog(QWidget* parent) : QDialog(parent, FixedDialogFlags) {
     name_control(this, WindowControl::CompareDialog);
     setModal(true);
     setFont(kelvo_font(12));
@@ -33,8 +33,8 @@ CompareDialog::CompareDialog(QWidget* parent) : QDialog(parent) {
     column->addWidget(heading_label);
     column->addWidget(changes_label);
     column->addLayout(buttons);
-    setMinimumWidth(360);
-    setMaximumWidth(560);
+    setMinimumWidth(MinimumWidth);
+    setMaximumWidth(MaximumWidth);
 }
 
 void CompareDialog::set_comparison(const QString& caption, const QString& heading, const QStringList& lines,
@@ -46,7 +46,7 @@ void CompareDialog::set_comparison(const QString& caption, const QString& headin
     // Assistive technology reads what the dialog shows as it appears.
     setAccessibleDescription((changes ? QStringList{heading} + lines : lines).join(QLatin1Char('\n')));
     ok_button->setText(ok);
-    adjustSize();
+    fit_dialog(this, MinimumWidth, MaximumWidth);
 }
 
 }  // namespace kelvo::ui

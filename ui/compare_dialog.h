@@ -16,6 +16,10 @@ class CompareDialog : public QDialog {
 public:
     explicit CompareDialog(QWidget* parent = nullptr);
 
+    // The widths it keeps to; the changes wrap onto more lines beyond.
+    static constexpr int MinimumWidth = 360;
+    static constexpr int MaximumWidth = 560;
+
     // Caption, heading (shown only when there are changes), the lines as
     // texts/comparison_texts.h's comparison_lines gives them, and the button caption.
     void set_comparison(const QString& caption, const QString& heading, const QStringList& lines,

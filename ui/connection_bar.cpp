@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QTimer>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -70,8 +71,13 @@ void ConnectionBar::settle_labels() {
         const bool hidden = label->isHidden();
         const int x = label->x();
         label->setParent(status_bar_);
-        label->move(x, scale_(3));
-        label->setFixedHeight(scale_(BarHeight) - scale_(4));
+        // One line of text, its baseline where the design has it; a font
+        // whose lines are taller for their size than the design's does not
+        // push the text down onto the panel's edge.
+        const QFontMetrics metrics = label->fontMetrics();
+        const int top = std::max(0, scale_(TextBaseline) - metrics.ascent());
+        label->move(x, top);
+        label->setFixedHeight(std::min(metrics.height(), scale_(BarHeight) - top));
         label->setHidden(hidden);
     }
 }

@@ -26,6 +26,9 @@ public:
     // Designed pixels of the separator line and of the bar below it.
     static constexpr int LineHeight = 3;
     static constexpr int BarHeight = 21;
+    // The labels' baseline, from the bar's top edge: their text sits in the
+    // panels drawn on the bar with room to spare below it at every scale.
+    static constexpr int TextBaseline = 17;
 
     // Builds the line, the bar and its labels on window, drawn at scale, and
     // starts the poll; port_box is the box whose help it keeps. session must

@@ -1,6 +1,7 @@
 #include "ui/file_actions.h"
 
 #include "texts/designed_captions.h"
+#include "texts/window_texts.h"
 #include "ui/editor_view.h"
 #include "ui/qt_strings.h"
 #include "ui/servo_file_drops.h"
@@ -34,6 +35,7 @@ FileActions::FileActions(Session& session, QWidget* window, EditorView& view, co
 }
 
 QString FileActions::choose_servo_file(ServoFileDialog& dialog) {
+    dialog.filter = qs(text_in(WindowTexts, "ServoFileDialog.Filter", session_.settings().language));
     LastFolder& last = session_.last_folder();
     dialog.folder = from_local_path(last.start_folder(local_path(dialog.file_name)));
     QString name = dialogs_.choose_file(window_, dialog);
@@ -47,8 +49,16 @@ QString FileActions::choose_servo_file(ServoFileDialog& dialog) {
 
 void FileActions::open_chosen() {
     const QString name = choose_servo_file(open_dialog_);
-    if (name.isEmpty()) return;
+    if (name.isEmpty() || !may_replace_edits(name)) return;
     open_file(name);
+}
+
+bool FileActions::may_replace_edits(const QString& name) {
+    if (!session_.unsaved_edits()) return true;
+    // Asking committed the field being edited.
+    view_.refresh();
+    return confirm(dialogs_,
+                   question_texts(Question::OpenDiscard, session_.settings().language, name.toStdString()));
 }
 
 bool FileActions::open_file(const QString& name) {
@@ -65,13 +75,7 @@ bool FileActions::open_file(const QString& name) {
 }
 
 bool FileActions::open_servo_file(const QString& name) {
-    if (transfers_.running()) return false;
-    if (session_.unsaved_edits()) {
-        view_.refresh();
-        if (!confirm(dialogs_,
-                     question_texts(Question::OpenDiscard, session_.settings().language, name.toStdString())))
-            return false;
-    }
+    if (transfers_.running() || !may_replace_edits(name)) return false;
     // As if chosen in the Open dialog: its next showing starts with this
     // file, and its folder is kept for the file dialogs.
     open_dialog_.file_name = name;

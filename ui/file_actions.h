@@ -27,6 +27,8 @@ public:
     FileActions(Session& session, QWidget* window, EditorView& view, const TransferRunner& transfers,
                 WindowDialogs& dialogs);
 
+    // Open Config: the file chosen replaces the editor's values, asking
+    // first when the window holds unsaved edits.
     void open_chosen();
     // Save commits the field being edited, as leaving it would; the tool
     // button itself takes no focus.
@@ -42,6 +44,9 @@ private:
     // Shows a servo-file dialog in the folder used last; the chosen path,
     // or "" when cancelled.
     QString choose_servo_file(ServoFileDialog& dialog);
+    // Whether name may replace what the editor holds: yes when nothing is
+    // unsaved, else the user's answer.
+    bool may_replace_edits(const QString& name);
     // Opens the file into the editor, or reports why it was not opened;
     // true when it was.
     bool open_file(const QString& name);

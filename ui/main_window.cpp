@@ -125,7 +125,7 @@ void MainWindow::build_work_panel() {
 
     // After the editor, so that Tab reaches them last.
     commands_ = new ServoCommands(session_, work_panel_, scale_, *transfers_, dialogs_);
-    restore_ = new RestoreOffer(session_, work_panel_, *view_, *transfers_, dialogs_);
+    restore_ = new RestoreOffer(session_, work_panel_, scale_, *view_, *transfers_, dialogs_);
 }
 
 void MainWindow::connect_parts() {
@@ -150,6 +150,8 @@ void MainWindow::connect_parts() {
     });
 
     connect(commands_, &ServoCommands::backup_left, restore_, &RestoreOffer::offer);
+    connect(commands_, &ServoCommands::servo_written, restore_, &RestoreOffer::servo_written);
+    connect(commands_, &ServoCommands::editor_committed, this, [this] { view_->refresh(); });
     connect(commands_, &ServoCommands::restore_chosen, restore_, &RestoreOffer::restore);
     connect(restore_, &RestoreOffer::poll_wanted, connection_, &ConnectionBar::poll);
 

@@ -21,7 +21,7 @@ QString qs(const std::string& text) { return QString::fromStdString(text); }
 }  // namespace
 
 ProgressDialog::ProgressDialog(TransferControl& control, int language, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+    : QDialog(parent, (FixedDialogFlags & ~(Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint))),
       control_(control),
       language_(language) {
     name_control(this, WindowControl::ProgressDialog);
@@ -32,7 +32,6 @@ ProgressDialog::ProgressDialog(TransferControl& control, int language, QWidget* 
 
     progress_label = new QLabel(this);
     name_control(progress_label, WindowControl::ProgressText);
-    progress_label->setMinimumWidth(300);
     progress_bar = new QProgressBar(this);
     name_control(progress_bar, WindowControl::ProgressBar);
     progress_bar->setTextVisible(false);
@@ -50,6 +49,17 @@ ProgressDialog::ProgressDialog(TransferControl& control, int language, QWidget* 
     layout->addWidget(progress_label);
     layout->addWidget(progress_bar);
     layout->addWidget(cancel_button, 0, Qt::AlignHCenter);
+    // As large as what it shows, and no larger: nothing to maximise. The
+    // line is as wide as its longest text, so that the dialog keeps its
+    // size while the transfer goes from stage to stage.
+    int widest = 0;
+    for (int s = 0; s <= int(TransferStage::Initializing); ++s) {
+        const TransferProgress longest{TransferStage(s), 31, 31, 3, 3};
+        widest = std::max(
+            widest, progress_label->fontMetrics().horizontalAdvance(qs(progress_text(longest, language_))));
+    }
+    progress_label->setMinimumWidth(std::max(300, widest));
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     refresh();
 }
 

@@ -12,11 +12,21 @@
 
 namespace kelvo::ui {
 
-RestoreOffer::RestoreOffer(Session& session, QWidget* panel, EditorView& view, TransferRunner& transfers,
-                           WindowDialogs& dialogs)
+namespace {
+
+// The band the notice may take, in designed pixels of the work panel: from
+// below the last row of the editor down to above the speed row, as wide
+// as the rows; two lines high unless its text needs more.
+constexpr QRect NoticeRoom(layout::ColumnX[0], 228, 606, 68);
+constexpr int NoticeHeight = 52;
+
+}  // namespace
+
+RestoreOffer::RestoreOffer(Session& session, QWidget* panel, const WindowScale& scale, EditorView& view,
+                           TransferRunner& transfers, WindowDialogs& dialogs)
     : QObject(panel), session_(session), view_(view), transfers_(transfers), dialogs_(dialogs) {
     notice_ = new RestoreNotice(panel);
-    notice_->setGeometry(layout::ColumnX[0], 244, 606, 52);
+    notice_->set_room(scale.rect(NoticeRoom), scale(NoticeHeight));
     connect_controls();
 }
 
@@ -25,9 +35,14 @@ void RestoreOffer::connect_controls() {
     connect(notice_->dismiss_button, &QPushButton::clicked, this, &RestoreOffer::dismiss);
 }
 
-void RestoreOffer::offer(const std::filesystem::path& backup) {
+void RestoreOffer::offer(const std::filesystem::path& backup, int adapter_id) {
     backup_ = backup;
+    adapter_id_ = backup.empty() ? -1 : adapter_id;
     show();
+}
+
+void RestoreOffer::servo_written(int adapter_id) {
+    if (!backup_.empty() && adapter_id >= 0 && adapter_id == adapter_id_) offer({});
 }
 
 void RestoreOffer::show() {
@@ -56,8 +71,10 @@ void RestoreOffer::restore() {
         if (transfers_.close_for_signal()) return;
         if (result.kind == ResultSuccess) {
             offer({});
-            transfers_.show_result(title, result.kind, result.reason, nullptr,
-                                   qs(restored_text(backup.string(), language)));
+            transfers_.show_result(
+                title, result.kind, result.reason, nullptr,
+                qs(restored_text(backup.string(), result.backup_adapter_id, result.adapter_id, language)),
+                qs(backup.string()));
             transfers_.close_if_asked();
             return;
         }

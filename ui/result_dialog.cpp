@@ -9,9 +9,7 @@
 
 namespace kelvo::ui {
 
-ResultDialog::ResultDialog(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
+ResultDialog::ResultDialog(QWidget* parent) : QDialog(parent, FixedDialogFlags) {
     name_control(this, WindowControl::ResultDialog);
     setModal(true);
     setFont(kelvo_font(12));
@@ -52,9 +50,27 @@ ResultDialog::ResultDialog(QWidget* parent)
     connect(restore_button, &QPushButton::clicked, this, [this] { done(RestoreChosen); });
 }
 
-void ResultDialog::offer_restore(const QString& backup_line, const QString& restore_caption) {
-    reason_label->setText(reason_.isEmpty() ? backup_line : reason_ + QStringLiteral("\n") + backup_line);
-    setAccessibleDescription(line_label->text() + QStringLiteral("\n") + reason_label->text());
+QString ResultDialog::fitted(const QString& line, const QString& path) {
+    const QFontMetrics metrics = reason_label->fontMetrics();
+    const int widest = MaxWidth - TextLeft - RightMargin;
+    if (path.isEmpty() || metrics.horizontalAdvance(path) <= widest) return line;
+    reason_label->setToolTip(path);
+    QString shown = line;
+    return shown.replace(path, metrics.elidedText(path, Qt::ElideMiddle, widest));
+}
+
+void ResultDialog::describe(const QString& reason) {
+    setAccessibleDescription(reason.isEmpty() ? line_label->text()
+                                              : line_label->text() + QStringLiteral("\n") + reason);
+}
+
+void ResultDialog::offer_restore(const QString& backup_line, const QString& restore_caption,
+                                 const QString& backup) {
+    const auto joined = [](const QString& reason, const QString& line) {
+        return reason.isEmpty() ? line : reason + QStringLiteral("\n") + line;
+    };
+    reason_label->setText(joined(reason_, fitted(backup_line, backup)));
+    describe(joined(heard_reason_, backup_line));
     restore_button->setText(restore_caption);
     restore_button->show();
     lay_out();
@@ -65,10 +81,12 @@ void ResultDialog::enable_restore(bool enabled, const QString& tooltip) {
     if (restore_button->toolTip() != tooltip) restore_button->setToolTip(tooltip);
 }
 
-void ResultDialog::add_line(const QString& line) {
-    reason_ = reason_.isEmpty() ? line : reason_ + QStringLiteral("\n") + line;
+void ResultDialog::add_line(const QString& line, const QString& path) {
+    const QString shown = fitted(line, path);
+    reason_ = reason_.isEmpty() ? shown : reason_ + QStringLiteral("\n") + shown;
+    heard_reason_ = heard_reason_.isEmpty() ? line : heard_reason_ + QStringLiteral("\n") + line;
     reason_label->setText(reason_);
-    setAccessibleDescription(line_label->text() + QStringLiteral("\n") + reason_);
+    describe(heard_reason_);
     lay_out();
 }
 
@@ -82,20 +100,19 @@ void ResultDialog::set_result(const QString& text, int language, int kind, const
     icon_label->clear();
     icon_label->setPixmap(icons[size_t(icon_index)]);
     reason_ = QString::fromStdString(texts.reason);
+    heard_reason_ = reason_;
     reason_label->setText(reason_);
+    reason_label->setToolTip(QString());
     // Assistive technology reads the line and the reason as the dialog
     // appears.
-    setAccessibleDescription(reason_.isEmpty() ? line_label->text()
-                                               : line_label->text() + QStringLiteral("\n") + reason_);
+    describe(reason_);
     restore_button->hide();
     lay_out();
 }
 
 void ResultDialog::lay_out() {
-    constexpr int TextLeft = 72;     // line_label's left edge
-    constexpr int RightMargin = 24;  // as wide as the icon's left margin
-    constexpr int ReasonGap = 8;     // between the line and the reason
-    constexpr int ButtonGap = 12;    // between the reason and the button
+    constexpr int ReasonGap = 8;   // between the line and the reason
+    constexpr int ButtonGap = 12;  // between the reason and the button
     constexpr int BottomMargin = DesignedHeight - (56 + 25);
     if (reason_label->text().isEmpty()) {
         reason_label->hide();

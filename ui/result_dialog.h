@@ -31,16 +31,17 @@ public:
     void set_result(const QString& text, int language, int kind, const TransferFailure& reason = {});
 
     // After a failed Write or Restore: names the backup of the servo's
-    // block under the reason and offers restore_button, which closes the
-    // dialog with RestoreChosen. set_result takes the offer away again.
-    void offer_restore(const QString& backup_line, const QString& restore_caption);
+    // block under the reason (backup_line, which holds backup, the backup's
+    // path) and offers restore_button, which closes the dialog with
+    // RestoreChosen. set_result takes the offer away again.
+    void offer_restore(const QString& backup_line, const QString& restore_caption, const QString& backup);
     static constexpr int RestoreChosen = 2;  // the dialog's result when Restore was pressed
     // Restore can be pressed only while the adapter is connected; tooltip
     // says why not ("" while it can).
     void enable_restore(bool enabled, const QString& tooltip);
     // A line under the result, also on success (a Restore names its
-    // backup); set_result takes it away again.
-    void add_line(const QString& line);
+    // backup: path, which line holds); set_result takes it away again.
+    void add_line(const QString& line, const QString& path = {});
 
     QLabel* line_label = nullptr;
     QLabel* reason_label = nullptr;  // why a failure failed, word-wrapped; hidden when there is none
@@ -56,8 +57,19 @@ private:
     // Places reason_label and ok_button for the reason in reason_label ("" for
     // none) and sizes the dialog around them.
     void lay_out();
+    // line as the reason label shows it: a path in it wider than the
+    // widest line the label has is elided in the middle, and the label's
+    // tooltip gives the whole path.
+    QString fitted(const QString& line, const QString& path);
+    // The line and the reason read out by assistive technology, the paths
+    // whole.
+    void describe(const QString& reason);
 
-    QString reason_;  // the reason as set_result gave it, without the backup line
+    static constexpr int TextLeft = 72;     // line_label's left edge
+    static constexpr int RightMargin = 24;  // as wide as the icon's left margin
+
+    QString reason_;        // the reason as set_result gave it, without the backup line, as shown
+    QString heard_reason_;  // the same with every path whole
 };
 
 }  // namespace kelvo::ui

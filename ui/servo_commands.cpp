@@ -84,7 +84,19 @@ void ServoCommands::show_language(int language) {
     compare_button_->setText(qs(text_in(WindowTexts, "CompareBtn", language)));
 }
 
+namespace {
+
+int identity_of(const TransferResult& result) { return result.adapter_id ? int(*result.adapter_id) : -1; }
+
+}  // namespace
+
 void ServoCommands::on_read_clicked() {
+    // The servo's block replaces the editor's: edits never saved, written
+    // or read are asked about first.
+    if (session_.unsaved_edits()) {
+        emit editor_committed();
+        if (!confirm(dialogs_, question_texts(Question::ReadDiscard, session_.settings().language))) return;
+    }
     const QString title = read_button_->text();
     const TransferResult result =
         transfers_.run(title, [this](TransferControl& control) { return session_.read_config(&control); });
@@ -115,7 +127,8 @@ void ServoCommands::write_servo(bool without_backup) {
     const bool offer = result.kind != ResultSuccess && backup.ok &&
                        result.reason.write.outcome != WriteOutcome::Nothing &&
                        result.reason.write.outcome != WriteOutcome::NotWrite;
-    if (offer) emit backup_left(backup.file);
+    if (offer) emit backup_left(backup.file, identity_of(result));
+    if (result.kind == ResultSuccess) emit servo_written(identity_of(result));
     const int choice =
         transfers_.show_result(title, result.kind, result.reason, offer ? &backup.file : nullptr);
     if (transfers_.close_if_asked()) return;
@@ -130,6 +143,7 @@ void ServoCommands::on_init_clicked() {
     const TransferResult result =
         transfers_.run(title, [this](TransferControl& control) { return session_.init_config(&control); });
     if (transfers_.close_for_signal()) return;
+    if (result.kind == ResultSuccess) emit servo_written(identity_of(result));
     transfers_.show_result(title, result.kind, result.reason);
     transfers_.close_if_asked();
 }

@@ -46,8 +46,15 @@ public:
 
 signals:
     // A failed Write that reached the servo left its backup: offered for a
-    // Restore from now on.
-    void backup_left(const std::filesystem::path& backup);
+    // Restore from now on. adapter_id: the adapter the Write went through,
+    // -1 when it is not known.
+    void backup_left(const std::filesystem::path& backup, int adapter_id);
+    // A Write or an Initialize succeeded through the adapter adapter_id (-1
+    // when not known): the servo holds one whole block again.
+    void servo_written(int adapter_id);
+    // Asking before a Read committed the field being edited: the editor
+    // shows it so.
+    void editor_committed();
     // The result dialog's Restore was pressed after a failed Write.
     void restore_chosen();
 

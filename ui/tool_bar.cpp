@@ -13,6 +13,7 @@
 #include "texts/window_sentences.h"
 #include "texts/window_texts.h"
 #include "ui/qt_strings.h"
+#include "ui/widgets.h"
 #include "ui/window_controls.h"
 
 namespace kelvo::ui {
@@ -24,6 +25,7 @@ QToolButton* make_tool_button(QToolBar* bar, WindowControl control, const Window
     name_control(b, control);
     b->setText(designed_text(control));
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setFont(kelvo_font(scale.font_pixels));
     b->setAutoRaise(true);
     // A tool button leaves the focus where it is, so pressing one runs no
     // edit's exit handler.
@@ -131,7 +133,13 @@ void ToolBar::connect_controls() {
     for (const auto& [button, keys] : keys_) {
         auto* shortcut = new QShortcut(keys, window_);
         connect(shortcut, &QShortcut::activated, this, [this, button = button] {
-            if (!keys_allowed || keys_allowed()) button->click();
+            if (keys_allowed && !keys_allowed()) return;
+            // F1, the help key, opens About at once; the Help menu stays on
+            // its button for the mouse.
+            if (button == help_button_)
+                about_item_->trigger();
+            else
+                button->click();
         });
     }
 }

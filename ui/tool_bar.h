@@ -1,8 +1,8 @@
 // The tool bar along the window's top edge: Open Config and Save Config, the
 // Language button with its menu of the two languages, and Help with its
-// About item; and the keys that press the buttons (Ctrl+O, Ctrl+S, Alt+L,
-// F1), which their tooltips name. It says what the user chose and leaves
-// the doing to the window.
+// About item; and the keys that press the buttons (Ctrl+O, Ctrl+S, Alt+L;
+// F1, the help key, chooses About at once), which their tooltips name. It
+// says what the user chose and leaves the doing to the window.
 #pragma once
 
 #include <QKeySequence>

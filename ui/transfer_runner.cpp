@@ -131,13 +131,15 @@ TransferResult TransferRunner::run_in_background(const QString& title, const Tra
 }
 
 int TransferRunner::show_result(const QString& text, int kind, const TransferFailure& reason,
-                                const std::filesystem::path* restorable, const QString& line) {
+                                const std::filesystem::path* restorable, const QString& line,
+                                const QString& line_path) {
     const int language = session_.settings().language;
     result_dialog_->set_result(text, language, kind, reason);
-    if (!line.isEmpty()) result_dialog_->add_line(line);
+    if (!line.isEmpty()) result_dialog_->add_line(line, line_path);
     if (restorable != nullptr) {
         result_dialog_->offer_restore(qs(backup_kept_text(restorable->string(), language)),
-                                      qs(text_in(WindowTexts, "Restore", language)));
+                                      qs(text_in(WindowTexts, "Restore", language)),
+                                      qs(restorable->string()));
         show_connection();
     }
     return dialogs_.show_result(*result_dialog_);

@@ -42,11 +42,13 @@ public:
     bool running() const { return running_; }
 
     // Fills the result dialog with text, the language in use, kind and the
-    // reason of a failure, and line under it when given, and shows it. With
-    // restorable, the dialog also names that backup and offers to restore it
-    // (only while connected). Returns the dialog's result.
+    // reason of a failure, and line under it when given (naming the path
+    // line_path, if any), and shows it. With restorable, the dialog also
+    // names that backup and offers to restore it (only while connected).
+    // Returns the dialog's result.
     int show_result(const QString& text, int kind, const TransferFailure& reason,
-                    const std::filesystem::path* restorable = nullptr, const QString& line = {});
+                    const std::filesystem::path* restorable = nullptr, const QString& line = {},
+                    const QString& line_path = {});
     // The Restore the result dialog offers needs the adapter.
     void show_connection();
 

@@ -33,6 +33,13 @@ QStringList chinese_font_families(const QStringList& installed) {
     return families;
 }
 
+void fit_dialog(QWidget* dialog, int min_width, int max_width) {
+    dialog->setMinimumSize(min_width, 0);
+    dialog->setMaximumSize(max_width, QWIDGETSIZE_MAX);
+    dialog->adjustSize();
+    dialog->setFixedSize(dialog->size());
+}
+
 QFont kelvo_font(int pixel_size) {
     QFont font;
     const QStringList families =

@@ -18,6 +18,17 @@
 
 namespace kelvo::ui {
 
+// The frame of the window's dialogs: a title with the system menu and the
+// close box, and no maximise box, since each keeps the size of what it
+// shows (fixed on Windows too).
+inline constexpr Qt::WindowFlags FixedDialogFlags =
+    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
+
+// Sizes dialog to what it shows, between min_width and max_width, and
+// fixes it there: it keeps that size until it is filled anew.
+void fit_dialog(QWidget* dialog, int min_width, int max_width = QWIDGETSIZE_MAX);
+
 // The window's font: the CJK fonts installed on the system, so Chinese and
 // Latin texts share one face; each character is drawn with the first family
 // that has it. pixel_size is the height in pixels.

@@ -10,6 +10,7 @@
 #include "ui/about_dialog.h"
 #include "ui/compare_dialog.h"
 #include "ui/result_dialog.h"
+#include "ui/widgets.h"
 
 namespace kelvo::ui {
 
@@ -52,13 +53,16 @@ void use_standard_dialogs(WindowDialogs& dialogs, QWidget* parent) {
             return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
         };
     if (!dialogs.report_error)
-        dialogs.report_error = [parent](const QString& title, const QString& text) {
-            QMessageBox::critical(parent, title, text);
+        dialogs.report_error = [parent](const QString& title, const QString& text, BoxKind kind) {
+            QMessageBox box(kind == BoxKind::Warning ? QMessageBox::Warning : QMessageBox::Critical, title,
+                            text, QMessageBox::Ok, parent, FixedDialogFlags);
+            box.exec();
         };
     if (!dialogs.confirm)
         dialogs.confirm = [parent](const QString& title, const QString& question, const QString& yes,
                                    const QString& no) {
-            QMessageBox box(QMessageBox::Question, title, question, QMessageBox::NoButton, parent);
+            QMessageBox box(QMessageBox::Question, title, question, QMessageBox::NoButton, parent,
+                            FixedDialogFlags);
             // Assistive technology reads the question as the box appears.
             box.setAccessibleDescription(question);
             QPushButton* yes_button = box.addButton(yes, QMessageBox::YesRole);
@@ -76,7 +80,7 @@ bool confirm(const WindowDialogs& dialogs, const QuestionTexts& question) {
 }
 
 void report_error(const WindowDialogs& dialogs, const ErrorTexts& error) {
-    dialogs.report_error(QString::fromStdString(error.title), QString::fromStdString(error.text));
+    dialogs.report_error(QString::fromStdString(error.title), QString::fromStdString(error.text), error.kind);
 }
 
 }  // namespace kelvo::ui

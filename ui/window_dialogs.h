@@ -6,7 +6,6 @@
 #include <QString>
 #include <functional>
 
-#include "texts/designed_captions.h"
 #include "texts/window_sentences.h"
 
 class QWidget;
@@ -22,7 +21,7 @@ class ResultDialog;
 struct ServoFileDialog {
     QString name;  // the dialog's objectName: OpenFileDialog's or SaveFileDialog's design name
     bool save = false;
-    QString filter = QString::fromStdString(designed_caption("ServoFileDialog.Filter"));  // what it lists
+    QString filter;  // what it lists, in the window's language
     QString default_suffix = QStringLiteral("svo");
     QString file_name;
     // The folder the showing starts in (the last one used); "" for the
@@ -47,8 +46,9 @@ struct WindowDialogs {
     // Shows the filled Compare with servo dialog; the standard runs it
     // modally.
     std::function<int(CompareDialog& dialog)> show_comparison;
-    // The standard error box.
-    std::function<void(const QString& title, const QString& text)> report_error;
+    // The standard error box: the critical icon for an error, the warning
+    // icon for a warning.
+    std::function<void(const QString& title, const QString& text, BoxKind kind)> report_error;
     // Shows the filled About box; the standard runs it modally.
     std::function<int(AboutDialog& dialog)> show_about;
     // Opens a folder in the desktop's file manager; false when it could not.

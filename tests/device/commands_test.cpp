@@ -128,7 +128,11 @@ TEST(Commands, WriteBlockFailsOnTheFirstDifferingReadBack) {
     int written = -1;
     EXPECT_FALSE(WriteBlock(*a.port, block.data(), 32, &why, &written));
     EXPECT_EQ(a.of(0x21).size(), 31u);
-    EXPECT_EQ(a.of(0x20).size(), 7u);
+    // Bytes 1 to 7, then byte 7 once more right after byte 6, which holds
+    // neither value: it comes back as 5B again, so the servo holds that.
+    std::vector<int> reads;
+    for (const Bytes& m : a.of(0x20)) reads.push_back(m[2]);
+    EXPECT_EQ(reads, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 6, 7}));
     EXPECT_EQ(why, (CommandFailure{FailureCode::ReadBackDiffers, Exchange::ReadByte, 7, 0, 0x5B, 0x5A}));
     EXPECT_EQ(written, 31) << "the whole write pass was acknowledged";
     EXPECT_EQ(a.servo[7], 0x5A) << "nothing is undone";

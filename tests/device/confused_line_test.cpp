@@ -1,8 +1,10 @@
-// A confused line never gives a wrong block. Every sign of one (input a
-// request's purge throws away, a chunk the frame checks reject, a frame
-// arriving when no request waits) makes the transfer read the servo's block
-// again, and the read-back too, and take them only once a read that met no
-// sign agrees. A clean line costs nothing more.
+// A confused line never gives a wrong block. The servo's block is always
+// read twice, ascending and then descending, and a byte the two passes
+// disagree on is read again until two reads agree; every sign of a confused
+// line (input a request's purge throws away, a chunk the frame checks
+// reject, a frame arriving when no request waits) during the second pass
+// has it made again, and a Write's read-back on a confused line is made
+// again too, until one ran on a clean line.
 //
 // The line is played exactly (tests/support/line_serial.h): each scene says
 // when the bytes of a reply arrive, relative to the link's own calls.
@@ -46,9 +48,9 @@ struct ReadScene {
     int at;
     LineBench::Play play;
     bool succeeds;
-    size_t block_reads;  // reads of bytes, the probe's included
+    size_t block_reads;  // reads of bytes, the probe's included; 0: not counted
     size_t identity_reads;
-    int disagree_at;  // on failure: the byte the two reads differ at; 0 when none was confirmed
+    int disagree_at;  // on failure: the byte whose reads never agreed; 0 when none was confirmed
 };
 
 // A line slower than the pause after each request: every reply comes only
@@ -73,18 +75,20 @@ LineBench::Play at_index(int at, const std::function<void(LineSerial&, const Byt
 }
 
 TEST(ConfusedLine, ReadTakesABlockOnlyWhenTwoReadsAgree) {
-    const size_t once = 1 + 31, twice = 1 + 31 + 31;
+    // The probe, the first pass and the second; the identity between the
+    // passes and after them. A byte read again follows a decoy: two reads.
+    const size_t twice = 1 + 31 + 31, again = twice + 2, thrice = twice + 31;
     Bytes copy;      // a reply kept for a later request
     int copies = 0;  // copies of a reply put on the line so far
     const ReadScene scenes[] = {
-        {"a clean line", 0, nullptr, true, once, 1, 0},
+        {"a clean line", 0, nullptr, true, twice, 2, 0},
         {"a reply in two pieces, which the link puts together", 10,
          at_index(10,
                   [](LineSerial& line, const Bytes& r) {
                       line.arrive(When::WhenWaited, Bytes(r.begin(), r.begin() + 4));
                       line.arrive(When::WhenWaited, Bytes(r.begin() + 4, r.end()));
                   }),
-         true, once, 1, 0},
+         true, twice, 2, 0},
         {"the copy of byte 10's reply, thrown away as the read of byte 11 goes out", 10,
          at_index(10,
                   [](LineSerial& line, const Bytes& r) {
@@ -102,7 +106,7 @@ TEST(ConfusedLine, ReadTakesABlockOnlyWhenTwoReadsAgree) {
              }
              line.arrive(When::Now, reply.bytes);
          },
-         false, twice, 1, 11},
+         true, again, 2, 0},
         {"junk read by itself before byte 10's reply", 10,
          at_index(10,
                   [](LineSerial& line, const Bytes& r) {
@@ -116,37 +120,39 @@ TEST(ConfusedLine, ReadTakesABlockOnlyWhenTwoReadsAgree) {
                       line.arrive(When::WhenWaited, {0xFE});
                       line.arrive(When::WhenWaited, r);
                   }),
-         true, once, 1, 0},
+         true, twice, 2, 0},
         {"a look-alike of byte 10's reply with another value, the reply itself after it", 10,
          at_index(10,
                   [](LineSerial& line, const Bytes& r) {
                       line.arrive(When::WhenWaited, with_data(r, uint8_t(r[7] ^ 0xFF)));
                       line.arrive(When::AfterTaken, r);
                   }),
-         false, twice, 1, 10},
-        {"a slow line", 0, slow_line(), true, once, 1, 0},
-        {"a slow line where the copy of byte 30's reply is taken for byte 31's and the identity's for the "
-         "reply to byte 31",
-         30, slow_line(30), false, twice, 1, 31},
+         true, again, 2, 0},
+        {"a slow line", 0, slow_line(), true, twice, 2, 0},
+        {"a slow line where the copy of byte 30's reply is taken for byte 31's, and from there on each "
+         "request takes the reply to the one before",
+         // No byte agrees, so the identity is the decoy of each read again of
+         // byte 31, and never reads back as itself.
+         30, slow_line(30), false, 0, 2 + 3, 31},
         {"a copy of byte 10's reply in the first two reads: the third confirms", 0,
          [&copies](LineSerial& line, int, const Bytes& m, const sim::ReplyPlan& reply) {
              line.arrive(When::Now, reply.bytes);
              if (m[1] == 0x20 && m[2] == 10 && ++copies < 3) line.arrive(When::AfterTaken, reply.bytes);
          },
-         true, 1 + 31 * 3, 2, 0},
+         true, thrice, 3, 0},
         {"a copy of byte 10's reply in every read: nothing is confirmed", 0,
          [](LineSerial& line, int, const Bytes& m, const sim::ReplyPlan& reply) {
              line.arrive(When::Now, reply.bytes);
              if (m[1] == 0x20 && m[2] == 10) line.arrive(When::AfterTaken, reply.bytes);
          },
-         false, 1 + 31 * 4, 1, 0},
+         false, thrice + 31, 4, 0},
         {"a frame after the identity's reply, when no request waits any more", 32,
          at_index(32,
                   [](LineSerial& line, const Bytes& r) {
                       line.arrive(When::Now, r);
                       line.arrive(When::AfterTaken, r);
                   }),
-         true, twice, 2, 0},
+         true, thrice, 3, 0},
     };
     for (const ReadScene& s : scenes) {
         SCOPED_TRACE(s.what);
@@ -169,44 +175,63 @@ TEST(ConfusedLine, ReadTakesABlockOnlyWhenTwoReadsAgree) {
             EXPECT_EQ(r.reason.cause.index, s.disagree_at);
             EXPECT_EQ(ed.neutral.text, neutral) << "the editor is left as it was";
         }
-        EXPECT_EQ(count_of(bench, 0x20), s.block_reads);
+        if (s.block_reads > 0) {
+            EXPECT_EQ(count_of(bench, 0x20), s.block_reads);
+        }
         EXPECT_EQ(count_of(bench, 0x32), s.identity_reads);
     }
 }
 
-// The two reads are compared over all 31 bytes: a servo whose byte changes
-// between them, at either end of the block, fails the Read.
+// The two passes are compared over all 31 bytes, at either end of the
+// block too: a servo whose byte changes once its first read is done is read
+// again there and shown as it is now; one whose byte changes at every read
+// fails the Read at that byte.
 TEST(ConfusedLine, TheTwoReadsAreComparedInEveryByte) {
-    for (const int changed : {1, 17, 30, 31}) {
-        SCOPED_TRACE(changed);
-        LineBench bench;
-        bench.adapter.servo = distinct_servo();
-        int reads_of_changed = 0;
-        bench.play = [&](LineSerial& line, int index, const Bytes& message, const sim::ReplyPlan& reply) {
-            line.arrive(When::Now, reply.bytes);
-            // A sign during the first read: the copy of byte 5's reply.
-            if (index == 5) line.arrive(When::AfterTaken, reply.bytes);
-            // The servo's byte changes once its first read (after the
-            // probe's) is done.
-            if (message[1] == 0x20 && message[2] == changed && ++reads_of_changed == (changed == 1 ? 2 : 1))
-                bench.adapter.servo[size_t(changed)] ^= 0x08;
-        };
-        Editor ed;
-        const TransferResult r = ReadConfig(ed, *bench.port);
-        ASSERT_EQ(r.kind, ResultFailure);
-        EXPECT_EQ(r.reason.cause, (CommandFailure{FailureCode::ReadsDisagree, Exchange::None, changed}));
-        EXPECT_EQ(english(r), "two reads of the servo's block disagreed at byte " + std::to_string(changed));
+    for (const bool every_read : {false, true}) {
+        for (const int changed : {1, 17, 30, 31}) {
+            SCOPED_TRACE(std::to_string(changed) + (every_read ? ", at every read" : ", once"));
+            LineBench bench;
+            bench.adapter.servo = distinct_servo();
+            int reads_of_changed = 0;
+            bench.play = [&](LineSerial& line, int index, const Bytes& message, const sim::ReplyPlan& reply) {
+                line.arrive(When::Now, reply.bytes);
+                // A sign during the first read: the copy of byte 5's reply.
+                if (index == 5) line.arrive(When::AfterTaken, reply.bytes);
+                // The servo's byte changes once its first read (after the
+                // probe's) is done, or after each of its reads.
+                if (message[1] != 0x20 || message[2] != changed) return;
+                ++reads_of_changed;
+                if (every_read || reads_of_changed == (changed == 1 ? 2 : 1))
+                    bench.adapter.servo[size_t(changed)] ^= uint8_t(0x08 << (reads_of_changed % 3));
+            };
+            Editor ed;
+            ConfigBlock read{};
+            const TransferResult r = ReadConfig(ed, *bench.port, &read);
+            if (every_read) {
+                ASSERT_EQ(r.kind, ResultFailure);
+                EXPECT_EQ(r.reason.cause,
+                          (CommandFailure{FailureCode::ReadsDisagree, Exchange::None, changed}));
+                EXPECT_EQ(english(r),
+                          "two reads of the servo's block disagreed at byte " + std::to_string(changed));
+            } else {
+                ASSERT_EQ(r.kind, ResultSuccess) << english(r);
+                ConfigBlock now = bench.adapter.servo;
+                now[0] = 0;
+                EXPECT_EQ(read, now);
+            }
+        }
     }
 }
 
 // Write reads the servo's block for the protection settings it keeps: a
-// block misread on a confused line is never written back.
+// byte misread on a confused line is read again and the servo's own value
+// kept, and a block that cannot be confirmed is never written back.
 TEST(ConfusedLine, WriteKeepsNothingFromAMisreadBlock) {
     // Requests: probe 0, identity 1, the reads of bytes 1 to 31 at 2 to 32.
     struct Case {
         const char* what;
         std::function<LineBench::Play(Bytes& copy)> play;
-        int disagree_at;
+        int disagree_at;  // 0: the Write goes through
     } cases[] = {
         {"the copy of the reply to byte 20 (prot1_pwm, which Write keeps) taken for byte 21's",
          [](Bytes& copy) -> LineBench::Play {
@@ -220,8 +245,9 @@ TEST(ConfusedLine, WriteKeepsNothingFromAMisreadBlock) {
                  line.arrive(When::Now, reply.bytes);
              };
          },
-         21},
-        {"a slow line where the copy of the reply to byte 30 is taken for byte 31's",
+         0},
+        {"a slow line where the copy of the reply to byte 30 is taken for byte 31's, and from there on each "
+         "request takes the reply to the one before",
          [](Bytes&) { return slow_line(31); }, 31},
     };
     for (const Case& c : cases) {
@@ -234,6 +260,12 @@ TEST(ConfusedLine, WriteKeepsNothingFromAMisreadBlock) {
         Editor ed;
         paste_text(ed, ed.neutral, "1520", true);
         const TransferResult r = WriteConfig(ed, *bench.port);
+        if (c.disagree_at == 0) {
+            ASSERT_EQ(r.kind, ResultSuccess) << english(r);
+            for (const FieldDef* f : write_plan().from_servo)
+                EXPECT_EQ(get_field(bench.adapter.servo, *f), get_field(before, *f)) << f->name;
+            continue;
+        }
         ASSERT_EQ(r.kind, ResultFailure) << "a Write over a misread block";
         EXPECT_EQ(r.reason.cause,
                   (CommandFailure{FailureCode::ReadsDisagree, Exchange::None, c.disagree_at}));
@@ -304,13 +336,17 @@ TEST(ConfusedLine, AReadBackThatCannotBeConfirmedFailsTheWrite) {
         "be confirmed on a clean line");
 }
 
-// A clean Write and Initialize send what they always sent: no second read,
-// no second read-back.
-TEST(ConfusedLine, ACleanLineCostsNothingMore) {
-    LineBench write;
+// On a clean line the second pass and the identity read with it are all a
+// Read and a Write send more: no third read, no second read-back, nothing
+// for Initialize.
+TEST(ConfusedLine, ACleanLineCostsOnlyTheSecondPass) {
+    LineBench read;
     Editor ed;
+    ASSERT_EQ(ReadConfig(ed, *read.port).kind, ResultSuccess);
+    EXPECT_EQ(read.adapter.requests.size(), size_t(1 + 31 + 1 + 31 + 1));
+    LineBench write;
     ASSERT_EQ(WriteConfig(ed, *write.port).kind, ResultSuccess);
-    EXPECT_EQ(write.adapter.requests.size(), 95u);
+    EXPECT_EQ(write.adapter.requests.size(), size_t(1 + 1 + 31 + 1 + 31 + 31 + 31));
     LineBench init;
     ASSERT_EQ(InitConfig(ed, *init.port).kind, ResultSuccess);
     EXPECT_EQ(init.adapter.requests.size(), 2u);

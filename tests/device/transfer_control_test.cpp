@@ -82,6 +82,12 @@ void edit(Editor& ed) {
 // later attempts included.
 TEST(TransferCancel, StopsAtTheNextMessageOrNotAtAll) {
     const auto normal = [](int, const Bytes&) { return Answer::Normal; };
+    // Read's requests: the probe 0, the bytes up 1-31, the identity 32, the
+    // bytes down 33-63 (byte 31 first), the identity 64. Write's and
+    // Restore's: the probe 0, the identity 1, the bytes up 2-32, the
+    // identity 33, the bytes down 34-64, the writes 65-95, the read-backs
+    // 96-126.
+    constexpr int ReadDown = 33, ReadEnd = 65, WriteUp = 2, WriteDown = 34, FirstWrite = 65, WriteEnd = 127;
     struct Case {
         const char* what;
         Transfer transfer;
@@ -90,6 +96,7 @@ TEST(TransferCancel, StopsAtTheNextMessageOrNotAtAll) {
         bool stopped;
         size_t requests;       // sent in all
         CommandFailure cause;  // of a stop: the exchange that did not go out
+        const char* said = "Cancelled";
     } cases[] = {
         {"before Read", Read, -1, normal, true, 0, {FailureCode::Cancelled, Exchange::ReadByte, 1}},
         {"in Read's probe", Read, 0, normal, true, 1, {FailureCode::Cancelled, Exchange::ReadByte, 1}},
@@ -102,35 +109,55 @@ TEST(TransferCancel, StopsAtTheNextMessageOrNotAtAll) {
          true,
          6,
          {FailureCode::Cancelled, Exchange::ReadByte, 1}},
-        {"with Read's last message", Read, 32, normal, false, 33, {}},
-        {"before Write", Write, -1, normal, true, 0, {FailureCode::Cancelled, Exchange::ReadByte, 1}},
-        {"in Write's identity", Write, 1, normal, true, 2, {FailureCode::Cancelled, Exchange::ReadByte, 1}},
-        {"in Write's read", Write, 20, normal, true, 21, {FailureCode::Cancelled, Exchange::ReadByte, 20}},
-        {"at the last byte before writing",
-         Write,
-         32,
+        {"in Read's second pass, at byte 24",
+         Read,
+         ReadDown + 7,
          normal,
          true,
-         33,
+         ReadDown + 8,
+         {FailureCode::Cancelled, Exchange::ReadByte, 23}},
+        {"with Read's last message", Read, ReadEnd - 1, normal, false, ReadEnd, {}},
+        {"before Write", Write, -1, normal, true, 0, {FailureCode::Cancelled, Exchange::ReadByte, 1}},
+        {"in Write's identity", Write, 1, normal, true, 2, {FailureCode::Cancelled, Exchange::ReadByte, 1}},
+        {"in Write's read",
+         Write,
+         WriteUp + 18,
+         normal,
+         true,
+         WriteUp + 19,
+         {FailureCode::Cancelled, Exchange::ReadByte, 20}},
+        {"in the identity between Write's passes",
+         Write,
+         WriteDown - 1,
+         normal,
+         true,
+         WriteDown,
+         {FailureCode::Cancelled, Exchange::ReadByte, 31}},
+        {"at the last byte before writing",
+         Write,
+         FirstWrite - 1,
+         normal,
+         true,
+         FirstWrite,
          {FailureCode::Cancelled, Exchange::WriteByte, 1}},
-        {"with Write's first byte", Write, 33, normal, false, 95, {}},
-        {"in Write's read-back", Write, 80, normal, false, 95, {}},
+        {"with Write's first byte", Write, FirstWrite, normal, false, WriteEnd, {}},
+        {"in Write's read-back", Write, WriteEnd - 15, normal, false, WriteEnd, {}},
         {"after the first byte, with a failing attempt",
          Write,
-         35,
-         [](int i, const Bytes&) { return i == 40 ? Answer::Silent : Answer::Normal; },
+         FirstWrite + 2,
+         [](int i, const Bytes&) { return i == FirstWrite + 7 ? Answer::Silent : Answer::Normal; },
          false,
-         33 + 8 + 1 + 62,
+         FirstWrite + 8 + 1 + 62,
          {}},
         {"before Restore", Restore, -1, normal, true, 0, {FailureCode::Cancelled, Exchange::ReadByte, 1}},
         {"at Restore's last byte before writing",
          Restore,
-         32,
+         FirstWrite - 1,
          normal,
          true,
-         33,
+         FirstWrite,
          {FailureCode::Cancelled, Exchange::WriteByte, 1}},
-        {"with Restore's first byte", Restore, 33, normal, false, 95, {}},
+        {"with Restore's first byte", Restore, FirstWrite, normal, false, WriteEnd, {}},
         {"before Initialize", Init, -1, normal, true, 0, {FailureCode::Cancelled, Exchange::Identity}},
         {"in Initialize's identity",
          Init,
@@ -139,13 +166,15 @@ TEST(TransferCancel, StopsAtTheNextMessageOrNotAtAll) {
          true,
          1,
          {FailureCode::Cancelled, Exchange::InitMessage}},
+        // The stop says what the message before it left.
         {"between Initialize's attempts",
          Init,
          1,
          [](int, const Bytes& m) { return m[1] == 0x31 ? Answer::Refuse : Answer::Normal; },
          true,
          2,
-         {FailureCode::Cancelled, Exchange::InitMessage}},
+         {FailureCode::Cancelled, Exchange::InitMessage},
+         "Cancelled; the adapter refused the block every time it was sent, so the servo holds its old block"},
         {"with Initialize's message", Init, 1, normal, false, 2, {}},
     };
     for (const Case& c : cases) {
@@ -179,8 +208,10 @@ TEST(TransferCancel, StopsAtTheNextMessageOrNotAtAll) {
             EXPECT_EQ(r.reason.step, FailedStep::Cancelled);
             EXPECT_EQ(r.reason.cause, c.cause);
             EXPECT_EQ(r.reason.write.outcome, WriteOutcome::NotWrite);
-            EXPECT_EQ(said, "Cancelled");
-            EXPECT_EQ(reason_text(r.reason, LanguageChinese), "已取消");
+            EXPECT_EQ(said, c.said);
+            if (said == "Cancelled") {
+                EXPECT_EQ(reason_text(r.reason, LanguageChinese), "已取消");
+            }
             EXPECT_TRUE(a.of(0x21).empty()) << "nothing written";
             EXPECT_EQ(a.servo, before) << "the servo holds what it held";
             EXPECT_EQ(editor_block(ed), shown) << "the editor shows what it showed";
@@ -190,7 +221,10 @@ TEST(TransferCancel, StopsAtTheNextMessageOrNotAtAll) {
             // Carried out in full, as without a stop.
             ConfigBlock expected = before;
             if (c.transfer == Write) expected = merge_for_write(shown, before, 0x05);
-            if (c.transfer == Restore) expected = ReferenceBlock;
+            if (c.transfer == Restore) {
+                expected = ReferenceBlock;
+                expected[29] = 0x05;  // bound to the adapter in use
+            }
             if (c.transfer == Init) expected = shown;
             if (c.transfer == Init) expected[29] = 0x05;
             for (int i = 1; i < BlockSize; ++i) EXPECT_EQ(a.servo[size_t(i)], expected[size_t(i)]) << i;
@@ -200,7 +234,7 @@ TEST(TransferCancel, StopsAtTheNextMessageOrNotAtAll) {
             EXPECT_EQ(control.cancellable(), c.transfer == Init || c.transfer == Read);
         }
         const bool wrote = c.transfer == Write || c.transfer == Restore;
-        EXPECT_EQ(backups, wrote && (!c.stopped || c.stop_at >= 32) ? 1 : 0)
+        EXPECT_EQ(backups, wrote && (!c.stopped || c.stop_at >= FirstWrite - 1) ? 1 : 0)
             << "Write offers the servo's block once, before the point of no return";
     }
 }
@@ -279,10 +313,12 @@ std::vector<TransferProgress> progress_of(Transfer t,
     return seen;
 }
 
-// The progress of a stage over bytes first to last.
+// The progress of a stage over bytes first to last, counting down when
+// last is below first.
 void add_bytes(std::vector<TransferProgress>& out, TransferStage stage, int first, int last, int attempt,
                bool cancellable) {
-    for (int i = first; i <= last; ++i) out.push_back({stage, i, 31, attempt, 3, cancellable});
+    const int step = last < first ? -1 : 1;
+    for (int i = first; i != last + step; i += step) out.push_back({stage, i, 31, attempt, 3, cancellable});
 }
 
 TEST(TransferProgress, CountsUpThroughTheStages) {
@@ -290,12 +326,12 @@ TEST(TransferProgress, CountsUpThroughTheStages) {
     constexpr TransferProgress Identity{TransferStage::ReadingIdentity, 0, 0, 0, 0, true};
 
     // Read: the probe, the block in its second attempt after the first
-    // failed at byte 31, and read once more because a retry was needed;
-    // then the identity.
+    // failed at byte 31, the identity, the block down, the identity.
     std::vector<TransferProgress> read = {Probing};
     add_bytes(read, TransferStage::ReadingBlock, 1, 31, 1, true);
     add_bytes(read, TransferStage::ReadingBlock, 1, 31, 2, true);
-    add_bytes(read, TransferStage::ReadingBlock, 1, 31, 1, true);
+    read.push_back(Identity);
+    add_bytes(read, TransferStage::ReadingBlock, 31, 1, 1, true);
     read.push_back(Identity);
     EXPECT_EQ(
         progress_of(Read, [](int i, const Bytes&) { return i == 31 ? Answer::BadLead : Answer::Normal; }),
@@ -305,12 +341,14 @@ TEST(TransferProgress, CountsUpThroughTheStages) {
     // begins with a status query. Past the first write nothing stops it.
     std::vector<TransferProgress> write = {Probing, Identity};
     add_bytes(write, TransferStage::ReadingBlock, 1, 31, 1, true);
+    write.push_back(Identity);
+    add_bytes(write, TransferStage::ReadingBlock, 31, 1, 1, true);
     add_bytes(write, TransferStage::Writing, 1, 8, 1, false);
     write.push_back({TransferStage::Writing, 0, 31, 2, 3, false});
     add_bytes(write, TransferStage::Writing, 1, 31, 2, false);
     add_bytes(write, TransferStage::Checking, 1, 31, 2, false);
     EXPECT_EQ(
-        progress_of(Write, [](int i, const Bytes&) { return i == 40 ? Answer::Silent : Answer::Normal; }),
+        progress_of(Write, [](int i, const Bytes&) { return i == 72 ? Answer::Silent : Answer::Normal; }),
         write);
 
     // Initialize: the identity, then the message twice.

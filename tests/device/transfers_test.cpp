@@ -32,7 +32,8 @@ std::string english(const TransferResult& r) { return reason_text(r.reason, Lang
 // What a failed Write says before it has written anything.
 constexpr WriteProgress NothingWritten{WriteOutcome::Nothing, 0, 31, 0};
 
-TEST(ReadConfig, IsProbeThenBlockThenIdentityThenDecode) {
+// The block is read up and then down, with the identity after each pass.
+TEST(ReadConfig, IsProbeThenBlockTwiceWithTheIdentityThenDecode) {
     FakeAdapter a;
     ASSERT_TRUE(a.open());
     set_field(a.servo, field::boost, 77);
@@ -43,6 +44,8 @@ TEST(ReadConfig, IsProbeThenBlockThenIdentityThenDecode) {
     ASSERT_EQ(r.kind, ResultSuccess) << english(r);
     std::vector<Bytes> expected = {{0x22, 0x20, 0x01, 0x00}};
     for (const Bytes& m : testing::commands(0x20, 1, 31)) expected.push_back(m);
+    expected.push_back({0x22, 0x32, 0x00, 0x00});
+    for (const Bytes& m : testing::commands(0x20, 31, 1)) expected.push_back(m);
     expected.push_back({0x22, 0x32, 0x00, 0x00});
     EXPECT_EQ(a.requests, expected);
     EXPECT_EQ(ed.boost.text, "1012");
@@ -116,18 +119,19 @@ TEST(WriteConfig, IsProbeIdentityReadWriteReadBack) {
     Editor ed;
     const TransferResult r = WriteConfig(ed, *a.port);
     ASSERT_EQ(r.kind, ResultSuccess) << english(r);
-    // Probe, identity, 31 reads, 31 writes, 31 read-backs: LinkConfirmed is
-    // true from the reads, so no status query.
-    ASSERT_EQ(a.requests.size(), 95u);
-    EXPECT_EQ(a.requests[0], (Bytes{0x22, 0x20, 0x01, 0x00}));
-    EXPECT_EQ(a.requests[1], (Bytes{0x22, 0x32, 0x00, 0x00}));
-    EXPECT_EQ(std::vector<Bytes>(a.requests.begin() + 2, a.requests.begin() + 33),
-              testing::commands(0x20, 1, 31));
-    ConfigBlock expected = editor_block(ed);
-    expected[29] = 0x05;
-    EXPECT_EQ(std::vector<Bytes>(a.requests.begin() + 33, a.requests.begin() + 64),
-              testing::commands(0x21, 1, 31, [&](int i) { return expected[size_t(i)]; }));
-    EXPECT_EQ(std::vector<Bytes>(a.requests.begin() + 64, a.requests.end()), testing::commands(0x20, 1, 31));
+    // Probe, identity, 31 reads up, identity, 31 reads down, 31 writes, 31
+    // read-backs: LinkConfirmed is true from the reads, so no status query.
+    const Bytes identity = {0x22, 0x32, 0x00, 0x00};
+    std::vector<Bytes> expected = {{0x22, 0x20, 0x01, 0x00}, identity};
+    for (const Bytes& m : testing::commands(0x20, 1, 31)) expected.push_back(m);
+    expected.push_back(identity);
+    for (const Bytes& m : testing::commands(0x20, 31, 1)) expected.push_back(m);
+    ConfigBlock sent = editor_block(ed);
+    sent[29] = 0x05;
+    for (const Bytes& m : testing::commands(0x21, 1, 31, [&](int i) { return sent[size_t(i)]; }))
+        expected.push_back(m);
+    for (const Bytes& m : testing::commands(0x20, 1, 31)) expected.push_back(m);
+    EXPECT_EQ(a.requests, expected);
 }
 
 TEST(WriteConfig, KeepsTheServosProtectionAndReservedBits) {
@@ -247,14 +251,19 @@ TEST(WritePlan, SendsWhatTheDevicesWriteTableSays) {
 TEST(WriteConfig, RetriesWithAStatusQueryAfterAMissingReply) {
     FakeAdapter a;
     ASSERT_TRUE(a.open());
-    // Request 40 is the 8th write of the first attempt.
-    a.answer = [](int index, const Bytes&) { return index == 40 ? Answer::Silent : Answer::Normal; };
+    // Requests 0-65 read (probe, identity, two passes with the identity
+    // between); request 73 is the 8th write of the first attempt.
+    const size_t first_write = 1 + 1 + 31 + 1 + 31;
+    a.answer = [&](int index, const Bytes&) {
+        return size_t(index) == first_write + 7 ? Answer::Silent : Answer::Normal;
+    };
     Editor ed;
     const TransferResult r = WriteConfig(ed, *a.port);
     ASSERT_EQ(r.kind, ResultSuccess) << english(r);
-    EXPECT_EQ(a.requests[41], (Bytes{0x22, 0x10, 0x00, 0x00}));
-    EXPECT_EQ(a.requests[42], (Bytes{0x22, 0x21, 0x01, a.requests[33][3]}));
-    EXPECT_EQ(a.requests.size(), 33u + 8 + 1 + 62);
+    ASSERT_EQ(a.requests.size(), first_write + 8 + 1 + 62);
+    EXPECT_EQ(a.requests[first_write], (Bytes{0x22, 0x21, 0x01, a.requests[first_write][3]}));
+    EXPECT_EQ(a.requests[first_write + 8], (Bytes{0x22, 0x10, 0x00, 0x00}));
+    EXPECT_EQ(a.requests[first_write + 9], a.requests[first_write]);
 }
 
 TEST(Transfers, FailureReasonsNameTheStepTheExchangeAndTheFault) {
@@ -408,6 +417,125 @@ TEST(InitConfig, IsIdentityThenOneMessageWithTheEditorsBlock) {
     EXPECT_EQ(a.requests[1][34], 0x00);
 }
 
+// An Initialize that fails says what the servo may hold: the new block once
+// a message went out and nothing, or nothing readable, came back; its old
+// one when the adapter refused every message or none went out. An
+// acknowledgement is one even with its copy in the same read.
+TEST(InitConfig, SaysWhatTheServoMayHold) {
+    using sim::Fault;
+    using sim::FaultKind;
+    struct Case {
+        const char* what;
+        std::function<Answer(const Bytes&)> answer;
+        std::vector<Fault> faults;  // on the initialisation message
+        bool ok;
+        size_t messages;  // initialisation messages sent
+        InitOutcome outcome;
+    } cases[] = {
+        {"the acknowledgement twice in one read",
+         nullptr,
+         {{FaultKind::Double, 10}},
+         true,
+         1,
+         InitOutcome::NotInit},
+        {"no acknowledgement",
+         [](const Bytes&) { return Answer::Silent; },
+         {},
+         false,
+         3,
+         InitOutcome::Unanswered},
+        {"a short acknowledgement",
+         [](const Bytes&) { return Answer::Short; },
+         {},
+         false,
+         3,
+         InitOutcome::ReplySeen},
+        {"an acknowledgement with another lead byte",
+         [](const Bytes&) { return Answer::BadLead; },
+         {},
+         false,
+         3,
+         InitOutcome::ReplySeen},
+        {"an acknowledgement with junk after it in the same read",
+         nullptr,
+         {{FaultKind::Noise, 0}},
+         false,
+         3,
+         InitOutcome::ReplySeen},
+        {"every message refused",
+         [](const Bytes&) { return Answer::Refuse; },
+         {},
+         false,
+         3,
+         InitOutcome::Refused},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeAdapter a;
+        ASSERT_TRUE(a.open());
+        const ConfigBlock before = a.servo;
+        a.answer = [&](int, const Bytes& m) {
+            return m[1] == 0x31 && c.answer ? c.answer(m) : Answer::Normal;
+        };
+        a.faults = [&](int, const Bytes& m) { return m[1] == 0x31 ? c.faults : std::vector<Fault>{}; };
+        Editor ed;
+        paste_text(ed, ed.neutral, "1600", true);
+        const TransferResult r = InitConfig(ed, *a.port);
+        EXPECT_EQ(r.kind == ResultSuccess, c.ok) << english(r);
+        EXPECT_EQ(a.of(0x31).size(), c.messages);
+        EXPECT_EQ(r.reason.init, c.outcome);
+        if (c.ok) {
+            EXPECT_EQ(a.servo, r.stored);
+        } else if (c.outcome == InitOutcome::Refused) {
+            EXPECT_EQ(a.servo, before) << "a refused message is not taken";
+        }
+    }
+    // Nothing sent, whatever the reason: the identity fails, the port is
+    // closed.
+    FakeAdapter silent;
+    ASSERT_TRUE(silent.open());
+    silent.answer = [](int, const Bytes&) { return Answer::Silent; };
+    Editor ed;
+    EXPECT_EQ(InitConfig(ed, *silent.port).reason.init, InitOutcome::NotSent);
+    silent.port->close();
+    EXPECT_EQ(InitConfig(ed, *silent.port).reason.init, InitOutcome::NotSent);
+    // One message unanswered and the others refused: the servo may hold it.
+    FakeAdapter mixed;
+    ASSERT_TRUE(mixed.open());
+    int messages = 0;
+    mixed.answer = [&](int, const Bytes& m) {
+        if (m[1] != 0x31) return Answer::Normal;
+        return ++messages == 2 ? Answer::Silent : Answer::Refuse;
+    };
+    const TransferResult r = InitConfig(ed, *mixed.port);
+    EXPECT_EQ(r.reason.init, InitOutcome::Unanswered);
+    EXPECT_EQ(r.reason.cause.code, FailureCode::Refused) << "the first attempt's failure is the cause";
+}
+
+// An acknowledgement that comes after the wait for it is a reply seen: the
+// servo may hold the new block.
+TEST(InitConfig, AnAcknowledgementTooLateIsAReplySeen) {
+    FakeAdapter a;
+    ASSERT_TRUE(a.open());
+    a.keep_time();
+    bool first = true;
+    a.faults = [&](int, const Bytes& m) {
+        if (m[1] != 0x31 || !first) return std::vector<sim::Fault>{};
+        first = false;
+        return std::vector<sim::Fault>{{sim::FaultKind::Late, 300}};
+    };
+    a.answer = [&](int, const Bytes& m) { return m[1] == 0x31 && !first ? Answer::Refuse : Answer::Normal; };
+    Editor ed;
+    const TransferResult r = InitConfig(ed, *a.port);
+    a.stop_time();
+    ASSERT_EQ(r.kind, ResultFailure);
+    EXPECT_EQ(r.reason.init, InitOutcome::ReplySeen);
+    EXPECT_EQ(
+        english(r),
+        "the initialisation failed: no reply to the initialisation message (3 attempts); a reply came that "
+        "could not be taken as the acknowledgement, so the servo may hold the new block");
+}
+
 TEST(Transfers, ClosedPortFailsAtOnce) {
     FakeAdapter a;  // never opened
     Editor ed;
@@ -438,7 +566,8 @@ TEST(Transfers, CanModeReadsAndWritesButCannotInitialize) {
 }
 
 // Restore writes the backup as it is: the protection-2 and reserved bits a
-// Write would clear, and byte 30, go back too; byte 0 is never sent.
+// Write would clear, and byte 30, go back too; byte 0 is never sent. Only
+// the binding is this adapter's, as after a Write.
 TEST(RestoreConfig, PutsTheBackupBackByteForByte) {
     FakeAdapter a;
     ASSERT_TRUE(a.open());
@@ -454,15 +583,49 @@ TEST(RestoreConfig, PutsTheBackupBackByteForByte) {
     ASSERT_NE(merge_for_write(backup, backup, 0xFF), backup) << "a Write would have changed it";
     const TransferResult r = RestoreConfig(*a.port, backup);
     ASSERT_EQ(r.kind, ResultSuccess) << english(r);
-    EXPECT_EQ(r.stored, backup);
-    for (int i = 1; i < BlockSize; ++i) EXPECT_EQ(a.servo[size_t(i)], backup[size_t(i)]) << "byte " << i;
+    ConfigBlock bound = backup;
+    bound[29] = 0x05;  // the adapter in use
+    EXPECT_EQ(r.stored, bound);
+    for (int i = 1; i < BlockSize; ++i) EXPECT_EQ(a.servo[size_t(i)], bound[size_t(i)]) << "byte " << i;
     EXPECT_EQ(a.servo[0], ReferenceBlock[0]);
-    std::vector<Bytes> expected = {{0x22, 0x20, 0x01, 0x00}, {0x22, 0x32, 0x00, 0x00}};
+    EXPECT_EQ(r.backup_adapter_id, std::nullopt) << "an unbound backup is no other adapter's";
+    const Bytes identity = {0x22, 0x32, 0x00, 0x00};
+    std::vector<Bytes> expected = {{0x22, 0x20, 0x01, 0x00}, identity};
     for (const Bytes& m : testing::commands(0x20, 1, 31)) expected.push_back(m);
-    for (const Bytes& m : testing::commands(0x21, 1, 31, [&](int i) { return backup[size_t(i)]; }))
+    expected.push_back(identity);
+    for (const Bytes& m : testing::commands(0x20, 31, 1)) expected.push_back(m);
+    for (const Bytes& m : testing::commands(0x21, 1, 31, [&](int i) { return bound[size_t(i)]; }))
         expected.push_back(m);
     for (const Bytes& m : testing::commands(0x20, 1, 31)) expected.push_back(m);
     EXPECT_EQ(a.requests, expected);
+}
+
+// A backup made through another adapter binds the servo to this one and
+// names the other; one made through this adapter, or none, names nothing.
+TEST(RestoreConfig, BindsTheServoToThisAdapterWhateverTheBackupSays) {
+    const struct {
+        uint8_t servo, backup;
+        std::optional<uint8_t> named;
+    } cases[] = {
+        {0x05, 0x07, 0x07},         {0xFF, 0x07, 0x07},         {0x00, 0x3C, 0x3C},
+        {0x05, 0x05, std::nullopt}, {0x05, 0x00, std::nullopt}, {0x05, 0xFF, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.servo) + " " + std::to_string(c.backup));
+        FakeAdapter a;
+        ASSERT_TRUE(a.open());
+        a.servo[29] = c.servo;
+        ConfigBlock backup = ReferenceBlock;
+        backup[12] = 0x3E;
+        backup[29] = c.backup;
+        const TransferResult r = RestoreConfig(*a.port, backup);
+        ASSERT_EQ(r.kind, ResultSuccess) << english(r);
+        EXPECT_EQ(a.servo[29], 0x05);
+        EXPECT_EQ(a.servo[12], 0x3E);
+        EXPECT_EQ(r.stored[29], 0x05);
+        EXPECT_EQ(r.adapter_id, 0x05);
+        EXPECT_EQ(r.backup_adapter_id, c.named);
+    }
 }
 
 TEST(RestoreConfig, RefusesWhatWriteRefusesAndSaysWhatItWrote) {
@@ -605,7 +768,10 @@ TEST(WriteConfig, AByteWrittenAsTheAdapterWentAwayIsSaidToBeMaybeWritten) {
 
 // A Read whose block needed a second attempt reads it once more, and a
 // block that reads differently the second time is no success.
-TEST(ReadConfig, ARetriedReadIsReadAgainAndMustAgree) {
+// Every Read reads the block twice, whatever the first read met; a byte
+// that changes between the passes is read again and shown as the servo
+// holds it at the end, and one that changes at every read fails the Read.
+TEST(ReadConfig, TheBlockIsReadTwiceAndEveryByteMustAgree) {
     FakeAdapter a;
     ASSERT_TRUE(a.open());
     a.answer = [](int index, const Bytes&) { return index == 10 ? Answer::BadLead : Answer::Normal; };
@@ -613,33 +779,39 @@ TEST(ReadConfig, ARetriedReadIsReadAgainAndMustAgree) {
     ConfigBlock got{};
     TransferResult r = ReadConfig(ed, *a.port, &got);
     ASSERT_EQ(r.kind, ResultSuccess) << reason_text(r.reason, LanguageEnglish);
-    // The probe, the failed attempt's 9 reads plus the bad one, two whole
-    // reads, the identity.
+    // The probe, the failed attempt's 9 reads plus the bad one, the second
+    // attempt, the pass down.
     EXPECT_EQ(a.of(0x20).size(), 1u + 10 + 31 + 31);
     EXPECT_EQ(got, a.servo);
 
-    // The servo's byte 12 changes between the two reads.
+    // The servo's byte 12 changes as the second pass reads it.
     FakeAdapter b;
     ASSERT_TRUE(b.open());
     int reads_of_12 = 0;
-    b.answer = [&](int index, const Bytes& m) {
+    b.answer = [&](int, const Bytes& m) {
         if (m[1] == 0x20 && m[2] == 12 && ++reads_of_12 == 2) b.servo[12] ^= 0x10;
-        return index == 10 ? Answer::BadLead : Answer::Normal;
+        return Answer::Normal;
+    };
+    r = ReadConfig(ed, *b.port, &got);
+    ASSERT_EQ(r.kind, ResultSuccess) << english(r);
+    EXPECT_EQ(got, b.servo);
+    EXPECT_EQ(reads_of_12, 3);
+    EXPECT_EQ(b.of(0x20).size(), 1u + 31 + 31 + 2) << "a decoy, then byte 12 again";
+
+    // The servo's byte 12 changes at every read.
+    FakeAdapter c;
+    ASSERT_TRUE(c.open());
+    c.answer = [&](int, const Bytes& m) {
+        if (m[1] == 0x20 && m[2] == 12) c.servo[12] = uint8_t(c.servo[12] + 0x11);
+        return Answer::Normal;
     };
     Editor before;
     const std::string neutral = before.neutral.text;
-    r = ReadConfig(before, *b.port);
+    r = ReadConfig(before, *c.port);
     ASSERT_EQ(r.kind, ResultFailure);
-    EXPECT_EQ(r.reason.cause.code, FailureCode::ReadsDisagree);
-    EXPECT_EQ(r.reason.cause.index, 12);
+    EXPECT_EQ(r.reason.cause, (CommandFailure{FailureCode::ReadsDisagree, Exchange::None, 12}));
     EXPECT_EQ(reason_text(r.reason, LanguageEnglish), "two reads of the servo's block disagreed at byte 12");
     EXPECT_EQ(before.neutral.text, neutral) << "the editor is unchanged";
-
-    // Without a retry or a time-out the block is read once, as ever.
-    FakeAdapter c;
-    ASSERT_TRUE(c.open());
-    ASSERT_EQ(ReadConfig(ed, *c.port).kind, ResultSuccess);
-    EXPECT_EQ(c.of(0x20).size(), 1u + 31);
 }
 
 }  // namespace
@@ -712,8 +884,8 @@ TEST(ReadConfig, AReplyThatComesLateIsWaitedOutBeforeTheNextRequest) {
     ASSERT_GT(a.arrivals.size(), 9u);
     EXPECT_GE(a.arrivals[9] - a.arrivals[8], std::chrono::milliseconds(150) + ReplyGuard)
         << "the late reply, then a quiet guard";
-    // The probe, 8 reads, then the block twice, since it took a second
-    // attempt; no attempt more.
+    // The probe, 8 reads, then the block twice: the second attempt and the
+    // pass down; no attempt more.
     EXPECT_EQ(a.of(0x20).size(), 1u + 8 + 31 + 31);
 }
 

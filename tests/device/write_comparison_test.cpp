@@ -131,16 +131,16 @@ TEST(ReadServoBlock, ReadsTheBlockAndTheIdentityAndNothingElse) {
     EXPECT_EQ(servo, ConfigBlock{});
 }
 
-// Compare reads the servo as Read does: on a confused line a block read
-// wrong is never compared, and a sign alone has the block read again.
+// Compare reads the servo as Read does, twice: on a confused line a byte
+// read wrong is read again, and the block compared is the servo's.
 TEST(ReadServoBlock, AConfusedLineNeverGivesAWrongBlockToCompare) {
     using When = LineSerial::When;
     struct Case {
         const char* what;
         bool displaced;  // the copy of byte 10's reply taken for byte 11's
-        bool read;
-    } cases[] = {{"a copy thrown away by the next request", false, true},
-                 {"a copy taken for the next reply", true, false}};
+        size_t reads;
+    } cases[] = {{"a copy thrown away by the next request", false, 1 + 31 + 31},
+                 {"a copy taken for the next reply: byte 11 again, after a decoy", true, 1 + 31 + 31 + 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         testing::LineBench bench;
@@ -161,16 +161,12 @@ TEST(ReadServoBlock, AConfusedLineNeverGivesAWrongBlockToCompare) {
         ConfigBlock servo{};
         uint8_t id = 0;
         const TransferResult r = read_servo_block(*bench.port, servo, id);
-        EXPECT_EQ(r.kind == ResultSuccess, c.read);
-        EXPECT_EQ(bench.adapter.of(0x20).size(), 1u + 31 + 31) << "read again";
-        if (c.read) {
-            ConfigBlock expected = bench.adapter.servo;
-            expected[0] = 0;
-            EXPECT_EQ(servo, expected);
-        } else {
-            EXPECT_EQ(r.reason.cause.code, FailureCode::ReadsDisagree);
-            EXPECT_EQ(servo, ConfigBlock{}) << "nothing to compare";
-        }
+        ASSERT_EQ(r.kind, ResultSuccess);
+        EXPECT_EQ(bench.adapter.of(0x20).size(), c.reads);
+        ConfigBlock expected = bench.adapter.servo;
+        expected[0] = 0;
+        EXPECT_EQ(servo, expected);
+        EXPECT_EQ(id, bench.adapter.adapter_id);
     }
 }
 

@@ -1,6 +1,8 @@
 // The servo-kind switch and the decoder's kind handling.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "editor/codec.h"
 #include "editor/commit.h"
 #include "editor/editor.h"
@@ -272,6 +274,51 @@ TEST(KindSwitch, AnEditInBetweenIsConverted) {
             DecodeBlock(ed, b);
             ASSERT_EQ(ed.uncontrolled_pos.text, "388");
         }
+        click(ed.ordinary_button);
+        EXPECT_EQ(ed.uncontrolled_pos.text, c.back) << c.what;
+    }
+}
+
+// A block just stored from the editor (a Save, a Write, an Initialize in
+// the gyro kind) and shown again is no edit when it shows what the editor
+// showed: the switch back still gives 777. A block that shows anything
+// else, and any block opened or read (DecodeBlock), is the editor's new
+// content, and the switch back converts it.
+TEST(KindSwitch, ABlockStoredFromTheEditorAndShownAgainIsNoEdit) {
+    struct Case {
+        const char* what;
+        std::function<void(ConfigBlock&)> stored;  // what was stored, from the editor's block
+        bool extended_shown;                       // the extended panel is on the screen
+        bool as_stored;                            // shown by decode_stored_block, else DecodeBlock
+        const char* back;
+    } cases[] = {
+        {"saved as it is", [](ConfigBlock&) {}, false, true, "777"},
+        {"written, the servo keeping its protection time",
+         [](ConfigBlock& b) { set_field(b, field::prot1_time, 25); }, false, true, "777"},
+        {"written, the servo bound to the adapter",
+         [](ConfigBlock& b) { set_field(b, field::adapter_id, 5); }, false, true, "777"},
+        {"the protection time differs where it is shown",
+         [](ConfigBlock& b) { set_field(b, field::prot1_time, 25); }, true, true, "776"},
+        {"another right angle", [](ConfigBlock& b) { set_field(b, field::right_angle, 7); }, false, true,
+         "776"},
+        {"opened, though the same", [](ConfigBlock&) {}, false, false, "776"},
+    };
+    for (const Case& c : cases) {
+        Editor ed;
+        ed.extended_panel_visible = c.extended_shown;
+        paste_text(ed, ed.uncontrolled_pos, "777", true);
+        click(ed.gyro_button);
+        ASSERT_EQ(ed.uncontrolled_pos.text, "388");
+        ConfigBlock stored{};
+        EncodeBlock(ed, stored);
+        c.stored(stored);
+        if (c.as_stored)
+            decode_stored_block(ed, stored);
+        else
+            DecodeBlock(ed, stored);
+        ASSERT_EQ(ed.uncontrolled_pos.text, "388") << c.what;
+        // What was stored is the gyro's step, whatever the switch back shows.
+        EXPECT_EQ(get_field(stored, field::uncontrolled_pos), 970u) << c.what;
         click(ed.ordinary_button);
         EXPECT_EQ(ed.uncontrolled_pos.text, c.back) << c.what;
     }

@@ -47,14 +47,14 @@ TEST_F(ServoFileTest, OnlyAFileOfExactly32BytesOpens) {
         const char* says;  // after the path; "" when the file opens
     };
     const Case cases[] = {
-        {0, " holds 0 bytes; a servo file holds exactly 32"},
-        {1, " holds 1 byte; a servo file holds exactly 32"},
-        {5, " holds 5 bytes; a servo file holds exactly 32"},
-        {31, " holds 31 bytes; a servo file holds exactly 32"},
+        {0, " holds 0 bytes; a servo file holds exactly 32 bytes"},
+        {1, " holds 1 byte; a servo file holds exactly 32 bytes"},
+        {5, " holds 5 bytes; a servo file holds exactly 32 bytes"},
+        {31, " holds 31 bytes; a servo file holds exactly 32 bytes"},
         {32, ""},
-        {33, " holds 33 bytes; a servo file holds exactly 32"},
-        {40, " holds 40 bytes; a servo file holds exactly 32"},
-        {5 << 20, " holds 5242880 bytes; a servo file holds exactly 32"},
+        {33, " holds 33 bytes; a servo file holds exactly 32 bytes"},
+        {40, " holds 40 bytes; a servo file holds exactly 32 bytes"},
+        {5 << 20, " holds 5242880 bytes; a servo file holds exactly 32 bytes"},
     };
     for (const Case& c : cases) {
         const std::string p = path("sized.svo");

@@ -7,10 +7,10 @@
 // data; no proper beginning is a frame, and every proper beginning of a
 // frame that fits the buffer counts as one; receive_frame judges a chunk as
 // parse_frame does; and poll_frame returns only a frame that ends where the
-// last read ended and began no earlier than the call, reached from the first
-// byte of one of the call's reads over nothing but frames cut short by a
-// frame start, while it never misses a frame that came whole in the first
-// read.
+// last read ended (or that whole copies of it follow up to there) and began
+// no earlier than the call, reached from the first byte of one of the call's
+// reads over nothing but frames cut short by a frame start, while it never
+// misses a frame that came whole in the first read.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -39,6 +39,17 @@ bool is_one_frame(int mode, const uint8_t* raw, size_t count) {
     unsigned sum = 0;
     for (size_t i = 0; i < n; ++i) sum += raw[4 + i];
     return (sum & 0xFF) == raw[4 + n];
+}
+
+// True when raw[0, count) is one well-formed frame for mode followed by
+// nothing but whole copies of it, if any.
+bool is_frame_and_copies(int mode, const uint8_t* raw, size_t count) {
+    if (count < size_t(FrameOverhead)) return false;
+    const size_t one = size_t(raw[3]) + FrameOverhead;
+    if (count % one != 0 || !is_one_frame(mode, raw, one)) return false;
+    for (size_t copy = one; copy < count; copy += one)
+        if (!std::equal(raw, raw + one, raw + copy)) return false;
+    return true;
 }
 
 void check_parse(int mode, int capacity, const Bytes& raw) {
@@ -135,14 +146,15 @@ void check_poll(int mode, int capacity, const std::vector<Bytes>& pieces) {
             const PieceSerial::Read& last = reads.back();
             const size_t end = last.offset + last.count;
             // Somewhere after the call's first byte starts the frame that
-            // ends exactly where the last read ended, and only frames cut
-            // short lie between it and the start of one of the call's reads.
+            // ends exactly where the last read ended, or that whole copies
+            // of it follow up to there, and only frames cut short lie
+            // between it and the start of one of the call's reads.
             std::vector<size_t> read_ends;
             for (size_t i = first_read; i < reads.size(); ++i)
                 read_ends.push_back(reads[i].offset + reads[i].count);
             bool found = false;
             for (size_t s = call_start; s < end && !found; ++s) {
-                if (!is_one_frame(mode, stream.data() + s, end - s)) continue;
+                if (!is_frame_and_copies(mode, stream.data() + s, end - s)) continue;
                 const int n = stream[s + 3];
                 if (r != std::min(capacity, n) || !std::equal(dest, dest + r, stream.begin() + long(s) + 4))
                     continue;

@@ -68,9 +68,11 @@ TEST_F(CliLogTest, EachTransferAddsALineToTheSupportLog) {
     EXPECT_EQ(r.status, 1);
     const std::vector<std::string> lines = testing::lines_of_file(log);
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(untimed(lines[2]),
-              "kelvo-cli init device=" + silent.slave_path +
-                  " board=pwm adapter=- result=failed reason=\"no reply to the identity request\"");
+    EXPECT_EQ(
+        untimed(lines[2]),
+        "kelvo-cli init device=" + silent.slave_path +
+            " board=pwm adapter=- result=failed reason=\"no reply to the identity request; the block was "
+            "not sent, so the servo holds its old block\"");
     EXPECT_NE(r.err.find("no reply to the identity request"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(trace)) << "no trace unless asked for";
 }

@@ -87,11 +87,12 @@ TEST(CliStreams, StandardInputIsRefusedAsAServoFileOfAnotherSize) {
         std::string says;
     };
     const std::vector<Case> cases = {
-        {{}, "kelvo-cli: standard input holds 0 bytes; a servo file holds exactly 32\n"},
-        {Bytes(31, 0), "kelvo-cli: standard input holds 31 bytes; a servo file holds exactly 32\n"},
-        {Bytes(33, 0), "kelvo-cli: standard input holds more than 32 bytes; a servo file holds exactly 32\n"},
+        {{}, "kelvo-cli: standard input holds 0 bytes; a servo file holds exactly 32 bytes\n"},
+        {Bytes(31, 0), "kelvo-cli: standard input holds 31 bytes; a servo file holds exactly 32 bytes\n"},
+        {Bytes(33, 0),
+         "kelvo-cli: standard input holds more than 32 bytes; a servo file holds exactly 32 bytes\n"},
         {Bytes(5000, 0),
-         "kelvo-cli: standard input holds more than 32 bytes; a servo file holds exactly 32\n"},
+         "kelvo-cli: standard input holds more than 32 bytes; a servo file holds exactly 32 bytes\n"},
     };
     for (const Case& c : cases) {
         put(dir / "input", c.input);
@@ -198,7 +199,7 @@ TEST(CliStreams, AWaitForStandardInputEndsOnASignal) {
                     EXPECT_EQ(r.status, 2) << r.err;
                     EXPECT_EQ(r.err,
                               "kelvo-cli: standard input holds more than 32 bytes; a servo file holds "
-                              "exactly 32\n");
+                              "exactly 32 bytes\n");
                 } else {
                     EXPECT_EQ(r.status, 128 + sig.signal) << r.err;
                     if (command.takes_every_signal || sig.signal == SIGINT) {

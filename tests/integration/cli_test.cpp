@@ -436,11 +436,11 @@ TEST(CliFiles, OnlyFilesOfExactly32BytesOpen) {
         const char* says;
     };
     const Case files[] = {
-        {"short.svo", " holds 5 bytes; a servo file holds exactly 32"},
-        {"text.svo", " holds 6 bytes; a servo file holds exactly 32"},
-        {"empty.svo", " holds 0 bytes; a servo file holds exactly 32"},
-        {"long.svo", " holds 33 bytes; a servo file holds exactly 32"},
-        {"huge.svo", " holds 5242880 bytes; a servo file holds exactly 32"},
+        {"short.svo", " holds 5 bytes; a servo file holds exactly 32 bytes"},
+        {"text.svo", " holds 6 bytes; a servo file holds exactly 32 bytes"},
+        {"empty.svo", " holds 0 bytes; a servo file holds exactly 32 bytes"},
+        {"long.svo", " holds 33 bytes; a servo file holds exactly 32 bytes"},
+        {"huge.svo", " holds 5242880 bytes; a servo file holds exactly 32 bytes"},
     };
     const std::string good = dir / "good.svo";
     for (const Case& f : files) {
@@ -924,7 +924,9 @@ TEST(CliTransfers, CtrlCStopsATransferAtTheNextPauseUnlessTheWriteHasBegun) {
         EXPECT_EQ(r.out, "");
         const int after = requests_logged(sim.stderr_path);
         if (c.written) {
-            EXPECT_EQ(after, 95) << "the whole Write";
+            // Probe, identity, the block up, identity, the block down; the
+            // writes and the read-backs.
+            EXPECT_EQ(after, 1 + 1 + 31 + 1 + 31 + 31 + 31) << "the whole Write";
         } else {
             EXPECT_LE(after, before + 1) << "at most the request already on its way";
             EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::milliseconds(1000));
@@ -1027,8 +1029,9 @@ TEST(CliTransfers, WriteKeepsTheServosBlockWhereBackupSays) {
 }
 
 // restore puts a backup back byte for byte, bits the editor does not show
-// included, where write (through the editor) would not; it refuses what
-// Write refuses, and says 0 only when the servo holds the backup.
+// included, where write (through the editor) would not, and binds the servo
+// to this adapter; it refuses what Write refuses, and says 0 only when the
+// servo holds the backup.
 TEST(CliTransfers, RestorePutsTheBackupBackByteForByte) {
     TempDir dir;
     // An old block with bits no field shows: reserved bits, a max_duty_1
@@ -1037,6 +1040,11 @@ TEST(CliTransfers, RestorePutsTheBackupBackByteForByte) {
     for (size_t i = 0; i < backup.size(); ++i) backup[i] = uint8_t(0x9B * (i + 3) + 0x11);
     backup[29] = 0x05;  // bound to this adapter
     put(dir / "backup.svo", backup);
+    // The same kept through another adapter: restored, it binds the servo to
+    // this one all the same, and says so.
+    Bytes foreign = backup;
+    foreign[29] = 0x07;
+    put(dir / "backup-07.svo", foreign);
     ASSERT_EQ(run_cli(dir, {"encode", "neutral=1520", "-o", dir / "servo-now.svo"}).status, 0);
     const Bytes now = file_bytes(dir / "servo-now.svo");
     const auto tail = [](const Bytes& b) { return Bytes(b.begin() + 1, b.end()); };
@@ -1049,8 +1057,17 @@ TEST(CliTransfers, RestorePutsTheBackupBackByteForByte) {
         bool restored;
         std::string err_starts;
         std::string input = "/dev/null";  // standard input
+        std::string out = "";
     } cases[] = {
         {"a restore", {}, {"restore", dir / "backup.svo"}, 0, true, ""},
+        {"a backup made through another adapter",
+         {},
+         {"restore", dir / "backup-07.svo"},
+         0,
+         true,
+         "",
+         "/dev/null",
+         "the backup was made through adapter 07; the servo is now bound to this adapter, 05\n"},
         {"a restore from standard input", {}, {"restore", "-"}, 0, true, "", dir / "backup.svo"},
         {"a servo bound to another adapter",
          {"--bound", "07"},
@@ -1083,13 +1100,13 @@ TEST(CliTransfers, RestorePutsTheBackupBackByteForByte) {
         args.insert(args.begin() + 1, {"--device", sim.slave_path});
         const CliRun r = finish_cli(dir, start_cli(dir, args, c.input));
         EXPECT_EQ(r.status, c.status) << r.err;
-        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.err.rfind(c.err_starts, 0), 0u) << r.err;
         EXPECT_EQ(sim.stop(), 0);
         const Bytes servo = file_bytes(dir / "servo.svo");
         if (c.restored) {
             EXPECT_EQ(r.err, "");
-            EXPECT_EQ(tail(servo), tail(backup)) << "bytes 1-31 as kept";
+            EXPECT_EQ(tail(servo), tail(backup)) << "bytes 1-31 as kept, bound to this adapter";
         } else if (c.status == 2) {
             EXPECT_EQ(requests_logged(sim.stderr_path), 0) << "nothing sent";
             EXPECT_EQ(servo, now);

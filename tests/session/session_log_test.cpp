@@ -106,10 +106,12 @@ TEST_F(SessionLogTest, EveryTransferAddsOneLine) {
     ASSERT_EQ(s.init_config().kind, ResultSuccess);
     ASSERT_EQ(s.compare_with_servo().read.kind, ResultSuccess);
     ASSERT_EQ(s.restore_backup(backup).kind, ResultSuccess);
-    // The node address shows on the CAN board only.
+    // The node address shows on the CAN board only: another adapter, and a
+    // servo bound to none (the Restore bound this one to adapter 05).
     ASSERT_TRUE(s.take_node_address_text("1A"));
     s.select_board(2);
     adapter.adapter_id = 0x3C;
+    adapter.servo[29] = 0x00;
     ASSERT_EQ(s.read_config().kind, ResultSuccess);
     // Failures: before the identity (none to name), and after it.
     s.select_board(1);
@@ -136,8 +138,9 @@ TEST_F(SessionLogTest, EveryTransferAddsOneLine) {
             "request; nothing was written\"",
         "kelvo-cli init " + at +
             " board=rs485 adapter=3C result=failed reason=\"the initialisation failed: the adapter refused "
-            "the "
-            "initialisation message (3 attempts)\"",
+            "the initialisation message (3 attempts); the adapter refused the block every time it was sent, "
+            "so "
+            "the servo holds its old block\"",
     };
     const std::vector<std::string> lines = testing::lines_of_file(log);
     ASSERT_EQ(lines.size(), expected.size());
@@ -179,7 +182,7 @@ TEST_F(SessionLogTest, TheTraceHoldsEveryFrameOfEachTransfer) {
         EXPECT_TRUE(what == "sent" || what == "received") << lines[i];
     }
     EXPECT_EQ(sent, frames) << "exactly the frames that went out";
-    EXPECT_EQ(received, 33) << "a reply to each";
+    EXPECT_EQ(received, int(sent.size())) << "a reply to each";
     EXPECT_EQ(untimed(lines.back()), at + " adapter=05 result=ok");
     EXPECT_EQ(testing::lines_of_file(log).size(), 1u);
 }

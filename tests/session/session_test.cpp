@@ -5,11 +5,15 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
 #include <thread>
 #include <vector>
 
 #include "device/transfer_control.h"
 #include "editor/codec.h"
+#include "files/file_io.h"
 #include "link/com_ports.h"
 #include "session/settings_file.h"
 #include "tests/support/fake_adapter.h"
@@ -18,6 +22,8 @@
 #include "tests/support/temp_dir.h"
 #include "texts/reason_texts.h"
 #include "texts/text_table.h"
+#include "texts/window_sentences.h"
+#include "texts/window_texts.h"
 
 namespace kelvo {
 namespace {
@@ -321,10 +327,10 @@ TEST_F(SessionTest, OnlyAServoFileOfExactly32BytesReachesTheEditor) {
         const char* says;
     };
     const Case cases[] = {
-        {"empty.svo", 0, " holds 0 bytes; a servo file holds exactly 32"},
-        {"short.svo", 31, " holds 31 bytes; a servo file holds exactly 32"},
-        {"long.svo", 33, " holds 33 bytes; a servo file holds exactly 32"},
-        {"huge.svo", 5 << 20, " holds 5242880 bytes; a servo file holds exactly 32"},
+        {"empty.svo", 0, " holds 0 bytes; a servo file holds exactly 32 bytes"},
+        {"short.svo", 31, " holds 31 bytes; a servo file holds exactly 32 bytes"},
+        {"long.svo", 33, " holds 33 bytes; a servo file holds exactly 32 bytes"},
+        {"huge.svo", 5 << 20, " holds 5242880 bytes; a servo file holds exactly 32 bytes"},
         {"folder.svo", -1, ": Is a directory"},
         {"missing.svo", -2, ": No such file or directory"},
     };
@@ -424,6 +430,56 @@ TEST_F(SessionTest, WriteAndInitializeShowWhatTheServoNowHolds) {
     EXPECT_EQ(s.editor().boost.text, "1238") << "code 194 is 1237.5 µs";
     EXPECT_EQ(get_field(adapter.servo, field::adapter_id), 0x05u);
     EXPECT_FALSE(s.unsaved_edits());
+}
+
+// Servo -> Gyro, then a Save, a Write or an Initialize, then Gyro -> Servo:
+// what was stored holds the gyro's steps, and the window, which shows the
+// block it stored again, still gives every value from before the switch
+// back: the store was no edit.
+TEST_F(SessionTest, StoringInTheGyroKindIsNoEditForTheSwitchBack) {
+    struct Way {
+        const char* what;
+        std::function<bool(Session&, const fs::path&)> store;
+    } ways[] = {
+        {"save", [](Session& s, const fs::path& f) { return s.save_servo_file(f.string()).ok; }},
+        {"write", [](Session& s, const fs::path&) { return s.write_config().kind == ResultSuccess; }},
+        {"initialize", [](Session& s, const fs::path&) { return s.init_config().kind == ResultSuccess; }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        Session& s = make();
+        s.start();
+        testing::SimulatedAdapter adapter;
+        adapter.attach(*fake);
+        ASSERT_TRUE(s.poll_connection().connected);
+        ASSERT_EQ(s.read_config().kind, ResultSuccess);
+        Editor& ed = s.editor();
+        ed.extended_panel_visible = false;  // as the window shows it
+        paste_text(ed, ed.uncontrolled_pos, "777", true);
+        paste_text(ed, ed.neutral, "1501", true);
+        paste_text(ed, ed.pulse_lower, "1001", true);
+        click(ed.gyro_button);
+        ConfigBlock shown{};
+        EncodeBlock(ed, shown);
+
+        const fs::path saved = dir / "gyro.svo";
+        ASSERT_TRUE(way.store(s, saved));
+        ConfigBlock stored = adapter.servo;
+        if (std::string(way.what) == "save") {
+            std::ifstream in(saved, std::ios::binary);
+            in.read(reinterpret_cast<char*>(stored.data()), 32);
+        }
+        // The gyro's steps are what was stored.
+        EXPECT_EQ(get_field(stored, field::servo_kind), 1u);
+        EXPECT_EQ(get_field(stored, field::uncontrolled_pos), get_field(shown, field::uncontrolled_pos));
+        EXPECT_EQ(get_field(stored, field::neutral), get_field(shown, field::neutral));
+        EXPECT_FALSE(s.unsaved_edits());
+
+        click(ed.ordinary_button);
+        EXPECT_EQ(ed.uncontrolled_pos.text, "777");
+        EXPECT_EQ(ed.neutral.text, "1501");
+        EXPECT_EQ(ed.pulse_lower.text, "1001");
+    }
 }
 
 // A transfer on a worker thread keeps the link it started with: the board,
@@ -554,13 +610,48 @@ TEST_F(SessionTest, AWriteThatFailsHalfWayIsUndoneFromItsBackup) {
     adapter.requests.clear();
     const TransferResult restored = s.restore_backup(backup.file);
     ASSERT_EQ(restored.kind, ResultSuccess) << reason_text(restored.reason, LanguageEnglish);
-    EXPECT_EQ(adapter.servo, old) << "byte for byte";
-    EXPECT_EQ(restored.stored, old);
+    // Byte for byte, but bound to the adapter in use, as the Write would
+    // have left it.
+    ConfigBlock bound = old;
+    bound[29] = 0x05;
+    EXPECT_EQ(adapter.servo, bound) << "byte for byte";
+    EXPECT_EQ(restored.stored, bound);
+    EXPECT_EQ(restored.backup_adapter_id, std::nullopt);
     EXPECT_EQ(adapter.of(0x21).size(), 31u);
     EXPECT_EQ(s.editor().boost.text, "1012") << "the editor shows the block restored";
     EXPECT_FALSE(s.unsaved_edits());
     EXPECT_EQ(fs::file_size(backup.file), 32u) << "a restore keeps no backup of its own";
     EXPECT_EQ(std::distance(fs::directory_iterator(backups), fs::directory_iterator()), 1);
+}
+
+// A backup made through another adapter binds the servo to this one when
+// restored, and the window's words say so; the editor shows the block as
+// the servo now holds it.
+TEST_F(SessionTest, ARestoreThroughAnotherAdapterBindsTheServoToIt) {
+    Session& s = make();
+    s.start();
+    testing::SimulatedAdapter adapter;
+    adapter.attach(*fake);
+    adapter.servo[29] = 0x05;
+    ASSERT_TRUE(s.poll_connection().connected);
+    ConfigBlock kept = ReferenceBlock;
+    set_field(kept, field::boost, 77);
+    kept[29] = 0x07;
+    const fs::path file = dir / "from-07.svo";
+    ASSERT_TRUE(replace_servo_file(path_text(file), kept).ok);
+
+    const TransferResult r = s.restore_backup(file);
+    ASSERT_EQ(r.kind, ResultSuccess) << reason_text(r.reason, LanguageEnglish);
+    EXPECT_EQ(adapter.servo[29], 0x05);
+    EXPECT_EQ(r.backup_adapter_id, 0x07);
+    EXPECT_EQ(s.editor().boost.text, "1012");
+    EXPECT_EQ(restored_text(path_text(file), r.backup_adapter_id, r.adapter_id, LanguageEnglish),
+              "The servo holds " + path_text(file) +
+                  " again (the backup was made through adapter 07; the servo is now bound to this adapter, "
+                  "05).");
+    // Read and Write go through this adapter afterwards.
+    EXPECT_EQ(s.read_config().kind, ResultSuccess);
+    EXPECT_EQ(s.write_config().kind, ResultSuccess);
 }
 
 // A Write that cannot keep its backup stops before its first byte, unless
@@ -718,7 +809,7 @@ TEST_F(SessionTest, ABackupFileThatCannotBeUsedIsRefusedBeforeAnythingIsSent) {
         const char* says;
     } cases[] = {
         {dir / "missing.svo", ": No such file or directory"},
-        {dir / "short.svo", " holds 5 bytes; a servo file holds exactly 32"},
+        {dir / "short.svo", " holds 5 bytes; a servo file holds exactly 32 bytes"},
         {dir.path, ": Is a directory"},
     };
     set_text(s.editor().left_angle, "17");

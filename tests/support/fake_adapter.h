@@ -120,11 +120,13 @@ struct FakeAdapter : SimulatedAdapter {
     std::unique_ptr<Port> port;
 };
 
-// Messages 22 <code> <i> <v> for i from first to last.
+// Messages 22 <code> <i> <v> for i from first to last, counting down when
+// last is below first.
 inline std::vector<Bytes> commands(uint8_t code, int first, int last,
                                    const std::function<uint8_t(int)>& value = nullptr) {
     std::vector<Bytes> out;
-    for (int i = first; i <= last; ++i)
+    const int step = last < first ? -1 : 1;
+    for (int i = first; i != last + step; i += step)
         out.push_back({0x22, code, uint8_t(i), value ? value(i) : uint8_t(0)});
     return out;
 }

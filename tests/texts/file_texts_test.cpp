@@ -94,7 +94,7 @@ TEST(FileProblemText, TheFilesReportTheirProblems) {
     const FileResult five = read_servo_file(small, block);
     EXPECT_EQ(file_problem_text(five.problem, LanguageChinese), small + " 有 5 字节；舵机文件正好是 32 字节");
     EXPECT_EQ(file_problem_text(five.problem, LanguageEnglish),
-              small + " holds 5 bytes; a servo file holds exactly 32");
+              small + " holds 5 bytes; a servo file holds exactly 32 bytes");
 
     const FileResult written = replace_servo_file((dir / "no" / "such" / "x.svo").string(), block);
     EXPECT_EQ(written.problem.step, FileStep::Write);

@@ -80,10 +80,13 @@ TEST(PortTexts, ARefusedOpeningSaysWhyAndWhatToDo) {
          "COM2 (" + com2 + ")：端口正被其他程序占用", false},
         {OpenError::NoSuchDevice, "", "COM2 (" + com2 + "): no such device",
          "COM2 (" + com2 + ")：没有这个设备", false},
+        // The system's words for the same reason are not said again.
+        {OpenError::NoSuchDevice, "No such file or directory", "COM2 (" + com2 + "): no such device",
+         "COM2 (" + com2 + ")：没有这个设备", false},
         {OpenError::Other, "Not a tty", "COM2 (" + com2 + "): cannot open: Not a tty",
          "COM2 (" + com2 + ")：无法打开：Not a tty", false},
-        {OpenError::PermissionDenied, "Permission denied",
-         "COM2 (" + com2 + "): permission denied: Permission denied", "COM2 (" + com2 + ")：权限不够", true},
+        {OpenError::PermissionDenied, "Permission denied", "COM2 (" + com2 + "): permission denied",
+         "COM2 (" + com2 + ")：权限不够", true},
     };
     for (const Case& c : cases) {
         fake->refuse_open(c.error, c.message);

@@ -12,6 +12,8 @@
 #include "editor/editor.h"
 #include "tests/support/fake_adapter.h"
 #include "texts/text_table.h"
+#include "texts/window_sentences.h"
+#include "texts/window_texts.h"
 
 namespace kelvo {
 namespace {
@@ -140,6 +142,61 @@ TEST(ReasonText, EveryWriteOutcomeFollowsTheReasonWithItsNumbers) {
     }
 }
 
+// Every outcome of an Initialize follows the reason in both languages, a
+// stop's too; those of a message that went out say the servo may hold the
+// new block, the others that it holds its old one.
+TEST(ReasonText, EveryInitOutcomeSaysWhatTheServoMayHold) {
+    const CommandFailure cause = sample(FailureCode::NoReply, Exchange::InitMessage);
+    const std::string english_may = "the servo may hold the new block";
+    const std::string english_old = "the servo holds its old block";
+    const std::string chinese_may = "舵机中可能已是新的配置";
+    const std::string chinese_old = "舵机仍保持原来的配置";
+    std::set<std::string> seen;
+    for (int o = 1; o <= int(InitOutcomeLast); ++o) {
+        const InitOutcome outcome = InitOutcome(o);
+        const bool may = outcome == InitOutcome::Unanswered || outcome == InitOutcome::ReplySeen;
+        for (const FailedStep step : {FailedStep::InitBlock, FailedStep::Cancelled, FailedStep::Single}) {
+            for (int language : {LanguageChinese, LanguageEnglish}) {
+                TransferFailure failure{step, cause, {}};
+                const std::string without = reason_text(failure, language);
+                failure.init = outcome;
+                const std::string text = reason_text(failure, language);
+                SCOPED_TRACE(text);
+                EXPECT_EQ(text.rfind(without, 0), 0u) << "the reason comes first";
+                EXPECT_GT(text.size(), without.size() + 3);
+                EXPECT_FALSE(braces_left(text));
+                const std::string& said = language == LanguageChinese ? (may ? chinese_may : chinese_old)
+                                                                      : (may ? english_may : english_old);
+                EXPECT_NE(text.find(said), std::string::npos);
+                seen.insert(text.substr(without.size()));
+            }
+        }
+    }
+    EXPECT_EQ(seen.size(), size_t(InitOutcomeLast) * 2) << "each outcome its own words, in each language";
+}
+
+// A Restore of a backup from another adapter says so, in both languages,
+// and the window's word for it holds the file and that sentence.
+TEST(ReasonText, ARestoreNamesTheAdapterTheBackupWasMadeThrough) {
+    EXPECT_EQ(restore_binding_text(0x07, 0x05, LanguageEnglish),
+              "the backup was made through adapter 07; the servo is now bound to this adapter, 05");
+    EXPECT_EQ(restore_binding_text(0x07, 0x05, LanguageChinese),
+              "备份是通过适配器 07 制作的；舵机现已绑定到本适配器 05");
+    EXPECT_EQ(restore_binding_text(std::nullopt, 0x05, LanguageEnglish), "");
+    EXPECT_EQ(restore_binding_text(0x07, std::nullopt, LanguageChinese), "");
+    EXPECT_EQ(restored_text("/b/old.svo", std::nullopt, 0x05, LanguageEnglish),
+              "The servo holds /b/old.svo again.");
+    EXPECT_EQ(
+        restored_text("/b/old.svo", 0xA7, 0x3C, LanguageEnglish),
+        "The servo holds /b/old.svo again (the backup was made through adapter A7; the servo is now bound "
+        "to this adapter, 3C).");
+    EXPECT_EQ(restored_text("/b/old.svo", 0xA7, 0x3C, LanguageChinese),
+              "舵机已恢复为 /b/old.svo（备份是通过适配器 A7 制作的；舵机现已绑定到本适配器 3C）。");
+    EXPECT_EQ(restored_text("/b/{binding}{file}.svo", std::nullopt, 0x05, LanguageEnglish),
+              "The servo holds /b/{binding}{file}.svo again.")
+        << "a file name is shown as it is";
+}
+
 TEST(ReasonText, GoldenRows) {
     const TransferFailure half_way{FailedStep::WriteBlock,
                                    {FailureCode::NoReply, Exchange::WriteByte, 14},
@@ -165,6 +222,66 @@ TEST(ReasonText, GoldenRows) {
               "备份文件无法使用：无法打开 /b/x.svo：没有那个文件或目录");
 }
 
+// A Write that stopped after its first byte names that one byte, not a run
+// from 1 to 1; from the second byte on it names the run.
+TEST(ReasonText, AWriteStoppedAfterItsFirstByteNamesThatByte) {
+    const CommandFailure cause = sample(FailureCode::NoReply, Exchange::WriteByte);
+    struct Case {
+        WriteProgress write;
+        const char* english;
+        const char* chinese;
+    } cases[] = {
+        {{WriteOutcome::Part, 1, 31, 0},
+         "; byte 1 of 31 was written; the servo holds a mix of old and new settings",
+         "；已写入第 1 字节（共 31 字节），舵机中新旧设置混杂"},
+        {{WriteOutcome::Part, 1, 31, 0, 2},
+         "; byte 1 of 31 was written and byte 2 may have been too; the servo holds a mix of old and new "
+         "settings",
+         "；已写入第 1 字节（共 31 字节），第 2 字节可能也已写入，舵机中新旧设置混杂"},
+        {{WriteOutcome::Part, 2, 31, 0},
+         "; bytes 1–2 of 31 were written; the servo holds a mix of old and new settings",
+         "；已写入第 1–2 字节（共 31 字节），舵机中新旧设置混杂"},
+    };
+    for (const Case& c : cases) {
+        const TransferFailure reason{FailedStep::WriteBlock, cause, c.write};
+        const std::string english = reason_text(reason, LanguageEnglish);
+        const std::string chinese = reason_text(reason, LanguageChinese);
+        EXPECT_TRUE(english.ends_with(c.english)) << english;
+        EXPECT_TRUE(chinese.ends_with(c.chinese)) << chinese;
+        EXPECT_EQ(english.find("1–1"), std::string::npos) << english;
+        EXPECT_EQ(chinese.find("1–1"), std::string::npos) << chinese;
+    }
+}
+
+// The probe before a transfer says the adapter does not answer only when
+// no reply came; a reply that came refused or spoilt says the check failed,
+// and names what came.
+TEST(ReasonText, AProbeThatMetAReplyDoesNotSayTheAdapterIsSilent) {
+    struct Case {
+        FailureCode code;
+        bool silent;
+    } cases[] = {
+        {FailureCode::NoReply, true},  {FailureCode::DeviceGone, true},  {FailureCode::PortNotOpen, true},
+        {FailureCode::Refused, false}, {FailureCode::ShortReply, false}, {FailureCode::MalformedReply, false},
+    };
+    for (const Case& c : cases) {
+        const CommandFailure cause = sample(c.code, Exchange::Status);
+        const TransferFailure probe{FailedStep::Probe, cause, {}};
+        const std::string english = reason_text(probe, LanguageEnglish);
+        const std::string chinese = reason_text(probe, LanguageChinese);
+        SCOPED_TRACE(english);
+        EXPECT_EQ(english.find("does not answer") != std::string::npos, c.silent);
+        EXPECT_EQ(chinese.find("无应答") != std::string::npos, c.silent) << chinese;
+        // The cause follows in both languages.
+        EXPECT_TRUE(english.ends_with(reason_text(single(cause), LanguageEnglish)));
+        EXPECT_TRUE(chinese.ends_with(reason_text(single(cause), LanguageChinese)));
+    }
+    const TransferFailure refused{FailedStep::Probe, {FailureCode::Refused, Exchange::Status}, {}};
+    EXPECT_EQ(reason_text(refused, LanguageEnglish),
+              "the quick check of the adapter failed: the adapter refused the status request");
+    EXPECT_EQ(reason_text(refused, LanguageChinese), "适配器快速检查失败：适配器拒绝了状态查询");
+}
+
 TEST(ReasonText, NoStepNoTextAndAnyLanguageButChineseReadsEnglish) {
     EXPECT_EQ(reason_text({}, LanguageChinese), "");
     EXPECT_EQ(reason_text({}, LanguageEnglish), "");
@@ -176,7 +293,8 @@ TEST(ReasonText, NoStepNoTextAndAnyLanguageButChineseReadsEnglish) {
 }
 
 // The English of real failures is the line the command line has always
-// printed; a Write now also says what it left on the servo.
+// printed; a Write also says what it left on the servo, and an Initialize
+// what the servo may hold.
 TEST(ReasonText, TransfersFailuresReadAsTheCommandLineSaysThem) {
     struct Case {
         int which;  // 0 read, 1 write, 2 init
@@ -185,9 +303,15 @@ TEST(ReasonText, TransfersFailuresReadAsTheCommandLineSaysThem) {
     } cases[] = {
         {0, [](int, const Bytes&) { return Answer::Silent; },
          "the adapter does not answer: no reply to the status request"},
-        {2, [](int, const Bytes&) { return Answer::Silent; }, "no reply to the identity request"},
+        {2, [](int, const Bytes&) { return Answer::Silent; },
+         "no reply to the identity request; the block was not sent, so the servo holds its old block"},
         {2, [](int, const Bytes& m) { return m[1] == 0x31 ? Answer::Refuse : Answer::Normal; },
-         "the initialisation failed: the adapter refused the initialisation message (3 attempts)"},
+         "the initialisation failed: the adapter refused the initialisation message (3 attempts); the "
+         "adapter "
+         "refused the block every time it was sent, so the servo holds its old block"},
+        {2, [](int, const Bytes& m) { return m[1] == 0x31 ? Answer::Silent : Answer::Normal; },
+         "the initialisation failed: no reply to the initialisation message (3 attempts); the block went out "
+         "with no acknowledgement, so the servo may hold the new block"},
         {1, [](int, const Bytes& m) { return m[1] == 0x21 && m[2] == 9 ? Answer::Short : Answer::Normal; },
          "writing the block failed: a short reply (4 bytes) to the write of byte 9 (3 attempts); bytes "
          "1–8 of 31 were written and byte 9 may have been too; the servo holds a mix of old and new "

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 #include <string>
 
 #include "editor/editor.h"
 #include "texts/designed_captions.h"
 #include "texts/file_texts.h"
+#include "texts/window_texts.h"
 
 namespace kelvo {
 namespace {
@@ -29,15 +31,30 @@ TEST(QuestionTexts, TitleQuestionAndAnswersInTheLanguage) {
     EXPECT_TRUE(holds(dismiss.question, "不再提供恢复 " + file + "？")) << dismiss.question;
     EXPECT_EQ(dismiss.yes, "是");
     EXPECT_EQ(dismiss.no, "否");
-    // Opening over edits is titled as a warning.
-    EXPECT_EQ(question_texts(Question::OpenDiscard, LanguageEnglish, "a.svo").title, "Warning");
-    EXPECT_EQ(question_texts(Question::OpenDiscard, LanguageChinese, "a.svo").title, "警告");
     EXPECT_TRUE(
         holds(question_texts(Question::OpenDiscard, LanguageEnglish, "a.svo").question, "Open a.svo and"));
-    EXPECT_EQ(question_texts(Question::Initialize, LanguageEnglish).title, "Initialize the servo?");
-    EXPECT_EQ(question_texts(Question::Discard, LanguageEnglish).title, "Discard the changes?");
-    EXPECT_EQ(question_texts(Question::CloseUnrestored, LanguageEnglish, file).title,
-              "Close without restoring?");
+    EXPECT_TRUE(holds(question_texts(Question::ReadDiscard, LanguageEnglish).question,
+                      "Read the servo's settings and discard the changes?"));
+    EXPECT_TRUE(holds(question_texts(Question::ReadDiscard, LanguageChinese).question, "读取舵机的设置"));
+    // Every question's title names what it asks, in both languages: none
+    // is a bare "Warning".
+    struct Title {
+        Question question;
+        const char* english;
+        const char* chinese;
+    } titles[] = {
+        {Question::Initialize, "Initialize the servo?", "初始化舵机？"},
+        {Question::Discard, "Discard the changes?", "放弃修改？"},
+        {Question::CloseUnrestored, "Close without restoring?", "不恢复就关闭？"},
+        {Question::Restore, "Replace the window's settings?", "替换窗口中的设置？"},
+        {Question::Dismiss, "Stop offering the restore?", "不再提供恢复？"},
+        {Question::OpenDiscard, "Open and discard the changes?", "打开并放弃修改？"},
+        {Question::ReadDiscard, "Read and discard the changes?", "读取并放弃修改？"},
+    };
+    for (const Title& t : titles) {
+        EXPECT_EQ(question_texts(t.question, LanguageEnglish, file).title, t.english);
+        EXPECT_EQ(question_texts(t.question, LanguageChinese, file).title, t.chinese);
+    }
 }
 
 TEST(QuestionTexts, AWriteWithoutBackupSaysWhyNot) {
@@ -55,17 +72,41 @@ TEST(QuestionTexts, AWriteWithoutBackupSaysWhyNot) {
 TEST(ErrorTexts, TheFileThenTheReasonOnALineOfItsOwn) {
     const FileProblem problem{FileStep::Open, FileWhy::Errno, "/x/{why}.svo", ENOENT, 0};
     const ErrorTexts open = servo_file_error(ServoFileAction::Open, "/x/{why}.svo", problem, LanguageEnglish);
-    EXPECT_EQ(open.title, "Warning");
     EXPECT_EQ(open.text, "The servo file /x/{why}.svo was not opened.\n\n" +
                              file_problem_text(problem, LanguageEnglish));
     const ErrorTexts save = servo_file_error(ServoFileAction::Save, "/x/a.svo", problem, LanguageChinese);
-    EXPECT_EQ(save.title, "警告");
     EXPECT_TRUE(save.text.starts_with("未能保存舵机文件 /x/a.svo。\n\n")) << save.text;
     const ErrorTexts kept = settings_kept_error(problem, LanguageEnglish);
-    EXPECT_EQ(kept.title, "Kelvo");
     EXPECT_TRUE(kept.text.starts_with(file_problem_text(problem, LanguageEnglish) + "\n\n")) << kept.text;
     EXPECT_EQ(folder_not_opened_error("/f/{folder}", LanguageEnglish).text,
               "The folder /f/{folder} could not be opened.");
+}
+
+// A box's title says what its icon shows: an error (a file not opened or
+// not saved) is titled Error, a warning (the settings start from their
+// defaults, a folder the file manager did not open) Warning, in both
+// languages.
+TEST(ErrorTexts, TheTitleAgreesWithTheKindOfBox) {
+    const FileProblem problem{FileStep::Open, FileWhy::Errno, "/x/a.svo", ENOENT, 0};
+    struct Box {
+        const char* what;
+        std::function<ErrorTexts(int language)> make;
+        BoxKind kind;
+    } boxes[] = {
+        {"open", [&](int l) { return servo_file_error(ServoFileAction::Open, "/x/a.svo", problem, l); },
+         BoxKind::Error},
+        {"save", [&](int l) { return servo_file_error(ServoFileAction::Save, "/x/a.svo", problem, l); },
+         BoxKind::Error},
+        {"settings", [&](int l) { return settings_kept_error(problem, l); }, BoxKind::Warning},
+        {"folder", [](int l) { return folder_not_opened_error("/f", l); }, BoxKind::Warning},
+    };
+    for (const Box& b : boxes) {
+        const bool error = b.kind == BoxKind::Error;
+        EXPECT_EQ(b.make(LanguageEnglish).kind, b.kind) << b.what;
+        EXPECT_EQ(b.make(LanguageChinese).kind, b.kind) << b.what;
+        EXPECT_EQ(b.make(LanguageEnglish).title, error ? "Error" : "Warning") << b.what;
+        EXPECT_EQ(b.make(LanguageChinese).title, error ? "错误" : "警告") << b.what;
+    }
 }
 
 TEST(AboutTexts, TheVersionAndTheNumberOfBackupsKept) {
@@ -105,6 +146,16 @@ TEST(ProgressText, StageByteAndAttempt) {
         p.attempts = 3;
         EXPECT_EQ(progress_text(p, c.language), c.text) << c.text;
     }
+}
+
+// The servo-file dialogs list servo files in the window's language; the
+// pattern in the parentheses, which the dialog reads, is the same in both.
+TEST(FileDialogTexts, TheFilterSpeaksTheLanguageAndKeepsItsPattern) {
+    const std::string chinese = text_in(WindowTexts, "ServoFileDialog.Filter", LanguageChinese);
+    const std::string english = text_in(WindowTexts, "ServoFileDialog.Filter", LanguageEnglish);
+    EXPECT_EQ(english, "Servo files(*.svo)");
+    EXPECT_NE(chinese, english);
+    for (const std::string& filter : {chinese, english}) EXPECT_TRUE(filter.ends_with("(*.svo)")) << filter;
 }
 
 TEST(KeyTipText, TheCaptionAndItsKeys) {

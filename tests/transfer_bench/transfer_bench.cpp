@@ -1,8 +1,10 @@
 // How close Read config, Write config and Initialize come to the floor set
 // by the protocol's own pauses: exchanges x CommandDelay (and InitDelay for
-// the initialisation message). Runs against kelvo-adapter-sim on a
-// pseudo-terminal; prints wall time, its ratio to the floor, and the CPU time
-// this process used as a share of the wall time. Each transfer runs with a
+// the initialisation message), both passes over the block included
+// (tests/support/transfer_floor.h). Runs against kelvo-adapter-sim on a
+// pseudo-terminal; prints the floor and what it is made of, the wall time,
+// its ratio to the floor against the limit, and the CPU time this process
+// used as a share of the wall time. Each transfer runs with a
 // TransferControl, as the window runs it, so its progress reports and stop
 // checks are in the figures.
 #include <sys/resource.h>
@@ -22,6 +24,7 @@
 #include "link/port.h"
 #include "link/posix_serial.h"
 #include "sim_process.h"
+#include "tests/support/transfer_floor.h"
 #include "texts/reason_texts.h"
 #include "texts/text_table.h"
 
@@ -60,15 +63,22 @@ int main(int argc, char** argv) {
                      port.last_open_message().c_str());
         return 2;
     }
-    const double cmd = double(CommandDelay.count());
+    using testing::floor_ms;
     const Row rows[] = {
-        {"Read", 33 * cmd,
+        {"Read", floor_ms(testing::ReadExchanges),
          [](Editor& ed, Port& p, TransferControl& c) { return ReadConfig(ed, p, nullptr, &c); }},
-        {"Write", 95 * cmd, [](Editor& ed, Port& p, TransferControl& c) { return WriteConfig(ed, p, &c); }},
-        {"Initialize", cmd + double(InitDelay.count()),
+        {"Write", floor_ms(testing::WriteExchanges),
+         [](Editor& ed, Port& p, TransferControl& c) { return WriteConfig(ed, p, &c); }},
+        {"Initialize", testing::InitFloorMs,
          [](Editor& ed, Port& p, TransferControl& c) { return InitConfig(ed, p, &c); }},
     };
-    std::printf("%-11s %8s %10s %10s %7s %6s\n", "transfer", "floor", "median", "ratio", "worst", "cpu");
+    std::printf(
+        "floor: Read %d exchanges (the probe, the block up, the identity, the block down, the identity)\n"
+        "       Write %d (the probe, the identity, the block up, the identity, the block down, the\n"
+        "       writes, the read-backs), each %d ms; Initialize one exchange and %d ms\n",
+        testing::ReadExchanges, testing::WriteExchanges, int(CommandDelay.count()), int(InitDelay.count()));
+    std::printf("%-11s %8s %10s %10s %7s %6s  limit %.2f\n", "transfer", "floor", "median", "ratio", "worst",
+                "cpu", testing::FloorLimit);
     for (const Row& row : rows) {
         std::vector<double> wall;
         double cpu = 0, total = 0;
@@ -90,8 +100,10 @@ int main(int argc, char** argv) {
         }
         std::sort(wall.begin(), wall.end());
         const double median = wall[wall.size() / 2];
-        std::printf("%-11s %6.1fms %8.1fms %10.3f %5.1fms %5.1f%%\n", row.name, row.floor_ms, median,
-                    median / row.floor_ms, wall.back(), 100.0 * cpu / total);
+        const double ratio = median / row.floor_ms;
+        std::printf("%-11s %6.1fms %8.1fms %10.3f %5.1fms %5.1f%%  %s\n", row.name, row.floor_ms, median,
+                    ratio, wall.back(), 100.0 * cpu / total,
+                    ratio <= testing::FloorLimit ? "within" : "OVER");
     }
     return 0;
 }

@@ -304,6 +304,25 @@ def main(program):
     finally:
         window.close()
 
+    # The About box: its three buttons read "Open Folder" on the screen, and
+    # each is named for the folder it opens.
+    about_boxes = (
+        ("en", "About Kelvo",
+         ["Open the settings file's folder", "Open the backups folder", "Open the log's folder"]),
+        ("zh", "关于 Kelvo", ["打开设置文件所在的文件夹", "打开备份文件夹", "打开日志所在的文件夹"]),
+    )
+    for language, title, names in about_boxes:
+        window = Window(program, language, "--about")
+        try:
+            about = window.dialog(title)
+            if check(about is not None, f"{language}: no About box named {title!r}"):
+                for name in names:
+                    found = named(about, name, pyatspi.ROLE_PUSH_BUTTON)
+                    check(found is not None and showing(found),
+                          f"{language}: the About box has no button named {name!r}")
+        finally:
+            window.close()
+
     for failure in failures:
         print("FAIL:", failure)
     print(f"accessibility: {len(failures)} failures in {time.monotonic() - started:.1f} s")

@@ -306,7 +306,8 @@ private slots:
         h.choices.push_back(qpath(small));
         QTest::mouseClick(h.find("OpenBtn"), Qt::LeftButton);
         QCOMPARE(h.errors.size(), size_t(1));
-        QCOMPARE(h.errors[0].title, QStringLiteral("警告"));
+        QCOMPARE(h.errors[0].title, QStringLiteral("错误"));
+        QCOMPARE(h.errors[0].kind, kelvo::BoxKind::Error);
         QCOMPARE(h.errors[0].text,
                  QStringLiteral("未能打开舵机文件 %1。\n\n%1 有 5 字节；舵机文件正好是 32 字节")
                      .arg(qpath(small)));

@@ -18,6 +18,7 @@ namespace kelvo::test {
 Harness::Harness() {
     QVERIFY(dir_.isValid());
     state_folder = folder() / "state";
+    backups_folder = folder() / "backups";
 }
 
 Harness::~Harness() {
@@ -41,7 +42,7 @@ ui::MainWindow& Harness::make(bool show, bool posix_device) {
     SessionOptions options;
     options.settings_file = settings_file();
     options.ports_parent = folder();
-    options.backups_folder = folder() / "backups";
+    options.backups_folder = backups_folder;
     options.state_folder = state_folder;
     options.device_roots = device_roots;
     options.decimal_separator = '.';
@@ -61,10 +62,11 @@ ui::MainWindow& Harness::make(bool show, bool posix_device) {
         auto* ok = d.findChild<QAbstractButton*>(QStringLiteral("OkBtn"));
         auto* restore = d.findChild<QAbstractButton*>(QStringLiteral("RestoreBtn"));
         const bool offered = restore != nullptr && !restore->isHidden();
+        const bool has_reason = reason != nullptr && !reason->isHidden();
         results.push_back({d.windowTitle(), line ? line->text() : QString(), ok ? ok->text() : QString(),
-                           reason && !reason->isHidden() ? reason->text() : QString(), d.size(), d.icon_index,
-                           offered, offered && restore->isEnabled(),
-                           restore ? restore->toolTip() : QString()});
+                           has_reason ? reason->text() : QString(),
+                           has_reason ? reason->toolTip() : QString(), d.size(), d.icon_index, offered,
+                           offered && restore->isEnabled(), restore ? restore->toolTip() : QString()});
         if (on_result) on_result(results.back());
         if (run_result_dialog) return d.exec();
         const bool pressable = offered && restore->isEnabled();
@@ -79,8 +81,8 @@ ui::MainWindow& Harness::make(bool show, bool posix_device) {
                                ok ? ok->text() : QString()});
         return int(QDialog::Accepted);
     };
-    dialogs.report_error = [this](const QString& title, const QString& text) {
-        errors.push_back({title, text});
+    dialogs.report_error = [this](const QString& title, const QString& text, BoxKind kind) {
+        errors.push_back({title, text, kind});
     };
     dialogs.confirm = [this](const QString& title, const QString& question, const QString&, const QString&) {
         questions.push_back(question);
@@ -141,6 +143,13 @@ void Harness::close() {
 
 void Harness::missing(const char* name) {
     QFAIL(qPrintable(QStringLiteral("no control named %1").arg(name)));
+}
+
+bool names_path(const ShownResult& result, const std::filesystem::path& path) {
+    const QString whole = QString::fromStdString(path.string());
+    if (result.reason.contains(whole)) return true;
+    return result.reason.contains(QString::fromStdString(path.filename().string()).right(12)) &&
+           result.reason_tip == whole;
 }
 
 QString text_of(ui::MainWindow& window, const char* name) {

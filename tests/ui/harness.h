@@ -27,8 +27,9 @@ struct ShownResult {
     QString caption;
     QString line;
     QString button;
-    QString reason;  // the reason under the line, "" when none is shown
-    QSize size;      // the dialog's client size
+    QString reason;      // the reason under the line, "" when none is shown
+    QString reason_tip;  // its tooltip: the whole path of a backup it shows elided
+    QSize size;          // the dialog's client size
     int image = -1;
     bool restore_offered = false;  // the Restore button was shown
     bool restore_enabled = false;  // ... and could be pressed
@@ -45,6 +46,7 @@ struct ShownComparison {
 struct ReportedError {
     QString title;
     QString text;
+    BoxKind kind = BoxKind::Error;  // the box's icon: critical or warning
 };
 
 class Harness {
@@ -63,6 +65,9 @@ public:
     // The user's state folder the session is given; folder()/state unless a
     // test sets another before make().
     std::filesystem::path state_folder;
+    // Where Write keeps its backups; folder()/backups unless a test sets
+    // another before make().
+    std::filesystem::path backups_folder;
     // Where the window looks for Qt's own translations; "" for Qt's folder.
     QString qt_translations;
     // Where the port box reads its device facts; /sys and /dev unless a test
@@ -137,6 +142,10 @@ private:
     std::unique_ptr<Session> session_;
     std::unique_ptr<ui::MainWindow> window_;
 };
+
+// Whether the result's reason names path: whole, or elided in the middle
+// (its file name whole) with the whole path in the tooltip.
+bool names_path(const ShownResult& result, const std::filesystem::path& path);
 
 // The caption of the window's control of that name (button, label, action).
 QString text_of(ui::MainWindow& window, const char* name);

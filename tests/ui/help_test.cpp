@@ -1,8 +1,9 @@
 // The Help menu and its About box: the button and the menu in both
-// languages, F1, and the About box's version, licence and places (the
+// languages, F1 for About, and the About box's version, licence and places (the
 // settings file, the backups and the log), whose buttons open their
 // folders.
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -78,41 +79,48 @@ private slots:
         QCOMPARE(h.find("HelpBtn")->parentWidget(), h.find("ToolBar1"));
     }
 
-    void f1_drops_the_menu_and_about_shows_the_box() {
+    // F1 opens About at once, with no menu to go through, from a field
+    // being typed in too (which keeps its text and its focus); the mouse
+    // still finds About in the Help button's menu.
+    void f1_shows_the_about_box_and_the_button_drops_the_menu() {
         Harness h;
         auto& window = h.make();
         h.find<QTimer>("Timer1")->stop();
         QApplication::setActiveWindow(&window);
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        auto* menu = h.find<QMenu>("PopupMenu2");
-        // F1 in a field being typed in drops the menu, and the field keeps
-        // its text (the offscreen platform leaves the closed menu active, so
-        // where the focus goes back to is not seen here).
         auto* db = h.find<QLineEdit>("DBEdit");
         db->setFocus(Qt::MouseFocusReason);
-        bool dropped = false;
-        QTimer::singleShot(0, menu, [&] {
-            dropped = QApplication::activePopupWidget() == menu;
-            QTest::keyClick(menu, Qt::Key_Escape);
+        db->selectAll();
+        QTest::keyClicks(db, QStringLiteral("7.5"));
+        bool menu_dropped = false;
+        QStringList titles;
+        h.on_about = [&](kelvo::ui::AboutDialog& d) {
+            menu_dropped = menu_dropped || QApplication::activePopupWidget() != nullptr;
+            titles << d.windowTitle();
+        };
+        // A menu that dropped instead is closed again, so that the test goes on.
+        QTimer::singleShot(300, &window, [&] {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                menu_dropped = true;
+                popup->close();
+            }
         });
         QTest::keyClick(db, Qt::Key_F1);
-        QVERIFY(dropped);
-        QCOMPARE(h.abouts_shown, 0);
-        QCOMPARE(db->text(), QStringLiteral("6.0"));
-        // F1, then Down and Enter: About Kelvo.
-        QApplication::setActiveWindow(&window);
-        dropped = false;
-        QTimer::singleShot(0, menu, [&] {
-            dropped = QApplication::activePopupWidget() == menu;
-            if (menu->activeAction() == nullptr) QTest::keyClick(menu, Qt::Key_Down);
-            QTest::keyClick(menu, Qt::Key_Return);
-        });
-        QTest::keyClick(db, Qt::Key_F1);
-        QVERIFY(dropped);
         QCOMPARE(h.abouts_shown, 1);
-        // A click on the button does the same.
-        choose_about(h);
+        QVERIFY2(!menu_dropped, "F1 goes to About without the menu");
+        QVERIFY(h.find<QMenu>("PopupMenu2")->isHidden());
+        QCOMPARE(db->text(), QStringLiteral("7.5"));
+        // In Chinese too.
+        h.find<QAction>("pChinese")->trigger();
+        QApplication::setActiveWindow(&window);
+        QTest::keyClick(db, Qt::Key_F1);
         QCOMPARE(h.abouts_shown, 2);
+        QVERIFY(!menu_dropped);
+        QCOMPARE(titles, QStringList({QStringLiteral("About Kelvo"), QStringLiteral("关于 Kelvo")}));
+        // A click on the button drops the menu, and its item shows the box.
+        h.on_about = nullptr;
+        choose_about(h);
+        QCOMPARE(h.abouts_shown, 3);
     }
 
     void the_about_box_names_the_version_the_licence_and_the_places() {
@@ -165,6 +173,45 @@ private slots:
         QCOMPARE(ok, QStringLiteral("确定"));
     }
 
+    // The three buttons read "Open Folder" on the screen; assistive
+    // technology hears each named for the folder it opens, in the window's
+    // language.
+    void each_folder_button_is_named_for_its_folder_data() {
+        QTest::addColumn<bool>("chinese");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("English") << false
+                                 << QStringList{QStringLiteral("Open the settings file's folder"),
+                                                QStringLiteral("Open the backups folder"),
+                                                QStringLiteral("Open the log's folder")};
+        QTest::newRow("Chinese") << true
+                                 << QStringList{QStringLiteral("打开设置文件所在的文件夹"),
+                                                QStringLiteral("打开备份文件夹"),
+                                                QStringLiteral("打开日志所在的文件夹")};
+    }
+
+    void each_folder_button_is_named_for_its_folder() {
+        QFETCH(bool, chinese);
+        QFETCH(QStringList, names);
+        Harness h;
+        h.make();
+        h.find<QTimer>("Timer1")->stop();
+        if (chinese) h.find<QAction>("pChinese")->trigger();
+        QStringList heard, shown_text;
+        h.on_about = [&](kelvo::ui::AboutDialog& d) {
+            for (const char* name : {"SettingsFolderBtn", "BackupsFolderBtn", "LogFolderBtn"}) {
+                QPushButton* b = button(d, name);
+                QAccessibleInterface* access = QAccessible::queryAccessibleInterface(b);
+                heard << (access != nullptr ? access->text(QAccessible::Name) : QString());
+                shown_text << b->text();
+            }
+        };
+        choose_about(h);
+        QCOMPARE(heard, names);
+        QCOMPARE(shown_text.size(), 3);
+        for (const QString& text : shown_text) QCOMPARE(text, shown_text.front());
+        QVERIFY(!shown_text.front().isEmpty());
+    }
+
     void the_buttons_open_each_places_folder() {
         Harness h;
         h.make();
@@ -189,6 +236,9 @@ private slots:
         QCOMPARE(h.errors.size(), size_t(1));
         QCOMPARE(h.errors[0].text,
                  QStringLiteral("The folder %1 could not be opened.").arg(qpath(h.folder() / "backups")));
+        // Nothing is lost, the box still names the folder: a warning.
+        QCOMPARE(h.errors[0].title, QStringLiteral("Warning"));
+        QCOMPARE(h.errors[0].kind, kelvo::BoxKind::Warning);
     }
 
     // The box itself, with a log that is there: every row, each button

@@ -1,6 +1,7 @@
 // What the window offers and asks around a Write, as a user meets it with
 // real clicks: the Restore of a Write's backup, which waits for the adapter
-// and stays offered until it succeeds or is dismissed; a Restore that says
+// and stays offered until it succeeds, is dismissed, or a later Write or
+// Initialize through the same adapter succeeds; a Restore that says
 // it is one; a Write that cannot keep its backup, which asks first; the
 // settings file shared by two windows; and the titles of the questions.
 
@@ -12,11 +13,14 @@
 #include <QLineEdit>
 #include <QTimer>
 #include <QtTest>
+#include <algorithm>
 #include <filesystem>
 
+#include "editor/config_block.h"
 #include "harness.h"
 #include "session/settings_file.h"
 #include "tests/support/temp_dir.h"
+#include "ui/restore_notice.h"
 
 using kelvo::test::Harness;
 using kelvo::test::type_and_leave;
@@ -36,6 +40,28 @@ void pull_at_byte_21(Harness& h, kelvo::testing::SimulatedAdapter& adapter) {
         }
         return kelvo::testing::SimulatedAdapter::Answer::Normal;
     };
+}
+
+// Whether the notice shows its whole sentence in the room it has, overlaps
+// no other control of the work panel, and stays on the panel.
+void check_notice_fits(Harness& h, const char* language) {
+    QWidget* notice = h.find("RestorePanel");
+    auto* label = h.find<QLabel>("RestoreLabel");
+    const QByteArray what = QByteArray("the notice in ") + language;
+    QVERIFY2(notice->isVisible(), what.constData());
+    QVERIFY2(label->heightForWidth(label->width()) <= label->height(),
+             qPrintable(QStringLiteral("%1: %2 high for %3 wide, needs %4")
+                            .arg(QLatin1String(what))
+                            .arg(label->height())
+                            .arg(label->width())
+                            .arg(label->heightForWidth(label->width()))));
+    QWidget* panel = notice->parentWidget();
+    QVERIFY2(panel->rect().contains(notice->geometry()), what.constData());
+    for (QWidget* other : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (other == notice || !other->isVisible() || other->objectName().isEmpty()) continue;
+        QVERIFY2(!other->geometry().intersects(notice->geometry()),
+                 qPrintable(QStringLiteral("%1 overlaps %2").arg(QLatin1String(what), other->objectName())));
+    }
 }
 
 // Waits for the connection poll to show the connection as wanted.
@@ -102,8 +128,7 @@ private slots:
         QCOMPARE(h.results.size(), size_t(2));
         QCOMPARE(h.results[1].line, QStringLiteral("Restore:Fault!"));
         QVERIFY(h.results[1].restore_offered);
-        QVERIFY2(h.results[1].reason.contains(QString::fromStdString(backup.string())),
-                 qPrintable(h.results[1].reason));
+        QVERIFY2(kelvo::test::names_path(h.results[1], backup), qPrintable(h.results[1].reason));
         QVERIFY(notice->isVisible());
 
         // No to the question sends nothing.
@@ -120,18 +145,59 @@ private slots:
         QCOMPARE(h.results.size(), size_t(3));
         QCOMPARE(h.results[2].line, QStringLiteral("Restore:Succeed!"));
         QCOMPARE(h.results[2].caption, QStringLiteral("Information"));
-        QVERIFY2(h.results[2].reason.contains(QString::fromStdString(backup.string())),
-                 qPrintable(h.results[2].reason));
+        QVERIFY2(kelvo::test::names_path(h.results[2], backup), qPrintable(h.results[2].reason));
         QVERIFY(!h.results[2].restore_offered);
         QVERIFY(notice->isHidden());
-        // Byte 0 never travels.
-        QVERIFY(std::equal(before.begin() + 1, before.end(), adapter.servo.begin() + 1));
+        // Byte 0 never travels; the servo is bound to this adapter now.
+        kelvo::ConfigBlock bound = before;
+        bound[29] = adapter.adapter_id;
+        QVERIFY(std::equal(bound.begin() + 1, bound.end(), adapter.servo.begin() + 1));
         QCOMPARE(h.find<QLineEdit>("NeuEdit")->text(), QStringLiteral("1500"));  // the window shows it
 
         // Nothing is left to offer when the window closes.
         h.questions.clear();
         h.close();
         QVERIFY(h.questions.empty());
+    }
+
+    // The notice shows its whole sentence, the backup's name in full, in
+    // both languages, growing within the band it has without covering a
+    // control. A name too long even for that is elided in the middle, the
+    // whole path in the tooltip and read out to assistive technology.
+    void the_notice_shows_the_whole_name_or_elides_it_in_the_middle() {
+        Harness h;
+        auto& window = h.make();
+        QApplication::setActiveWindow(&window);
+        auto& adapter = h.answer_as_adapter();
+        QVERIFY(shows_connected(h, true));
+        type_and_leave(h.find<QLineEdit>("NeuEdit"), QStringLiteral("1600"));
+        pull_at_byte_21(h, adapter);
+        click(h, "WriteBtn");
+        const fs::path backup = h.session().last_backup().file;
+        auto* label = h.find<QLabel>("RestoreLabel");
+        const QString name = QString::fromStdString(backup.filename().string());
+        check_notice_fits(h, "English");
+        QVERIFY2(label->text().contains(name), qPrintable(label->text()));
+        QCOMPARE(label->toolTip(), QString::fromStdString(backup.string()));
+        h.find<QAction>("pChinese")->trigger();
+        check_notice_fits(h, "Chinese");
+        QVERIFY2(label->text().contains(name), qPrintable(label->text()));
+
+        h.find<QAction>("pEnglish")->trigger();
+        auto* notice = dynamic_cast<kelvo::ui::RestoreNotice*>(h.find("RestorePanel"));
+        QVERIFY(notice != nullptr);
+        const fs::path long_name =
+            h.folder() / ("a-backup-with-a-name-far-longer-than-any-the-window-makes-for-itself-" +
+                          std::string(40, 'x') + "-the-end.svo");
+        notice->show_backup(long_name, kelvo::LanguageEnglish, true);
+        check_notice_fits(h, "English, a long name");
+        QVERIFY2(label->text().contains(QChar(0x2026)), qPrintable(label->text()));
+        QVERIFY2(label->text().contains(QStringLiteral("the-end.svo")), qPrintable(label->text()));
+        QVERIFY2(label->text().contains(QStringLiteral("a-backup-with")), qPrintable(label->text()));
+        QCOMPARE(label->toolTip(), QString::fromStdString(long_name.string()));
+        QVERIFY2(
+            notice->accessibleDescription().contains(QString::fromStdString(long_name.filename().string())),
+            qPrintable(notice->accessibleDescription()));
     }
 
     // Dismissing the offer, and closing over it, ask first.
@@ -165,6 +231,57 @@ private slots:
         click(h, "NoticeDismissBtn");
         QVERIFY(notice->isHidden());
         QVERIFY2(fs::exists(h.session().last_backup().file), "the backup file stays");
+    }
+
+    // A later Write or Initialize that succeeds through the same adapter
+    // leaves the servo whole: the notice goes, closing no longer asks about
+    // the backup, and Restore is no longer offered. One through another
+    // adapter (another servo) leaves the offer as it was.
+    void a_later_success_on_the_same_servo_ends_the_offer_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("other_adapter");
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("Write") << QStringLiteral("WriteBtn") << false << true;
+        QTest::newRow("Initialize") << QStringLiteral("InitBtn") << false << true;
+        QTest::newRow("Write through another adapter") << QStringLiteral("WriteBtn") << true << false;
+    }
+
+    void a_later_success_on_the_same_servo_ends_the_offer() {
+        QFETCH(QString, button);
+        QFETCH(bool, other_adapter);
+        QFETCH(bool, ends);
+        Harness h;
+        auto& window = h.make();
+        QApplication::setActiveWindow(&window);
+        auto& adapter = h.answer_as_adapter();
+        QVERIFY(shows_connected(h, true));
+        type_and_leave(h.find<QLineEdit>("NeuEdit"), QStringLiteral("1600"));
+        pull_at_byte_21(h, adapter);
+        click(h, "WriteBtn");
+        QWidget* notice = h.find("RestorePanel");
+        QVERIFY(notice->isVisible());
+
+        adapter.answer = nullptr;
+        if (other_adapter) {
+            // Another adapter with an unbound servo on it.
+            adapter.adapter_id = 0x07;
+            kelvo::set_field(adapter.servo, kelvo::field::adapter_id, 0);
+        }
+        h.fake().plug_in();
+        QVERIFY(shows_connected(h, true));
+        const QByteArray name = button.toLatin1();
+        click(h, name.constData());
+        QVERIFY2(h.results.back().line.endsWith(QStringLiteral("Succeed!")),
+                 qPrintable(h.results.back().line));
+        QVERIFY(!h.results.back().restore_offered);
+        QCOMPARE(notice->isHidden(), ends);
+
+        h.question_titles.clear();
+        h.close();
+        const bool asked = std::count(h.question_titles.begin(), h.question_titles.end(),
+                                      QStringLiteral("Close without restoring?")) > 0;
+        QCOMPARE(asked, !ends);
+        QVERIFY(!window.isVisible());
     }
 
     // A Write that cannot keep the servo's block as a backup asks first, No

@@ -95,8 +95,10 @@ private slots:
     void a_file_that_is_no_servo_file_gets_open_configs_box_data() {
         QTest::addColumn<int>("size");  // -1: no such file
         QTest::addColumn<QString>("says");
-        QTest::newRow("5 bytes") << 5 << QStringLiteral(" holds 5 bytes; a servo file holds exactly 32");
-        QTest::newRow("40 bytes") << 40 << QStringLiteral(" holds 40 bytes; a servo file holds exactly 32");
+        QTest::newRow("5 bytes") << 5
+                                 << QStringLiteral(" holds 5 bytes; a servo file holds exactly 32 bytes");
+        QTest::newRow("40 bytes") << 40
+                                  << QStringLiteral(" holds 40 bytes; a servo file holds exactly 32 bytes");
         QTest::newRow("no file") << -1 << QStringLiteral(": No such file or directory");
     }
 
@@ -138,6 +140,8 @@ private slots:
                                 "read, opened, saved, written or initialised. Open %1 and "
                                 "discard the changes?")
                      .arg(qpath(file)));
+        // Titled by what it asks, as every question is.
+        QCOMPARE(h.question_titles[0], QStringLiteral("Open and discard the changes?"));
         QCOMPARE(neutral->text(), QStringLiteral("1520"));
         QVERIFY(!h.editor().gyro_button.checked);
         // The edits kept, nothing else changes either.

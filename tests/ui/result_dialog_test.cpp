@@ -106,6 +106,52 @@ private slots:
         QCOMPARE(dialog->line_label->toolTip(), QString());
     }
 
+    // A backup in a folder with a long path: the dialog names it whole when
+    // it fits and elided in the middle when it is wider than the dialog's
+    // widest line, with the whole path in the tooltip and read out to
+    // assistive technology; after a failed Write and after the Restore.
+    void a_long_backup_path_is_elided_in_the_middle() {
+        Harness h;
+        QString deep = QStringLiteral("backups");
+        for (int i = 0; i < 6; ++i) deep += QStringLiteral("/a-folder-with-a-long-name-%1").arg(i);
+        h.backups_folder = h.folder() / deep.toStdString();
+        h.make();
+        kelvo::testing::SimulatedAdapter& adapter = h.answer_as_adapter();
+        adapter.answer = [](int, const kelvo::testing::Bytes& m) {
+            return m[1] == 0x21 && m[2] == 14 ? Answer::Silent : Answer::Normal;
+        };
+        QTest::mouseClick(h.find("WriteBtn"), Qt::LeftButton);
+        QCOMPARE(h.results.size(), size_t(1));
+        QVERIFY(h.results[0].restore_offered);
+        const QString backup = QString::fromStdString(h.session().last_backup().file.string());
+        auto* dialog = h.find<ResultDialog>("MsgExForm");
+        const auto check_names_backup = [&] {
+            check_reason_fits(*dialog);
+            QVERIFY2(!dialog->reason_label->text().contains(backup),
+                     qPrintable(dialog->reason_label->text()));
+            QVERIFY2(dialog->reason_label->text().contains(QChar(0x2026)),
+                     qPrintable(dialog->reason_label->text()));
+            QVERIFY2(dialog->reason_label->text().contains(
+                         QString::fromStdString(h.session().last_backup().file.filename().string()).right(8)),
+                     qPrintable(dialog->reason_label->text()));
+            QCOMPARE(dialog->reason_label->toolTip(), backup);
+            QVERIFY2(dialog->accessibleDescription().contains(backup),
+                     qPrintable(dialog->accessibleDescription()));
+        };
+        check_names_backup();
+
+        adapter.answer = nullptr;
+        h.answer = true;
+        QTest::mouseClick(h.find("NoticeRestoreBtn"), Qt::LeftButton);
+        QCOMPARE(h.results.size(), size_t(2));
+        QCOMPARE(h.results[1].line, QStringLiteral("Restore:Succeed!"));
+        check_names_backup();
+
+        // The next result names no path: no tooltip is left over.
+        QTest::mouseClick(h.find("ReadBtn"), Qt::LeftButton);
+        QCOMPARE(dialog->reason_label->toolTip(), QString());
+    }
+
     void a_write_stopped_part_way_says_so_and_the_next_success_is_as_designed() {
         Harness h;
         h.write_settings("h\r\n\r\n\r\n0\r\n0\r\n0\r\n25\r\nf\r\n");

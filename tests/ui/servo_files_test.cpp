@@ -1,5 +1,6 @@
 // Open and Save through the tool bar, with stand-ins for the file dialogs.
 
+#include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -58,6 +59,14 @@ private slots:
         // Cancelled both times: nothing written, nothing shown.
         QVERIFY(h.errors.empty());
         QVERIFY(h.results.empty());
+
+        // In Chinese both list servo files in Chinese.
+        h.find<QAction>("pChinese")->trigger();
+        click(h, "OpenBtn");
+        click(h, "SaveBtn");
+        QCOMPARE(h.dialogs_shown.size(), size_t(4));
+        for (size_t i : {size_t(2), size_t(3)})
+            QCOMPARE(h.dialogs_shown[i].filter, QStringLiteral("舵机文件(*.svo)"));
     }
 
     // The real file dialogs as the window asks for them: Open starts with an
@@ -178,8 +187,8 @@ private slots:
         h.choices.push_back(name);
         click(h, "OpenBtn");
         QCOMPARE(h.errors.size(), size_t(1));
-        QVERIFY2(h.errors[0].text.contains(name +
-                                           QStringLiteral(" holds 40 bytes; a servo file holds exactly 32")),
+        QVERIFY2(h.errors[0].text.contains(
+                     name + QStringLiteral(" holds 40 bytes; a servo file holds exactly 32 bytes")),
                  qPrintable(h.errors[0].text));
         QCOMPARE(texts(h.editor()), before);
 
@@ -200,11 +209,13 @@ private slots:
     void a_file_that_is_no_servo_file_is_reported_and_changes_nothing_data() {
         QTest::addColumn<int>("size");  // -1: a folder, -2: no file
         QTest::addColumn<QString>("says");
-        QTest::newRow("empty") << 0 << QStringLiteral(" holds 0 bytes; a servo file holds exactly 32");
-        QTest::newRow("31 bytes") << 31 << QStringLiteral(" holds 31 bytes; a servo file holds exactly 32");
-        QTest::newRow("33 bytes") << 33 << QStringLiteral(" holds 33 bytes; a servo file holds exactly 32");
+        QTest::newRow("empty") << 0 << QStringLiteral(" holds 0 bytes; a servo file holds exactly 32 bytes");
+        QTest::newRow("31 bytes") << 31
+                                  << QStringLiteral(" holds 31 bytes; a servo file holds exactly 32 bytes");
+        QTest::newRow("33 bytes") << 33
+                                  << QStringLiteral(" holds 33 bytes; a servo file holds exactly 32 bytes");
         QTest::newRow("5 MB") << (5 << 20)
-                              << QStringLiteral(" holds 5242880 bytes; a servo file holds exactly 32");
+                              << QStringLiteral(" holds 5242880 bytes; a servo file holds exactly 32 bytes");
         QTest::newRow("a folder") << -1 << QStringLiteral(": Is a directory");
         QTest::newRow("no file") << -2 << QStringLiteral(": No such file or directory");
     }
@@ -232,7 +243,8 @@ private slots:
         QCOMPARE(texts(h.editor()), before);
         QCOMPARE(text(h, "NeuEdit"), QStringLiteral("1520"));
         QCOMPARE(h.errors.size(), size_t(1));
-        QCOMPARE(h.errors[0].title, QStringLiteral("Warning"));
+        QCOMPARE(h.errors[0].title, QStringLiteral("Error"));
+        QCOMPARE(h.errors[0].kind, kelvo::BoxKind::Error);
         QVERIFY2(h.errors[0].text.startsWith(QStringLiteral("The servo file %1 was not opened.").arg(name)),
                  qPrintable(h.errors[0].text));
         QVERIFY2(h.errors[0].text.contains(name + says), qPrintable(h.errors[0].text));
@@ -274,7 +286,8 @@ private slots:
         h.choices.push_back(QStringLiteral("/dev/full"));
         click(h, "SaveBtn");
         QCOMPARE(h.errors.size(), size_t(1));
-        QCOMPARE(h.errors[0].title, QStringLiteral("Warning"));
+        QCOMPARE(h.errors[0].title, QStringLiteral("Error"));
+        QCOMPARE(h.errors[0].kind, kelvo::BoxKind::Error);
         QVERIFY2(h.errors[0].text.contains(QStringLiteral("/dev/full")), qPrintable(h.errors[0].text));
 
         const QString folder = QString::fromStdString((h.folder() / "a-folder.svo").string());
@@ -297,7 +310,8 @@ private slots:
         h.choices.push_back(QString::fromStdString(file.string()));
         click(h, "SaveBtn");
         QCOMPARE(h.errors.size(), size_t(1));
-        QCOMPARE(h.errors[0].title, QStringLiteral("Warning"));
+        QCOMPARE(h.errors[0].title, QStringLiteral("Error"));
+        QCOMPARE(h.errors[0].kind, kelvo::BoxKind::Error);
         QVERIFY2(h.errors[0].text.endsWith(QString::fromStdString(file.string()) + " is read-only"),
                  qPrintable(h.errors[0].text));
         QCOMPARE(file_text(file), std::string(32, '\x11'));

@@ -234,6 +234,9 @@ private slots:
         auto& window = h.make();
         QTRY_COMPARE(h.errors.size(), size_t(1));
         QVERIFY(h.errors[0].text.contains(QString::fromStdString(h.settings_file().string())));
+        // The run goes on from the defaults: a warning, titled as one.
+        QCOMPARE(h.errors[0].title, QStringLiteral("Warning"));
+        QCOMPARE(h.errors[0].kind, kelvo::BoxKind::Warning);
         // The window is up and usable, in English.
         QVERIFY(window.isVisible());
         QCOMPARE(text_of(window, "ReadBtn"), QStringLiteral("Read Config"));

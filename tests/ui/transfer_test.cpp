@@ -365,25 +365,26 @@ private slots:
         QVERIFY2(h.results[0].reason.contains(QStringLiteral("were written")),
                  qPrintable(h.results[0].reason));
         const fs::path backup = h.session().last_backup().file;
-        QVERIFY2(h.results[0].reason.contains(QString::fromStdString(backup.string())),
-                 qPrintable(h.results[0].reason));
+        QVERIFY2(kelvo::test::names_path(h.results[0], backup), qPrintable(h.results[0].reason));
         // The Restore says it is one and names the backup, having asked
         // before it replaced the window's edits.
         QCOMPARE(h.results[1].line, QStringLiteral("Restore:Succeed!"));
-        QVERIFY2(h.results[1].reason.contains(QString::fromStdString(backup.string())),
-                 qPrintable(h.results[1].reason));
+        QVERIFY2(kelvo::test::names_path(h.results[1], backup), qPrintable(h.results[1].reason));
         QCOMPARE(h.questions.size(), size_t(1));
         QVERIFY2(h.questions[0].startsWith(QStringLiteral("Restore puts")), qPrintable(h.questions[0]));
         QVERIFY(h.find("RestorePanel")->isHidden());                       // the offer is taken up
         QVERIFY(half_written != std::string(servo.begin(), servo.end()));  // the Write did reach it
 
         // The backup is the servo's block from before the Write, and the
-        // servo holds it again, byte for byte (byte 0 never travels).
+        // servo holds it again, byte for byte (byte 0 never travels), bound
+        // to this adapter as the Write would have left it.
         const std::string kept = file_text(backup);
         QCOMPARE(kept.size(), size_t(32));
         QCOMPARE(kept.substr(1), std::string(servo.begin() + 1, servo.end()));
         sim.stop();
-        QCOMPARE(sim.servo().substr(1), std::string(servo.begin() + 1, servo.end()));
+        kelvo::ConfigBlock bound = servo;
+        bound[29] = 0x05;
+        QCOMPARE(sim.servo().substr(1), std::string(bound.begin() + 1, bound.end()));
         QCOMPARE(h.editor().neutral.text, std::string("1520"));  // the window shows the restored block
     }
 };

@@ -11,13 +11,16 @@
 #include <QtTest>
 #include <filesystem>
 
+#include "editor/codec.h"
 #include "editor/config_block.h"
+#include "editor/editor.h"
 #include "files/servo_file.h"
 #include "harness.h"
 #include "tests/support/temp_dir.h"
 
 using kelvo::test::Harness;
 using kelvo::test::type_and_leave;
+using kelvo::test::type_into;
 namespace fs = std::filesystem;
 
 namespace {
@@ -116,6 +119,57 @@ private slots:
         const kelvo::ConfigBlock back = save(h, "back.svo");
         QCOMPARE(kelvo::get_field(back, kelvo::field::servo_kind), 0u);
         QCOMPARE(kelvo::get_field(back, kelvo::field::dead_band), ordinary_code);
+    }
+
+    // Servo, Gyro, Servo with odd values the user never touched in between:
+    // every one comes back exactly, the gyro showing its nearest step
+    // meanwhile; also with a Save in the gyro kind in between, whose file
+    // holds the gyro's steps.
+    void odd_values_come_back_from_the_gyro_kind_data() {
+        QTest::addColumn<bool>("save_in_between");
+        QTest::newRow("straight back") << false;
+        QTest::newRow("saved in the gyro kind") << true;
+    }
+    void odd_values_come_back_from_the_gyro_kind() {
+        QFETCH(bool, save_in_between);
+        Harness& h = *h_;
+        const struct {
+            const char* field;
+            QString ordinary;
+            QString gyro;  // the gyro's nearest step
+        } values[][3] = {
+            {{"unconposEdit", QStringLiteral("777"), QStringLiteral("388")},
+             {"NeuEdit", QStringLiteral("1501"), QStringLiteral("750")},
+             {"SRLEdit", QStringLiteral("1001"), QStringLiteral("500")}},
+            {{"unconposEdit", QStringLiteral("777"), QStringLiteral("388")},
+             {"NeuEdit", QStringLiteral("1555"), QStringLiteral("778")},
+             {"SRLEdit", QStringLiteral("1001"), QStringLiteral("500")}},
+        };
+        for (const auto& round : values) {
+            for (const auto& v : round) {
+                type_into(edit(h, v.field), v.ordinary);
+                tab(edit(h, v.field));
+                QCOMPARE(edit(h, v.field)->text(), v.ordinary);
+            }
+            click_kind(h, "GyroSel");
+            for (const auto& v : round) QCOMPARE(edit(h, v.field)->text(), v.gyro);
+            if (save_in_between) {
+                const kelvo::ConfigBlock saved = save(h, "gyro.svo");
+                // What a gyro servo with those steps typed in holds.
+                kelvo::Editor typed;
+                kelvo::click(typed.gyro_button);
+                for (const auto& v : round)
+                    kelvo::paste_text(typed, *kelvo::find_edit(typed, v.field), v.gyro.toStdString(), true);
+                kelvo::ConfigBlock steps{};
+                kelvo::EncodeBlock(typed, steps);
+                for (const kelvo::FieldDef* f : {&kelvo::field::servo_kind, &kelvo::field::uncontrolled_pos,
+                                                 &kelvo::field::neutral, &kelvo::field::pulse_lower})
+                    QCOMPARE(kelvo::get_field(saved, *f), kelvo::get_field(steps, *f));
+                for (const auto& v : round) QCOMPARE(edit(h, v.field)->text(), v.gyro);
+            }
+            click_kind(h, "ServoSel");
+            for (const auto& v : round) QCOMPARE(edit(h, v.field)->text(), v.ordinary);
+        }
     }
 
     // After a switch every field holds a value inside the range its label

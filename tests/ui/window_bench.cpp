@@ -1,8 +1,9 @@
 // The window's own time from a click on Write Config to its result dialog,
 // against kelvo-adapter-sim on a pseudo-terminal, with the transfer on the
 // window's worker thread: the wall time, its ratio to the floor set by the
-// protocol's pauses (95 exchanges x CommandDelay), and the CPU this process
-// used as a share of it.
+// protocol's pauses (a clean Write's exchanges, both passes over the block
+// included, x CommandDelay: tests/support/transfer_floor.h), and the CPU
+// this process used as a share of it.
 //   <build>/bin/window_bench [runs]
 #include <sys/resource.h>
 
@@ -17,6 +18,7 @@
 
 #include "device/commands.h"
 #include "harness.h"
+#include "tests/support/transfer_floor.h"
 
 namespace {
 
@@ -53,7 +55,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    const double floor_ms = 95 * double(kelvo::CommandDelay.count());
+    const double floor_ms = kelvo::testing::floor_ms(kelvo::testing::WriteExchanges);
     std::vector<double> wall;
     double cpu = 0, total = 0;
     Clock::time_point clicked;
@@ -75,9 +77,13 @@ int main(int argc, char** argv) {
     }
     std::sort(wall.begin(), wall.end());
     const double median = wall[wall.size() / 2];
-    std::printf("%-11s %8s %10s %10s %7s %6s\n", "window", "floor", "median", "ratio", "worst", "cpu");
-    std::printf("%-11s %6.1fms %8.1fms %10.3f %5.1fms %5.1f%%\n", "Write", floor_ms, median,
-                median / floor_ms, wall.back(), 100.0 * cpu / total);
+    const double ratio = median / floor_ms;
+    std::printf("floor: Write %d exchanges, each %d ms\n", kelvo::testing::WriteExchanges,
+                int(kelvo::CommandDelay.count()));
+    std::printf("%-11s %8s %10s %10s %7s %6s  limit %.2f\n", "window", "floor", "median", "ratio", "worst",
+                "cpu", kelvo::testing::FloorLimit);
+    std::printf("%-11s %6.1fms %8.1fms %10.3f %5.1fms %5.1f%%  %s\n", "Write", floor_ms, median, ratio,
+                wall.back(), 100.0 * cpu / total, ratio <= kelvo::testing::FloorLimit ? "within" : "OVER");
     h.close();
     sim.terminate();
     sim.waitForFinished(10000);
