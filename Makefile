@@ -131,8 +131,9 @@ lane-tsan-tests: lane-tsan
 lane-win: lane-format
 	$(LANE) "Windows build" $(NICE) ./scripts/windows-lane.sh --build $(BUILD)/bin $(WIN)
 
+# The whole lane, whose build lane-win has done.
 lane-win-run: lane-win lane-build
-	$(LANE) "Windows run" ./scripts/windows-lane.sh --run $(BUILD)/bin $(WIN)
+	$(LANE) "Windows run" ./scripts/windows-lane.sh $(BUILD)/bin $(WIN)
 
 # The fuzz targets of tests/fuzz: clang, libFuzzer, ASan + UBSan, in the
 # sanitizer build's folder, of which this builds only the fuzz targets.

@@ -27,6 +27,8 @@ enum class FileStep : uint8_t {
     // "cannot write the support log <path>: <why>; ...".
     WriteLog,
     WriteTrace,
+    Remove,      // "cannot remove <path>: <why>"
+    MakeFolder,  // "cannot make the folder <path>: <why>"
 };
 
 // Why it failed.

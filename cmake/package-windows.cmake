@@ -1,5 +1,6 @@
 # The Windows package: a ZIP holding kelvo-cli.exe (and kelvo.exe where the
-# window is built), the README and the licence, made by
+# window is built), the shipped presets in presets\ beside them, the README
+# and the licence, made by
 #   cmake --build build-win --target package
 # Only the MinGW build includes this file. The programs carry their C++
 # runtime inside (-static), and kelvo.exe the static Qt of
@@ -11,6 +12,7 @@ if(TARGET kelvo)
   install(TARGETS kelvo RUNTIME DESTINATION . COMPONENT kelvo_windows)
 endif()
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION . COMPONENT kelvo_windows)
+install(FILES ${KELVO_SHIPPED_PRESETS} DESTINATION presets COMPONENT kelvo_windows)
 
 # The package builds everything of "all"; the screenshot maker is a Linux
 # tool for the documentation, and would only cost another link of Qt.

@@ -1,13 +1,17 @@
 # cmake --install and the Debian package (make package): the three programs,
 # the desktop entry, the servo file's MIME type, the icon as SVG and PNG, the
 # AppStream metainfo, the man pages, kelvo-cli's completion for bash and zsh,
-# the licence, the changelog and the udev rule examples.
+# the licence, the changelog, the udev rule examples and the shipped presets.
 include(GNUInstallDirs)
 
 set(KELVO_PACKAGING_DIR ${CMAKE_SOURCE_DIR}/packaging)
 set(KELVO_PACKAGING_OUT ${CMAKE_BINARY_DIR}/packaging)
 
 install(TARGETS kelvo kelvo-cli kelvo-adapter-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# The presets Kelvo ships, which the programs find beside their own folder
+# (session/preset_folders.h).
+install(FILES ${KELVO_SHIPPED_PRESETS} DESTINATION ${CMAKE_INSTALL_DATADIR}/kelvo/presets)
 
 install(FILES ${KELVO_PACKAGING_DIR}/org.kelvo.Kelvo.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${KELVO_PACKAGING_DIR}/org.kelvo.Kelvo.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

@@ -21,6 +21,7 @@ packages=(
   openbox  # a window manager on the virtual display: the window's frame in the screenshots
   # The accessibility test: a real AT-SPI client on a session bus of its own
   at-spi2-core dbus python3-pyatspi
+  python3-pil  # the contrast check: each text against its background in the window's pictures
   # The Debian package: its icons drawn from the SVG, its dependencies, its checks
   librsvg2-bin dpkg-dev file desktop-file-utils appstream lintian
   # The package as the desktop has it: the MIME database, gio, and a window

@@ -148,7 +148,7 @@ window_version="$(as_user env -u QT_QPA_PLATFORM kelvo --version)" || fail "kelv
 [ "$window_version" = "kelvo $package_version" ] || fail "kelvo --version printed '$window_version'"
 [ "$version" = "kelvo-cli $package_version" ] || fail "kelvo-cli --version printed '$version'"
 as_user env -u QT_QPA_PLATFORM kelvo --help > "$scratch/help.txt" || fail "kelvo --help failed without a display"
-grep -q '^Usage: kelvo \[FILE.svo\]' "$scratch/help.txt" || fail "kelvo --help printed: $(cat "$scratch/help.txt")"
+grep -q '^Usage: kelvo \[--theme light|dark|system\] \[FILE.svo\]' "$scratch/help.txt" || fail "kelvo --help printed: $(cat "$scratch/help.txt")"
 for page in kelvo kelvo-cli kelvo-adapter-sim; do
   zcat "$root/usr/share/man/man1/$page.1.gz" | head -n 1 | grep -qF "\"Kelvo $package_version\"" \
     || fail "$page(1) names another version than $package_version"

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Usage: scripts/windows-lane.sh [--jobs N] [--build | --run] LINUX_BIN [BUILD_WIN]
+# Usage: scripts/windows-lane.sh [--jobs N] [--build] LINUX_BIN [BUILD_WIN]
 #
 # The Windows lane of make test, on this Linux machine:
 #   1. the MinGW-w64 cross build (cmake/mingw-w64.cmake) in BUILD_WIN
 #      (default build-win) of kelvo.exe, kelvo-cli.exe and the tests, against
 #      the static Qt for MinGW of scripts/build-qt-mingw.sh (KELVO_QT_MINGW,
 #      or its cache folder, built from Debian's source when missing);
-#   2. the ZIP package: kelvo.exe, kelvo-cli.exe, the README and the licence,
-#      nothing else, and no DLL that Windows does not have;
+#   2. the ZIP package: kelvo.exe, kelvo-cli.exe, the shipped presets in
+#      presets\, the README and the licence, nothing else, and no DLL that
+#      Windows does not have;
 #   3. the core's unit tests and the window's tests (gui_tests) under Wine;
 #   4. Win32Serial's contract tests under Wine, against kelvo-adapter-sim
 #      (LINUX_BIN, the Linux build's bin folder) on a COM port, and on Wine's
@@ -27,10 +28,9 @@
 #      the backup Write keeps under %LOCALAPPDATA%\kelvo\backups), with a
 #      screenshot of the Read's result in BUILD_WIN/lane/kelvo-win-<lang>.png.
 # The results are printed as a table and kept in BUILD_WIN/lane/results.md.
-# --build does steps 1 and 2 only, --run steps 3 to 6 only, on what --build
-# made: make test runs the build while nothing else needs the processor and
-# the rest, which mostly waits on Wine and the simulator, beside other
-# builds. LINUX_BIN is needed for the steps of --run.
+# --build does steps 1 and 2 only, without LINUX_BIN: make test runs them
+# while nothing else needs the processor, and later the whole lane, whose
+# build then has nothing left to do, beside other builds.
 #
 # Wine runs in a prefix of its own inside BUILD_WIN; a COM port is a link
 # dosdevices/comN to the simulator's pseudo-terminal. Every simulator, the
@@ -39,80 +39,78 @@
 set -euo pipefail
 
 jobs=4
-phase=all
+build_only=false
 while [ $# -gt 0 ]; do
   case "$1" in
     --jobs) jobs="$2"; shift 2 ;;
-    --build) phase=build; shift ;;
-    --run) phase=run; shift ;;
+    --build) build_only=true; shift ;;
     -h|--help) sed -n '2,/^set /p' "$0" | sed -e '/^set /d' -e 's/^# \{0,1\}//'; exit 0 ;;
     -*) echo "windows-lane: unknown option $1" >&2; exit 2 ;;
     *) break ;;
   esac
 done
-[ $# -ge 1 ] || { echo "usage: scripts/windows-lane.sh [--jobs N] [--build | --run] LINUX_BIN [BUILD_WIN]" >&2; exit 2; }
+[ $# -ge 1 ] || { echo "usage: scripts/windows-lane.sh [--jobs N] [--build] LINUX_BIN [BUILD_WIN]" >&2; exit 2; }
 root="$(cd "$(dirname "$0")/.." && pwd)"
-# The Linux build may still be on its way while --build runs.
 linux_bin="$(realpath -m "$1")"
 build_win="${2:-$root/build-win}"
 mkdir -p "$build_win"
 build_win="$(cd "$build_win" && pwd)"
 linux_cli="$linux_bin/kelvo-cli"
 sim="$linux_bin/kelvo-adapter-sim"
-if [ "$phase" != build ]; then
-  for program in "$linux_cli" "$sim"; do
-    [ -x "$program" ] || { echo "windows-lane: $program is missing; build the Linux side first." >&2; exit 1; }
-  done
-fi
+$build_only || for program in "$linux_cli" "$sim"; do
+  [ -x "$program" ] || { echo "windows-lane: $program is missing; build the Linux side first." >&2; exit 1; }
+done
 started=$(date +%s)
+
+echo "== Windows lane: Qt for MinGW"
+qt_mingw="$("$root/scripts/build-qt-mingw.sh")"
+echo "$qt_mingw"
+
+echo "== Windows lane: MinGW-w64 cross build"
+# A build folder made with another toolchain file starts afresh: CMake keeps
+# the first one it was given.
+qt_toolchain="$qt_mingw/lib/cmake/Qt6/qt.toolchain.cmake"
+if [ -f "$build_win/CMakeCache.txt" ] &&
+  ! grep -qxF "CMAKE_TOOLCHAIN_FILE:FILEPATH=$qt_toolchain" "$build_win/CMakeCache.txt"; then
+  rm -rf "$build_win/CMakeCache.txt" "$build_win/CMakeFiles"
+fi
+# A release build without debugging information: with it the cross build
+# takes twice as long, and the lane has no debugger to give it to.
+cmake -S "$root" -B "$build_win" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$qt_toolchain" \
+      -DQT_CHAINLOAD_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
+      -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DKELVO_WERROR=ON >/dev/null
+cmake --build "$build_win" -j "$(nproc)" --target kelvo kelvo-cli gui_tests base_tests editor_tests link_tests \
+      device_tests files_tests session_tests texts_tests win32_serial_tests
 win_cli="$build_win/bin/kelvo-cli.exe"
 win_window="$build_win/bin/kelvo.exe"
 
-if [ "$phase" != run ]; then
-  echo "== Windows lane: Qt for MinGW"
-  qt_mingw="$("$root/scripts/build-qt-mingw.sh")"
-  echo "$qt_mingw"
-
-  echo "== Windows lane: MinGW-w64 cross build"
-  # A build folder made with another toolchain file starts afresh: CMake keeps
-  # the first one it was given.
-  qt_toolchain="$qt_mingw/lib/cmake/Qt6/qt.toolchain.cmake"
-  if [ -f "$build_win/CMakeCache.txt" ] &&
-    ! grep -qxF "CMAKE_TOOLCHAIN_FILE:FILEPATH=$qt_toolchain" "$build_win/CMakeCache.txt"; then
-    rm -rf "$build_win/CMakeCache.txt" "$build_win/CMakeFiles"
-  fi
-  # A release build without debugging information: with it the cross build
-  # takes twice as long, and the lane has no debugger to give it to.
-  cmake -S "$root" -B "$build_win" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$qt_toolchain" \
-        -DQT_CHAINLOAD_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
-        -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DKELVO_WERROR=ON >/dev/null
-  cmake --build "$build_win" -j "$(nproc)" --target kelvo kelvo-cli gui_tests base_tests editor_tests link_tests \
-        device_tests files_tests session_tests texts_tests win32_serial_tests
-
-  echo "== Windows lane: the ZIP package"
-  cmake --build "$build_win" --target package >/dev/null
-  zip="$build_win/kelvo-$(sed -n 's/^project(kelvo VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")-windows-x86_64.zip"
-  # The listing goes to a file first: a reader that stops at its first match
-  # would end the lister early, which pipefail counts as a failure.
-  listing="$build_win/zip-listing.txt"
-  cmake -E tar tf "$zip" | sed -e 's#^[^/]*/##' -e '/^$/d' | sort >"$listing"
-  expected="$(printf '%s\n' LICENSE README.md kelvo-cli.exe kelvo.exe)"
-  if [ "$(cat "$listing")" != "$expected" ]; then
-    echo "windows-lane: $zip holds" $(cat "$listing") "instead of" $expected >&2
+echo "== Windows lane: the ZIP package"
+cmake --build "$build_win" --target package >/dev/null
+zip="$build_win/kelvo-$(sed -n 's/^project(kelvo VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")-windows-x86_64.zip"
+# The listing goes to a file first: a reader that stops at its first match
+# would end the lister early, which pipefail counts as a failure.
+listing="$build_win/zip-listing.txt"
+cmake -E tar tf "$zip" | sed -e 's#^[^/]*/##' -e '/^$/d' -e '/\/$/d' | sort >"$listing"
+expected="$(
+  printf '%s\n' LICENSE README.md kelvo-cli.exe kelvo.exe
+  for preset in "$root"/packaging/presets/*.svo; do echo "presets/$(basename "$preset")"; done
+)"
+expected="$(echo "$expected" | sort)"
+if [ "$(cat "$listing")" != "$expected" ]; then
+  echo "windows-lane: $zip holds" $(cat "$listing") "instead of" $expected >&2
+  exit 1
+fi
+# Nothing to install: every DLL the programs load is one of Windows' own.
+for exe in "$win_window" "$win_cli"; do
+  foreign="$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p' |
+    grep -viE '^(advapi32|authz|comdlg32|d3d11|d3d9|dwmapi|dxgi|gdi32|imm32|kernel32|msvcrt|netapi32|ole32|oleaut32|shcore|shell32|shlwapi|user32|userenv|uxtheme|version|winmm|ws2_32|wtsapi32|api-ms-win-[a-z0-9-]*)\.dll$' || true)"
+  if [ -n "$foreign" ]; then
+    echo "windows-lane: $(basename "$exe") needs DLLs Windows does not have:" $foreign >&2
     exit 1
   fi
-  # Nothing to install: every DLL the programs load is one of Windows' own.
-  for exe in "$win_window" "$win_cli"; do
-    foreign="$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p' |
-      grep -viE '^(advapi32|authz|comdlg32|d3d11|d3d9|dwmapi|dxgi|gdi32|imm32|kernel32|msvcrt|netapi32|ole32|oleaut32|shcore|shell32|shlwapi|user32|userenv|uxtheme|version|winmm|ws2_32|wtsapi32|api-ms-win-[a-z0-9-]*)\.dll$' || true)"
-    if [ -n "$foreign" ]; then
-      echo "windows-lane: $(basename "$exe") needs DLLs Windows does not have:" $foreign >&2
-      exit 1
-    fi
-  done
-  echo "$zip: kelvo.exe, kelvo-cli.exe, README.md, LICENSE"
-fi
-if [ "$phase" = build ]; then
+done
+echo "$zip: kelvo.exe, kelvo-cli.exe, presets\\, README.md, LICENSE"
+if $build_only; then
   echo "windows-lane: built in $(($(date +%s) - started)) s"
   exit 0
 fi

@@ -1,15 +1,12 @@
 #include "session/last_folder.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <exception>
-#include <fstream>
-#include <iterator>
 #include <string_view>
 #include <system_error>
 
 #include "base/text_util.h"
 #include "files/file_io.h"
+#include "session/state_files.h"
 #include "session/user_folders.h"
 
 namespace kelvo {
@@ -19,26 +16,10 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view FolderKey = "last_folder=";
-// A state file is a line or two; anything much larger is not ours.
-constexpr size_t StateFileMaxBytes = 64 * 1024;
 
 bool is_folder(const fs::path& path) {
     std::error_code ec;
     return !path.empty() && fs::is_directory(path, ec);
-}
-
-// Reads the whole file when it is a regular file of at most
-// StateFileMaxBytes; false otherwise. Anything else in its place (a FIFO
-// could hang the start) is not opened.
-bool read_small_file(const fs::path& file, std::string& bytes) {
-    std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) return false;
-    const std::uintmax_t size = fs::file_size(file, ec);
-    if (ec || size > StateFileMaxBytes) return false;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad() && bytes.size() <= StateFileMaxBytes;
 }
 
 }  // namespace
@@ -49,7 +30,7 @@ fs::path state_folder(const char* xdg_state_home, const char* home) {
 
 fs::path read_last_folder(const fs::path& state_file) {
     std::string bytes;
-    if (state_file.empty() || !read_small_file(state_file, bytes)) return {};
+    if (state_file.empty() || !read_small_file(state_file, StateFileMaxBytes, bytes)) return {};
     fs::path found;
     size_t start = 0;
     while (start < bytes.size()) {

@@ -75,6 +75,10 @@ Session::Session(SessionOptions options)
       locale_(std::move(options.locale)),
       last_folder_(options.state_folder.empty() ? std::filesystem::path()
                                                 : options.state_folder / LastFolderFile),
+      recent_files_(options.state_folder.empty() ? std::filesystem::path()
+                                                 : options.state_folder / RecentFilesFile),
+      presets_(std::move(options.presets)),
+      open_windows_(std::move(options.windows_folder)),
       trace_(std::move(options.trace)),
       program_(std::move(options.program)) {
     // The window shows this editor: it starts with the captions the controls
@@ -168,6 +172,9 @@ SessionStart Session::start() {
     editor_.ranges_in_force = RangesInForce::Ordinary;
     take_baseline();
     last_folder_.load();
+    // A window that cannot enter counts as the only one; nothing else
+    // depends on it.
+    open_windows_.enter();
     SessionStart start;
     if (settings_file_.empty()) return start;
     const SettingsLoadResult load = LoadSettings(settings_, settings_file_);
@@ -202,6 +209,7 @@ FileProblem Session::finish() {
         if (!saved.ok()) problem = saved.problem;
     }
     port_.close();
+    open_windows_.leave();
     return problem;
 }
 
@@ -390,6 +398,9 @@ FileResult Session::open_servo_file(const std::string& path) {
     if (!read.ok) return read;
     DecodeBlock(editor_, block);
     take_baseline();
+    // The list is the window's memory: a state folder that cannot be
+    // written only loses it.
+    recent_files_.note(utf8_path(path));
     return read;
 }
 
@@ -400,7 +411,47 @@ FileResult Session::save_servo_file(const std::string& path) {
     FileResult written = replace_servo_file(path, block);
     if (!written.ok) return written;
     show_stored(block);
+    recent_files_.note(utf8_path(path));
     return written;
+}
+
+bool Session::forget_recent_file_if_gone(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::symlink_status(file, ec))) return false;
+    recent_files_.forget(file);
+    return true;
+}
+
+PresetResult Session::open_preset(std::string_view name) {
+    ConfigBlock block{};
+    PresetResult r = presets_.read(name, block);
+    if (!r.ok()) return r;
+    DecodeBlock(editor_, block);
+    take_baseline();
+    return r;
+}
+
+PresetResult Session::save_preset(std::string_view name, PresetReplace replace) {
+    commit_focused(editor_);
+    ConfigBlock block{};
+    EncodeBlock(editor_, block);
+    PresetResult r = presets_.save(name, block, replace);
+    if (r.ok()) show_stored(block);
+    return r;
+}
+
+bool Session::choose_theme(Theme theme) {
+    const Theme before = this->theme();
+    run_theme_.reset();
+    if (settings_.theme != theme) {
+        settings_.theme = theme;
+        settings_.changed = true;
+    }
+    return this->theme() != before;
+}
+
+std::string Session::port_name() const {
+    return describe_com_port(settings_.link, port_.ports_parent()).name;
 }
 
 bool Session::unsaved_edits() {

@@ -19,7 +19,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "base/file_problem.h"
 #include "base/language.h"
@@ -27,6 +29,7 @@
 #include "device/transfers.h"
 #include "device/write_comparison.h"
 #include "editor/editor.h"
+#include "files/presets.h"
 #include "files/servo_file.h"
 #include "files/support_log.h"
 #include "link/port.h"
@@ -35,6 +38,8 @@
 #include "session/backups.h"
 #include "session/connection.h"
 #include "session/last_folder.h"
+#include "session/open_windows.h"
+#include "session/recent_files.h"
 #include "session/settings.h"
 
 namespace kelvo {
@@ -50,8 +55,15 @@ struct SessionOptions {
     // empty: no backups (the command line).
     std::filesystem::path backups_folder;
     // The user's state folder, where the file dialogs keep the folder they
-    // used last (session/last_folder.h); empty: they keep none between runs.
+    // used last (session/last_folder.h) and the window its recent files
+    // (session/recent_files.h); empty: neither is kept between runs.
     std::filesystem::path state_folder;
+    // The user's presets and the shipped ones (files/presets.h,
+    // session/preset_folders.h); empty folders: none there.
+    PresetFolders presets;
+    // Where the open windows keep their files (session/open_windows.h);
+    // empty: the run counts as the only window and enters none.
+    std::filesystem::path windows_folder;
     // The support log (files/support_log.h), which gets one line per
     // transfer and which the About box names; empty: none (the tests).
     std::filesystem::path log_file;
@@ -103,14 +115,15 @@ public:
 
     // As the window is first shown: the editor takes the ordinary servo's
     // ranges, then the settings are loaded, and the file dialogs' last
-    // folder. Without a settings file the language is the locale's (Chinese
-    // for zh_*, else English); a file that is there but unreadable starts in
-    // English and is kept at finish().
+    // folder; the window enters the open windows. Without a settings file the language is the locale's
+    // (Chinese for zh_*, else English); a file that is there but unreadable starts in English and is kept at
+    // finish().
     SessionStart start();
     // As the window closes: the settings are saved when they changed (what
     // this run changed, over the file as it is on disk then), then the port
-    // is closed, whatever the save did. Returns the problem to report (none
-    // when there is none). Only the first call does anything.
+    // is closed, whatever the save did, and the window leaves the open
+    // windows. Returns the problem to report (none when there is none). Only
+    // the first call does anything.
     FileProblem finish();
     bool finished() const { return finished_; }
 
@@ -215,15 +228,53 @@ public:
     // --- Servo files ---
 
     // Reads the file and decodes it into the editor; a file that cannot be
-    // read, or is not exactly 32 bytes, leaves the editor as it was.
+    // read, or is not exactly 32 bytes, leaves the editor as it was. A file
+    // opened goes first in the recent files.
     FileResult open_servo_file(const std::string& path);
     // Commits the field being edited, encodes the editor and replaces the
     // file as a whole with the block; then decodes the block written, so
-    // that the editor shows what the file holds.
+    // that the editor shows what the file holds. A file saved goes first in
+    // the recent files.
     FileResult save_servo_file(const std::string& path);
 
     // The folder the file dialogs used last, read at start().
     LastFolder& last_folder() { return last_folder_; }
+
+    // The servo files opened or saved last, newest first: open_servo_file
+    // and save_servo_file note each file they used.
+    RecentFiles& recent_files() { return recent_files_; }
+    // Whether a file of the recent files is gone (nothing is at its path),
+    // in which case it is taken off the list.
+    bool forget_recent_file_if_gone(const std::filesystem::path& file);
+
+    // --- Presets (files/presets.h) ---
+
+    PresetStore& presets() { return presets_; }
+    // Reads the preset name stands for and decodes it into the editor, as
+    // open_servo_file does a file; on failure the editor is left as it was.
+    // Not a recent file.
+    PresetResult open_preset(std::string_view name);
+    // Commits the field being edited, encodes the editor and saves the block
+    // as the user's preset name (PresetStore::save); after Done the editor
+    // shows the block saved, which counts as saved.
+    PresetResult save_preset(std::string_view name, PresetReplace replace);
+
+    // --- The window's colours and title ---
+
+    // The theme in force: the one given for this run, else the settings'.
+    Theme theme() const { return run_theme_ ? *run_theme_ : settings_.theme; }
+    // kelvo --theme: the theme of this run only; the settings keep theirs.
+    void use_theme_for_run(Theme theme) { run_theme_ = theme; }
+    // The View menu's choice: it becomes the settings' theme (marked
+    // changed when it differs) and the one in force, whatever this run was
+    // given. Returns whether the theme in force changed.
+    bool choose_theme(Theme theme);
+
+    // The port the window's title names: "COM3".
+    std::string port_name() const;
+    // How many other Kelvo windows are open now (session/open_windows.h); 0
+    // without a windows folder.
+    int other_windows() const { return open_windows_.others(); }
 
     // Whether the editor holds edits that were not read, opened, saved,
     // written or initialised: its block differs from the one it had then.
@@ -257,6 +308,11 @@ private:
     // the run changed over whatever the file holds by then.
     AppSettings started_with_;
     LastFolder last_folder_;
+    RecentFiles recent_files_;
+    PresetStore presets_;
+    // Entered at start(), left at finish().
+    OpenWindows open_windows_;
+    std::optional<Theme> run_theme_;
     bool last_connected_ = false;
     // The settings file existed but could not be read: it is not written
     // over at finish(), so nothing in it is lost.

@@ -10,6 +10,10 @@
 
 namespace kelvo {
 
+// The window's colours: as the desktop prefers them (light or dark, where
+// the toolkit can tell), or light or dark whatever the desktop prefers.
+enum class Theme : uint8_t { System, Light, Dark };
+
 struct AppSettings {
     std::string kept_line1;  // the file's two reserved lines, written back byte for byte
     std::string kept_line2;
@@ -17,7 +21,8 @@ struct AppSettings {
     // The port row, board row and node address; the window never sets a
     // device path, so the port always follows the COM number.
     LinkTarget link;
-    bool changed = false;  // a setting changed since the file was read
+    Theme theme = Theme::System;  // the View menu's choice
+    bool changed = false;         // a setting changed since the file was read
 };
 
 }  // namespace kelvo

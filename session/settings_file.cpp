@@ -123,6 +123,25 @@ struct HexByteLine {
     }
 };
 
+// The line after the footer: the theme, written only when it is not the
+// desktop's, so that a file with the desktop's theme is the 8 lines alone.
+// Looked for among every line after the eighth (the last one counts); none
+// gives System.
+struct ThemeLine {
+    static constexpr bool merged = true;
+    static bool written(Theme value) { return value != Theme::System; }
+    std::string text(Theme value) const {
+        return std::string(value == Theme::Dark ? ThemeDarkLine : ThemeLightLine);
+    }
+    void take(const Lines& lines, size_t at, Theme& value) const {
+        value = Theme::System;
+        for (size_t i = at; i < lines.size(); ++i) {
+            if (lines[i] == ThemeLightLine) value = Theme::Light;
+            if (lines[i] == ThemeDarkLine) value = Theme::Dark;
+        }
+    }
+};
+
 // The file's lines, in order: reading, writing and merging all walk this.
 // visit(line, field...) is called once per line, with the line's field in
 // each of records (none for the header and the footer). A file of 5 to 7
@@ -137,6 +156,7 @@ void for_each_settings_line(Visit&& visit, Records&... records) {
     visit(RowLine{8, BoardRows, BoardRowWithoutFile}, records.link.board_row...);  // 6
     visit(HexByteLine{8, NodeAddressParseDefault}, records.link.node_address...);  // 7
     visit(FixedLine{SettingsFooter});                                              // 8
+    visit(ThemeLine{}, records.theme...);                                          // 9, when written
 }
 
 // out takes now's value when this run changed it since started.
@@ -182,6 +202,8 @@ std::string settings_file_text(const AppSettings& settings) {
     std::string text;
     for_each_settings_line(
         [&](const auto& line, const auto&... field) {
+            if constexpr (requires { line.written(field...); })
+                if (!line.written(field...)) return;
             text += line.text(field...);
             text += "\r\n";
         },

@@ -5,6 +5,14 @@
 // the line table of settings_file.cpp, which reading, writing and merging
 // walk.
 //
+// The window's theme, when it is not the desktop's, follows the footer as a
+// ninth line, "theme=light" or "theme=dark". A Kelvo that knows only the 8
+// lines reads such a file as it reads the 8 lines (it ignores the lines
+// after the eighth), and a file it wrote, which has no ninth line, reads
+// here with the desktop's theme; so the two share one file both ways. (A
+// rewrite by such a Kelvo drops the ninth line: the window then follows the
+// desktop again.)
+//
 // Written with CR LF after every line and no byte-order mark. Read with CR LF,
 // LF or CR line ends, as UTF-8 (or 8-bit text, kept as it is) or, after a
 // UTF-16 byte-order mark, as UTF-16.
@@ -25,6 +33,9 @@ namespace kelvo {
 
 inline constexpr std::string_view SettingsHeader = "USB servo register file!";
 inline constexpr std::string_view SettingsFooter = "Do'nt edit the file!";
+// The line after the footer for a theme other than the desktop's.
+inline constexpr std::string_view ThemeLightLine = "theme=light";
+inline constexpr std::string_view ThemeDarkLine = "theme=dark";
 // node_address when line 7 is not a hexadecimal number.
 constexpr uint8_t NodeAddressParseDefault = 0x25;
 // What a run without a settings file starts from. A language, port or board
@@ -50,11 +61,14 @@ std::vector<std::string> settings_lines(std::string_view bytes);
 // board row outside 0-2, gives the value without a file (English, COM1, "PWM
 // config"); any other language number is kept. A node address that does not
 // parse gives 0x25; with fewer than 8 lines it, and with fewer than 5 the
-// reserved lines, keep what the record holds. Leaves changed alone: the
+// reserved lines, keep what the record holds. The theme is the last line
+// after the eighth that is ThemeLightLine or ThemeDarkLine, else System;
+// other lines after the eighth are skipped. Leaves changed alone: the
 // corrected values reach the file only when it is written for another reason.
 void take_settings_lines(AppSettings& settings, const std::vector<std::string>& lines);
 
-// The 8 lines of the file, each ending in CR LF.
+// The 8 lines of the file, and the theme's line when the theme is not
+// System, each ending in CR LF.
 std::string settings_file_text(const AppSettings& settings);
 
 struct SettingsLoadResult {

@@ -56,13 +56,15 @@ set(windows_skip_link posix_serial_test.cpp com_ports_test.cpp usb_sysfs_test.cp
 set(windows_filter_link
   PortTest.OpenPortUsesPortIndexPlusOneAndKeepsTheReason:PortTest.OutOfRangePortIndexesNeverCrash:PortTest.DevicePathOverrideReplacesTheMapping)
 # files/ and session/: the tests of modes, FIFOs, flock, setenv and symbolic
-# links, and of the settings' and the logs' places, whose rights are checked
+# links, of a program that ends without tidying up (a child process), and of
+# the settings', the logs' and the presets' places, whose rights are checked
 # as another POSIX user or whose folders are XDG's.
-set(windows_skip_files bench_log_test.cpp file_io_test.cpp servo_file_test.cpp support_log_test.cpp)
+set(windows_skip_files bench_log_test.cpp file_io_test.cpp servo_file_test.cpp support_log_test.cpp
+    preset_rights_test.cpp)
 set(windows_skip_session backups_test.cpp config_place_test.cpp last_folder_test.cpp settings_file_test.cpp
-    session_log_test.cpp)
+    session_log_test.cpp open_windows_crash_test.cpp preset_folders_test.cpp recent_files_test.cpp)
 set(windows_filter_session
-  ConnectionTest.ConnectionPollStates:SessionTest.PortHelpNamesTheDeviceAndWhyItDidNotOpen:SessionTest.SavingReplacesTheFileAsAWhole)
+  ConnectionTest.ConnectionPollStates:SessionTest.PortHelpNamesTheDeviceAndWhyItDidNotOpen:SessionTest.SavingReplacesTheFileAsAWhole:OpenWindows.TheFolderIsTheRuntimeFoldersElseTheStateFolders)
 # texts/: the ports/ folder is Linux's mapping of COMn.
 set(windows_skip_texts file_texts_test.cpp)
 set(windows_filter_texts PortTexts.ARefusedOpeningSaysWhyAndWhatToDo)

@@ -35,6 +35,8 @@ constexpr auto FileTexts = std::to_array<TextRow>({
     // A stream read only as far as it can tell is longer than a servo file.
     {"FileStep.WrongSize.More", "{path} 超过 {size} 字节；舵机文件正好是 32 字节",
      "{path} holds more than {size} bytes; a servo file holds exactly 32 bytes"},
+    {"FileStep.Remove", "无法删除 {path}：{why}", "cannot remove {path}: {why}"},
+    {"FileStep.MakeFolder", "无法创建文件夹 {path}：{why}", "cannot make the folder {path}: {why}"},
     {"FileWhy.NotGiven", "没有给出存放备份的文件夹", "no folder is given for the backups"},
     {"FileWhy.ReadOnly", "{path} 是只读文件", "{path} is read-only"},
     {"FileWhy.NotRegular", "不是普通文件", "not a regular file"},
@@ -56,6 +58,8 @@ std::string_view row_name(FileStep step) {
         case FileStep::SettingsKept: return "FileStep.SettingsKept";
         case FileStep::WriteLog: return "FileStep.WriteLog";
         case FileStep::WriteTrace: return "FileStep.WriteTrace";
+        case FileStep::Remove: return "FileStep.Remove";
+        case FileStep::MakeFolder: return "FileStep.MakeFolder";
     }
     return "";
 }

@@ -3,7 +3,7 @@
 namespace kelvo {
 
 std::string window_usage_text() {
-    return "Usage: kelvo [FILE.svo]\n"
+    return "Usage: kelvo [--theme light|dark|system] [FILE.svo]\n"
            "       kelvo --help | --version\n"
            "\n"
            "Opens Kelvo's window, which reads, edits and writes the configuration block\n"
@@ -12,6 +12,9 @@ std::string window_usage_text() {
            "the window opens it too.\n"
            "\n"
            "Options:\n"
+           "  --theme light|dark|system\n"
+           "             draw the window light or dark, or as the desktop prefers, for\n"
+           "             this run only; View in the tool bar chooses for every run\n"
            "  --help     print this help and exit\n"
            "  --version  print the version and exit\n"
            "\n"
@@ -27,6 +30,11 @@ std::string unknown_window_option_text(std::string_view option) {
 
 std::string extra_servo_file_text(std::string_view file) {
     return "kelvo: one servo file at a time; '" + std::string(file) + "' is one too many; see kelvo --help";
+}
+
+std::string bad_theme_text(std::string_view value) {
+    if (value.empty()) return "kelvo: --theme takes light, dark or system; see kelvo --help";
+    return "kelvo: --theme takes light, dark or system, not '" + std::string(value) + "'; see kelvo --help";
 }
 
 std::string window_problem_line(std::string_view problem) { return "kelvo: " + std::string(problem); }

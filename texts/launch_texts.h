@@ -20,6 +20,10 @@ std::string unknown_window_option_text(std::string_view option);
 // "kelvo: one servo file at a time; 'b.svo' is one too many; see kelvo --help"
 std::string extra_servo_file_text(std::string_view file);
 
+// "kelvo: --theme takes light, dark or system, not 'dim'; see kelvo --help"
+// (for a missing value: "... takes light, dark or system; see ...").
+std::string bad_theme_text(std::string_view value);
+
 // A problem the window's program reports on its standard error, where no
 // window can show it: "kelvo: <problem>".
 std::string window_problem_line(std::string_view problem);

@@ -128,4 +128,15 @@ std::string key_tip_text(std::string_view caption, std::string_view keys) {
                 {{"caption", std::string(caption)}, {"keys", std::string(keys)}});
 }
 
+ErrorTexts recent_file_gone_error(std::string_view file, int language) {
+    return {text_in(TextTable, "Warn", language),
+            fill(text("RecentGone", language), {{"file", std::string(file)}})};
+}
+
+std::string window_title_text(std::string_view title, std::string_view port, bool others_open) {
+    if (!others_open || port.empty()) return std::string(title);
+    return fill(text("Title.Port", LanguageEnglish),
+                {{"title", std::string(title)}, {"port", std::string(port)}});
+}
+
 }  // namespace kelvo

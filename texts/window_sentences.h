@@ -114,4 +114,13 @@ std::string progress_text(const TransferProgress& progress, int language);
 // "Open Config (Ctrl+O)".
 std::string key_tip_text(std::string_view caption, std::string_view keys);
 
+// A recent servo file that is no longer there: the error box, which says it
+// is taken off the list.
+ErrorTexts recent_file_gone_error(std::string_view file, int language);
+
+// The window's title: title as it is while the window is the only Kelvo
+// window open; with others open, the port it uses after it, "Kelvo V1.09X —
+// COM3", so that one window per adapter can be told apart.
+std::string window_title_text(std::string_view title, std::string_view port, bool others_open);
+
 }  // namespace kelvo

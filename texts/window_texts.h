@@ -5,8 +5,9 @@
 // titles, the reason
 // Initialize is off on the CAN board, the node address's form, what
 // assistive technology is told about a field, a transfer's progress and its
-// cancel, the backup a failed Write left and its restore, and the error
-// boxes of servo files and the settings file.
+// cancel, the backup a failed Write left and its restore, the error
+// boxes of servo files and the settings file, the Presets and View menus,
+// the recent files and the window's title beside another window.
 #pragma once
 
 #include <array>
@@ -179,6 +180,29 @@ inline constexpr auto WindowTexts = std::to_array<TextRow>({
     // The title of an error box that belongs to no command: an error the
     // toolkit raised.
     same_in_both("Program.Title", "Kelvo"),
+    // The Presets menu on the tool bar, the name a preset is saved under,
+    // and the question before one is replaced (texts/preset_texts.h).
+    {"PresetsBtn", "预设", "Presets"},
+    {"pSavePreset", "保存为预设…", "Save as Preset…"},
+    {"pPresetsFolder", "打开预设文件夹", "Open Presets Folder"},
+    {"Preset.ShippedItem", "{name}（自带）", "{name} (shipped)"},
+    {"Preset.NoneOfYours", "（还没有自己的预设）", "(no presets of your own yet)"},
+    {"PresetName.Title", "保存为预设", "Save as Preset"},
+    {"PresetName.Prompt", "预设名称：", "The preset's name:"},
+    {"PresetReplaceConfirm", "已有名为“{name}”的预设。是否用窗口中的设置替换它？",
+     "A preset named \"{name}\" exists. Replace it with the settings in the window?"},
+    {"PresetReplaceConfirm.Title", "替换预设？", "Replace the preset?"},
+    // The servo files opened or saved last, under Open Config.
+    {"Recent.None", "（没有最近的文件）", "(no recent files)"},
+    {"RecentGone", "舵机文件 {file} 已不在原处，已从最近的文件中去掉。",
+     "The servo file {file} is no longer there; it is taken off the recent files."},
+    // The View menu: the window's colours.
+    {"ViewBtn", "视图", "View"},
+    {"pThemeSystem", "跟随系统", "System"},
+    {"pThemeLight", "浅色", "Light"},
+    {"pThemeDark", "深色", "Dark"},
+    // The window's title while another Kelvo window is open: its port too.
+    same_in_both("Title.Port", "{title} — {port}"),
 });
 
 }  // namespace kelvo

@@ -28,10 +28,9 @@ ConnectionBar::ConnectionBar(Session& session, QWidget* window, QComboBox* port_
     : QObject(window), session_(session), scale_(scale), port_box_(port_box) {
     status_line_ = new QFrame(window);
     name_control(status_line_, WindowControl::StatusLine);
+    // Filled with the palette's shadow colour, whichever theme is drawn.
     status_line_->setAutoFillBackground(true);
-    QPalette shadow = status_line_->palette();
-    shadow.setColor(QPalette::Window, shadow.color(QPalette::Dark));
-    status_line_->setPalette(shadow);
+    status_line_->setBackgroundRole(QPalette::Dark);
 
     status_bar_ = new PanelStatusBar(window);
     name_control(status_bar_, WindowControl::StatusBar);

@@ -1,6 +1,10 @@
 #include "ui/file_actions.h"
 
+#include <system_error>
+
 #include "texts/designed_captions.h"
+#include "texts/preset_texts.h"
+#include "texts/text_table.h"
 #include "texts/window_texts.h"
 #include "ui/editor_view.h"
 #include "ui/qt_strings.h"
@@ -93,6 +97,74 @@ void FileActions::save_chosen() {
     if (!written.ok)
         report_error(dialogs_, servo_file_error(ServoFileAction::Save, name.toStdString(), written.problem,
                                                 session_.settings().language));
+}
+
+void FileActions::open_recent_file(const QString& name) {
+    if (transfers_.running()) return;
+    if (session_.forget_recent_file_if_gone(local_path(name))) {
+        report_error(dialogs_, recent_file_gone_error(name.toStdString(), session_.settings().language));
+        return;
+    }
+    open_servo_file(name);
+}
+
+void FileActions::open_preset(const QString& name) {
+    if (transfers_.running()) return;
+    const int language = session_.settings().language;
+    const PresetResult found = session_.presets().find(name.toStdString());
+    if (!found.ok()) {
+        report_error(dialogs_, preset_error(PresetAction::Open, found.problem, language));
+        return;
+    }
+    if (!may_replace_edits(from_local_path(found.preset.file))) return;
+    const PresetResult opened = session_.open_preset(name.toStdString());
+    view_.refresh();
+    if (!opened.ok()) report_error(dialogs_, preset_error(PresetAction::Open, opened.problem, language));
+}
+
+void FileActions::save_as_preset() {
+    if (transfers_.running()) return;
+    commit_focused(session_.editor());
+    view_.refresh();
+    const int language = session_.settings().language;
+    QString name;
+    for (;;) {
+        const std::optional<QString> given =
+            dialogs_.ask_text(qs(text_in(WindowTexts, "PresetName.Title", language)),
+                              qs(text_in(WindowTexts, "PresetName.Prompt", language)), name);
+        if (!given) return;
+        name = *given;
+        PresetResult saved = session_.save_preset(name.toStdString(), PresetReplace::Ask);
+        if (saved.outcome == PresetOutcome::AskToReplace) {
+            // No: another name.
+            if (!confirm(dialogs_, preset_replace_question(saved.preset.name, language))) continue;
+            saved = session_.save_preset(name.toStdString(), PresetReplace::Replace);
+        }
+        view_.refresh();
+        if (saved.ok()) return;
+        report_error(dialogs_, preset_error(PresetAction::Save, saved.problem, language));
+        // A name the user can mend is asked for again; a folder that cannot
+        // be written is not mended by another name.
+        const PresetFault fault = saved.problem.fault;
+        if (fault != PresetFault::BadName && fault != PresetFault::Shipped) return;
+    }
+}
+
+void FileActions::open_presets_folder() {
+    const int language = session_.settings().language;
+    const std::filesystem::path folder = session_.presets().folders().user;
+    if (folder.empty()) {
+        PresetProblem none;
+        none.fault = PresetFault::NoUserFolder;
+        report_error(dialogs_, {text_in(TextTable, "Warn", language), preset_problem_text(none, language)});
+        return;
+    }
+    // A first visit finds the folder there, empty, for presets put in by hand.
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    const QString shown = from_local_path(folder);
+    if (!dialogs_.open_folder(shown))
+        report_error(dialogs_, folder_not_opened_error(shown.toStdString(), language));
 }
 
 }  // namespace kelvo::ui

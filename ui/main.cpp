@@ -1,6 +1,7 @@
 // kelvo: the servo configuration window. kelvo FILE.svo opens a servo file
-// at start, as Open Config would; --help, --version and every usage error
-// print and end without a display (ui/window_arguments.h). The settings file (kelvo.dat) and the
+// at start, as Open Config would; --theme draws it light or dark for the run;
+// --help, --version and every usage error print and end without a display
+// (ui/window_arguments.h). The settings file (kelvo.dat) and the
 // ports/ folder sit beside the executable, or in ~/.config/kelvo/ when the
 // executable's folder cannot be written to (session/config_place.h).
 
@@ -22,6 +23,8 @@
 #include "session/first_language.h"
 #include "session/last_folder.h"
 #include "session/log_place.h"
+#include "session/open_windows.h"
+#include "session/preset_folders.h"
 #include "session/session.h"
 #include "texts/file_texts.h"
 #include "texts/launch_texts.h"
@@ -77,10 +80,12 @@ int main(int argc, char** argv) {
         std::printf("%s\n", kelvo::window_version_text().c_str());
         return 0;
     }
-    if (arguments.action == Action::UnknownOption || arguments.action == Action::ExtraFile) {
-        const std::string said = arguments.action == Action::UnknownOption
-                                     ? kelvo::unknown_window_option_text(arguments.argument)
-                                     : kelvo::extra_servo_file_text(arguments.argument);
+    if (arguments.action == Action::UnknownOption || arguments.action == Action::ExtraFile ||
+        arguments.action == Action::BadTheme) {
+        const std::string said =
+            arguments.action == Action::UnknownOption ? kelvo::unknown_window_option_text(arguments.argument)
+            : arguments.action == Action::ExtraFile   ? kelvo::extra_servo_file_text(arguments.argument)
+                                                      : kelvo::bad_theme_text(arguments.argument);
         std::fprintf(stderr, "%s\n", said.c_str());
         return 2;
     }
@@ -108,6 +113,8 @@ int main(int argc, char** argv) {
         options.device = kelvo::make_system_serial();
         options.backups_folder = kelvo::backups_folder();
         options.state_folder = kelvo::state_folder();
+        options.presets = kelvo::preset_folders_for_this_run();
+        options.windows_folder = kelvo::windows_folder();
         // A line per transfer in the support log; every byte in the trace
         // when KELVO_TRACE asks for it.
         const kelvo::LogPlace logs = kelvo::log_place_for_this_run();
@@ -122,6 +129,7 @@ int main(int argc, char** argv) {
         // The session outlives the window: everything the window shows is
         // the session's.
         kelvo::Session session(std::move(options));
+        if (arguments.theme) session.use_theme_for_run(*arguments.theme);
         kelvo::ui::MainWindow window(session);
         kelvo::ui::close_on_signals(close_signals, window);
         window.show();

@@ -23,13 +23,17 @@
 #include "ui/editor_view.h"
 #include "ui/file_actions.h"
 #include "ui/link_choices.h"
+#include "ui/presets_menu.h"
 #include "ui/qt_strings.h"
+#include "ui/recent_files_menu.h"
 #include "ui/restore_offer.h"
 #include "ui/servo_commands.h"
+#include "ui/theme_choice.h"
 #include "ui/tool_bar.h"
 #include "ui/transfer_runner.h"
 #include "ui/widgets.h"
 #include "ui/window_controls.h"
+#include "ui/window_title.h"
 
 namespace kelvo::ui {
 
@@ -87,6 +91,10 @@ MainWindow::MainWindow(Session& session, WindowDialogs dialogs, QWidget* parent)
     // after the window's own controls.
     transfers_ = new TransferRunner(session_, this, dialogs_);
     tool_bar_ = new ToolBar(this, scale_);
+    recent_ = new RecentFilesMenu(session_, tool_bar_->open_button(), this, scale_);
+    presets_ = new PresetsMenu(session_, tool_bar_->presets_button(), this);
+    theme_ = new ThemeChoice(session_, tool_bar_->view_button(), this);
+    title_ = new WindowTitle(session_, this);
     build_work_panel();
     connection_ = new ConnectionBar(session_, this, link_->port_box(), scale_);
     // The wheel changes a list only once the user has gone into it.
@@ -135,8 +143,14 @@ void MainWindow::connect_parts() {
     connect(tool_bar_, &ToolBar::about_chosen, this, &MainWindow::on_about_chosen);
     // Nothing starts from a key while a transfer runs.
     tool_bar_->keys_allowed = [this] { return !transfers_->running(); };
+    recent_->keys_allowed = tool_bar_->keys_allowed;
+    connect(recent_, &RecentFilesMenu::file_chosen, files_, &FileActions::open_recent_file);
+    connect(presets_, &PresetsMenu::preset_chosen, files_, &FileActions::open_preset);
+    connect(presets_, &PresetsMenu::save_chosen, files_, &FileActions::save_as_preset);
+    connect(presets_, &PresetsMenu::folder_chosen, files_, &FileActions::open_presets_folder);
 
     connect(link_, &LinkChoices::port_chosen, connection_, &ConnectionBar::show_port_help);
+    connect(link_, &LinkChoices::port_chosen, title_, &WindowTitle::refresh);
     connect(link_, &LinkChoices::board_chosen, this, &MainWindow::show_connection_state);
     connect(connection_, &ConnectionBar::connection_changed, this, &MainWindow::show_connection_state);
 
@@ -172,6 +186,8 @@ void MainWindow::on_first_show() {
     // loaded; a file that is there but unreadable is reported once the
     // window is up.
     const SessionStart start = session_.start();
+    // The colours before anything is drawn.
+    theme_->apply();
     if (start.problem.failed())
         QTimer::singleShot(0, this, [this, problem = start.problem] {
             report_error(dialogs_, settings_kept_error(problem, session_.settings().language));
@@ -191,12 +207,14 @@ void MainWindow::on_first_show() {
     // can only fail at once.
     connection_->poll();
     show_connection_state();
+    title_->start();
 }
 
 void MainWindow::on_close() {
     if (closed_) return;
     closed_ = true;
     connection_->stop();
+    title_->stop();
     const FileProblem problem = session_.finish();
     if (problem.failed())
         std::fprintf(stderr, "%s\n",
@@ -237,7 +255,7 @@ bool MainWindow::open_servo_file(const QString& name) { return !closed_ && files
 
 void MainWindow::apply_language(int language) {
     tool_bar_->mark_language(language);
-    setWindowTitle(qs(text_in(TextTable, "UsbForm", language)));
+    title_->show(language);
     qt_texts_.follow(language);
 
     // Every component of the window with a row gets its text; the editor's
@@ -253,6 +271,9 @@ void MainWindow::apply_language(int language) {
     commands_->show_language(language);
     link_->show_language(language);
     tool_bar_->show_language(language);
+    recent_->show_language(language);
+    presets_->show_language(language);
+    theme_->show_language(language);
     connection_->show_port_help();
     restore_->show();
 

@@ -9,10 +9,13 @@
 // them.
 //
 // The window is made of parts, each with one job and its own connections:
-// ToolBar (ui/tool_bar.h), LinkChoices (ui/link_choices.h), the editor's
+// ToolBar (ui/tool_bar.h) with the menus RecentFilesMenu
+// (ui/recent_files_menu.h), PresetsMenu (ui/presets_menu.h) and ThemeChoice
+// (ui/theme_choice.h), LinkChoices (ui/link_choices.h), the editor's
 // EditorView, ServoCommands (ui/servo_commands.h), RestoreOffer
 // (ui/restore_offer.h), ConnectionBar (ui/connection_bar.h), TransferRunner
-// (ui/transfer_runner.h) and FileActions (ui/file_actions.h). The window
+// (ui/transfer_runner.h), FileActions (ui/file_actions.h) and WindowTitle
+// (ui/window_title.h). The window
 // makes them, wires them to each other in connect_parts(), and keeps what is
 // the whole window's: its first show, its close, the language, the About box
 // and its frame (main_window_frame.cpp).
@@ -35,10 +38,14 @@ class AboutDialog;
 class EditorView;
 class FileActions;
 class LinkChoices;
+class PresetsMenu;
+class RecentFilesMenu;
 class RestoreOffer;
 class ServoCommands;
+class ThemeChoice;
 class ToolBar;
 class TransferRunner;
+class WindowTitle;
 
 class MainWindow : public QWidget {
     Q_OBJECT
@@ -125,6 +132,10 @@ private:
     // destructor before the widgets it serves).
     TransferRunner* transfers_ = nullptr;
     ToolBar* tool_bar_ = nullptr;
+    RecentFilesMenu* recent_ = nullptr;
+    PresetsMenu* presets_ = nullptr;
+    ThemeChoice* theme_ = nullptr;
+    WindowTitle* title_ = nullptr;
     QWidget* work_panel_ = nullptr;
     LinkChoices* link_ = nullptr;
     QWidget* extended_panel_ = nullptr;  // the hidden panel of extended parameters

@@ -76,8 +76,12 @@ void ToolBar::make_buttons(const WindowScale& scale) {
             .arg(scale(4)));
     open_button_ = make_tool_button(bar_, WindowControl::OpenButton, scale);
     save_button_ = make_tool_button(bar_, WindowControl::SaveButton, scale);
+    // The servo files known by name, with the file commands.
+    presets_button_ = make_tool_button(bar_, WindowControl::PresetsButton, scale);
     make_separator(bar_, WindowControl::FileSeparator, scale);
     language_button_ = make_tool_button(bar_, WindowControl::LanguageButton, scale);
+    // How the window looks, beside how it speaks.
+    view_button_ = make_tool_button(bar_, WindowControl::ViewButton, scale);
     make_separator(bar_, WindowControl::LanguageSeparator, scale);
     // In the room the bar leaves after the language button, built like it.
     help_button_ = make_tool_button(bar_, WindowControl::HelpButton, scale);
@@ -117,14 +121,16 @@ void ToolBar::make_keys() {
     // a field), so the keyboard reaches them here.
     keys_ = {{open_button_, QKeySequence(Qt::CTRL | Qt::Key_O)},
              {save_button_, QKeySequence(Qt::CTRL | Qt::Key_S)},
+             {presets_button_, QKeySequence(Qt::ALT | Qt::Key_P)},
              {language_button_, QKeySequence(Qt::ALT | Qt::Key_L)},
+             {view_button_, QKeySequence(Qt::ALT | Qt::Key_V)},
              {help_button_, QKeySequence(Qt::Key_F1)}};
 }
 
 void ToolBar::connect_controls() {
     connect(open_button_, &QToolButton::clicked, this, &ToolBar::open_chosen);
     connect(save_button_, &QToolButton::clicked, this, &ToolBar::save_chosen);
-    for (QToolButton* drops : {language_button_, help_button_})
+    for (QToolButton* drops : {presets_button_, language_button_, view_button_, help_button_})
         connect(drops, &QToolButton::clicked, drops, &QToolButton::showMenu);
     for (QAction* item : {chinese_item_, english_item_})
         connect(item, &QAction::triggered, this,
@@ -152,6 +158,8 @@ void ToolBar::mark_language(int language) {
 
 void ToolBar::show_language(int language) {
     help_button_->setText(qs(text_in(WindowTexts, "HelpBtn", language)));
+    presets_button_->setText(qs(text_in(WindowTexts, "PresetsBtn", language)));
+    view_button_->setText(qs(text_in(WindowTexts, "ViewBtn", language)));
     about_item_->setText(qs(text_in(WindowTexts, "pAbout", language)));
     for (const auto& [button, keys] : keys_)
         button->setToolTip(qs(key_tip_text(button->text().toStdString(),

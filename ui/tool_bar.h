@@ -1,8 +1,11 @@
 // The tool bar along the window's top edge: Open Config and Save Config, the
-// Language button with its menu of the two languages, and Help with its
-// About item; and the keys that press the buttons (Ctrl+O, Ctrl+S, Alt+L;
-// F1, the help key, chooses About at once), which their tooltips name. It
-// says what the user chose and leaves the doing to the window.
+// Presets button, the Language button with its menu of the two languages,
+// the View button, and Help with its About item; and the keys that press the
+// buttons (Ctrl+O, Ctrl+S, Alt+P, Alt+L, Alt+V; F1, the help key, chooses
+// About at once), which their tooltips name. It says what the user chose and
+// leaves the doing to the window. The menus of Open Config (the recent
+// files), Presets and View are their parts' (ui/recent_files_menu.h,
+// ui/presets_menu.h, ui/theme_choice.h).
 #pragma once
 
 #include <QKeySequence>
@@ -31,6 +34,10 @@ public:
     ToolBar(QWidget* window, const WindowScale& scale);
 
     QToolBar* bar() const { return bar_; }
+    // The buttons whose menus other parts fill.
+    QToolButton* open_button() const { return open_button_; }
+    QToolButton* presets_button() const { return presets_button_; }
+    QToolButton* view_button() const { return view_button_; }
 
     // The check mark on the item of language: pEnglish for any language but
     // Chinese. The items do not move it themselves.
@@ -61,7 +68,9 @@ private:
     QToolBar* bar_ = nullptr;
     QToolButton* open_button_ = nullptr;
     QToolButton* save_button_ = nullptr;
+    QToolButton* presets_button_ = nullptr;
     QToolButton* language_button_ = nullptr;
+    QToolButton* view_button_ = nullptr;
     QToolButton* help_button_ = nullptr;  // after the language button, with its menu
     QMenu* language_menu_ = nullptr;
     QActionGroup* language_group_ = nullptr;

@@ -84,12 +84,29 @@ void wheel_only_with_focus(QComboBox* box) {
 
 ModelLineEdit::ModelLineEdit(QWidget* parent) : QLineEdit(parent) {}
 
+QColor warning_text_colour(const QPalette& palette) {
+    return palette.color(QPalette::Base).lightness() < 128 ? QColor(0xFF, 0x6B, 0x6B)
+                                                           : QColor(0xC0, 0x00, 0x00);
+}
+
 void ModelLineEdit::set_red(bool red) {
     if (red == red_) return;
     red_ = red;
     // Only the text colour is set; every other role stays inherited.
     QPalette p;
-    if (red) p.setColor(QPalette::Text, QColor(Qt::red));
+    if (red) p.setColor(QPalette::Text, warning_text_colour(palette()));
+    setPalette(p);
+}
+
+void ModelLineEdit::changeEvent(QEvent* event) {
+    QLineEdit::changeEvent(event);
+    // The field's colour came from a new palette: the red follows it (and
+    // setting it changes the palette once more, to the red it already has).
+    if (event->type() != QEvent::PaletteChange || !red_) return;
+    const QColor red = warning_text_colour(palette());
+    if (palette().color(QPalette::Text) == red) return;
+    QPalette p;
+    p.setColor(QPalette::Text, red);
     setPalette(p);
 }
 

@@ -47,6 +47,11 @@ QStringList chinese_font_families(const QStringList& installed);
 // A click or Tab gives the list the focus as before.
 void wheel_only_with_focus(QComboBox* box);
 
+// The warning red of a pulse limit's text on palette's field background:
+// a deep red on a light field, a light red on a dark one, each at least
+// 4.5 times as bright or as dark as the field (WCAG AA).
+QColor warning_text_colour(const QPalette& palette);
+
 // An edit bound to a model edit. Up and Down never reach the line edit: they
 // are reported by arrowKey (the model's key, pressed or released) and
 // swallowed.
@@ -69,6 +74,9 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // A new palette (another theme) gives the red its shade for the new
+    // field colour.
+    void changeEvent(QEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
 
 private:

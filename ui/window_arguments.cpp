@@ -30,6 +30,13 @@ constexpr std::array<std::string_view, 9> FlagOptions = {
     "darkmode",
 };
 
+std::optional<Theme> theme_named(const std::string& name) {
+    if (name == "system") return Theme::System;
+    if (name == "light") return Theme::Light;
+    if (name == "dark") return Theme::Dark;
+    return std::nullopt;
+}
+
 }  // namespace
 
 ToolkitOption toolkit_option(const std::string& argument) {
@@ -61,20 +68,29 @@ WindowArguments parse_window_arguments(const std::vector<std::string>& arguments
         if (options && a == "--") {
             options = false;
         } else if (options && (a == "--help" || a == "-h")) {
-            return {Action::Help, {}, {}};
+            return {Action::Help, {}, {}, {}};
         } else if (options && a == "--version") {
-            return {Action::Version, {}, {}};
+            return {Action::Version, {}, {}, {}};
+        } else if (options && (a == "--theme" || a.rfind("--theme=", 0) == 0)) {
+            const bool joined = a != "--theme";
+            const bool has_value = joined || i + 1 < arguments.size();
+            const std::string value = joined ? a.substr(8) : has_value ? arguments[++i] : std::string();
+            const std::optional<Theme> theme = has_value ? theme_named(value) : std::nullopt;
+            if (theme)
+                out.theme = theme;
+            else if (fault.action == Action::Run)
+                fault = {Action::BadTheme, {}, value, {}};
         } else if (const ToolkitOption t = options ? toolkit_option(a) : ToolkitOption::None;
                    t != ToolkitOption::None) {
             // The toolkit's, with its value, if it has one.
             if (t == ToolkitOption::Valued) ++i;
         } else if (options && a.size() > 1 && a[0] == '-') {
-            if (fault.action == Action::Run) fault = {Action::UnknownOption, {}, a};
+            if (fault.action == Action::Run) fault = {Action::UnknownOption, {}, a, {}};
         } else if (!have_file) {
             out.file = a;
             have_file = true;
         } else if (fault.action == Action::Run) {
-            fault = {Action::ExtraFile, {}, a};
+            fault = {Action::ExtraFile, {}, a, {}};
         }
     }
     return fault.action == Action::Run ? out : fault;

@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QUrl>
@@ -11,6 +12,7 @@
 #include "ui/compare_dialog.h"
 #include "ui/result_dialog.h"
 #include "ui/widgets.h"
+#include "ui/window_controls.h"
 
 namespace kelvo::ui {
 
@@ -71,6 +73,18 @@ void use_standard_dialogs(WindowDialogs& dialogs, QWidget* parent) {
             box.setEscapeButton(no_button);
             box.exec();
             return box.clickedButton() == yes_button;
+        };
+    if (!dialogs.ask_text)
+        dialogs.ask_text = [parent](const QString& title, const QString& label,
+                                    const QString& text) -> std::optional<QString> {
+            QInputDialog d(parent);
+            name_control(&d, WindowControl::PresetNameDialog);
+            d.setWindowTitle(title);
+            d.setLabelText(label);
+            d.setTextValue(text);
+            d.setAccessibleDescription(label);
+            if (d.exec() != QDialog::Accepted) return std::nullopt;
+            return d.textValue();
         };
 }
 

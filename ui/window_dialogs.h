@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 #include "texts/window_sentences.h"
 
@@ -56,6 +57,10 @@ struct WindowDialogs {
     // Asks a question with Yes and No, No the default; true for Yes.
     std::function<bool(const QString& title, const QString& question, const QString& yes, const QString& no)>
         confirm;
+    // Asks for a line of text (a preset's name) under label, starting with
+    // text: what the user gave, or nothing when cancelled.
+    std::function<std::optional<QString>(const QString& title, const QString& label, const QString& text)>
+        ask_text;
     // The folder holding Qt's own translations (qtbase_zh_CN.qm), which make
     // the file dialogs and the standard buttons speak Chinese with the
     // window; empty: Qt's own translations folder.

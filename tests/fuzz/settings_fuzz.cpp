@@ -2,9 +2,9 @@
 // written out and read again.
 //
 // Checked: the text written is the file's 8 lines, header and footer in
-// place, each ending in CR LF; reading it back gives the same record, which
-// writes the same text again; and a save and a load through a real file do
-// the same.
+// place, with a ninth for a theme other than the desktop's, each ending in
+// CR LF; reading it back gives the same record, which writes the same text
+// again; and a save and a load through a real file do the same.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -20,7 +20,8 @@ namespace {
 bool same_record(const AppSettings& a, const AppSettings& b) {
     return a.kept_line1 == b.kept_line1 && a.kept_line2 == b.kept_line2 && a.language == b.language &&
            a.link.port_row == b.link.port_row && a.link.board_row == b.link.board_row &&
-           a.link.node_address == b.link.node_address && a.link.device_path == b.link.device_path;
+           a.link.node_address == b.link.node_address && a.link.device_path == b.link.device_path &&
+           a.theme == b.theme;
 }
 
 void check_rows(const AppSettings& s) {
@@ -41,17 +42,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text = settings_file_text(first);
 
     const std::vector<std::string> lines = settings_lines(text);
-    KELVO_FUZZ_CHECK(lines.size() == 8);
+    const size_t expected_lines = first.theme == Theme::System ? 8 : 9;
+    KELVO_FUZZ_CHECK(lines.size() == expected_lines);
     KELVO_FUZZ_CHECK(lines[0] == SettingsHeader);
     KELVO_FUZZ_CHECK(lines[7] == SettingsFooter);
+    if (expected_lines == 9)
+        KELVO_FUZZ_CHECK(lines[8] == (first.theme == Theme::Dark ? ThemeDarkLine : ThemeLightLine));
     size_t line_ends = 0;
     for (size_t i = 0; i + 1 < text.size(); ++i) line_ends += text.compare(i, 2, "\r\n") == 0 ? 1 : 0;
-    KELVO_FUZZ_CHECK(line_ends == 8 && text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0);
+    KELVO_FUZZ_CHECK(line_ends == expected_lines && text.size() >= 2 &&
+                     text.compare(text.size() - 2, 2, "\r\n") == 0);
 
     AppSettings second;
     second.kept_line1 = "not read";  // every field must come from the text
     second.language = -7;
     second.link.node_address = 0x99;
+    second.theme = first.theme == Theme::Dark ? Theme::Light : Theme::Dark;
     take_settings_lines(second, lines);
     KELVO_FUZZ_CHECK(same_record(first, second));
     KELVO_FUZZ_CHECK(settings_file_text(second) == text);

@@ -15,6 +15,7 @@
 #include "editor/codec.h"
 #include "files/file_io.h"
 #include "link/com_ports.h"
+#include "session/recent_files.h"
 #include "session/settings_file.h"
 #include "tests/support/fake_adapter.h"
 #include "tests/support/fake_serial.h"
@@ -749,6 +750,7 @@ TEST_F(SessionTest, TwoRunsKeepWhatEachChanged) {
         const int32_t language = c->settings().language;
         EXPECT_FALSE(a->finish().failed());
         b->select_port(6);
+        b->choose_theme(Theme::Dark);
         EXPECT_FALSE(b->finish().failed());
         EXPECT_FALSE(c->finish().failed());
         AppSettings on_disk;
@@ -756,6 +758,7 @@ TEST_F(SessionTest, TwoRunsKeepWhatEachChanged) {
         EXPECT_EQ(on_disk.link.board_row, 1) << "a's board";
         EXPECT_EQ(on_disk.link.port_row, 6) << "b's port";
         EXPECT_EQ(on_disk.language, language) << "c's language";
+        EXPECT_EQ(on_disk.theme, Theme::Dark) << "b's theme";
         EXPECT_EQ(on_disk.link.node_address, file_at_start ? 0x25 : 0x00);
         if (file_at_start) {
             EXPECT_EQ(on_disk.kept_line1, "kept");
@@ -795,6 +798,88 @@ TEST_F(SessionTest, ANodeAddressOnlyTheFirstRunChangedIsKept) {
         EXPECT_EQ(on_disk.link.node_address, 0x3C) << "the first run's";
         EXPECT_EQ(on_disk.language, 1) << "the second run's";
     }
+}
+
+// kelvo --theme is for one run; the View menu's choice is a setting, and
+// wins over the run's.
+TEST_F(SessionTest, ARunsThemeIsNotKeptAndAChosenOneIs) {
+    const std::string eight =
+        crlf({"USB servo register file!", "", "", "1", "0", "0", "25", "Do'nt edit the file!"});
+    write(eight);
+    Session& s = make();
+    s.start();
+    EXPECT_EQ(s.theme(), Theme::System);
+    s.use_theme_for_run(Theme::Dark);
+    EXPECT_EQ(s.theme(), Theme::Dark);
+    EXPECT_FALSE(s.settings().changed);
+    EXPECT_FALSE(s.finish().failed());
+    EXPECT_EQ(read(), eight) << "nothing changed, nothing written";
+
+    Session& again = make();
+    again.start();
+    again.use_theme_for_run(Theme::Dark);
+    EXPECT_FALSE(again.choose_theme(Theme::Dark)) << "the theme in force stays";
+    EXPECT_TRUE(again.settings().changed);
+    EXPECT_TRUE(again.choose_theme(Theme::Light));
+    EXPECT_EQ(again.theme(), Theme::Light);
+    EXPECT_FALSE(again.finish().failed());
+    EXPECT_EQ(read(), eight + "theme=light\r\n");
+
+    Session& third = make();
+    third.start();
+    EXPECT_EQ(third.theme(), Theme::Light);
+    EXPECT_TRUE(third.choose_theme(Theme::System));
+    EXPECT_FALSE(third.finish().failed());
+    EXPECT_EQ(read(), eight) << "the desktop's theme is the 8 lines again";
+}
+
+// A preset is opened and saved as a servo file is, and counts as one: the
+// editor shows it and holds no unsaved edits. The recent files are the
+// servo files opened and saved, not the presets.
+TEST_F(SessionTest, PresetsAndRecentFilesGoThroughTheEditor) {
+    SessionOptions options;
+    options.device = std::make_unique<FakeSerial>();
+    options.state_folder = dir / "state";
+    options.presets = {dir / "presets", dir / "shipped"};
+    Session s(std::move(options));
+    s.start();
+    Editor& ed = s.editor();
+    set_text(ed.boost, "1500");
+    ASSERT_TRUE(s.unsaved_edits());
+    const PresetResult saved = s.save_preset("bench", PresetReplace::Ask);
+    ASSERT_TRUE(saved.ok());
+    EXPECT_FALSE(s.unsaved_edits());
+    ConfigBlock block{};
+    EncodeBlock(ed, block);
+    ConfigBlock in_file{};
+    ASSERT_TRUE(read_servo_file(saved.preset.file.string(), in_file).ok);
+    EXPECT_EQ(in_file, block);
+    EXPECT_EQ(s.save_preset("bench", PresetReplace::Ask).outcome, PresetOutcome::AskToReplace);
+
+    set_text(ed.boost, "800");
+    ASSERT_TRUE(s.unsaved_edits());
+    const PresetResult opened = s.open_preset("bench");
+    ASSERT_TRUE(opened.ok());
+    EXPECT_EQ(ed.boost.text, "1500");
+    EXPECT_FALSE(s.unsaved_edits());
+    set_text(ed.boost, "800");
+    EXPECT_EQ(s.open_preset("missing").problem.fault, PresetFault::NotFound);
+    EXPECT_EQ(ed.boost.text, "800") << "a preset not opened leaves the editor";
+    EXPECT_TRUE(s.recent_files().files().empty()) << "presets are no recent files";
+
+    const fs::path a = dir / "a.svo";
+    const fs::path b = dir / "b.svo";
+    ASSERT_TRUE(s.save_servo_file(a.string()).ok);
+    ASSERT_TRUE(s.save_servo_file(b.string()).ok);
+    ASSERT_TRUE(s.open_servo_file(a.string()).ok);
+    EXPECT_FALSE(s.open_servo_file((dir / "missing.svo").string()).ok);
+    EXPECT_EQ(s.recent_files().files(), (std::vector<fs::path>{a, b}));
+    EXPECT_EQ(read_recent_files(dir / "state" / RecentFilesFile), (std::vector<fs::path>{a, b}));
+    // A file that has gone is taken off the list; one that is there stays.
+    fs::remove(b);
+    EXPECT_FALSE(s.forget_recent_file_if_gone(a));
+    EXPECT_TRUE(s.forget_recent_file_if_gone(b));
+    EXPECT_EQ(s.recent_files().files(), (std::vector<fs::path>{a}));
 }
 
 TEST_F(SessionTest, ABackupFileThatCannotBeUsedIsRefusedBeforeAnythingIsSent) {

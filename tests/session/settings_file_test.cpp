@@ -152,6 +152,64 @@ TEST(SettingsFileText, EightLinesEachEndingInCrLf) {
                                            "AB", "Do'nt edit the file!"}));
 }
 
+// The theme follows the footer only when it is not the desktop's, so that a
+// file with the desktop's theme is byte for byte the 8 lines alone.
+TEST(SettingsFileText, AThemeOtherThanTheDesktopsIsANinthLine) {
+    const std::string eight =
+        crlf({"USB servo register file!", "r1", "", "1", "2", "1", "25", "Do'nt edit the file!"});
+    AppSettings s;
+    s.kept_line1 = "r1";
+    s.language = 1;
+    s.link.port_row = 2;
+    s.link.board_row = 1;
+    s.link.node_address = 0x25;
+    EXPECT_EQ(settings_file_text(s), eight);
+    s.theme = Theme::Dark;
+    EXPECT_EQ(settings_file_text(s), eight + "theme=dark\r\n");
+    s.theme = Theme::Light;
+    EXPECT_EQ(settings_file_text(s), eight + "theme=light\r\n");
+}
+
+// What a file's lines after the eighth say of the theme; and that the first
+// eight are read as they are without a ninth, which is all a Kelvo that
+// knows only those eight reads of the file.
+TEST(TakeSettingsLines, TheThemeIsALineAfterTheEighth) {
+    const std::string eight =
+        crlf({"USB servo register file!", "r1", "r2", "0", "3", "2", "1F", "Do'nt edit the file!"});
+    struct Case {
+        std::string after;
+        Theme theme;
+    };
+    const Case cases[] = {
+        {"", Theme::System},
+        {"theme=dark\r\n", Theme::Dark},
+        {"theme=light\n", Theme::Light},
+        {"theme=dark", Theme::Dark},  // no line end at the end
+        {"theme=Dark\r\n", Theme::System},
+        {"theme=dim\r\n", Theme::System},
+        {" theme=dark\r\n", Theme::System},
+        {"notes\r\nmore\r\ntheme=dark\r\n", Theme::Dark},
+        {"theme=dark\r\ntheme=light\r\n", Theme::Light},
+    };
+    AppSettings plain;
+    take_settings_lines(plain, settings_lines(eight));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.after);
+        AppSettings s;
+        s.theme = Theme::Light;  // every read decides the theme
+        if (c.after.empty()) s.theme = Theme::Dark;
+        take_settings_lines(s, settings_lines(eight + c.after));
+        EXPECT_EQ(s.theme, c.theme);
+        s.theme = Theme::System;
+        EXPECT_EQ(settings_file_text(s), settings_file_text(plain)) << "the eight lines read the same";
+    }
+    // A theme line where one of the eight stands is no theme.
+    AppSettings short_file;
+    take_settings_lines(short_file,
+                        settings_lines(crlf({"USB servo register file!", "", "", "1", "theme=dark"})));
+    EXPECT_EQ(short_file.theme, Theme::System);
+}
+
 // Two runs over one file: what this run changed since it read the file wins
 // over what another run wrote meanwhile; everything else, the reserved lines
 // included, is the file's as it is now.
@@ -170,6 +228,7 @@ TEST(MergedSettings, EachValueThisRunChangedWinsAndTheRestIsTheFiles) {
     on_disk.link.port_row = 5;
     on_disk.link.board_row = 2;
     on_disk.link.node_address = 0x7F;
+    on_disk.theme = Theme::Light;
     struct Case {
         const char* what;
         void (*change)(AppSettings&);
@@ -180,6 +239,7 @@ TEST(MergedSettings, EachValueThisRunChangedWinsAndTheRestIsTheFiles) {
         {"the port", [](AppSettings& s) { s.link.port_row = 3; }, true},
         {"the board", [](AppSettings& s) { s.link.board_row = 1; }, true},
         {"the node address", [](AppSettings& s) { s.link.node_address = 0x01; }, true},
+        {"the theme", [](AppSettings& s) { s.theme = Theme::Dark; }, true},
         {"the first reserved line", [](AppSettings& s) { s.kept_line1 = "mine"; }, false},
         {"the second reserved line", [](AppSettings& s) { s.kept_line2 = "mine"; }, false},
         {"everything",
@@ -188,6 +248,7 @@ TEST(MergedSettings, EachValueThisRunChangedWinsAndTheRestIsTheFiles) {
              s.link.port_row = 3;
              s.link.board_row = 1;
              s.link.node_address = 0x01;
+             s.theme = Theme::Dark;
          },
          true},
     };
@@ -268,6 +329,7 @@ TEST_F(SettingsFileTest, WrittenFileReadsBackTheSame) {
     s.link.port_row = 6;
     s.link.board_row = 2;
     s.link.node_address = 0x7F;
+    s.theme = Theme::Dark;
     s.changed = true;
     const SettingsSaveResult saved = SaveSettings(s, file_);
     ASSERT_TRUE(saved.ok()) << testing::said(saved.problem);
@@ -286,6 +348,7 @@ TEST_F(SettingsFileTest, WrittenFileReadsBackTheSame) {
     EXPECT_EQ(back.link.port_row, 6);
     EXPECT_EQ(back.link.board_row, 2);
     EXPECT_EQ(back.link.node_address, 0x7F);
+    EXPECT_EQ(back.theme, Theme::Dark);
 }
 
 TEST_F(SettingsFileTest, NothingIsWrittenUnlessSomethingChanged) {

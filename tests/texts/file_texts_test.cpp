@@ -30,13 +30,12 @@ std::string without(std::string text, const std::string& path) {
 // path and the numbers; a path with braces in it is kept as it is.
 TEST(FileProblemText, EveryStepNamesItsPathInBothLanguages) {
     const std::string path = "/tmp/bench {1}.svo";
-    std::vector<int> steps;
-    for (int step = int(FileStep::Open); step <= int(FileStep::MakeBackups); ++step) steps.push_back(step);
-    steps.push_back(int(FileStep::WriteLog));
-    steps.push_back(int(FileStep::WriteTrace));
-    for (const int step : steps) {
+    for (const FileStep step :
+         {FileStep::Open, FileStep::Read, FileStep::Write, FileStep::WrongSize, FileStep::ReadSettings,
+          FileStep::WriteSettings, FileStep::MakeBackups, FileStep::WriteLog, FileStep::WriteTrace,
+          FileStep::Remove, FileStep::MakeFolder}) {
         for (const FileWhy why : {FileWhy::Errno, FileWhy::NotRegular, FileWhy::TooLarge}) {
-            const FileProblem p{FileStep(step), why, path, ENOENT, 4711};
+            const FileProblem p{step, why, path, ENOENT, 4711};
             const std::string chinese = file_problem_text(p, LanguageChinese);
             const std::string english = file_problem_text(p, LanguageEnglish);
             SCOPED_TRACE(english);
@@ -46,7 +45,7 @@ TEST(FileProblemText, EveryStepNamesItsPathInBothLanguages) {
                 EXPECT_EQ(without(text, path).find_first_of("{}"), std::string::npos) << text;
                 EXPECT_EQ(text.find('\n'), std::string::npos) << text;
             }
-            if (FileStep(step) == FileStep::WrongSize || why == FileWhy::TooLarge) {
+            if (step == FileStep::WrongSize || why == FileWhy::TooLarge) {
                 EXPECT_NE(chinese.find("4711"), std::string::npos) << chinese;
             }
         }

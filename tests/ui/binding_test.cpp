@@ -189,10 +189,15 @@ private slots:
         QLineEdit* lower = edit(*h_, "SRLEdit");
         type_into(lower, QStringLiteral("1600"));
         QVERIFY(h_->editor().pulse_lower.red);
-        QCOMPARE(lower->palette().color(QPalette::Text), QColor(Qt::red));
+        // A red, and one that stands out from the field as text must
+        // (tests/ui/theme_test.cpp measures it in both themes).
+        const QColor warned = lower->palette().color(QPalette::Text);
+        QCOMPARE(warned.hue(), 0);
+        QVERIFY2(warned.saturation() > 150, qPrintable(warned.name()));
         type_into(lower, QStringLiteral("1400"));
         QVERIFY(!h_->editor().pulse_lower.red);
-        QVERIFY(lower->palette().color(QPalette::Text) != QColor(Qt::red));
+        QCOMPARE(lower->palette().color(QPalette::Text),
+                 edit(*h_, "NeuEdit")->palette().color(QPalette::Text));
     }
 
     void tool_buttons_leave_the_focus_where_it_is_and_commit_the_field() {

@@ -67,51 +67,72 @@ private slots:
         QTest::addColumn<Action>("action");
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("argument");
+        QTest::addColumn<int>("theme");  // the run's theme; -1 for none
         QTest::newRow("nothing") << QStringList{} << Action::Run << ""
-                                 << "";
+                                 << "" << -1;
         QTest::newRow("a file") << QStringList{"bench.svo"} << Action::Run << "bench.svo"
-                                << "";
+                                << "" << -1;
         QTest::newRow("help") << QStringList{"--help"} << Action::Help << ""
-                              << "";
+                              << "" << -1;
         QTest::newRow("-h") << QStringList{"-h"} << Action::Help << ""
-                            << "";
+                            << "" << -1;
         QTest::newRow("version") << QStringList{"--version"} << Action::Version << ""
-                                 << "";
+                                 << "" << -1;
         QTest::newRow("help after a file") << QStringList{"a.svo", "--help"} << Action::Help << ""
-                                           << "";
+                                           << "" << -1;
         QTest::newRow("help wins over a fault")
             << QStringList{"--bogus", "--version"} << Action::Version << ""
-            << "";
+            << "" << -1;
         QTest::newRow("unknown") << QStringList{"--bogus"} << Action::UnknownOption << ""
-                                 << "--bogus";
+                                 << "--bogus" << -1;
         QTest::newRow("unknown short") << QStringList{"a.svo", "-x"} << Action::UnknownOption << ""
-                                       << "-x";
+                                       << "-x" << -1;
         QTest::newRow("two files") << QStringList{"a.svo", "b.svo"} << Action::ExtraFile << ""
-                                   << "b.svo";
+                                   << "b.svo" << -1;
         QTest::newRow("a file after --") << QStringList{"--", "--help"} << Action::Run << "--help"
-                                         << "";
+                                         << "" << -1;
         QTest::newRow("- is a file") << QStringList{"-"} << Action::Run << "-"
-                                     << "";
+                                     << "" << -1;
         QTest::newRow("the first fault")
             << QStringList{"a.svo", "b.svo", "--bogus"} << Action::ExtraFile << ""
-            << "b.svo";
+            << "b.svo" << -1;
         // The toolkit's options, read before it starts, are passed over
         // with their values, which are no file.
         QTest::newRow("a toolkit option's value")
             << QStringList{"-style", "fusion", "a.svo"} << Action::Run << "a.svo"
-            << "";
+            << "" << -1;
         QTest::newRow("toolkit options of each form")
             << QStringList{"--platform", "offscreen", "-reverse", "-style=fusion", "a.svo", "-display", ":0"}
             << Action::Run << "a.svo"
-            << "";
+            << "" << -1;
         QTest::newRow("a fault after a toolkit option")
             << QStringList{"-platform", "offscreen", "--bogus"} << Action::UnknownOption << ""
-            << "--bogus";
+            << "--bogus" << -1;
         QTest::newRow("two files beside a toolkit option")
             << QStringList{"a.svo", "-qwindowtitle", "b.svo", "c.svo"} << Action::ExtraFile << ""
-            << "c.svo";
+            << "c.svo" << -1;
         QTest::newRow("no toolkit option after --") << QStringList{"--", "-style"} << Action::Run << "-style"
-                                                    << "";
+                                                    << "" << -1;
+        const int system = int(kelvo::Theme::System), light = int(kelvo::Theme::Light),
+                  dark = int(kelvo::Theme::Dark);
+        QTest::newRow("a theme") << QStringList{"--theme", "dark"} << Action::Run << ""
+                                 << "" << dark;
+        QTest::newRow("a theme joined, and a file")
+            << QStringList{"--theme=light", "a.svo"} << Action::Run << "a.svo"
+            << "" << light;
+        QTest::newRow("the last theme counts")
+            << QStringList{"--theme", "dark", "--theme", "system"} << Action::Run << ""
+            << "" << system;
+        QTest::newRow("no such theme") << QStringList{"--theme", "dim"} << Action::BadTheme << ""
+                                       << "dim" << -1;
+        QTest::newRow("a file is no theme") << QStringList{"--theme", "a.svo"} << Action::BadTheme << ""
+                                            << "a.svo" << -1;
+        QTest::newRow("no theme given") << QStringList{"--theme"} << Action::BadTheme << ""
+                                        << "" << -1;
+        QTest::newRow("an empty theme") << QStringList{"--theme="} << Action::BadTheme << ""
+                                        << "" << -1;
+        QTest::newRow("a theme after --") << QStringList{"--", "--theme"} << Action::Run << "--theme"
+                                          << "" << -1;
     }
 
     void arguments() {
@@ -119,12 +140,14 @@ private slots:
         QFETCH(Action, action);
         QFETCH(QString, file);
         QFETCH(QString, argument);
+        QFETCH(int, theme);
         std::vector<std::string> list;
         for (const QString& a : arguments) list.push_back(a.toStdString());
         const WindowArguments got = kelvo::ui::parse_window_arguments(list);
         QCOMPARE(got.action, action);
         QCOMPARE(QString::fromStdString(got.file), file);
         QCOMPARE(QString::fromStdString(got.argument), argument);
+        QCOMPARE(got.theme ? int(*got.theme) : -1, theme);
     }
 
     void help_and_version_need_no_display() {
@@ -134,7 +157,8 @@ private slots:
         QCOMPARE(version.err, QString());
         const Ran help = run(Kelvo, {QStringLiteral("--help")}, without_display());
         QCOMPARE(help.status, 0);
-        QVERIFY2(help.out.startsWith(QStringLiteral("Usage: kelvo [FILE.svo]\n")), qPrintable(help.out));
+        QVERIFY2(help.out.startsWith(QStringLiteral("Usage: kelvo [--theme light|dark|system] [FILE.svo]\n")),
+                 qPrintable(help.out));
         QVERIFY2(help.out.contains(QStringLiteral("--version")), qPrintable(help.out));
         QCOMPARE(help.err, QString());
     }
@@ -156,6 +180,10 @@ private slots:
         QCOMPARE(two.status, 2);
         QVERIFY2(two.err.contains(QStringLiteral("kelvo: one servo file at a time; 'b.svo' is one too many")),
                  qPrintable(two.err));
+        const Ran theme = run(Kelvo, {QStringLiteral("--theme"), QStringLiteral("dim")}, env);
+        QCOMPARE(theme.status, 2);
+        QVERIFY2(theme.err.contains(QStringLiteral("kelvo: --theme takes light, dark or system, not 'dim'")),
+                 qPrintable(theme.err));
     }
 
     // A copy of the program in a folder of its own keeps its settings

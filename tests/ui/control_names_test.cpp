@@ -4,6 +4,7 @@
 // really has. A control named outside the table, a name put on the wrong
 // window, or a row left behind by a control that went, fails here.
 
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QStringList>
@@ -112,6 +113,7 @@ private slots:
 
     void every_row_names_a_control_of_the_window() {
         Harness h;
+        h.real_name_dialog = true;
         auto& window = h.make();
         kelvo::TransferControl control;
         kelvo::ui::ProgressDialog progress(control, 1, &window);
@@ -124,6 +126,14 @@ private slots:
         QTest::mouseClick(h.find<QToolButton>("SaveBtn"), Qt::LeftButton);
         QCOMPARE(h.dialogs_shown.size(), size_t(2));
         for (const auto& dialog : h.dialogs_shown) seen.emplace(WindowControl::MainWindow, dialog.name);
+        // So does the dialog that asks for a preset's name (cancelled).
+        QTimer::singleShot(0, &window, [&seen] {
+            if (QWidget* asking = QApplication::activeModalWidget()) {
+                seen.emplace(WindowControl::MainWindow, asking->objectName());
+                if (auto* d = qobject_cast<QDialog*>(asking)) d->reject();
+            }
+        });
+        h.find<QAction>("pSavePreset")->trigger();
 
         QStringList missing;
         for (const auto& row : WindowControls)

@@ -19,6 +19,7 @@ Harness::Harness() {
     QVERIFY(dir_.isValid());
     state_folder = folder() / "state";
     backups_folder = folder() / "backups";
+    presets = {folder() / "presets", folder() / "shipped"};
 }
 
 Harness::~Harness() {
@@ -44,6 +45,8 @@ ui::MainWindow& Harness::make(bool show, bool posix_device) {
     options.ports_parent = folder();
     options.backups_folder = backups_folder;
     options.state_folder = state_folder;
+    options.presets = presets;
+    options.windows_folder = windows_folder;
     options.device_roots = device_roots;
     options.decimal_separator = '.';
     if (posix_device) {
@@ -104,6 +107,15 @@ ui::MainWindow& Harness::make(bool show, bool posix_device) {
         d.hide();
         return int(QDialog::Accepted);
     };
+    if (!real_name_dialog)
+        dialogs.ask_text = [this](const QString&, const QString&,
+                                  const QString& text) -> std::optional<QString> {
+            names_asked.push_back(text);
+            if (names.empty()) return std::nullopt;
+            QString name = names.front();
+            names.pop_front();
+            return name;
+        };
     dialogs.open_folder = [this](const QString& folder) {
         folders_opened.push_back(folder);
         return folders_open;

@@ -125,6 +125,19 @@ public:
     std::vector<QString> question_titles;
     bool answer = true;
     std::function<bool(const QString& question)> on_question;
+    // The name Save as Preset asks for: names are taken in order (none
+    // left cancels), and every asking is recorded with the text it started
+    // with. With real_name_dialog the window's own dialog is shown instead,
+    // for a test to type into.
+    std::deque<QString> names;
+    std::vector<QString> names_asked;
+    bool real_name_dialog = false;
+    // The presets the session is given: folder()/presets for the user's,
+    // folder()/shipped for the shipped ones, unless a test sets others
+    // before make(). And the open windows' folder: none unless a test sets
+    // one.
+    PresetFolders presets;
+    std::filesystem::path windows_folder;
     // The About box: shown (not modally) for on_about to look at and press
     // its buttons, then hidden. The folders its buttons asked to open, and
     // whether the stand-in says they opened.
