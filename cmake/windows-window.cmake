@@ -25,7 +25,3 @@ function(kelvo_windows_qt_texts target)
 endfunction()
 
 kelvo_windows_qt_texts(kelvo)
-
-# Qt's headers parsed once for all the window's files: with the static Qt's
-# headers each file of the window costs several seconds more to compile.
-target_precompile_headers(kelvo_ui PRIVATE <QtWidgets/QtWidgets>)

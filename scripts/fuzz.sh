@@ -7,7 +7,7 @@
 #       emptied first and takes the inputs found and any crash file, so the
 #       tree's corpus is never written to.
 #   scripts/fuzz.sh --seconds S [BUILD]
-#       Every target of BUILD (default build-fuzz) for S seconds each, one
+#       Every target of BUILD (default build-asan) for S seconds each, one
 #       after the other: what make fuzz does. The inputs found are kept in
 #       BUILD/fuzz-corpus/<target> and grow from run to run; crash files go
 #       to BUILD/fuzz-artifacts/.
@@ -33,7 +33,7 @@ case "${1:-}" in
     ;;
   --seconds)
     [ $# -ge 2 ] && [ $# -le 3 ] || usage
-    seconds="$2" build="${3:-$root/build-fuzz}"
+    seconds="$2" build="${3:-$root/build-asan}"
     shopt -s nullglob
     targets=("$build"/fuzz/*_fuzz)
     if [ ${#targets[@]} -eq 0 ]; then

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Usage: scripts/windows-lane.sh [--jobs N] LINUX_BIN [BUILD_WIN]
+# Usage: scripts/windows-lane.sh [--jobs N] [--build] LINUX_BIN [BUILD_WIN]
 #
 # The Windows lane of make test, on this Linux machine:
 #   1. the MinGW-w64 cross build (cmake/mingw-w64.cmake) in BUILD_WIN
@@ -37,6 +37,9 @@
 #      uninstalled silently, with its Start-menu entry and the .svo type
 #      checked (scripts/windows-installer.sh).
 # The results are printed as a table and kept in BUILD_WIN/lane/results.md.
+# --build does steps 1 and 2 only, without LINUX_BIN: make test runs them
+# while nothing else needs the processor, and later the whole lane, whose
+# build then has nothing left to do, beside other builds.
 #
 # Wine runs in a prefix of its own inside BUILD_WIN; a COM port is a link
 # dosdevices/comN to the simulator's pseudo-terminal. Every simulator, the
@@ -45,23 +48,25 @@
 set -euo pipefail
 
 jobs=4
+build_only=false
 while [ $# -gt 0 ]; do
   case "$1" in
     --jobs) jobs="$2"; shift 2 ;;
+    --build) build_only=true; shift ;;
     -h|--help) sed -n '2,/^set /p' "$0" | sed -e '/^set /d' -e 's/^# \{0,1\}//'; exit 0 ;;
     -*) echo "windows-lane: unknown option $1" >&2; exit 2 ;;
     *) break ;;
   esac
 done
-[ $# -ge 1 ] || { echo "usage: scripts/windows-lane.sh [--jobs N] LINUX_BIN [BUILD_WIN]" >&2; exit 2; }
+[ $# -ge 1 ] || { echo "usage: scripts/windows-lane.sh [--jobs N] [--build] LINUX_BIN [BUILD_WIN]" >&2; exit 2; }
 root="$(cd "$(dirname "$0")/.." && pwd)"
-linux_bin="$(cd "$1" && pwd)"
+linux_bin="$(realpath -m "$1")"
 build_win="${2:-$root/build-win}"
 mkdir -p "$build_win"
 build_win="$(cd "$build_win" && pwd)"
 linux_cli="$linux_bin/kelvo-cli"
 sim="$linux_bin/kelvo-adapter-sim"
-for program in "$linux_cli" "$sim"; do
+$build_only || for program in "$linux_cli" "$sim"; do
   [ -x "$program" ] || { echo "windows-lane: $program is missing; build the Linux side first." >&2; exit 1; }
 done
 started=$(date +%s)
@@ -115,6 +120,10 @@ for exe in "$win_window" "$win_cli"; do
   fi
 done
 echo "$zip: kelvo.exe, kelvo-cli.exe, presets\\, README.txt, LICENSE.txt, licences/"
+if $build_only; then
+  echo "windows-lane: built in $(($(date +%s) - started)) s"
+  exit 0
+fi
 
 export WINEPREFIX="$build_win/wine-prefix"
 export WINEDEBUG=-all

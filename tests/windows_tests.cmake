@@ -35,8 +35,8 @@ function(kelvo_windows_unit_tests name dir)
   endforeach()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE kelvo_core kelvo_test_support GTest::gtest GTest::gtest_main)
-  # GoogleTest's header, read once per program, precompiled.
-  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <filesystem> <string> <vector>)
+  # GoogleTest's header, read once for every program, precompiled.
+  kelvo_test_headers(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   if(opt_FILTER)
     add_test(NAME ${name} COMMAND ${name} --gtest_brief=1 --gtest_filter=-${opt_FILTER})
@@ -97,6 +97,7 @@ target_link_libraries(files_tests PRIVATE nlohmann_json::nlohmann_json)
 add_executable(win32_serial_tests ${CMAKE_CURRENT_SOURCE_DIR}/link/win32_serial_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/support/serial_contract.cpp)
 target_link_libraries(win32_serial_tests PRIVATE kelvo_core GTest::gtest GTest::gtest_main)
+kelvo_test_headers(win32_serial_tests)
 set_target_properties(win32_serial_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 
 # The window's tests, where a Qt for MinGW is found: the Qt Test files of

@@ -1,13 +1,16 @@
-// The window's tests as one program, for Windows, where every program that
-// links the static Qt costs a long link: gui_tests NAME [Qt Test options]
-// runs the test file NAME (form_show_test, ...) as its own program would.
-// Each file's QTEST_MAIN is compiled as the function kelvo_gui_main_NAME
-// (tests/windows_tests.cmake). -fontdir DIR, first among the options, is the
-// folder the offscreen platform takes its fonts from: Wine passes no QT_
-// variable on from Linux, QT_QPA_FONTDIR included. Unless the options name
-// an output of their own, Qt Test's log goes to a file and is then copied to
+// The window's tests as one program, where one program per test file would
+// cost a link each (on Windows, of the static Qt): gui_tests NAME [Qt Test
+// options] runs the test file NAME (connection_test, ...) as its own program
+// would. Each file's QTEST_MAIN is compiled as the function
+// kelvo_gui_main_NAME (tests/ui/CMakeLists.txt, tests/windows_tests.cmake).
+// On Windows, -fontdir DIR, first among the options, is the folder the
+// offscreen platform takes its fonts from: Wine passes no QT_ variable on
+// from Linux, QT_QPA_FONTDIR included. There, unless the options name an
+// output of their own, Qt Test's log goes to a file and is then copied to
 // standard output, where Qt Test's own writing does not arrive under Wine.
+#ifdef _WIN32
 #include <process.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -39,12 +42,13 @@ int main(int argc, char** argv) {
         for (const TestFile& file : test_files) {
             if (std::strcmp(argv[1], file.name) != 0) continue;
             int first = 2;
+            // The file's own arguments: the program's name, then the options.
+            std::vector<char*> args{argv[0]};
+#ifdef _WIN32
             if (argc >= 4 && std::strcmp(argv[2], "-fontdir") == 0) {
                 ::_putenv_s("QT_QPA_FONTDIR", argv[3]);
                 first = 4;
             }
-            // The file's own arguments: the program's name, then the options.
-            std::vector<char*> args{argv[0]};
             args.insert(args.end(), argv + first, argv + argc);
             bool own_output = false;
             for (int i = first; i < argc; ++i) own_output = own_output || std::strcmp(argv[i], "-o") == 0;
@@ -69,10 +73,16 @@ int main(int argc, char** argv) {
                 }
                 std::remove(log.c_str());
             }
+#else
+            args.insert(args.end(), argv + first, argv + argc);
+            args.push_back(nullptr);
+            const int status = file.run(int(args.size()) - 1, args.data());
+#endif
             return status;
         }
     }
-    std::fprintf(stderr, "usage: gui_tests NAME [-fontdir DIR] [Qt Test options], NAME one of:\n");
+    std::fprintf(stderr,
+                 "usage: gui_tests NAME [-fontdir DIR, on Windows] [Qt Test options], NAME one of:\n");
     for (const TestFile& file : test_files) std::fprintf(stderr, "  %s\n", file.name);
     return 2;
 }
