@@ -93,6 +93,11 @@ lane-tsan: lane-fuzz
 lane-repro: lane-tsan
 endif
 
+# A sanitizer build's folder that another compiler configured before (these
+# builds were once GCC's) is configured afresh: CMake keeps a folder's
+# compiler for good.
+clang_folder = grep -qs "^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++$$" $(1)/CMakeCache.txt || rm -rf $(1)/CMakeCache.txt $(1)/CMakeFiles
+
 lane-format: deps
 	$(LANE) "format and layers" $(MAKE) --no-print-directory format-check
 
@@ -111,7 +116,7 @@ lane-repro: lane-package
 	JOBS=$(JOBS) $(LANE) "package second build" $(NICE) ./scripts/check-package-build.sh $(BUILD) $(REPRO)
 
 lane-asan: lane-format
-	$(LANE) "ASan + UBSan build" sh -c 'cmake -S . -B $(ASAN) $(ASAN_CMAKE) >/dev/null && \
+	$(LANE) "ASan + UBSan build" sh -c '$(call clang_folder,$(ASAN)); cmake -S . -B $(ASAN) $(ASAN_CMAKE) >/dev/null && \
 	  $(NICE) cmake --build $(ASAN) -j $(JOBS) --target $(UNIT_TESTS) fuzz_targets'
 
 lane-asan-tests: lane-asan
@@ -122,7 +127,7 @@ lane-fuzz: lane-asan
 	cd $(ASAN) && $(LANE) "fuzz runs" $(NICE) ctest -L fuzz --output-on-failure -j $(JOBS)
 
 lane-tsan: lane-format
-	$(LANE) "TSan build" sh -c 'cmake -S . -B $(TSAN) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
+	$(LANE) "TSan build" sh -c '$(call clang_folder,$(TSAN)); cmake -S . -B $(TSAN) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
 	  -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DKELVO_TSAN=ON -DKELVO_BUILD_GUI=OFF -DKELVO_WERROR=ON >/dev/null && \
 	  $(NICE) cmake --build $(TSAN) -j $(JOBS) --target $(TSAN_TESTS)'
 
@@ -139,7 +144,7 @@ lane-win-run: lane-win lane-build
 # The fuzz targets of tests/fuzz: clang, libFuzzer, ASan + UBSan, in the
 # sanitizer build's folder, of which this builds only the fuzz targets.
 fuzz-build: deps
-	cmake -S . -B $(FUZZ) $(ASAN_CMAKE) >/dev/null
+	$(call clang_folder,$(FUZZ)); cmake -S . -B $(FUZZ) $(ASAN_CMAKE) >/dev/null
 	cmake --build $(FUZZ) -j $(JOBS) --target fuzz_targets
 
 # Every fuzz target for FUZZ_SECONDS each, its finds kept in $(FUZZ)/fuzz-corpus.

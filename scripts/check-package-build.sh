@@ -9,9 +9,9 @@
 #     protector, and checked string and memory calls;
 #   - its AppStream metainfo names no placeholder web address;
 #   - the same sources built again in SECOND, a folder of another name, with
-#     BUILD's settings (its tests left out), give the same .deb byte for byte.
-# The second build is kept, so that later runs rebuild only what changed,
-# and it has a compiler cache of its own, never the first build's.
+#     BUILD's settings (its tests left out) but without the compiler cache
+#     BUILD compiles through, give the same .deb byte for byte.
+# The second build is kept, so that later runs rebuild only what changed.
 # JOBS sets the parallel jobs of the second build.
 set -euo pipefail
 
@@ -68,9 +68,11 @@ settings=(-G "$(cached CMAKE_GENERATOR)"
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$(cached CMAKE_CXX_FLAGS_RELWITHDEBINFO)"
   -DKELVO_WERROR="$(cached KELVO_WERROR)"
   -DKELVO_BUILD_TESTS=OFF
-  # A compiler cache of its own: nothing the first build compiled is taken
-  # for the second, which would make the two alike whatever the folders.
-  -DKELVO_CCACHE_DIR="${XDG_CACHE_HOME:-$HOME/.cache}/kelvo/ccache-second-build")
+  # Without the compiler cache: nothing the first build or another folder
+  # compiled is taken for the second, which would make the two alike
+  # whatever the folders, and a package from the cache must be the one the
+  # compiler alone makes.
+  -DKELVO_CCACHE=OFF)
 start=$SECONDS
 cmake -S "$root" -B "$second" "${settings[@]}" > "$scratch/configure.log" 2>&1 ||
   { cat "$scratch/configure.log" >&2; fail "the second build could not be configured in $second"; }
