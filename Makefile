@@ -12,8 +12,11 @@ REPRO   ?= build-repro
 FUZZ_SECONDS ?= 60
 JOBS    ?= $(shell nproc)
 # Most tests wait on the protocol's pauses, the simulator or Wine rather
-# than compute: they run several to a processor.
-TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 4 )))
+# than compute: they run two to a processor. With four, beside the builds
+# and the package checks on 2 cores, a window test against the simulator
+# once failed; the tests lane ends long before the Windows build beside it
+# either way.
+TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 )))
 # The lanes that compile run at a lower priority, so that the tests that run
 # beside them get the processor as soon as they need it.
 NICE    ?= nice -n 10

@@ -368,7 +368,8 @@ private slots:
         QVERIFY2(kelvo::test::names_path(h.results[0], backup), qPrintable(h.results[0].reason));
         // The Restore says it is one and names the backup, having asked
         // before it replaced the window's edits.
-        QCOMPARE(h.results[1].line, QStringLiteral("Restore:Succeed!"));
+        QVERIFY2(h.results[1].line == QStringLiteral("Restore:Succeed!"),
+                 qPrintable(h.results[1].line + QStringLiteral(" ") + h.results[1].reason));
         QVERIFY2(kelvo::test::names_path(h.results[1], backup), qPrintable(h.results[1].reason));
         QCOMPARE(h.questions.size(), size_t(1));
         QVERIFY2(h.questions[0].startsWith(QStringLiteral("Restore puts")), qPrintable(h.questions[0]));
