@@ -26,7 +26,7 @@ UNIT_TESTS = base_tests editor_tests link_tests device_tests files_tests session
 # folder serves both. Optimised a little (-O1), as ASan wants for its speed
 # and the fuzz runs for theirs, with line tables (-g1) for the reports.
 ASAN_CMAKE = -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
-             -DKELVO_FUZZ=ON -DKELVO_BUILD_GUI=OFF -DKELVO_WERROR=ON
+             -DKELVO_FUZZ=ON -DKELVO_UNITY_TESTS=ON -DKELVO_BUILD_GUI=OFF -DKELVO_WERROR=ON
 # The tests whose code runs on more than one thread: the serial device's
 # reader and writer, a transfer on the window's worker, the fake adapter's
 # clock, sessions on several adapters at once and the logs they share. Built
@@ -131,7 +131,7 @@ lane-fuzz: lane-asan
 
 lane-tsan: lane-format
 	$(LANE) "TSan build" sh -c '$(call clang_folder,$(TSAN)); cmake -S . -B $(TSAN) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
-	  -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DKELVO_TSAN=ON -DKELVO_BUILD_GUI=OFF -DKELVO_WERROR=ON >/dev/null && \
+	  -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DKELVO_TSAN=ON -DKELVO_UNITY_TESTS=ON -DKELVO_BUILD_GUI=OFF -DKELVO_WERROR=ON >/dev/null && \
 	  $(NICE) cmake --build $(TSAN) -j $(JOBS) --target $(TSAN_TESTS)'
 
 lane-tsan-tests: lane-tsan

@@ -87,7 +87,8 @@ fi
 # takes twice as long, and the lane has no debugger to give it to.
 cmake -S "$root" -B "$build_win" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$qt_toolchain" \
       -DQT_CHAINLOAD_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
-      -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DKELVO_WERROR=ON >/dev/null
+      -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DKELVO_UNITY_TESTS=ON \
+      -DKELVO_WERROR=ON >/dev/null
 cmake --build "$build_win" -j "$(nproc)" --target kelvo kelvo-cli gui_tests base_tests editor_tests link_tests \
       device_tests files_tests session_tests texts_tests win32_serial_tests
 win_cli="$build_win/bin/kelvo-cli.exe"

@@ -37,6 +37,7 @@ function(kelvo_windows_unit_tests name dir)
   target_link_libraries(${name} PRIVATE kelvo_core kelvo_test_support GTest::gtest GTest::gtest_main)
   # GoogleTest's header, read once for every program, precompiled.
   kelvo_test_headers(${name})
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ${KELVO_UNITY_TESTS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   if(opt_FILTER)
     add_test(NAME ${name} COMMAND ${name} --gtest_brief=1 --gtest_filter=-${opt_FILTER})

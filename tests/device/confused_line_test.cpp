@@ -17,6 +17,7 @@
 #include "editor/codec.h"
 #include "editor/editor.h"
 #include "tests/support/line_serial.h"
+#include "tests/support/transfer_words.h"
 #include "texts/reason_texts.h"
 #include "texts/text_table.h"
 
@@ -24,20 +25,11 @@ namespace kelvo {
 namespace {
 
 using testing::Bytes;
+using testing::distinct_servo;
+using testing::english;
 using testing::LineBench;
 using testing::with_data;
 using When = LineSerial::When;
-
-std::string english(const TransferResult& r) { return reason_text(r.reason, LanguageEnglish); }
-
-// A servo whose neighbouring bytes all differ, so that a reply paired with
-// the wrong request cannot pass for the right one.
-ConfigBlock distinct_servo() {
-    ConfigBlock b{};
-    for (int i = 1; i < BlockSize; ++i) b[size_t(i)] = uint8_t(0x40 + 3 * i);
-    b[29] = 0x00;  // unbound
-    return b;
-}
 
 size_t count_of(const LineBench& bench, uint8_t code) { return bench.adapter.of(code).size(); }
 

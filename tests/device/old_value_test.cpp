@@ -19,6 +19,7 @@
 #include "editor/codec.h"
 #include "editor/editor.h"
 #include "tests/support/line_serial.h"
+#include "tests/support/transfer_words.h"
 #include "texts/reason_texts.h"
 #include "texts/text_table.h"
 
@@ -26,20 +27,11 @@ namespace kelvo {
 namespace {
 
 using testing::Bytes;
+using testing::distinct_servo;
+using testing::english;
 using testing::LineBench;
 using testing::with_data;
 using When = LineSerial::When;
-
-std::string english(const TransferResult& r) { return reason_text(r.reason, LanguageEnglish); }
-
-// A servo whose bytes all differ from each other and from the adapter's
-// identity, so that any old value shows. Unbound.
-ConfigBlock distinct_servo() {
-    ConfigBlock b{};
-    for (int i = 1; i < BlockSize; ++i) b[size_t(i)] = uint8_t(0x40 + 3 * i);
-    b[29] = 0x00;
-    return b;
-}
 
 // Which requests are answered with an old value: by the request (its
 // position from 0 and its message) and the number of earlier requests of

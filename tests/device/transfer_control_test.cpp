@@ -15,6 +15,7 @@
 #include "device/transfers.h"
 #include "editor/codec.h"
 #include "editor/editor.h"
+#include "tests/support/encoded_block.h"
 #include "tests/support/fake_adapter.h"
 #include "texts/reason_texts.h"
 #include "texts/text_table.h"
@@ -29,6 +30,7 @@ void PrintTo(const TransferProgress& p, std::ostream* os) {
 namespace {
 
 using testing::Bytes;
+using testing::encoded;
 using testing::FakeAdapter;
 using Answer = FakeAdapter::Answer;
 
@@ -52,12 +54,6 @@ TransferResult run(Transfer t, Editor& ed, Port& port, TransferControl* control,
         case Restore: return RestoreConfig(port, backup, control);
     }
     return {};
-}
-
-ConfigBlock editor_block(Editor& ed) {
-    ConfigBlock b{};
-    EncodeBlock(ed, b);
-    return b;
 }
 
 // A servo block that no transfer here would write: a Write, a Restore of
@@ -197,7 +193,7 @@ TEST(TransferCancel, StopsAtTheNextMessageOrNotAtAll) {
         };
         Editor ed;
         edit(ed);
-        const ConfigBlock shown = editor_block(ed);
+        const ConfigBlock shown = encoded(ed);
         const TransferResult r = run(c.transfer, ed, *a.port, &control, ReferenceBlock);
         const std::string said = reason_text(r.reason, LanguageEnglish);
         SCOPED_TRACE(said);
@@ -214,7 +210,7 @@ TEST(TransferCancel, StopsAtTheNextMessageOrNotAtAll) {
             }
             EXPECT_TRUE(a.of(0x21).empty()) << "nothing written";
             EXPECT_EQ(a.servo, before) << "the servo holds what it held";
-            EXPECT_EQ(editor_block(ed), shown) << "the editor shows what it showed";
+            EXPECT_EQ(encoded(ed), shown) << "the editor shows what it showed";
             EXPECT_TRUE(control.cancellable());
         } else {
             EXPECT_EQ(r.kind, ResultSuccess);
@@ -229,7 +225,7 @@ TEST(TransferCancel, StopsAtTheNextMessageOrNotAtAll) {
             if (c.transfer == Init) expected[29] = 0x05;
             for (int i = 1; i < BlockSize; ++i) EXPECT_EQ(a.servo[size_t(i)], expected[size_t(i)]) << i;
             if (c.transfer == Read) {
-                EXPECT_EQ(editor_block(ed)[3], before[3]) << "the servo's boost is shown";
+                EXPECT_EQ(encoded(ed)[3], before[3]) << "the servo's boost is shown";
             }
             EXPECT_EQ(control.cancellable(), c.transfer == Init || c.transfer == Read);
         }

@@ -9,7 +9,9 @@
 #include "device/commands.h"
 #include "editor/codec.h"
 #include "editor/editor.h"
+#include "tests/support/encoded_block.h"
 #include "tests/support/fake_adapter.h"
+#include "tests/support/transfer_words.h"
 #include "texts/reason_texts.h"
 #include "texts/text_table.h"
 
@@ -17,17 +19,10 @@ namespace kelvo {
 namespace {
 
 using testing::Bytes;
+using testing::encoded;
+using testing::english;
 using testing::FakeAdapter;
 using Answer = FakeAdapter::Answer;
-
-ConfigBlock editor_block(Editor& ed) {
-    ConfigBlock b;
-    EncodeBlock(ed, b);
-    return b;
-}
-
-// The reason in words, for the messages of failed checks.
-std::string english(const TransferResult& r) { return reason_text(r.reason, LanguageEnglish); }
 
 // What a failed Write says before it has written anything.
 constexpr WriteProgress NothingWritten{WriteOutcome::Nothing, 0, 31, 0};
@@ -126,7 +121,7 @@ TEST(WriteConfig, IsProbeIdentityReadWriteReadBack) {
     for (const Bytes& m : testing::commands(0x20, 1, 31)) expected.push_back(m);
     expected.push_back(identity);
     for (const Bytes& m : testing::commands(0x20, 31, 1)) expected.push_back(m);
-    ConfigBlock sent = editor_block(ed);
+    ConfigBlock sent = encoded(ed);
     sent[29] = 0x05;
     for (const Bytes& m : testing::commands(0x21, 1, 31, [&](int i) { return sent[size_t(i)]; }))
         expected.push_back(m);
@@ -332,7 +327,7 @@ TEST(WriteConfig, SaysHowMuchOfTheBlockReachedTheServo) {
     };
     Editor sent;
     edit(sent);
-    const ConfigBlock wanted = merge_for_write(editor_block(sent), ReferenceBlock, 0x05);
+    const ConfigBlock wanted = merge_for_write(encoded(sent), ReferenceBlock, 0x05);
     const CommandFailure wrong_byte_7{FailureCode::ReadBackDiffers, Exchange::ReadByte, 7, 0,
                                       uint8_t(wanted[7] ^ 0x01),    wanted[7]};
     struct Case {
@@ -406,7 +401,7 @@ TEST(InitConfig, IsIdentityThenOneMessageWithTheEditorsBlock) {
     ASSERT_EQ(r.kind, ResultSuccess) << english(r);
     ASSERT_EQ(a.requests.size(), 2u);
     EXPECT_EQ(a.requests[0], (Bytes{0x22, 0x32, 0x00, 0x00}));
-    ConfigBlock expected = editor_block(ed);
+    ConfigBlock expected = encoded(ed);
     expected[29] = 0x05;
     EXPECT_EQ(a.servo, expected);
     EXPECT_EQ(a.servo[0], 0);
@@ -731,7 +726,7 @@ TEST(WriteConfig, AByteWrittenAsTheAdapterWentAwayIsSaidToBeMaybeWritten) {
         };
         Editor ed;
         paste_text(ed, ed.neutral, "1600", true);
-        const ConfigBlock wanted = merge_for_write(editor_block(ed), ReferenceBlock, 0x05);
+        const ConfigBlock wanted = merge_for_write(encoded(ed), ReferenceBlock, 0x05);
         const TransferResult r = WriteConfig(ed, *a.port);
         ASSERT_EQ(r.kind, ResultFailure);
         EXPECT_EQ(a.servo[size_t(n)], wanted[size_t(n)]) << "the servo took byte " << n;

@@ -17,13 +17,14 @@
 #include "editor/codec.h"
 #include "editor/editor.h"
 #include "tests/integration/sim_bench.h"
+#include "tests/support/transfer_words.h"
 #include "texts/reason_texts.h"
 #include "texts/text_table.h"
 
 namespace kelvo {
 namespace {
 
-std::string english(const TransferResult& r) { return reason_text(r.reason, LanguageEnglish); }
+using testing::english;
 
 // A gyro servo that a shifted block cannot pass for: every byte differs from
 // its neighbours.

@@ -27,6 +27,7 @@
 #include "link/posix_serial.h"
 #include "tests/integration/old_value_adapter.h"
 #include "tests/integration/sim_bench.h"
+#include "tests/support/transfer_words.h"
 #include "texts/reason_texts.h"
 #include "texts/text_table.h"
 
@@ -34,8 +35,7 @@ namespace kelvo {
 namespace {
 
 using test::OldValueAdapter;
-
-std::string english(const TransferResult& r) { return reason_text(r.reason, LanguageEnglish); }
+using testing::english;
 
 int env_int(const char* name, int fallback) {
     const char* text = std::getenv(name);

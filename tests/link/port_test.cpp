@@ -28,11 +28,11 @@ using testing::port_closed;
 using testing::received;
 using testing::reply;
 
-const Bytes kMessage = {0x22, 0x10, 0x00, 0x00};
+const Bytes kRequest = {0x22, 0x10, 0x00, 0x00};
 
 // A temporary folder with a ports/ subfolder.
-struct PortsDir : testing::TempDir {
-    PortsDir() : TempDir("port") { fs::create_directories(path / "ports"); }
+struct PortsFolder : testing::TempDir {
+    PortsFolder() : TempDir("port") { fs::create_directories(path / "ports"); }
 };
 
 class PortTest : public ::testing::Test {
@@ -46,7 +46,7 @@ protected:
     }
     void open_port() { ASSERT_TRUE(port->poll_connection()); }
 
-    PortsDir dir;
+    PortsFolder dir;
     LinkTarget target;
     FakeSerial* fake = nullptr;
     std::unique_ptr<Port> port;
@@ -129,12 +129,12 @@ TEST_F(PortTest, ClosePortClearsLinkConfirmed) {
 }
 
 TEST_F(PortTest, LinkOperationsRefuseAClosedPort) {
-    fake->feed(reply(1, kMessage));
+    fake->feed(reply(1, kRequest));
     uint8_t buffer[8];
-    EXPECT_FALSE(port->send(kMessage.data(), 4));
+    EXPECT_FALSE(port->send(kRequest.data(), 4));
     EXPECT_EQ(port->receive(buffer, 8), port_closed);
     EXPECT_TRUE(fake->writes().empty());
-    EXPECT_EQ(fake->bytes_waiting(), static_cast<int>(reply(1, kMessage).size())) << "nothing read";
+    EXPECT_EQ(fake->bytes_waiting(), static_cast<int>(reply(1, kRequest).size())) << "nothing read";
     EXPECT_EQ(fake->drain_count(), 0);
 }
 
@@ -150,7 +150,7 @@ TEST_F(PortTest, EachMessageUsesTheBoardModeOfThatMoment) {
     for (int board = 0; board < 3; ++board) {
         target.board_row = board;
         port->set_target(target);
-        EXPECT_TRUE(port->send(kMessage.data(), 4)) << board;
+        EXPECT_TRUE(port->send(kRequest.data(), 4)) << board;
     }
     EXPECT_EQ(fake->writes(), expected);
     EXPECT_TRUE(port->is_open()) << "a board change leaves the port open";
@@ -180,12 +180,12 @@ TEST_F(PortTest, CanSendRefusesMessagesTheEnvelopeCannotHold) {
 
 TEST_F(PortTest, BoardIndexWithoutModeSendsNothing) {
     open_port();
-    fake->feed(reply(1, kMessage));
+    fake->feed(reply(1, kRequest));
     for (int board : {-1, 3, 99}) {
         target.board_row = board;
         port->set_target(target);
         EXPECT_EQ(port->link_mode(), 0);
-        EXPECT_FALSE(port->send(kMessage.data(), 4)) << board;
+        EXPECT_FALSE(port->send(kRequest.data(), 4)) << board;
         uint8_t buffer[8];
         EXPECT_EQ(port->receive_on_board(buffer, 8), no_reply);
     }
@@ -196,7 +196,7 @@ TEST_F(PortTest, BoardIndexWithoutModeSendsNothing) {
 TEST_F(PortTest, LinkSendFailsWhenEarlierOutputCannotDrain) {
     open_port();
     fake->set_drain_fails(true);
-    EXPECT_FALSE(port->send(kMessage.data(), 4));
+    EXPECT_FALSE(port->send(kRequest.data(), 4));
     EXPECT_TRUE(fake->writes().empty());
     EXPECT_TRUE(port->is_open()) << "a failed send leaves the port open";
 }
@@ -283,7 +283,7 @@ TEST_F(PortTest, ResponderDrivesARequestReplyExchange) {
     target.board_row = 1;
     port->set_target(target);
     uint8_t buffer[4] = {};
-    ASSERT_TRUE(port->send(kMessage.data(), 4));
+    ASSERT_TRUE(port->send(kRequest.data(), 4));
     EXPECT_EQ(port->receive(buffer, 4), received(1));
     EXPECT_EQ(buffer[0], 0x22);
 }

@@ -17,6 +17,13 @@
 
 namespace kelvo::testing {
 
+// The block a Write of this editor's values sends its N from.
+inline ConfigBlock encoded(Editor& ed) {
+    ConfigBlock block{};
+    EncodeBlock(ed, block);
+    return block;
+}
+
 // The block a Write of the window's defaults with these assignments sends
 // its N from.
 inline ConfigBlock encoded(const std::vector<std::string>& assignments) {
@@ -26,9 +33,7 @@ inline ConfigBlock encoded(const std::vector<std::string>& assignments) {
         EXPECT_TRUE(check.ok) << text;
         apply_assignment(ed, check.assignment);
     }
-    ConfigBlock block{};
-    EncodeBlock(ed, block);
-    return block;
+    return encoded(ed);
 }
 
 }  // namespace kelvo::testing

@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 
+#include "editor/config_block.h"
 #include "link/port.h"
 #include "tests/support/fake_adapter.h"
 #include "tests/support/fake_serial.h"
@@ -117,6 +118,16 @@ struct LineBench {
 
 // A reply frame of the PWM board (mode 1) like frame, but carrying data as
 // its data byte: what a line that pairs replies wrongly may deliver.
+// A servo whose bytes all differ from each other and from the adapter's
+// identity, so that a reply paired with the wrong request, or one that
+// carries an old value, cannot pass for the right one. Unbound.
+inline ConfigBlock distinct_servo() {
+    ConfigBlock b{};
+    for (int i = 1; i < BlockSize; ++i) b[size_t(i)] = uint8_t(0x40 + 3 * i);
+    b[29] = 0x00;
+    return b;
+}
+
 inline Bytes with_data(Bytes frame, uint8_t data) {
     // FE AC 01 05 | 23 code status data 00 | sum 0A
     frame.at(7) = data;
