@@ -2,38 +2,20 @@
 #include <windows.h>
 
 #include <io.h>
-#include <shellapi.h>
 
 #include <cerrno>
 #include <thread>
 
+#include "base/win32_command_line.h"
 #include "base/win32_errno.h"
 #include "cli/platform.h"
 #include "files/file_io.h"
 
 namespace kelvo::cli {
 
-namespace {
-
-std::string utf8_from_wide(const wchar_t* text) {
-    const int n = ::WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (n <= 1) return {};
-    std::string out(size_t(n), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), n, nullptr, nullptr);
-    out.resize(size_t(n - 1));
-    return out;
-}
-
-}  // namespace
-
 std::vector<std::string> utf8_arguments(int argc, char** argv) {
-    int count = 0;
-    wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-    if (wide == nullptr) return {argv, argv + argc};
-    std::vector<std::string> out;
-    out.reserve(size_t(count));
-    for (int i = 0; i < count; ++i) out.push_back(utf8_from_wide(wide[i]));
-    ::LocalFree(wide);
+    std::vector<std::string> out = wide_command_line();
+    if (out.empty()) out.assign(argv, argv + argc);
     return out;
 }
 

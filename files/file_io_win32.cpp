@@ -68,6 +68,29 @@ void remove_stale_temps(const std::filesystem::path& target) {
 
 int last_errno() { return errno_from_win32(::GetLastError()); }
 
+// Writes every byte to a file just made, puts them on disk and closes it
+// whatever happens: 0, or the errno of the first step that failed (EIO
+// when the system names none).
+int write_flush_and_close(HANDLE handle, std::string_view bytes) {
+    const auto failure = [] {
+        const int err = last_errno();
+        return err != 0 ? err : EIO;
+    };
+    int err = 0;
+    size_t done = 0;
+    while (err == 0 && done < bytes.size()) {
+        const size_t left = bytes.size() - done;
+        const DWORD chunk = left > 0x40000000u ? 0x40000000u : static_cast<DWORD>(left);
+        DWORD written = 0;
+        if (!::WriteFile(handle, bytes.data() + done, chunk, &written, nullptr) || written == 0)
+            err = written == 0 && ::GetLastError() == ERROR_SUCCESS ? EIO : failure();
+        done += written;
+    }
+    if (err == 0 && !::FlushFileBuffers(handle)) err = failure();
+    if (!::CloseHandle(handle) && err == 0) err = failure();
+    return err;
+}
+
 }  // namespace
 
 bool is_read_only(const std::filesystem::path& path) {
@@ -101,36 +124,16 @@ int replace_file(const std::filesystem::path& file, std::string_view bytes) {
     }
     if (handle == INVALID_HANDLE_VALUE) return EEXIST;
 
-    bool ok = true;
-    int err = 0;
-    size_t done = 0;
-    while (ok && done < bytes.size()) {
-        const size_t left = bytes.size() - done;
-        const DWORD chunk = left > 0x40000000u ? 0x40000000u : static_cast<DWORD>(left);
-        DWORD written = 0;
-        if (!::WriteFile(handle, bytes.data() + done, chunk, &written, nullptr) || written == 0) {
-            ok = false;
-            err = written == 0 && ::GetLastError() == ERROR_SUCCESS ? EIO : last_errno();
-        }
-        done += written;
-    }
-    if (ok && !::FlushFileBuffers(handle)) {
-        ok = false;
-        err = last_errno();
-    }
-    if (!::CloseHandle(handle) && ok) {
-        ok = false;
-        err = last_errno();
-    }
+    int err = write_flush_and_close(handle, bytes);
     // rename() on Windows refuses an existing target; this replaces it, and
     // the move is on disk when the call returns.
-    if (ok &&
+    if (err == 0 &&
         !::MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        ok = false;
         err = last_errno();
+        if (err == 0) err = EIO;
     }
-    if (!ok) ::DeleteFileW(temp.c_str());
-    return ok ? 0 : (err ? err : EIO);
+    if (err != 0) ::DeleteFileW(temp.c_str());
+    return err;
 }
 
 // A folder under %LOCALAPPDATA% takes the user's own rights from it.
@@ -143,29 +146,9 @@ int create_new_file(const std::filesystem::path& path, std::string_view bytes) {
     HANDLE handle =
         ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return last_errno();
-    bool ok = true;
-    int err = 0;
-    size_t done = 0;
-    while (ok && done < bytes.size()) {
-        const size_t left = bytes.size() - done;
-        const DWORD chunk = left > 0x40000000u ? 0x40000000u : static_cast<DWORD>(left);
-        DWORD written = 0;
-        if (!::WriteFile(handle, bytes.data() + done, chunk, &written, nullptr) || written == 0) {
-            ok = false;
-            err = written == 0 && ::GetLastError() == ERROR_SUCCESS ? EIO : last_errno();
-        }
-        done += written;
-    }
-    if (ok && !::FlushFileBuffers(handle)) {
-        ok = false;
-        err = last_errno();
-    }
-    if (!::CloseHandle(handle) && ok) {
-        ok = false;
-        err = last_errno();
-    }
-    if (!ok) ::DeleteFileW(path.c_str());
-    return ok ? 0 : (err ? err : EIO);
+    const int err = write_flush_and_close(handle, bytes);
+    if (err != 0) ::DeleteFileW(path.c_str());
+    return err;
 }
 
 intptr_t open_lock_file(const std::filesystem::path& path) {

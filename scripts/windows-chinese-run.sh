@@ -116,14 +116,7 @@ run_window_chinese_profile() {
   xdotool key Return
   wait_windows 1 "closing the second Write's result" || { shot_failure; return 1; }
 
-  point_at "$main_window"
-  xdotool key alt+F4
-  local pid; pid="$(cat kelvo.pid)"
-  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  if kill -0 "$pid" 2>/dev/null; then
-    echo "windows-lane: Chinese Windows: the window did not close" >&2
-    return 1
-  fi
+  close_window "Chinese Windows" || return 1
   rm -f kelvo.pid
   stop_sim zh
 

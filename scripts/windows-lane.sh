@@ -367,6 +367,18 @@ point_at() {
   eval "$(xdotool getwindowgeometry --shell "$1")"
   xdotool mousemove --window "$1" $((WIDTH / 2)) $((HEIGHT / 2))
 }
+# Closes the window as a user does (Alt+F4) and waits up to 10 s for
+# kelvo.exe to end; WHO names the run in the failure.
+close_window() {  # WHO
+  point_at "$main_window"
+  xdotool key alt+F4
+  local pid; pid="$(cat kelvo.pid)"
+  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$pid" 2>/dev/null; then
+    echo "windows-lane: $1: the window did not close" >&2
+    return 1
+  fi
+}
 # Answers a file dialog: the full Windows name of the file, then Enter.
 answer_file_dialog() {
   wait_windows 2 "$2" || return 1
@@ -433,14 +445,7 @@ run_window() {
   xdotool key Return
   wait_windows 1 "closing Write's result" || return 1
 
-  point_at "$main_window"
-  xdotool key alt+F4
-  local pid; pid="$(cat kelvo.pid)"
-  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  if kill -0 "$pid" 2>/dev/null; then
-    echo "windows-lane: $language: the window did not close" >&2
-    return 1
-  fi
+  close_window "$language" || return 1
   rm -f kelvo.pid "$WINEPREFIX/dosdevices/com$com"
   stop_sim window
   "$linux_cli" show "$lane/window-write.svo" >expected-write.txt 2>/dev/null

@@ -14,11 +14,7 @@ namespace kelvo {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string file_bytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing::file_text;
 
 void write_bytes(const fs::path& p, const std::string& bytes) {
     fs::create_directories(p.parent_path());
@@ -114,7 +110,7 @@ TEST_F(PresetStoreTest, SavedPresetIsAServoFileThatReadsBack) {
     const PresetResult saved = store_.save("bench", block, PresetReplace::Ask);
     ASSERT_TRUE(saved.ok()) << int(saved.problem.fault);
     EXPECT_EQ(saved.preset, (Preset{"bench", PresetSource::User, folders_.user / "bench.svo"}));
-    EXPECT_EQ(file_bytes(folders_.user / "bench.svo"), bytes_of(block));
+    EXPECT_EQ(file_text(folders_.user / "bench.svo"), bytes_of(block));
     // Nothing beside it: the file was written whole, through no leftover.
     EXPECT_EQ(std::distance(fs::directory_iterator(folders_.user), fs::directory_iterator()), 1);
 
@@ -132,9 +128,9 @@ TEST_F(PresetStoreTest, AnExistingPresetIsReplacedOnlyWhenTheCallerSaysSo) {
     const PresetResult asked = store_.save("bench", block_of(0x40), PresetReplace::Ask);
     EXPECT_EQ(asked.outcome, PresetOutcome::AskToReplace);
     EXPECT_EQ(asked.preset.file, folders_.user / "bench.svo");
-    EXPECT_EQ(file_bytes(folders_.user / "bench.svo"), bytes_of(block_of(0x10))) << "nothing written yet";
+    EXPECT_EQ(file_text(folders_.user / "bench.svo"), bytes_of(block_of(0x10))) << "nothing written yet";
     ASSERT_TRUE(store_.save("bench", block_of(0x40), PresetReplace::Replace).ok());
-    EXPECT_EQ(file_bytes(folders_.user / "bench.svo"), bytes_of(block_of(0x40)));
+    EXPECT_EQ(file_text(folders_.user / "bench.svo"), bytes_of(block_of(0x40)));
 }
 
 TEST_F(PresetStoreTest, ListsTheUsersPresetsThenTheShippedOnesByName) {
@@ -197,7 +193,7 @@ TEST_F(PresetStoreTest, ANameThatIsNoFileNameIsRefusedBeforeAnyFileIsTouched) {
         }
         EXPECT_EQ(block, block_of(0x30));
     }
-    EXPECT_EQ(file_bytes(dir_ / "data" / "kelvo" / "outside.svo"), bytes_of(block_of(7)));
+    EXPECT_EQ(file_text(dir_ / "data" / "kelvo" / "outside.svo"), bytes_of(block_of(7)));
     EXPECT_FALSE(fs::exists(folders_.user));
 }
 
@@ -209,7 +205,7 @@ TEST_F(PresetStoreTest, ShippedPresetsAreNeitherSavedOverNorRemoved) {
     }
     const PresetResult removed = store_.remove("servo-defaults");
     EXPECT_EQ(removed.problem.fault, PresetFault::Shipped);
-    EXPECT_EQ(file_bytes(folders_.shipped / "servo-defaults.svo"), bytes_of(block_of(1)));
+    EXPECT_EQ(file_text(folders_.shipped / "servo-defaults.svo"), bytes_of(block_of(1)));
     EXPECT_FALSE(fs::exists(folders_.user / "servo-defaults.svo"));
 }
 

@@ -23,21 +23,14 @@
 #include "tests/support/temp_dir.h"
 #include "ui/result_dialog.h"
 
+using kelvo::test::activate;
 using kelvo::test::Harness;
+using kelvo::test::qpath;
+using kelvo::test::shown;
 using kelvo::test::type_into;
 namespace fs = std::filesystem;
 
 namespace {
-
-QString qpath(const fs::path& p) { return QString::fromStdString(p.string()); }
-// A path as the window shows it: with the system's own separators.
-QString shown(const fs::path& p) { return QDir::toNativeSeparators(qpath(p)); }
-
-void activate(QWidget& window) {
-    QApplication::setActiveWindow(&window);
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-}
-
 // A turn of the wheel over widget, one notch towards the user (the next row
 // of a list).
 void wheel_down(QWidget* widget) {

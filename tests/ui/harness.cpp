@@ -1,7 +1,9 @@
 #include "harness.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTimer>
@@ -11,6 +13,7 @@
 #include "tests/support/temp_dir.h"
 #include "ui/about_dialog.h"
 #include "ui/compare_dialog.h"
+#include "ui/qt_strings.h"
 #include "ui/result_dialog.h"
 
 namespace kelvo::test {
@@ -170,6 +173,15 @@ QString text_of(ui::MainWindow& window, const char* name) {
     if (auto* l = qobject_cast<QLabel*>(obj)) return l->text();
     if (auto* a = qobject_cast<QAction*>(obj)) return a->text();
     return QStringLiteral("<no %1>").arg(QString::fromLatin1(name));
+}
+
+QString qpath(const std::filesystem::path& path) { return ui::from_local_path(path); }
+
+QString shown(const std::filesystem::path& path) { return QDir::toNativeSeparators(qpath(path)); }
+
+void activate(QWidget& window) {
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
 }
 
 void type_into(QLineEdit* field, const QString& text) {

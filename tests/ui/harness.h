@@ -165,6 +165,15 @@ QString text_of(ui::MainWindow& window, const char* name);
 
 // Puts the focus in a field with a click, as a user does, and types text
 // over what it holds. The field keeps the focus.
+// A path of the core's as the window passes it to Qt, and as the window
+// shows it in a sentence: with the system's own separators.
+QString qpath(const std::filesystem::path& path);
+QString shown(const std::filesystem::path& path);
+
+// Makes the window the active one, as a click on it would, and waits until
+// it is (a test failure when it never is).
+void activate(QWidget& window);
+
 void type_into(QLineEdit* field, const QString& text);
 // The same, then Tab to the next field, as a user leaves a value typed.
 void type_and_leave(QLineEdit* field, const QString& text);

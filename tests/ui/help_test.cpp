@@ -21,15 +21,12 @@
 #include "ui/about_dialog.h"
 
 using kelvo::test::Harness;
+using kelvo::test::qpath;
+using kelvo::test::shown;
 using kelvo::test::text_of;
 namespace fs = std::filesystem;
 
 namespace {
-
-QString qpath(const fs::path& p) { return QString::fromStdString(p.string()); }
-// A path as the About box shows it, with the system's own separators.
-QString shown(const fs::path& p) { return QDir::toNativeSeparators(qpath(p)); }
-
 QString label(kelvo::ui::AboutDialog& d, const char* name) {
     auto* l = d.findChild<QLabel*>(QString::fromLatin1(name));
     return l != nullptr && !l->isHidden() ? l->text() : QStringLiteral("<no %1>").arg(QLatin1String(name));

@@ -20,15 +20,12 @@
 #include "ui/servo_file_drops.h"
 
 using kelvo::test::Harness;
+using kelvo::test::qpath;
+using kelvo::test::shown;
 using kelvo::test::type_into;
 namespace fs = std::filesystem;
 
 namespace {
-
-QString qpath(const fs::path& p) { return QString::fromStdString(p.string()); }
-// A path as the window shows it: with the system's own separators.
-QString shown(const fs::path& p) { return QDir::toNativeSeparators(qpath(p)); }
-
 // A gyro servo's block with a neutral of 700 µs, as a servo file made in
 // another window.
 fs::path gyro_file(Harness& h, const char* name) {

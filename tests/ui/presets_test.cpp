@@ -22,21 +22,14 @@
 
 #include "editor/codec.h"
 #include "harness.h"
+#include "tests/support/temp_dir.h"
 
+using kelvo::test::activate;
 using kelvo::test::Harness;
+using kelvo::testing::file_text;
 namespace fs = std::filesystem;
 
 namespace {
-
-void activate(QWidget& window) {
-    QApplication::setActiveWindow(&window);
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-}
-
-std::string file_bytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 std::string editor_block(Harness& h) {
     kelvo::ConfigBlock block{};
@@ -121,7 +114,7 @@ private slots:
         QVERIFY(choose_with_keys(h, QStringLiteral("Save as Preset…")));
         QCOMPARE(asked_title, QStringLiteral("Save as Preset"));
         const fs::path file = h.presets.user / "bench 1500.svo";
-        QCOMPARE(file_bytes(file), saved_block);
+        QCOMPARE(file_text(file), saved_block);
         QVERIFY(h.questions.empty());
         QVERIFY(h.errors.empty());
         QVERIFY2(!h.session().unsaved_edits(), "the edits are kept in the preset");
@@ -172,7 +165,7 @@ private slots:
         QCOMPARE(h.questions.size(), size_t(2));
         QCOMPARE(h.question_titles[0], QStringLiteral("Replace the preset?"));
         QVERIFY(h.questions[0].contains(QStringLiteral("\"bench\"")));
-        QCOMPARE(file_bytes(file), editor_block(h));
+        QCOMPARE(file_text(file), editor_block(h));
         QVERIFY(!fs::exists(h.presets.user.parent_path() / "escape.svo"));
         QCOMPARE(std::distance(fs::directory_iterator(h.presets.user), fs::directory_iterator()), 1);
     }
@@ -205,7 +198,7 @@ private slots:
         QCOMPARE(h.errors.size(), size_t(1));
         QVERIFY2(h.errors[0].text.contains(QStringLiteral("shipped with Kelvo")),
                  qPrintable(h.errors[0].text));
-        QCOMPARE(file_bytes(h.presets.shipped / "servo-defaults.svo"), shipped);
+        QCOMPARE(file_text(h.presets.shipped / "servo-defaults.svo"), shipped);
         QVERIFY(!fs::exists(h.presets.user / "Servo-Defaults.svo"));
 
         // In Chinese, with none of the user's own: the shipped ones are

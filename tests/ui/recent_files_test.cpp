@@ -16,20 +16,13 @@
 #include "harness.h"
 #include "session/recent_files.h"
 
+using kelvo::test::activate;
 using kelvo::test::Harness;
+using kelvo::test::qpath;
+using kelvo::test::shown;
 namespace fs = std::filesystem;
 
 namespace {
-
-QString qpath(const fs::path& p) { return QString::fromStdString(p.string()); }
-
-// A path as the list shows it: with the system's separators.
-QString shown(const fs::path& p) { return QDir::toNativeSeparators(qpath(p)); }
-
-void activate(QWidget& window) {
-    QApplication::setActiveWindow(&window);
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-}
 
 // Saves the window's block as file through Save Config (Ctrl+S).
 void save_as(Harness& h, const fs::path& file) {

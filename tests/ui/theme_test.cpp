@@ -19,14 +19,10 @@
 #include "session/settings_file.h"
 #include "ui/theme_choice.h"
 
+using kelvo::test::activate;
 using kelvo::test::Harness;
 
 namespace {
-
-void activate(QWidget& window) {
-    QApplication::setActiveWindow(&window);
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-}
 
 double luminance(const QColor& c) {
     const auto linear = [](double v) {
